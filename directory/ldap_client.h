@@ -1,0 +1,184 @@
+#pragma once
+
+// TLdapClient: one LDAP version 3 connection (plain or TLS) to one domain
+// controller, its binds, and the framing and decoding of its messages.
+// All exchanges are synchronous. Operations return a boolean and leave
+// ResultCode, ResultError and ResultString for the caller.
+//
+// The operations live in several files: connection and message exchange in
+// ldap_client.cpp, binds in ldap_client_bind.cpp, search in
+// ldap_client_search.cpp, modifications and directory information in
+// ldap_client_modify.cpp.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "directory/ldap_client_settings.h"
+#include "directory/ldap_discovery_hook.h"
+#include "directory/ldap_result_codes.h"
+#include "directory/sasl_digest.h"
+#include "directory/tls_context.h"
+
+namespace quarn {
+
+// Misuse of the client and transport faults.
+class ELdap : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class TLdapClient;
+class TTcpSocket;
+class TGssContext;
+
+using TOnLdapClientEvent = std::function<void(TLdapClient&)>;
+
+enum class TLdapLogLevel { Trace, Debug, Error, Enter, Leave };
+using TLdapLog = std::function<void(TLdapLogLevel level, std::string_view text)>;
+
+// SASL GSSAPI security layers, as bits of a set.
+enum TKerbSecLayer : std::uint8_t { kslNone = 1, kslIntegrity = 2, kslConfidentiality = 4 };
+
+// LDAP protocol-operation tags the client reads and writes.
+inline constexpr int LDAP_ASN1_BIND_REQUEST = 0x60;
+inline constexpr int LDAP_ASN1_BIND_RESPONSE = 0x61;
+inline constexpr int LDAP_ASN1_UNBIND_REQUEST = 0x42;
+inline constexpr int LDAP_ASN1_SEARCH_REQUEST = 0x63;
+inline constexpr int LDAP_ASN1_SEARCH_ENTRY = 0x64;
+inline constexpr int LDAP_ASN1_SEARCH_DONE = 0x65;
+inline constexpr int LDAP_ASN1_SEARCH_REFERENCE = 0x73;
+
+class TLdapClient {
+ public:
+  TLdapClient();
+  explicit TLdapClient(const TLdapClientSettings& settings);
+  TLdapClient(const TLdapClient&) = delete;
+  TLdapClient& operator=(const TLdapClient&) = delete;
+  virtual ~TLdapClient();
+
+  // Published.
+  TLdapClientSettings& Settings() { return settings_; }
+  const TLdapClientSettings& Settings() const { return settings_; }
+  TLdapClientBound BoundAs() const { return boundAs_; }
+  int Version = 3;
+  int ResultCode() const { return resultCode_; }
+  TLdapError ResultError() const { return resultError_; }
+  const std::string& ResultString() const { return resultString_; }
+  // Called when a send finds the connection closed by the peer; replaces
+  // the automatic reconnection.
+  TOnLdapClientEvent OnDisconnect;
+
+  // TLS options of the next socket opened.
+  TTlsContext TlsContext;
+  // Optional log; the client writes nothing without it.
+  TLdapLog Log;
+  // Finds controllers when no host is configured; empty: Connect fails.
+  TLdapControllerFinder ControllerFinder;
+
+  // Connection.
+  bool Connect(TLdapClientConnect options = lccCldap | lccTlsFirst, int delayMs = 500);
+  bool Close();
+  bool EnsureConnected(std::string_view context);
+  bool Reconnect(std::string_view context);
+  bool Connected() const;
+  TLdapClientTransmission Transmission() const;
+  // The connected socket's descriptor, or -1: for tests that need to break
+  // the connection under the client.
+  int SocketHandle() const;
+
+  // Binds (ldap_client_bind.cpp).
+  bool Bound() const { return bound_; }
+  const std::string& BoundUser() const { return boundUser_; }
+  bool Bind();
+  bool BindSaslDigest(TDigestAlgo algo);
+  bool BindSaslKerberos(std::string_view authIdentity = {}, std::string* boundUser = nullptr);
+  bool DoBind(TLdapClientBound kind);
+  TDigestAlgo DigestAlgo() const { return digestAlgo_; }
+  // True while a Kerberos security layer wraps every message.
+  bool SecurityLayer() const { return secLayer_; }
+
+  // Message exchange.
+  // Sends one request and decodes its one response.
+  std::string SendAndReceive(std::string_view operation);
+  // Frames and sends one request (operation followed by its controls).
+  void SendPacket(std::string_view operation);
+  // One complete LDAP message, or empty on failure or time-out.
+  std::string ReceiveResponse();
+  // Decodes one response from position (counted from 1); sets the result
+  // members and returns what follows the LDAPResult (or the operation's
+  // content for entries and references).
+  std::string DecodeResponse(int& position, const std::string& response);
+  void SetUnknownError(std::string text);
+  // The message ID of the last request sent.
+  std::uint32_t MessageId() const { return seq_; }
+  // Of the last decoded response.
+  int ResponseTag() const { return responseTag_; }
+  const std::string& ResponseDN() const { return responseDN_; }
+  const std::vector<std::string>& Referrals() const { return referrals_; }
+  // Bytes sent and received on the current connection.
+  std::uint64_t BytesSent() const;
+  std::uint64_t BytesReceived() const;
+
+  static TLdapError RawLdapError(int code) { return quarn::RawLdapError(code); }
+  static std::string RawLdapErrorString(int code, TLdapError& error) {
+    return quarn::RawLdapErrorString(code, error);
+  }
+
+  // Search (ldap_client_search.cpp).
+
+  // Modifications and directory information (ldap_client_modify.cpp).
+
+ protected:
+  // The class name used in error texts.
+  virtual const char* ClassName() const { return "TLdapClient"; }
+  void WriteLog(TLdapLogLevel level, std::string_view text) const;
+  // Clears the connection state: counter, bound flag and user, security
+  // layer; a full reset also clears the directory caches.
+  void ResetState(bool full);
+  // Clears what the directory-information reads cached (a full reset).
+  void ResetDirectoryCaches() {}
+
+ private:
+  bool ConnectTo(const std::string& host, const std::string& port, bool discovered,
+                 TLdapClientConnect options);
+  void OpenSocket(const std::string& host, const std::string& port, bool tls);
+  void FreeSocket();
+  std::string Frame(std::string_view operation);
+  std::string ReceivePacket();
+  bool ReadPlain(void* data, std::size_t size);
+  bool FillSealed();
+  void DecodeResult(int& position, const std::string& response, int end);
+  // Binds.
+  std::string SendBind(std::string_view credentials);
+  std::string SendSaslBind(std::string_view mechanism, std::string_view credentials, bool withCredentials);
+  std::string ServerSaslCredentials(const std::string& rest, bool& secLayerOffered);
+  void SetBound(TLdapClientBound kind, std::string user);
+  bool KerberosSecurityLayer(const std::string& serverToken, std::string_view authIdentity,
+                             std::string& reply);
+
+  TLdapClientSettings settings_;
+  TLdapClientBound boundAs_ = lcbNone;
+  int resultCode_ = 0;
+  TLdapError resultError_ = leUnknown;
+  std::string resultString_;
+  std::unique_ptr<TTcpSocket> socket_;
+  std::uint32_t seq_ = 0;
+  bool bound_ = false;
+  std::string boundUser_;
+  bool secLayer_ = false;
+  std::string sealedPlain_;  // unwrapped bytes not yet consumed
+  TDigestAlgo digestAlgo_ = daMD5_Sess;
+  std::string kerberosIdentity_;
+  std::unique_ptr<TGssContext> gss_;
+  int responseTag_ = -1;
+  std::string responseDN_;
+  std::vector<std::string> referrals_;
+  std::string lastResponse_;
+};
+
+}  // namespace quarn

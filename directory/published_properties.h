@@ -1,0 +1,126 @@
+#pragma once
+
+// Published properties: an explicit, ordered table per settings class of the
+// properties that are copied, stored and restored by name. A derived class
+// builds its table from its base's with ExtendProperties, so the base's
+// properties come first and a redeclared one keeps its place.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "directory/spiutf8.h"
+
+namespace quarn {
+
+enum class TPropertyKind { Text, Boolean, Integer, Enumeration, Secret };
+
+// The value of one property: text (Text), bool (Boolean), the number
+// (Integer) or the ordinal (Enumeration), a secret (Secret).
+using TPropertyValue = std::variant<std::string, bool, std::int64_t, SpiUtf8>;
+
+class TPublishedObject;
+
+struct TPublishedProperty {
+  std::string Name;
+  TPropertyKind Kind = TPropertyKind::Text;
+  std::vector<std::string> EnumNames;  // value names of an enumeration, by ordinal
+  std::function<TPropertyValue(const TPublishedObject&)> Get;
+  // Throws std::invalid_argument when the value does not suit the kind.
+  std::function<void(TPublishedObject&, const TPropertyValue&)> Set;
+};
+
+using TPublishedProperties = std::vector<TPublishedProperty>;
+
+// Base of every class with published properties.
+class TPublishedObject {
+ public:
+  virtual ~TPublishedObject() = default;
+  virtual const TPublishedProperties& PublishedProperties() const = 0;
+
+  // The property of that name (compared without regard to ASCII case), or null.
+  const TPublishedProperty* FindProperty(std::string_view name) const;
+  // Copies every property of this object's table that the source also has.
+  void AssignPublished(const TPublishedObject& source);
+};
+
+// The base's table followed by the additions; an addition whose name is
+// already in the base replaces that entry in place.
+TPublishedProperties ExtendProperties(TPublishedProperties base, TPublishedProperties additions);
+
+namespace published_detail {
+[[noreturn]] void ThrowKindMismatch(const std::string& name);
+
+template <class T>
+const T& Expect(const TPropertyValue& value, const std::string& name) {
+  if (const T* typed = std::get_if<T>(&value)) return *typed;
+  ThrowKindMismatch(name);
+}
+}  // namespace published_detail
+
+// Table entries bound to fields of class C.
+template <class C>
+TPublishedProperty PublishText(std::string name, std::string C::*field) {
+  return {name,
+          TPropertyKind::Text,
+          {},
+          [field](const TPublishedObject& o) { return TPropertyValue(static_cast<const C&>(o).*field); },
+          [field, name](TPublishedObject& o, const TPropertyValue& v) {
+            static_cast<C&>(o).*field = published_detail::Expect<std::string>(v, name);
+          }};
+}
+
+template <class C>
+TPublishedProperty PublishBoolean(std::string name, bool C::*field) {
+  return {name,
+          TPropertyKind::Boolean,
+          {},
+          [field](const TPublishedObject& o) { return TPropertyValue(static_cast<const C&>(o).*field); },
+          [field, name](TPublishedObject& o, const TPropertyValue& v) {
+            static_cast<C&>(o).*field = published_detail::Expect<bool>(v, name);
+          }};
+}
+
+template <class C, class N>
+TPublishedProperty PublishInteger(std::string name, N C::*field) {
+  return {name,
+          TPropertyKind::Integer,
+          {},
+          [field](const TPublishedObject& o) {
+            return TPropertyValue(static_cast<std::int64_t>(static_cast<const C&>(o).*field));
+          },
+          [field, name](TPublishedObject& o, const TPropertyValue& v) {
+            static_cast<C&>(o).*field = static_cast<N>(published_detail::Expect<std::int64_t>(v, name));
+          }};
+}
+
+// An enumeration field; an ordinal outside the names is refused.
+template <class C, class E>
+TPublishedProperty PublishEnumeration(std::string name, E C::*field, std::vector<std::string> names) {
+  const auto count = static_cast<std::int64_t>(names.size());
+  return {name, TPropertyKind::Enumeration, std::move(names),
+          [field](const TPublishedObject& o) {
+            return TPropertyValue(static_cast<std::int64_t>(static_cast<const C&>(o).*field));
+          },
+          [field, name, count](TPublishedObject& o, const TPropertyValue& v) {
+            const std::int64_t ordinal = published_detail::Expect<std::int64_t>(v, name);
+            if (ordinal < 0 || ordinal >= count) published_detail::ThrowKindMismatch(name);
+            static_cast<C&>(o).*field = static_cast<E>(ordinal);
+          }};
+}
+
+template <class C>
+TPublishedProperty PublishSecret(std::string name, SpiUtf8 C::*field) {
+  return {name,
+          TPropertyKind::Secret,
+          {},
+          [field](const TPublishedObject& o) { return TPropertyValue(static_cast<const C&>(o).*field); },
+          [field, name](TPublishedObject& o, const TPropertyValue& v) {
+            static_cast<C&>(o).*field = published_detail::Expect<SpiUtf8>(v, name);
+          }};
+}
+
+}  // namespace quarn
