@@ -1,0 +1,87 @@
+#include "directory/console_helpers.h"
+
+#include <algorithm>
+#include <regex>
+
+namespace quarn {
+namespace {
+
+bool StartsWithDc(std::string_view rdn) {
+  return rdn.substr(0, 3) == "DC=";
+}
+
+// Pieces of a DN between commas not preceded by a backslash, empty ones skipped.
+TRawUtf8DynArray SplitAtUnescapedCommas(std::string_view dn) {
+  TRawUtf8DynArray pieces;
+  std::string piece;
+  for (std::size_t i = 0; i < dn.size(); ++i) {
+    if (dn[i] == ',' && (i == 0 || dn[i - 1] != '\\')) {
+      if (!piece.empty()) pieces.push_back(std::move(piece));
+      piece.clear();
+    } else {
+      piece += dn[i];
+    }
+  }
+  if (!piece.empty()) pieces.push_back(std::move(piece));
+  return pieces;
+}
+
+bool Matches(std::string_view text, const std::regex& pattern) {
+  return !text.empty() && std::regex_match(text.begin(), text.end(), pattern);
+}
+
+}  // namespace
+
+TRawUtf8DynArray GetDNPath(std::string_view dn) {
+  TRawUtf8DynArray path = SplitAtUnescapedCommas(dn);
+  // Fold each trailing DC= element into the one before it while that one is a DC= too.
+  for (std::size_t i = path.size(); i-- > 1;) {
+    if (!StartsWithDc(path[i - 1])) {
+      path.resize(i + 1);
+      break;
+    }
+    path[i - 1] += ',' + path[i];
+  }
+  return path;
+}
+
+int ObjectClassToImageIndex(std::string_view objectClass) {
+  if (objectClass == "organizationalUnit") return 20;
+  if (objectClass == "domain" || objectClass == "domainDNS") return 19;
+  if (objectClass == "computer") return 17;
+  if (objectClass == "inetOrgPerson" || objectClass == "user") return 15;
+  if (objectClass == "group") return 16;
+  if (objectClass == "builtinDomain" || objectClass == "container" || objectClass == "lostAndFound")
+    return 21;
+  if (objectClass.find("Container") != std::string_view::npos) return 21;
+  return 18;
+}
+
+bool IsLocalPath(std::string_view text) {
+  static const std::regex pattern(R"(^[a-zA-Z]:[\\/]((?:[\w\-\s]+[\\/])*[\w\-\s]+)?$)");
+  return Matches(text, pattern);
+}
+
+bool IsServerPath(std::string_view text) {
+  static const std::regex pattern(R"(^\\\\\w+(\\\w+)+$)");
+  return Matches(text, pattern);
+}
+
+bool ArrayContains(const TRawUtf8DynArray& values, std::string_view value) {
+  return std::find(values.begin(), values.end(), value) != values.end();
+}
+
+std::string Last(const TRawUtf8DynArray& values) {
+  return values.empty() ? std::string() : values.back();
+}
+
+std::string Join(std::string_view separator, const TRawUtf8DynArray& values) {
+  std::string result;
+  for (const std::string& value : values) {
+    if (!result.empty()) result += separator;
+    result += value;
+  }
+  return result;
+}
+
+}  // namespace quarn
