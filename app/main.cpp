@@ -1,11 +1,5 @@
-#include <QApplication>
-
-#include "app/uVisMain.h"
+#include "app/startup.h"
 
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  QApplication::setApplicationName("QuarnConsole");
-  TVisMain window;
-  window.show();
-  return QApplication::exec();
+  return RunConsole(argc, argv);
 }

@@ -7,7 +7,8 @@
 
 TVisMain* VisMain = nullptr;
 
-TVisMain::TVisMain(QWidget* parent) : QMainWindow(parent), ui_(std::make_unique<Ui::TVisMain>()) {
+TVisMain::TVisMain(QWidget* parent)
+    : QMainWindow(parent), ui_(std::make_unique<Ui::TVisMain>()), options_(std::make_unique<TOptions>()) {
   ui_->setupUi(this);
   ui_->StatusBar1->setSizeGripEnabled(true);
   CentreInWorkArea();
@@ -25,5 +26,7 @@ void TVisMain::CentreInWorkArea() {
   frame.moveCenter(screen->availableGeometry().center());
   move(frame.topLeft());
 }
+
+void TVisMain::LoadOptions() { options_->LoadOptions(); }
 
 void TVisMain::on_Action_Quit_triggered() { close(); }

@@ -3,6 +3,8 @@
 #include <QMainWindow>
 #include <memory>
 
+#include "app/options.h"
+
 namespace Ui {
 class TVisMain;
 }
@@ -18,6 +20,12 @@ class TVisMain : public QMainWindow {
 
   Ui::TVisMain& ui() { return *ui_; }
 
+  // The view options; created with the window, read by LoadOptions.
+  TOptions& Options() { return *options_; }
+  // Reads the view options from their file, writing the defaults when it is
+  // missing or unreadable.
+  void LoadOptions();
+
  private slots:
   void on_Action_Quit_triggered();
 
@@ -25,6 +33,7 @@ class TVisMain : public QMainWindow {
   void CentreInWorkArea();
 
   std::unique_ptr<Ui::TVisMain> ui_;
+  std::unique_ptr<TOptions> options_;
 };
 
 // The application's main window, through which other windows reach the

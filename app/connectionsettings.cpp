@@ -1,0 +1,23 @@
+#include "app/connectionsettings.h"
+
+using quarn::TPublishedProperties;
+
+const TPublishedProperties& TMLdapClientSettings::PublishedProperties() const {
+  static const TPublishedProperties table = quarn::ExtendProperties(
+      LdapClientSettingsProperties(),
+      {quarn::PublishBoolean("UseCredentials", &TMLdapClientSettings::UseCredentials)});
+  return table;
+}
+
+TGlobalConnectionSettings::TGlobalConnectionSettings()
+    : connection_(std::make_unique<TConnectionSettings>()) {}
+
+const TPublishedProperties& TGlobalConnectionSettings::PublishedProperties() const {
+  using S = TGlobalConnectionSettings;
+  static const TPublishedProperties table = {
+      quarn::PublishText("LastConfig", &S::LastConfig),
+      quarn::PublishBoolean("AutoConnect", &S::AutoConnect),
+      quarn::PublishEnumeration("Theme", &S::Theme, {"ThemeLight", "ThemeDark", "ThemeSystem"}),
+  };
+  return table;
+}

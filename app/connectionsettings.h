@@ -1,0 +1,44 @@
+#pragma once
+
+// The console's connection settings and the global settings of config.ini.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "directory/ldap_client_settings.h"
+#include "directory/published_properties.h"
+
+// Connection settings plus the choice of binding with the configured user
+// name and password (else anonymously, or with the user's own Kerberos
+// credentials). Off in a new object.
+class TMLdapClientSettings : public quarn::TLdapClientSettings {
+ public:
+  bool UseCredentials = false;
+
+  const quarn::TPublishedProperties& PublishedProperties() const override;
+};
+
+// The live settings of the current configuration. Timeout (5000 ms by
+// default) keeps its place in the stored order.
+class TConnectionSettings : public TMLdapClientSettings {};
+
+enum ThemeMode : std::uint8_t { ThemeLight, ThemeDark, ThemeSystem };
+
+// Section "global" of config.ini, and the owner of the live connection settings.
+class TGlobalConnectionSettings : public quarn::TPublishedObject {
+ public:
+  TGlobalConnectionSettings();
+
+  std::string LastConfig;
+  bool AutoConnect = false;
+  ThemeMode Theme = ThemeLight;
+
+  TConnectionSettings& Connection() { return *connection_; }
+  const TConnectionSettings& Connection() const { return *connection_; }
+
+  const quarn::TPublishedProperties& PublishedProperties() const override;
+
+ private:
+  std::unique_ptr<TConnectionSettings> connection_;
+};

@@ -1,0 +1,140 @@
+#include "app/options.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+#include "app/configfolder.h"
+#include "app/inicodec.h"
+#include "components/kivstrings.h"
+
+using quarn::TPropertyKind;
+using quarn::TPropertyValue;
+using quarn::TPublishedObject;
+using quarn::TPublishedProperty;
+
+namespace {
+
+const TOptions& Of(const TPublishedObject& o) {
+  return static_cast<const TOptions&>(o);
+}
+TOptions& Of(TPublishedObject& o) {
+  return static_cast<TOptions&>(o);
+}
+
+TPublishedProperty Integer(std::string name, int (TOptions::*get)() const, void (TOptions::*set)(int)) {
+  return {name,
+          TPropertyKind::Integer,
+          {},
+          [get](const TPublishedObject& o) { return TPropertyValue(std::int64_t{(Of(o).*get)()}); },
+          [set](TPublishedObject& o, const TPropertyValue& v) {
+            (Of(o).*set)(static_cast<int>(std::get<std::int64_t>(v)));
+          }};
+}
+
+TPublishedProperty Text(std::string name, std::string (*get)(const TOptions&),
+                        void (*set)(TOptions&, std::string_view)) {
+  return {name,
+          TPropertyKind::Text,
+          {},
+          [get](const TPublishedObject& o) { return TPropertyValue(get(Of(o))); },
+          [set](TPublishedObject& o, const TPropertyValue& v) { set(Of(o), std::get<std::string>(v)); }};
+}
+
+}  // namespace
+
+TOptions::TOptions(std::string FileName)
+    : fileName_(FileName.empty() ? ConfigFolderPath() + "options.ini" : std::move(FileName)) {}
+
+const quarn::TPublishedProperties& TOptions::PublishedProperties() const {
+  static const quarn::TPublishedProperties table = {
+      Integer("SearchPageSize", &TOptions::SearchPageSize, &TOptions::SetSearchPageSize),
+      Integer("SearchPageNumber", &TOptions::SearchPageNumber, &TOptions::SetSearchPageNumber),
+      Text(
+          "ViewFilter", [](const TOptions& o) { return o.ViewFilter(); },
+          [](TOptions& o, std::string_view v) { o.SetViewFilter(v); }),
+      Text(
+          "CustomTreeFilter", [](const TOptions& o) { return o.CustomTreeFilter(); },
+          [](TOptions& o, std::string_view v) { o.SetCustomTreeFilter(v); }),
+      Text(
+          "TreeObjectClassRaw", [](const TOptions& o) { return o.TreeObjectClassRaw(); },
+          [](TOptions& o, std::string_view v) { o.SetTreeObjectClassRaw(v); }),
+  };
+  return table;
+}
+
+template <class T, class V>
+void TOptions::Change(T& field, V&& value) {
+  if (field == value) return;
+  field = T(std::forward<V>(value));
+  SaveOptions();
+}
+
+void TOptions::SetSearchPageSize(int Value) {
+  Change(searchPageSize_, Value);
+}
+void TOptions::SetSearchPageNumber(int Value) {
+  Change(searchPageNumber_, Value);
+}
+void TOptions::SetViewFilter(std::string_view Value) {
+  Change(viewFilter_, Value);
+}
+void TOptions::SetCustomTreeFilter(std::string_view Value) {
+  Change(customTreeFilter_, Value);
+}
+
+std::string TOptions::TreeObjectClassRaw() const {
+  std::string raw;
+  for (auto c = TreeObjectClass.rbegin(); c != TreeObjectClass.rend(); ++c) raw += *c + ";";
+  return raw;
+}
+
+void TOptions::SetTreeObjectClassRaw(std::string_view Value) {
+  TreeObjectClass.clear();
+  for (std::string& name : StrSplit(Value, ";", false, -1))
+    TreeObjectClass.insert(TreeObjectClass.begin(), std::move(name));
+}
+
+std::string TOptions::TreeFilter() const {
+  std::string classes;
+  if (!TreeObjectClass.empty()) {
+    classes = "(|";
+    for (const std::string& name : TreeObjectClass) classes += "(objectClass=" + name + ")";
+    classes += ")";
+  }
+  return "(&" + customTreeFilter_ + classes + ")";
+}
+
+void TOptions::EndUpdate() {
+  --updateCount_;
+  SaveOptions();
+}
+
+void TOptions::SaveOptions() {
+  if (updateCount_ != 0) return;
+  const std::string text = ObjectToIni(this, "global", iwoEnumComments);
+  QSaveFile file(QString::fromStdString(fileName_));
+  // A failed write leaves the previous file as it was; the options stay in memory.
+  if (file.open(QIODevice::WriteOnly) &&
+      file.write(text.data(), static_cast<qint64>(text.size())) == static_cast<qint64>(text.size()))
+    file.commit();
+}
+
+void TOptions::LoadOptions() {
+  QFile file(QString::fromStdString(fileName_));
+  const QByteArray text = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  updateCount_ = 1;
+  const bool read =
+      IniToObject(std::string_view(text.constData(), static_cast<std::size_t>(text.size())), this, "global");
+  updateCount_ = 0;
+  if (!read) LoadDefaultOptions();
+}
+
+void TOptions::LoadDefaultOptions() {
+  BeginUpdate();
+  SetSearchPageNumber(2);
+  SetSearchPageSize(1000);
+  SetViewFilter("");
+  SetCustomTreeFilter("");
+  TreeObjectClass = {"container", "organizationalUnit"};
+  EndUpdate();
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "directory/published_properties.h"
+
+// The console's view options, kept in options.ini: the page size and page
+// count of grid searches, the grid filter text and what the directory tree
+// shows. Each change of a stored value rewrites the file at once, except
+// inside BeginUpdate/EndUpdate, which writes it once at the end.
+class TOptions : public quarn::TPublishedObject {
+ public:
+  // The file defaults to options.ini in the per-user configuration folder.
+  explicit TOptions(std::string FileName = {});
+
+  void BeginUpdate() { ++updateCount_; }
+  void EndUpdate();
+  // Writes the file unless a batch of changes is open; failures are ignored.
+  void SaveOptions();
+  // Reads the file; when it is missing, unreadable or holds no option, the
+  // defaults are set and written.
+  void LoadOptions();
+  void LoadDefaultOptions();
+
+  int SearchPageSize() const { return searchPageSize_; }
+  void SetSearchPageSize(int Value);
+  int SearchPageNumber() const { return searchPageNumber_; }
+  void SetSearchPageNumber(int Value);
+  const std::string& ViewFilter() const { return viewFilter_; }
+  void SetViewFilter(std::string_view Value);
+  const std::string& CustomTreeFilter() const { return customTreeFilter_; }
+  void SetCustomTreeFilter(std::string_view Value);
+
+  // The object classes the tree shows, in order.
+  std::vector<std::string> TreeObjectClass;
+  // The classes as stored: each followed by ";", the last one first. Writing
+  // replaces TreeObjectClass and never saves.
+  std::string TreeObjectClassRaw() const;
+  void SetTreeObjectClassRaw(std::string_view Value);
+
+  // The tree's LDAP filter: the custom fragment ANDed with an OR of the classes.
+  std::string TreeFilter() const;
+
+  const std::string& FileName() const { return fileName_; }
+  const quarn::TPublishedProperties& PublishedProperties() const override;
+
+ private:
+  template <class T, class V>
+  void Change(T& field, V&& value);
+
+  std::string fileName_;
+  int updateCount_ = 0;
+  int searchPageSize_ = 0;
+  int searchPageNumber_ = 0;
+  std::string viewFilter_;
+  std::string customTreeFilter_;
+};

@@ -1,0 +1,36 @@
+#include "app/startup.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <exception>
+
+#include "app/commandline.h"
+#include "app/logging.h"
+
+TConsole StartConsole(const TCommandLine& CommandLine) {
+  TConsole console;
+  console.DataModule = std::make_unique<TDMMain>();
+  InitConfigFromCommandLine(CommandLine, *console.DataModule);
+  console.DataModule->LoadRegisteredQuery();
+  console.MainWindow = std::make_unique<TVisMain>();
+  console.MainWindow->LoadOptions();
+  return console;
+}
+
+int RunConsole(int argc, char** argv) {
+  const TCommandLine commandLine(argc, argv);
+  InitLoggingFromCommandLine(commandLine);
+  ConsoleLog().Log(TLogLevel::Debug, "Logger Initialization");
+  QApplication application(argc, argv);
+  QApplication::setApplicationName("QuarnConsole");
+  try {
+    TConsole console = StartConsole(commandLine);
+    console.MainWindow->show();
+    return QApplication::exec();
+  } catch (const std::exception& error) {
+    ConsoleLog().Log(TLogLevel::Error, error.what());
+    FlushLog();
+    QMessageBox::critical(nullptr, QApplication::applicationName(), QString::fromUtf8(error.what()));
+    return 1;
+  }
+}

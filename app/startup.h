@@ -1,0 +1,23 @@
+#pragma once
+
+#include <memory>
+
+#include "app/uDMMain.h"
+#include "app/uVisMain.h"
+
+class TCommandLine;
+
+// The data module and the main window of a run. The window goes first, the
+// data module last; nothing is saved when they go.
+struct TConsole {
+  std::unique_ptr<TDMMain> DataModule;
+  std::unique_ptr<TVisMain> MainWindow;
+};
+
+// From the data module to the main window with its options loaded, in
+// start-up order. Needs the application object. Raises EConvertError for a
+// malformed connection option.
+TConsole StartConsole(const TCommandLine& CommandLine);
+
+// The whole run: logging, the application, StartConsole, the event loop.
+int RunConsole(int argc, char** argv);

@@ -1,0 +1,108 @@
+#include "app/uDMMain.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/configfolder.h"
+#include "app/inicodec.h"
+#include "components/kivinifiles.h"
+
+TDMMain* DMMain = nullptr;
+
+namespace {
+
+// The stored text of one property as config.ini holds it: booleans "1" or
+// "0", integers and enumerations as numbers, text as it is.
+std::string StoredText(const quarn::TPropertyValue& value) {
+  if (const bool* flag = std::get_if<bool>(&value)) return *flag ? "1" : "0";
+  if (const std::int64_t* number = std::get_if<std::int64_t>(&value)) return std::to_string(*number);
+  return std::get<std::string>(value);
+}
+
+// Every published property but the password, in table order.
+void WriteSection(TKivInifiles& ini, std::string_view section, const quarn::TPublishedObject& settings) {
+  for (const quarn::TPublishedProperty& property : settings.PublishedProperties()) {
+    if (property.Kind == quarn::TPropertyKind::Secret || property.Name == "Password") continue;
+    ini.WriteString(section, property.Name, StoredText(property.Get(settings)));
+  }
+}
+
+void ApplyLoadDefaults(quarn::TLdapClientSettings& settings) {
+  settings.Tls = false;
+  settings.AutoBind = quarn::lcbKerberos;
+}
+
+}  // namespace
+
+TDMMain::TDMMain() : global_(std::make_unique<TGlobalConnectionSettings>()) {
+  savedQueries_ = nlohmann::ordered_json::object();
+  DMMain = this;
+}
+
+TDMMain::~TDMMain() {
+  if (DMMain == this) DMMain = nullptr;
+}
+
+std::string TDMMain::GetConfigFolderPath() const {
+  return ConfigFolderPath();
+}
+
+std::string TDMMain::GetConfigFilePath() const {
+  return GetConfigFolderPath() + "config.ini";
+}
+
+std::string TDMMain::GetQueriesPath() const {
+  const std::string folder = GetConfigFolderPath();
+  return ForceFolder(folder) ? folder + "savedQueries.json" : std::string();
+}
+
+void TDMMain::SetConfigName(std::string_view Name) {
+  configName_ = Name;
+  global_->LastConfig = Name;
+}
+
+void TDMMain::SaveConfig(std::string_view Name) {
+  if (!Name.empty()) SetConfigName(Name);
+  TKivInifiles ini(GetConfigFilePath());
+  WriteSection(ini, "global", *global_);
+  // Without a current configuration there is no section to hold the values.
+  if (!configName_.empty()) SaveConfig(configName_, LdapConfiguration());
+}
+
+void TDMMain::SaveConfig(std::string_view Name, const TMLdapClientSettings& Settings) {
+  TKivInifiles ini(GetConfigFilePath());
+  WriteSection(ini, Name, Settings);
+}
+
+std::string TDMMain::ReadConfigFile() const {
+  std::ifstream file(GetConfigFilePath(), std::ios::binary);
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+void TDMMain::LoadConfig(std::string_view Name) {
+  if (!Name.empty()) SetConfigName(Name);
+  const std::string ini = ReadConfigFile();
+  IniToObject(ini, global_.get(), "global");
+  if (configName_.empty()) configName_ = global_->LastConfig;
+  ApplyLoadDefaults(LdapConfiguration());
+  IniToObject(ini, &LdapConfiguration(), configName_);
+}
+
+std::unique_ptr<TMLdapClientSettings> TDMMain::LoadConfigObject(std::string_view Name) {
+  auto settings = std::make_unique<TMLdapClientSettings>();
+  ApplyLoadDefaults(*settings);
+  IniToObject(ReadConfigFile(), settings.get(), Name.empty() ? std::string_view(configName_) : Name);
+  return settings;
+}
+
+void TDMMain::LoadRegisteredQuery() {
+  savedQueries_ = nlohmann::ordered_json::object();
+  const std::string path = GetQueriesPath();
+  if (path.empty() || !std::filesystem::exists(path)) return;
+  std::ifstream file(path, std::ios::binary);
+  nlohmann::ordered_json parsed = nlohmann::ordered_json::parse(file, nullptr, false);
+  if (!parsed.is_discarded()) savedQueries_ = std::move(parsed);
+}

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+
+#include "app/connectionsettings.h"
+#include "directory/spiutf8.h"
+
+// The data module: the current connection configuration, the global settings
+// and the live connection settings, the named configurations of config.ini,
+// and the saved queries. One instance, DMMain, lives for the whole run.
+class TDMMain {
+ public:
+  TDMMain();
+  ~TDMMain();
+  TDMMain(const TDMMain&) = delete;
+  TDMMain& operator=(const TDMMain&) = delete;
+
+  // The per-user configuration folder, ending with "/" (not created here).
+  std::string GetConfigFolderPath() const;
+  std::string GetConfigFilePath() const;
+  // Creates the folder when missing; the path of savedQueries.json in it, or
+  // empty when the folder cannot be created.
+  std::string GetQueriesPath() const;
+
+  // Writes the global settings and, under the current configuration name,
+  // the live settings. A non-empty name first becomes the current one.
+  void SaveConfig(std::string_view Name);
+  // Writes a configuration's settings into its section; never the password.
+  void SaveConfig(std::string_view Name, const TMLdapClientSettings& Settings);
+  // Reads the global settings, then the configuration (the last used when no
+  // name is given) into the live settings. TLS off and a Kerberos bind apply
+  // to whatever the section does not say.
+  void LoadConfig(std::string_view Name);
+  // A new settings object read from the configuration (the current one when
+  // no name is given).
+  std::unique_ptr<TMLdapClientSettings> LoadConfigObject(std::string_view Name);
+  void LoadRegisteredQuery();
+
+  const std::string& ConfigName() const { return configName_; }
+  // Also becomes the last configuration used.
+  void SetConfigName(std::string_view Name);
+
+  TGlobalConnectionSettings& GlobalSettings() { return *global_; }
+  TConnectionSettings& LdapConfiguration() { return global_->Connection(); }
+  const nlohmann::ordered_json& SavedQueries() const { return savedQueries_; }
+
+  // Accessors of the global and live settings.
+  const std::string& TargetHost() const { return LiveConst().TargetHost; }
+  void SetTargetHost(std::string_view Value) { LdapConfiguration().TargetHost = Value; }
+  const std::string& TargetPort() const { return LiveConst().TargetPort; }
+  void SetTargetPort(std::string_view Value) { LdapConfiguration().TargetPort = Value; }
+  const std::string& UserName() const { return LiveConst().UserName; }
+  void SetUserName(std::string_view Value) { LdapConfiguration().UserName = Value; }
+  const quarn::SpiUtf8& Password() const { return LiveConst().Password; }
+  void SetPassword(std::string_view Value) { LdapConfiguration().Password.assign(Value); }
+  bool UseTls() const { return LiveConst().Tls; }
+  void SetUseTls(bool Value) { LdapConfiguration().Tls = Value; }
+  bool AllowUnsafePasswordBind() const { return LiveConst().AllowUnsafePasswordBind; }
+  void SetAllowUnsafePasswordBind(bool Value) { LdapConfiguration().AllowUnsafePasswordBind = Value; }
+  bool UseCredentials() const { return LiveConst().UseCredentials; }
+  void SetUseCredentials(bool Value) { LdapConfiguration().UseCredentials = Value; }
+  bool AutoConnect() const { return global_->AutoConnect; }
+  void SetAutoConnect(bool Value) { global_->AutoConnect = Value; }
+  ThemeMode Theme() const { return global_->Theme; }
+  void SetTheme(ThemeMode Value) { global_->Theme = Value; }
+  void SetKerberosDN(std::string_view Value) { LdapConfiguration().KerberosDN = Value; }
+  void SetKerberosSpn(std::string_view Value) { LdapConfiguration().KerberosSpn = Value; }
+  void SetTimeout(int Value) { LdapConfiguration().Timeout = Value; }
+
+ private:
+  const TConnectionSettings& LiveConst() const { return global_->Connection(); }
+  std::string ReadConfigFile() const;
+
+  std::string configName_;
+  std::unique_ptr<TGlobalConnectionSettings> global_;
+  nlohmann::ordered_json savedQueries_;
+};
+
+// The data module of the run; set while it exists.
+extern TDMMain* DMMain;
