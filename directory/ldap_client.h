@@ -10,6 +10,7 @@
 // ldap_client_search.cpp, modifications and directory information in
 // ldap_client_modify.cpp.
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -20,6 +21,7 @@
 
 #include "directory/ldap_client_settings.h"
 #include "directory/ldap_discovery_hook.h"
+#include "directory/ldap_entry.h"
 #include "directory/ldap_result_codes.h"
 #include "directory/sasl_digest.h"
 #include "directory/tls_context.h"
@@ -52,6 +54,43 @@ inline constexpr int LDAP_ASN1_SEARCH_REQUEST = 0x63;
 inline constexpr int LDAP_ASN1_SEARCH_ENTRY = 0x64;
 inline constexpr int LDAP_ASN1_SEARCH_DONE = 0x65;
 inline constexpr int LDAP_ASN1_SEARCH_REFERENCE = 0x73;
+
+// Scope of a search.
+enum TLdapSearchScope : std::uint8_t { lssBaseObject, lssSingleLevel, lssWholeSubtree };
+
+// The operation of one change of a ModifyRequest.
+enum TLdapModifyOp : std::uint8_t { lmoAdd, lmoDelete, lmoReplace };
+
+// The well-known containers of a domain, named by GUID in its
+// wellKnownObjects and otherWellKnownObjects.
+enum TLdapKnownObject : std::uint8_t {
+  lkoComputers,
+  lkoDeletedObjects,
+  lkoDomainControllers,
+  lkoForeignSecurityPrincipals,
+  lkoInfrastructure,
+  lkoLostAndFound,
+  lkoMicrosoftProgramData,
+  lkoNtdsQuotas,
+  lkoProgramData,
+  lkoSystems,
+  lkoUsers,
+  lkoManagedServiceAccounts,
+};
+inline constexpr int kLdapKnownObjectCount = lkoManagedServiceAccounts + 1;
+
+// What the client reads once per connection from the root DSE.
+struct TLdapRootDse {
+  std::string rootDomainNamingContext;
+  std::string defaultNamingContext;
+  std::vector<std::string> namingContexts;
+  std::string configurationNamingContext;
+  std::vector<std::string> supportedSaslMechanisms;
+  std::vector<std::string> supportedControls;
+  std::vector<std::string> supportedExtensions;
+  std::string vendorName;
+  std::string ldapServiceName;
+};
 
 class TLdapClient {
  public:
@@ -129,9 +168,74 @@ class TLdapClient {
     return quarn::RawLdapErrorString(code, error);
   }
 
-  // Search (ldap_client_search.cpp).
+  // Search (ldap_client_search.cpp). Paging: SearchBegin(size), then Search
+  // with the same arguments while it succeeds and SearchCookie is not empty,
+  // then SearchEnd. Ranged retrieval: SearchRangeBegin, the searches,
+  // SearchRangeEnd, then read SearchResult.
+  TLdapSearchScope SearchScope = lssWholeSubtree;
+  int SearchAliases = 3;  // derefAliases: always
+  // Security-descriptor flags control value; 0: the control is not sent.
+  int SearchSDFlags = 0;
+  int SearchSizeLimit = 0;
+  int SearchTimeLimit = 0;
+  // Cookie of the next page; empty when there is none.
+  std::string SearchCookie;
+  // Entries of the last search (cleared by every search).
+  TLdapResultList SearchResult;
+  int SearchPageSize() const { return searchPageSize_; }
+  // Entries received since the last SearchBegin.
+  std::int64_t SearchPagedTotal() const { return searchPagedTotal_; }
 
-  // Modifications and directory information (ldap_client_modify.cpp).
+  // An empty filter means (objectClass=*); an invalid one raises ELdap.
+  bool Search(std::string_view baseDN, bool typesOnly, std::string_view filter,
+              const std::vector<std::string>& attributes);
+  // The known types' names in type order; an empty base is DefaultDN.
+  bool Search(TLdapAttributeTypes types, std::string_view filter = {}, std::string_view baseDN = {},
+              bool typesOnly = false);
+  // The first entry found (valid until the next search), or null.
+  TLdapResult* SearchFirst(std::string_view baseDN, std::string_view filter,
+                           const std::vector<std::string>& attributes);
+  TLdapResult* SearchObject(std::string_view objectDN, std::string_view filter,
+                            const std::vector<std::string>& attributes,
+                            TLdapSearchScope scope = lssBaseObject);
+  TLdapAttribute* SearchObject(std::string_view objectDN, std::string_view filter, std::string_view attribute,
+                               TLdapSearchScope scope = lssBaseObject);
+  TLdapAttribute* SearchObject(TLdapAttributeType type, std::string_view objectDN,
+                               std::string_view filter = {}, TLdapSearchScope scope = lssBaseObject);
+  void SearchBegin(int pageSize = 1000);
+  void SearchEnd();
+  void SearchRangeBegin();
+  void SearchRangeEnd();
+
+  // Modifications (ldap_client_modify.cpp).
+  bool Add(std::string_view dn, const TLdapAttributeList& attributes);
+  // Changes made by Modifier; false for none or a single empty one.
+  bool Modify(std::string_view dn, const std::vector<std::string>& modifications);
+  bool Modify(std::string_view dn, TLdapModifyOp op, TLdapAttributeType type, std::string_view value);
+  bool Modify(std::string_view dn, TLdapModifyOp op, const TLdapAttribute& attribute);
+  // One encoded change: of an encoded attribute (ExportToAsnSeq), or of a
+  // name and one value.
+  static std::string Modifier(TLdapModifyOp op, std::string_view encodedAttribute);
+  static std::string Modifier(TLdapModifyOp op, std::string_view name, std::string_view value);
+  // An empty new superior keeps the parent.
+  bool ModifyDN(std::string_view dn, std::string_view newRdn, std::string_view newSuperior = {},
+                bool deleteOldRdn = true);
+  // With deleteChildren, the whole sub-tree goes; the first entry that
+  // cannot be deleted stops it, and its DN ends ResultString.
+  bool Delete(std::string_view dn, bool deleteChildren = false);
+
+  // Directory information (ldap_client_info.cpp), read at most once per
+  // connection.
+  const TLdapRootDse& RootDse();
+  std::string DefaultDN(std::string_view baseDN = {});
+  const std::vector<std::string>& NamingContexts() { return RootDse().namingContexts; }
+  const std::string& ConfigDN() { return RootDse().configurationNamingContext; }
+  const std::string& RootDN() { return RootDse().rootDomainNamingContext; }
+  std::string NetbiosDN();
+  // Binary; empty when unknown.
+  RawSid DomainSid();
+  // The DN of a well-known container; empty when unknown.
+  std::string WellKnownObject(TLdapKnownObject object);
 
  protected:
   // The class name used in error texts.
@@ -141,7 +245,7 @@ class TLdapClient {
   // layer; a full reset also clears the directory caches.
   void ResetState(bool full);
   // Clears what the directory-information reads cached (a full reset).
-  void ResetDirectoryCaches() {}
+  void ResetDirectoryCaches();
 
  private:
   bool ConnectTo(const std::string& host, const std::string& port, bool discovered,
@@ -179,6 +283,26 @@ class TLdapClient {
   std::string responseDN_;
   std::vector<std::string> referrals_;
   std::string lastResponse_;
+
+  // Search.
+  void ReadSearchEntry(const std::string& content);
+  bool ReadSearchDone(const std::string& rest);
+  bool CompleteRange(TLdapResult& target, TLdapAttribute& collected);
+  int searchPageSize_ = 0;
+  std::vector<int> searchPageSizes_;
+  std::int64_t searchPagedTotal_ = 0;
+  std::unique_ptr<TLdapResultList> rangeCollector_;
+  // Modifications.
+  bool SendModification(std::string_view request, std::string_view context, std::string_view dn);
+  bool DeleteChildren(std::string_view dn);
+  // Directory information.
+  void ReadDefaultDnInfo();
+  bool rootDseRead_ = false;
+  TLdapRootDse rootDse_;
+  bool defaultDnInfoRead_ = false;
+  RawSid domainSid_;
+  std::array<std::string, kLdapKnownObjectCount> wellKnownObjects_;
+  std::string netbiosDN_;
 };
 
 }  // namespace quarn

@@ -1,0 +1,120 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "directory/guid.h"
+#include "directory/ldap_attribute_flags.h"
+#include "directory/ldap_attribute_type.h"
+#include "directory/sid.h"
+#include "directory/spiutf8.h"
+
+namespace quarn {
+
+// How TLdapAttribute::Add treats the values already present.
+enum TLdapAddOption {
+  aoAlways,            // append
+  aoAlwaysFast,        // append keeping spare capacity (the caller trims when done)
+  aoReplaceValue,      // make the value the only one
+  aoKeepExisting,      // append only to an attribute without values
+  aoNoDuplicateValue,  // append unless a byte-identical value exists
+};
+
+// One attribute of an entry: its name, known type and values as received
+// (binary safe). The values of unicodePwd are wiped when they go.
+class TLdapAttribute {
+ public:
+  explicit TLdapAttribute(std::string_view name);
+  TLdapAttribute(const TLdapAttribute& other) = default;
+  TLdapAttribute& operator=(const TLdapAttribute& other);
+  ~TLdapAttribute() { Clear(); }
+
+  const std::string& AttributeName() const { return name_->text; }
+  TLdapAttributeType AttributeType() const { return name_->type; }
+  TLdapAttributeStorage Storage() const { return AttributeTypeStorage(name_->type); }
+  const std::vector<std::string>& Values() const { return values_; }
+  int Count() const { return static_cast<int>(values_.size()); }
+
+  void Clear();
+  // True when the value was appended (or, with aoReplaceValue, is now the
+  // only value).
+  bool Add(std::string value, TLdapAddOption option = aoAlways);
+  void AddFrom(const TLdapAttribute& other);
+  // Releases the spare capacity left by aoAlwaysFast.
+  void Trim() { values_.shrink_to_fit(); }
+  int FindIndex(std::string_view value) const;
+
+  // Readable text of one value (empty out of range), and of all values.
+  std::string GetReadable(int index = 0) const;
+  std::vector<std::string> GetAllReadable() const;
+  // null without values; one value converted; several as an array.
+  nlohmann::ordered_json GetVariant(const RawSid* domainSid = nullptr,
+                                    TAppendShortUuid guidNamer = nullptr) const;
+  // SEQUENCE { OCTET STRING name, SET OF OCTET STRING values }; empty
+  // without values.
+  std::string ExportToAsnSeq() const;
+
+ private:
+  const TLdapAttributeName* name_;
+  std::vector<std::string> values_;
+};
+
+// The attributes of one entry, in insertion order, with an index by known
+// type. Names are compared without regard to ASCII case.
+class TLdapAttributeList {
+ public:
+  TLdapAttributeList() { index_.fill(kNone); }
+  TLdapAttributeList(const TLdapAttributeList& other);
+  TLdapAttributeList& operator=(const TLdapAttributeList& other);
+  TLdapAttributeList(TLdapAttributeList&&) = default;
+  TLdapAttributeList& operator=(TLdapAttributeList&&) = default;
+
+  int Count() const { return static_cast<int>(items_.size()); }
+  TLdapAttribute& Items(int index) const { return *items_[index]; }
+  TLdapAttributeTypes KnownTypes() const { return known_; }
+
+  // With ignoreRange, only "name;..." attributes (member;range=0-1499 for
+  // member) match.
+  TLdapAttribute* Find(std::string_view name, bool ignoreRange = false) const;
+  int FindIndex(std::string_view name, bool ignoreRange = false) const;
+  TLdapAttribute* Find(TLdapAttributeType type) const;
+  // First value, readable; empty when absent.
+  std::string GetByName(std::string_view name) const;
+  std::string Get(TLdapAttributeType type) const;
+  std::vector<std::string> GetAll(TLdapAttributeType type) const;
+
+  // The attribute of that name or type, added when missing. An empty name
+  // or atUndefined raises ELdap.
+  TLdapAttribute& Add(std::string_view name);
+  TLdapAttribute& Add(std::string_view name, std::string value, TLdapAddOption option = aoAlways);
+  TLdapAttribute& Add(TLdapAttributeType type);
+  TLdapAttribute& Add(TLdapAttributeType type, std::string value, TLdapAddOption option = aoAlways);
+  TLdapAttribute& AddUnicodePwd(const SpiUtf8& password);
+  void SetUserAccountControl(TUserAccountControls controls);
+
+  void Delete(std::string_view name);
+  void Delete(TLdapAttributeType type);
+  void DeleteAt(int index);
+  void Clear();
+
+ private:
+  static constexpr std::uint8_t kNone = 0xFF;  // positions above 254 are not indexed
+  void IndexAt(int position);
+  void RebuildIndex();
+
+  std::vector<std::unique_ptr<TLdapAttribute>> items_;
+  std::array<std::uint8_t, kLdapAttributeTypeCount> index_;
+  TLdapAttributeTypes known_;
+};
+
+// Bytes of a password for unicodePwd: the quoted password in UTF-16LE.
+// Raises ELdap for a password that is not UTF-8.
+std::string LdapUnicodePwd(const SpiUtf8& password);
+
+}  // namespace quarn

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "directory/ldap_attribute.h"
+
+namespace quarn {
+
+// One directory entry: its DN as received and its attributes.
+class TLdapResult {
+ public:
+  TLdapResult() = default;
+  explicit TLdapResult(std::string_view objectName) : ObjectName(objectName) {}
+
+  std::string ObjectName;
+  TLdapAttributeList Attributes;
+
+  // First value of that type, readable; empty when absent.
+  std::string GetAttr(TLdapAttributeType type) const { return Attributes.Get(type); }
+  TLdapAttribute* Find(std::string_view name, bool ignoreRange = false) const {
+    return Attributes.Find(name, ignoreRange);
+  }
+  TLdapAttribute& FindOrAdd(std::string_view name) { return Attributes.Add(name); }
+  // The text of the first objectSid value; false when there is none.
+  bool CopyObjectSid(std::string& sidText) const;
+};
+
+// The entries of a search, with its time and traffic.
+class TLdapResultList {
+ public:
+  TLdapResultList() = default;
+  TLdapResultList(const TLdapResultList& other);
+  TLdapResultList& operator=(const TLdapResultList& other);
+  TLdapResultList(TLdapResultList&&) = default;
+  TLdapResultList& operator=(TLdapResultList&&) = default;
+
+  int Count() const { return static_cast<int>(items_.size()); }
+  TLdapResult& Items(int index) const { return *items_[index]; }
+
+  // Microseconds the search took, and as a short text ("1.25ms").
+  std::int64_t ElapsedMicroseconds = 0;
+  std::string Elapsed() const;
+  std::uint64_t Sent = 0;
+  std::uint64_t Recv = 0;
+
+  TLdapResult& Add(std::string_view objectName = {});
+  // First entry whose DN equals this one byte for byte.
+  TLdapResult* Find(std::string_view objectName) const;
+  TLdapResult& FindOrAdd(std::string_view objectName);
+  TLdapAttribute& FindOrAdd(std::string_view objectName, std::string_view attributeName);
+  // The DNs (or their canonical names; an invalid DN raises ELdap), sorted
+  // in byte order unless noSort.
+  std::vector<std::string> ObjectNames(bool asCN = false, bool noSort = false) const;
+  void Clear();
+  // Moves every ranged attribute (member;range=0-1499) whose base name the
+  // entry holds without values into `collector`, keyed by DN and base name.
+  void ExtractPagedAttributes(TLdapResultList& collector);
+  // Releases spare capacity after a search.
+  void Trim();
+
+ private:
+  std::vector<std::unique_ptr<TLdapResult>> items_;
+};
+
+}  // namespace quarn
