@@ -32,6 +32,21 @@ bool Matches(std::string_view text, const std::regex& pattern) {
 
 }  // namespace
 
+std::string GetParentDN(std::string_view dn) {
+  TNameValueDNs pairs;
+  if (!ParseDN(dn, pairs, true)) return {};
+  return JoinDNPairs(pairs, 1);
+}
+
+std::string JoinDNPairs(const TNameValueDNs& pairs, std::size_t from) {
+  std::string result;
+  for (std::size_t i = from; i < pairs.size(); ++i) {
+    if (i > from) result += ',';
+    result += pairs[i].first + '=' + pairs[i].second;
+  }
+  return result;
+}
+
 TRawUtf8DynArray GetDNPath(std::string_view dn) {
   TRawUtf8DynArray path = SplitAtUnescapedCommas(dn);
   // Fold each trailing DC= element into the one before it while that one is a DC= too.

@@ -4,9 +4,17 @@
 #include <string_view>
 #include <vector>
 
+#include "directory/dn.h"
+
 namespace quarn {
 
 using TRawUtf8DynArray = std::vector<std::string>;
+
+// The DN without its first RDN (escapes kept); empty for a single RDN and
+// for a text that is not a DN.
+std::string GetParentDN(std::string_view dn);
+// The pairs from position `from` on, joined as name=value with ",".
+std::string JoinDNPairs(const TNameValueDNs& pairs, std::size_t from = 0);
 
 // A DN split at its unescaped commas (empty pieces skipped, escapes and
 // blanks kept), with the trailing "DC=" components merged into one last

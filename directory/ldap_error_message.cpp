@@ -1,0 +1,28 @@
+#include "directory/ldap_error_message.h"
+
+#include "directory/console_log.h"
+#include "directory/console_ui.h"
+#include "directory/ldap_client.h"
+#include "directory/messages.h"
+#include "directory/percent_format.h"
+
+namespace quarn {
+
+void LdapErrorMessage(const TLdapClient& client, ILog* log) noexcept {
+  try {
+    LogLine(log, TLogLevel::sllWarning, client.ResultString(), client.Settings().TargetUri());
+    ShowErrorBox(Msg(rsTitleLdap), client.ResultString());
+  } catch (...) {
+    // Reporting must not turn a refused operation into a crash.
+  }
+}
+
+std::string GetLdapErrMsg(std::string_view pattern, const TLdapClient& client) {
+  const int code = client.ResultCode();
+  const std::string& host = client.Settings().TargetHost;
+  if (code == LDAP_RES_SASL_BIND_IN_PROGRESS || code == LDAP_RES_INVALID_CREDENTIALS)
+    return FormatUtf8(pattern, host, code, Msg(rsInvalidAuth));
+  return FormatUtf8(pattern, host, client.ResultString());
+}
+
+}  // namespace quarn

@@ -1,0 +1,24 @@
+#pragma once
+
+// How refused directory operations reach the user.
+
+#include <string>
+#include <string_view>
+
+namespace quarn {
+
+class ILog;
+class TLdapClient;
+
+// Reports the client's last failure: a warning line in the log (when given
+// and keeping warnings), then a modal "LDAP Error" box with ResultString and
+// one OK button. Never raises.
+void LdapErrorMessage(const TLdapClient& client, ILog* log = nullptr) noexcept;
+
+// The text for a failed connect or bind, from a template such as
+// rsConnectFailed: for result codes 14 and 49 filled with the target host,
+// the code and "Invalid authentification"; for any other code with the
+// target host and ResultString.
+std::string GetLdapErrMsg(std::string_view pattern, const TLdapClient& client);
+
+}  // namespace quarn

@@ -1,0 +1,49 @@
+#include "directory/console_log.h"
+#include "directory/ldap_client.h"
+#include "directory/ldap_documents.h"
+#include "directory/ldap_error_message.h"
+
+namespace quarn {
+namespace {
+
+constexpr int kPageSize = 1000;
+
+// Ends a paging block however the search ends.
+class PagingScope {
+ public:
+  PagingScope(TLdapClient& client, int pageSize) : client_(client) { client_.SearchBegin(pageSize); }
+  ~PagingScope() { client_.SearchEnd(); }
+  PagingScope(const PagingScope&) = delete;
+  PagingScope& operator=(const PagingScope&) = delete;
+
+ private:
+  TLdapClient& client_;
+};
+
+}  // namespace
+
+bool LdapSearchToDocVariantList(TDocVariantData& document, TLdapClient& client, std::string_view filter,
+                                const std::vector<std::string>& attributes, std::string_view baseDN,
+                                int pageLimit, bool readable, bool arrays) {
+  const std::string base = client.DefaultDN(baseDN);
+  PagingScope paging(client, kPageSize);
+  int pagesLeft = pageLimit;
+  for (;;) {
+    if (!client.Search(base, false, filter, attributes)) {
+      LdapErrorMessage(client, ConsoleLog());
+      return false;
+    }
+    LdapResultListToDocVariantList(client.SearchResult, document, readable, arrays);
+    --pagesLeft;
+    if (client.SearchCookie.empty() || pagesLeft == 0) return true;
+  }
+}
+
+bool LdapSearchToDocVariantList(TDocVariantData& document, TLdapClient& client, std::string_view filter,
+                                TLdapAttributeTypes attributes, std::string_view baseDN, int pageLimit,
+                                bool readable, bool arrays) {
+  return LdapSearchToDocVariantList(document, client, filter, ToText(attributes), baseDN, pageLimit, readable,
+                                    arrays);
+}
+
+}  // namespace quarn

@@ -1,0 +1,111 @@
+#include "directory/quarn_ldap_client.h"
+
+#include <unordered_map>
+
+#include "directory/console_helpers.h"
+#include "directory/console_log.h"
+#include "directory/console_ui.h"
+#include "directory/dn.h"
+#include "directory/ldap_entry.h"
+#include "directory/messages.h"
+#include "directory/percent_format.h"
+
+namespace quarn {
+namespace {
+
+// Finds the members of an object document by name in constant time while
+// entries are merged into it (the document's own look-up is linear).
+class MemberIndex {
+ public:
+  explicit MemberIndex(TDocVariantData& document) : document_(document) {
+    if (!document_.is_object()) document_ = TDocVariantData::object();
+    const Members& members = this->members();
+    for (std::size_t i = 0; i < members.size(); ++i) positions_.emplace(members[i].first, i);
+  }
+
+  TDocVariantData& FindOrAdd(const std::string& name) {
+    Members& members = this->members();
+    const auto [found, added] = positions_.emplace(name, members.size());
+    if (added) members.emplace_back(name, TDocVariantData::object());
+    return members[found->second].second;
+  }
+
+ private:
+  // The object's members as the vector they are kept in, indexable by position.
+  using Members = TDocVariantData::object_t::Container;
+  Members& members() { return document_.get_ref<TDocVariantData::object_t&>(); }
+
+  TDocVariantData& document_;
+  std::unordered_map<std::string, std::size_t> positions_;
+};
+
+void MergeEntries(const TLdapResultList& entries, MemberIndex& index) {
+  for (int i = 0; i < entries.Count(); ++i) {
+    const TLdapResult& entry = entries.Items(i);
+    TDocVariantData& object = index.FindOrAdd(entry.ObjectName);
+    for (int a = 0; a < entry.Attributes.Count(); ++a) {
+      const TLdapAttribute& attribute = entry.Attributes.Items(a);
+      object[attribute.AttributeName()] = attribute.GetVariant();
+    }
+  }
+}
+
+}  // namespace
+
+bool TQuarnLdapClient::SearchAllDocPaged(TDocVariantData& document, std::string_view baseDN, bool typesOnly,
+                                         std::string_view filter,
+                                         const std::vector<std::string>& attributes) {
+  MemberIndex index(document);
+  bool result = false;
+  for (int page = 0;; ++page) {
+    result = Search(baseDN, typesOnly, filter, attributes);
+    MergeEntries(SearchResult, index);
+    if (!result || SearchCookie.empty() || page + 1 == pageLimit_) return result;
+  }
+}
+
+bool TQuarnLdapClient::MoveLdapEntries(const std::vector<std::string>& oldDNs,
+                                       const std::vector<std::string>& newDNs) {
+  if (oldDNs.size() != newDNs.size()) return false;
+  const TModalResult answer = ConsoleUi().MessageBox(Msg(rsTitleWarning), Msg(rsLdapMoveWarningMessage),
+                                                     TMsgDlgType::mtWarning, mbYes | mbNo | mbCancel);
+  if (answer != TModalResult::mrYes) return false;
+  std::string refused;
+  for (std::size_t i = 0; i < oldDNs.size(); ++i) {
+    if (MoveLdapEntry(oldDNs[i], newDNs[i])) continue;
+    LogLine(ConsoleLog(), TLogLevel::sllWarning, ResultString(), Settings().TargetUri());
+    refused += FormatUtf8(refused.empty() ? "%: %" : "\n%: %", oldDNs[i], ResultString());
+  }
+  if (!refused.empty()) ShowErrorBox(Msg(rsTitleLdap), refused);
+  return refused.empty();
+}
+
+bool TQuarnLdapClient::MoveLdapEntry(std::string_view oldDN, std::string_view newDN) {
+  ILog* log = ConsoleLog();
+  TLogScope scope(log, "Move Ldap Entry");
+  if (oldDN.empty() || newDN.empty()) {
+    LogLine(log, TLogLevel::sllDebug, "oldDN or newDN is empty");
+    return false;
+  }
+  TNameValueDNs pairs;
+  if (!ParseDN(newDN, pairs) || pairs.empty())
+    throw ELdap(FormatUtf8("ParseDN(%): invalid Distinguished Name", newDN));
+  const std::string newRdn = pairs.front().first + '=' + pairs.front().second;
+  const std::string newSuperior = JoinDNPairs(pairs, 1);
+  LogLine(log, TLogLevel::sllDebug,
+          FormatUtf8("Moving Ldap entry \"%\" as \"%\" to \"%\".", oldDN, newRdn, newSuperior));
+  return ModifyDN(oldDN, newRdn, newSuperior, true);
+}
+
+bool TQuarnLdapClient::RenameLdapEntry(std::string_view dn, std::string_view newName) {
+  ILog* log = ConsoleLog();
+  TLogScope scope(log, "Rename Ldap Entry");
+  if (dn.empty() || newName.empty()) {
+    LogLine(log, TLogLevel::sllDebug, "DN or NewName is empty");
+    return false;
+  }
+  LogLine(log, TLogLevel::sllDebug, FormatUtf8("Renaming Ldap entry \"%\" as \"%\".", dn, newName));
+  return ModifyDN(dn, newName, {}, true);
+}
+
+}  // namespace quarn
