@@ -65,14 +65,18 @@ void TDMMain::SetConfigName(std::string_view Name) {
 void TDMMain::SaveConfig(std::string_view Name) {
   if (!Name.empty()) SetConfigName(Name);
   TKivInifiles ini(GetConfigFilePath());
+  ini.SetCacheUpdates(true);
   WriteSection(ini, "global", *global_);
   // Without a current configuration there is no section to hold the values.
-  if (!configName_.empty()) SaveConfig(configName_, LdapConfiguration());
+  if (!configName_.empty()) WriteSection(ini, configName_, LdapConfiguration());
+  ini.UpdateFile();
 }
 
 void TDMMain::SaveConfig(std::string_view Name, const TMLdapClientSettings& Settings) {
   TKivInifiles ini(GetConfigFilePath());
+  ini.SetCacheUpdates(true);
   WriteSection(ini, Name, Settings);
+  ini.UpdateFile();
 }
 
 std::string TDMMain::ReadConfigFile() const {

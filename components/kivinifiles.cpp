@@ -105,6 +105,10 @@ std::string TKivInifiles::Render() const {
   return text;
 }
 
+void TKivInifiles::Changed() const {
+  if (!cacheUpdates_) UpdateFile();
+}
+
 void TKivInifiles::UpdateFile() const {
   const QString path = QString::fromStdString(fileName_);
   QDir().mkpath(QFileInfo(path).absolutePath());
@@ -174,7 +178,7 @@ void TKivInifiles::WriteString(std::string_view Section, std::string_view Ident,
     section.lines.push_back(std::move(line));
   else
     section.lines[key] = std::move(line);
-  UpdateFile();
+  Changed();
 }
 
 void TKivInifiles::WriteBool(std::string_view Section, std::string_view Ident, bool Value) {
@@ -217,7 +221,7 @@ void TKivInifiles::EraseSection(std::string_view Section) {
   const std::size_t index = SectionIndex(Section);
   if (index == std::string::npos) return;
   sections_.erase(sections_.begin() + static_cast<std::ptrdiff_t>(index));
-  UpdateFile();
+  Changed();
 }
 
 void TKivInifiles::DeleteKey(std::string_view Section, std::string_view Ident) {
@@ -227,5 +231,5 @@ void TKivInifiles::DeleteKey(std::string_view Section, std::string_view Ident) {
   const std::size_t key = KeyIndex(sections_[index], Ident);
   if (key == std::string::npos) return;
   lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(key));
-  UpdateFile();
+  Changed();
 }

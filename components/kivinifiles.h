@@ -34,7 +34,10 @@ class TKivInifiles {
   bool ReadBool(std::string_view Section, std::string_view Ident, bool Default) const;
   std::int64_t ReadInteger(std::string_view Section, std::string_view Ident, std::int64_t Default) const;
 
-  // Each write stores the file at once, creating its folder when missing.
+  // Each write stores the file at once, creating its folder when missing;
+  // with cached updates the writes stay in memory until UpdateFile.
+  void SetCacheUpdates(bool Value) { cacheUpdates_ = Value; }
+  void UpdateFile() const;
   void WriteString(std::string_view Section, std::string_view Ident, std::string_view Value);
   // Booleans are written as "1" or "0".
   void WriteBool(std::string_view Section, std::string_view Ident, bool Value);
@@ -58,7 +61,7 @@ class TKivInifiles {
 
   void Parse(std::string_view text);
   std::string Render() const;
-  void UpdateFile() const;
+  void Changed() const;
   // Index of a section or of a key line within a section; npos when missing.
   std::size_t SectionIndex(std::string_view Section) const;
   static std::size_t KeyIndex(const TSection& section, std::string_view Ident);
@@ -66,4 +69,5 @@ class TKivInifiles {
 
   std::string fileName_;
   std::vector<TSection> sections_;
+  bool cacheUpdates_ = false;
 };

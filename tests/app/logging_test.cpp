@@ -1,0 +1,124 @@
+#include "app/logging.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/commandline.h"
+#include "app/configfolder.h"
+#include "tests/app/tempconfig.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+TEST(LogFolderTest, BesideTheExecutableElseTheFirstFolderThatWorks) {
+  QTemporaryDir dir;
+  const std::string root = dir.path().toStdString();
+  const std::string beside = root + "/exe/log";
+  const std::string blocked = root + "/blocked";  // a file stands where the folder would go
+  TempConfigHome::Write(blocked, "x");
+  const std::string fallback = root + "/tmp/prog-log";
+
+  EXPECT_EQ(ChooseLogFolder(beside, {blocked, fallback}), fallback + "/");
+  EXPECT_TRUE(fs::is_directory(fallback));
+  EXPECT_EQ(ChooseLogFolder(beside, {beside, fallback}), beside + "/");  // created as a fallback
+  EXPECT_EQ(ChooseLogFolder(beside, {}), beside + "/");                  // now it exists
+  EXPECT_EQ(ChooseLogFolder(blocked, {blocked + "/sub"}), "");
+}
+
+TEST(LogFolderTest, TemporaryFolderOrder) {
+  const auto saved = [](const char* name) {
+    const char* value = std::getenv(name);
+    return std::pair<bool, std::string>(value != nullptr, value ? value : "");
+  };
+  const auto tmpdir = saved("TMPDIR"), tmp = saved("TMP"), temp = saved("TEMP");
+  ::setenv("TMPDIR", "/a", 1);
+  ::setenv("TMP", "/b/", 1);
+  ::setenv("TEMP", "/c", 1);
+  EXPECT_EQ(TemporaryFolder(), "/a/");
+  ::unsetenv("TMPDIR");
+  EXPECT_EQ(TemporaryFolder(), "/b/");
+  ::unsetenv("TMP");
+  EXPECT_EQ(TemporaryFolder(), "/c/");
+  ::unsetenv("TEMP");
+  EXPECT_EQ(TemporaryFolder(), "/tmp/");
+  for (const auto& [name, value] : {std::pair{"TMPDIR", tmpdir}, {"TMP", tmp}, {"TEMP", temp}})
+    if (value.first) ::setenv(name, value.second.c_str(), 1);
+}
+
+// The log goes beside this test program, into a "log" folder made for it.
+class LoggingTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directories(folder_);
+    fs::remove(File());
+  }
+  void TearDown() override { fs::remove_all(folder_); }
+  std::string File() const { return folder_ + ProgramName() + ".log"; }
+
+  // Sets up the log from the arguments, writes one line per level, returns the file.
+  std::string Run(std::vector<std::string> args) {
+    EXPECT_EQ(InitLoggingFromCommandLine(TCommandLine(std::move(args))), File());
+    ILog& log = ConsoleLog();
+    log.Log(TLogLevel::Debug, "line at debug");
+    log.Log(TLogLevel::Info, "line at info");
+    log.Log(TLogLevel::Warning, "line at warning");
+    log.Log(TLogLevel::Error, "line at error");
+    { TLogTrace trace(log, "Action Refresh"); }
+    FlushLog();
+    const std::string text = TempConfigHome::Read(File());
+    fs::remove(File());
+    return text;
+  }
+
+  std::string folder_ = ExecutableFolder() + "/log/";
+};
+
+TEST_F(LoggingTest, LevelsDecideTheLinesWritten) {
+  struct Case {
+    std::vector<std::string> args;
+    bool header, debug, info, warning;
+  };
+  const Case cases[] = {
+      {{}, false, false, false, false},
+      {{"-l", "nonsense"}, false, false, false, false},
+      {{"/loglevel=warning"}, false, false, false, true},
+      {{"-linfo"}, true, false, true, true},
+      {{"--loglevel=debug"}, true, true, true, true},
+  };
+  for (const Case& c : cases) {
+    const std::string text = Run(c.args);
+    const std::string name = ::testing::PrintToString(c.args);
+    const std::string level = TCommandLine(c.args).GetCmdParamsEx("loglevel", "l", "");
+    const std::string header = "Logging TQuarnLog with level=" + level + " to " + File();
+    EXPECT_EQ(text.find(header) != std::string::npos, c.header) << name << "\n" << text;
+    if (c.header) {
+      EXPECT_EQ(text.find('\n'), text.find(header) + header.size()) << "first line: " << name;
+    }
+    EXPECT_EQ(text.find("line at debug") != std::string::npos, c.debug) << name;
+    EXPECT_EQ(text.find("Enter Action Refresh") != std::string::npos, c.debug) << name;
+    EXPECT_EQ(text.find("line at info") != std::string::npos, c.info) << name;
+    EXPECT_EQ(text.find("line at warning") != std::string::npos, c.warning) << name;
+    EXPECT_NE(text.find("line at error"), std::string::npos) << name;
+  }
+}
+
+TEST_F(LoggingTest, AppendsToAnExistingFile) {
+  TempConfigHome::Write(File(), "earlier run\n");
+  EXPECT_EQ(InitLogging(QuarnLogClass, "", ""), File());
+  ConsoleLog().Log(TLogLevel::Error, "this run");
+  FlushLog();
+  const std::string text = TempConfigHome::Read(File());
+  EXPECT_EQ(text.rfind("earlier run\n", 0), 0u);
+  EXPECT_NE(text.find("this run"), std::string::npos);
+}
+
+TEST_F(LoggingTest, CustomFileName) {
+  EXPECT_EQ(InitLogging(QuarnLogClass, "info", "custom"), folder_ + "custom.log");
+  FlushLog();
+  EXPECT_NE(TempConfigHome::Read(folder_ + "custom.log").find("to " + folder_ + "custom.log"),
+            std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,83 @@
+#include "app/startup.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/commandline.h"
+#include "tests/app/tempconfig.h"
+
+namespace {
+
+const char* const Password = "Cmd-Line-Pa55!";
+
+class StartupTest : public ::testing::Test {
+ protected:
+  TempConfigHome home_;
+};
+
+TEST_F(StartupTest, NamedConfigurationIsStoredWithoutItsPasswordAndUsedForTheRun) {
+  {
+    const TConsole console = StartConsole(TCommandLine(
+        {"-l", "error", "--configName=lab", "--targetHost=dc1.lab.test", "--userName=admin",
+         std::string("--password=") + Password, "--kerberosSpn=ldap/dc1.lab.test", "--targetHost=ignored"}));
+    ASSERT_EQ(DMMain, console.DataModule.get());
+    ASSERT_EQ(VisMain, console.MainWindow.get());
+    EXPECT_EQ(DMMain->Password().reveal(), Password);  // this run connects with it
+    EXPECT_EQ(DMMain->TargetHost(), "dc1.lab.test");
+    EXPECT_EQ(VisMain->Options().SearchPageSize(), 1000);
+  }
+  EXPECT_EQ(DMMain, nullptr);
+  EXPECT_EQ(VisMain, nullptr);
+
+  EXPECT_EQ(TempConfigHome::Read(home_.File("config.ini")),
+            "[global]\n"
+            "LastConfig=lab\n"
+            "AutoConnect=0\n"
+            "Theme=0\n"
+            "\n"
+            "[lab]\n"
+            "TargetHost=dc1.lab.test\n"
+            "TargetPort=\n"
+            "Tls=0\n"
+            "AllowUnsafePasswordBind=0\n"
+            "AutoReconnect=1\n"
+            "AutoBind=3\n"
+            "Timeout=5000\n"
+            "UserName=admin\n"
+            "KerberosDN=\n"
+            "KerberosSpn=ldap/dc1.lab.test\n"
+            "KerberosDisableChannelBinding=0\n"
+            "UseCredentials=1\n");
+  EXPECT_TRUE(std::filesystem::exists(home_.File("options.ini")));
+  EXPECT_TRUE(home_.FilesContaining(Password).empty());
+
+  // A later run without configName loads the last configuration, without password.
+  const TConsole console = StartConsole(TCommandLine(std::vector<std::string>{}));
+  EXPECT_EQ(DMMain->ConfigName(), "lab");
+  EXPECT_EQ(DMMain->UserName(), "admin");
+  EXPECT_TRUE(DMMain->UseCredentials());
+  EXPECT_TRUE(DMMain->Password().empty());
+}
+
+TEST_F(StartupTest, MalformedOptionStopsBeforeTheMainWindow) {
+  EXPECT_THROW(StartConsole(TCommandLine({"--configName=lab", "--useTls=maybe"})), EConvertError);
+  EXPECT_EQ(VisMain, nullptr);
+  EXPECT_EQ(DMMain, nullptr);
+  EXPECT_FALSE(std::filesystem::exists(home_.File("config.ini")));
+}
+
+TEST_F(StartupTest, ConfigurationFolderFollowsTheEnvironment) {
+  const std::string saved = std::getenv("XDG_CONFIG_HOME");
+  ::setenv("XDG_CONFIG_HOME", "/cfg/base/", 1);
+  EXPECT_EQ(ConfigFolderPath(), "/cfg/base/" + ProgramName() + "/");
+  ::setenv("XDG_CONFIG_HOME", "", 1);
+  const char* home = std::getenv("HOME");
+  const std::string previousHome = home ? home : "";
+  ::setenv("HOME", "/home/someone", 1);
+  EXPECT_EQ(ConfigFolderPath(), "/home/someone/.config/" + ProgramName() + "/");
+  ::setenv("HOME", previousHome.c_str(), 1);
+  ::setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+}
+
+}  // namespace

@@ -1,0 +1,151 @@
+#include "app/uDMMain.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "components/kivinifiles.h"
+#include "tests/app/tempconfig.h"
+
+namespace {
+
+class DMMainTest : public ::testing::Test {
+ protected:
+  std::string ConfigFile() const { return home_.File("config.ini"); }
+  TempConfigHome home_;
+};
+
+TEST_F(DMMainTest, FirstRunLoadsCreationValuesWithTheLoadDefaults) {
+  TDMMain dm;
+  EXPECT_EQ(dm.GetConfigFolderPath(), home_.Home() + "/" + ProgramName() + "/");
+  EXPECT_EQ(dm.GetConfigFilePath(), dm.GetConfigFolderPath() + "config.ini");
+  dm.LoadConfig("");
+  EXPECT_EQ(dm.ConfigName(), "");
+  EXPECT_EQ(dm.GlobalSettings().LastConfig, "");
+  EXPECT_FALSE(dm.AutoConnect());
+  EXPECT_EQ(dm.Theme(), ThemeLight);
+  const TConnectionSettings& live = dm.LdapConfiguration();
+  EXPECT_EQ(live.TargetPort, "389");
+  EXPECT_EQ(live.Timeout, 5000);
+  EXPECT_TRUE(live.AutoReconnect);
+  EXPECT_FALSE(live.Tls);
+  EXPECT_EQ(live.AutoBind, quarn::lcbKerberos);
+  EXPECT_FALSE(live.UseCredentials);
+  EXPECT_FALSE(std::filesystem::exists(ConfigFile()));
+}
+
+TEST_F(DMMainTest, SavedConfigurationComesBackInAFreshRunWithoutItsPassword) {
+  {
+    TDMMain dm;
+    dm.SetTargetHost("dc1.lab.test");
+    dm.SetTargetPort("636");
+    dm.SetUseTls(true);
+    dm.SetUserName("LAB\\admin");
+    dm.SetPassword("Pa55word!lab");
+    dm.SetUseCredentials(true);
+    dm.SetTimeout(1234);
+    dm.SetKerberosSpn("ldap/dc1");
+    dm.SetTheme(ThemeDark);
+    dm.SetAutoConnect(true);
+    dm.SaveConfig("lab");
+  }
+  EXPECT_EQ(TempConfigHome::Read(ConfigFile()),
+            "[global]\nLastConfig=lab\nAutoConnect=1\nTheme=1\n\n"
+            "[lab]\nTargetHost=dc1.lab.test\nTargetPort=636\nTls=1\nAllowUnsafePasswordBind=0\n"
+            "AutoReconnect=1\nAutoBind=0\nTimeout=1234\nUserName=LAB\\admin\nKerberosDN=\n"
+            "KerberosSpn=ldap/dc1\nKerberosDisableChannelBinding=0\nUseCredentials=1\n");
+  EXPECT_TRUE(home_.FilesContaining("Pa55word!lab").empty());
+
+  TDMMain dm;
+  dm.LoadConfig("");
+  EXPECT_EQ(dm.ConfigName(), "lab");
+  EXPECT_EQ(dm.TargetHost(), "dc1.lab.test");
+  EXPECT_EQ(dm.TargetPort(), "636");
+  EXPECT_TRUE(dm.UseTls());
+  EXPECT_EQ(dm.UserName(), "LAB\\admin");
+  EXPECT_TRUE(dm.Password().empty());
+  EXPECT_TRUE(dm.UseCredentials());
+  EXPECT_EQ(dm.LdapConfiguration().Timeout, 1234);
+  EXPECT_EQ(dm.LdapConfiguration().AutoBind, quarn::lcbNone);
+  EXPECT_EQ(dm.Theme(), ThemeDark);
+  EXPECT_TRUE(dm.AutoConnect());
+}
+
+TEST_F(DMMainTest, LoadingOverwritesInPlaceAndForcesTlsOff) {
+  TempConfigHome::Write(ConfigFile(),
+                        "[global]\nLastConfig=a\nTheme=ThemeSystem\n\n"
+                        "[a]\nUserName=alice\nTls=true\nAutoBind=lcbPlain\n\n"
+                        "[b]\nTargetHost=b.test\n");
+  TDMMain dm;
+  dm.LoadConfig("");
+  EXPECT_EQ(dm.UserName(), "alice");
+  EXPECT_TRUE(dm.UseTls());
+  EXPECT_EQ(dm.LdapConfiguration().AutoBind, quarn::lcbPlain);
+  EXPECT_EQ(dm.Theme(), ThemeSystem);
+
+  dm.LoadConfig("b");
+  EXPECT_EQ(dm.ConfigName(), "b");
+  EXPECT_EQ(dm.TargetHost(), "b.test");
+  EXPECT_EQ(dm.UserName(), "alice");  // b has no UserName: a's stays
+  EXPECT_FALSE(dm.UseTls());          // b has no Tls: forced off
+  EXPECT_EQ(dm.LdapConfiguration().AutoBind, quarn::lcbKerberos);
+  EXPECT_EQ(dm.GlobalSettings().LastConfig, "a");  // the file's value again until the next save
+
+  const auto object = dm.LoadConfigObject("a");
+  EXPECT_EQ(object->UserName, "alice");
+  EXPECT_EQ(object->TargetHost, "");
+  EXPECT_EQ(dm.LoadConfigObject("")->TargetHost, "b.test");
+}
+
+TEST_F(DMMainTest, SavingKeepsOtherSectionsAndSharesTheGlobalSection) {
+  TempConfigHome::Write(ConfigFile(), "; hand-written\n[other]\nTargetHost=o.test\nExtra=kept\n");
+  TDMMain dm;
+  dm.SaveConfig("global");
+  const TKivInifiles ini(ConfigFile());
+  EXPECT_EQ(ini.GetSections(), (TStringArray{"other", "global"}));
+  EXPECT_EQ(ini.ReadString("other", "Extra", ""), "kept");
+  EXPECT_EQ(ini.ReadSection("global").front(), "LastConfig");
+  EXPECT_TRUE(ini.ValueExists("global", "TargetHost"));
+  EXPECT_FALSE(ini.ValueExists("global", "Password"));
+}
+
+TEST_F(DMMainTest, UnwritableFolderRaisesAndNewlinesAreRefused) {
+  TDMMain dm;
+  dm.SetUserName("x\n[evil]\nTargetHost=attacker");
+  EXPECT_THROW(dm.SaveConfig("lab"), EKivIniFile);
+  EXPECT_FALSE(std::filesystem::exists(ConfigFile()));  // nothing half-written
+
+  std::filesystem::remove_all(home_.Folder());
+  TempConfigHome::Write(home_.Home() + "/" + ProgramName(), "a file where the folder belongs");
+  dm.SetUserName("u");
+  EXPECT_THROW(dm.SaveConfig("lab"), EKivIniFile);
+}
+
+TEST_F(DMMainTest, SavedQueries) {
+  struct Case {
+    const char* content;  // null: no file
+    const char* expected;
+  };
+  const Case cases[] = {
+      {nullptr, "{}"},
+      {R"({"b":1,"a":[true]})", R"({"b":1,"a":[true]})"},
+      {"{not json", "{}"},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove_all(home_.Folder());
+    if (c.content) TempConfigHome::Write(home_.File("savedQueries.json"), c.content);
+    TDMMain dm;
+    dm.LoadRegisteredQuery();
+    EXPECT_TRUE(std::filesystem::is_directory(home_.Folder()));
+    EXPECT_EQ(dm.SavedQueries().dump(), c.expected);
+  }
+
+  std::filesystem::remove_all(home_.Folder());
+  TempConfigHome::Write(home_.Home() + "/" + ProgramName(), "a file where the folder belongs");
+  TDMMain dm;
+  EXPECT_EQ(dm.GetQueriesPath(), "");
+  dm.LoadRegisteredQuery();
+  EXPECT_EQ(dm.SavedQueries().dump(), "{}");
+}
+
+}  // namespace
