@@ -74,10 +74,10 @@ class TKivGridColumn {
   bool AllowFilter = true;
   TKivColumnDataType DataType = TKivColumnDataType::cdtString;
   TKivGridColumnDataTypeOptions DataTypeOptions;
-  bool Required = false;  // a null can not be written into the cell
-  bool ReadOnly = false;  // nothing can be written into the cell
-  QString ChartSettings;  // Base64 text kept for the chart view
-  bool IsDefault = false; // present when the grid finished loading
+  bool Required = false;   // a null can not be written into the cell
+  bool ReadOnly = false;   // nothing can be written into the cell
+  QString ChartSettings;   // Base64 text kept for the chart view
+  bool IsDefault = false;  // present when the grid finished loading
 
   const std::string& PropertyName() const { return FPropertyName; }
   // A caption that is empty or equal to the old name follows the new name.

@@ -1,0 +1,172 @@
+#include "components/kiv.ui.grid.columns.h"
+
+#include <QHeaderView>
+#include <algorithm>
+#include <array>
+
+#include "components/kiv.ui.grid.model.h"
+
+namespace {
+
+constexpr std::array<const char*, 11> kDataTypeCaptions = {
+    "String", "Date", "Time", "DateTime", "Integer", "Float", "Boolean", "Memo", "JSON", "HTML", "Password"};
+
+}  // namespace
+
+QString TKivColumnDataTypeAdapter::EnumToCaption(TKivColumnDataType aType) {
+  return QString::fromUtf8(kDataTypeCaptions[EnumToIndex(aType)]);
+}
+
+std::string TKivColumnDataTypeAdapter::EnumToRawUtf8(TKivColumnDataType aType) {
+  return kDataTypeCaptions[EnumToIndex(aType)];
+}
+
+TKivColumnDataType TKivColumnDataTypeAdapter::CaptionToEnum(const QString& aText) {
+  return RawUtf8ToEnum(aText.toStdString());
+}
+
+TKivColumnDataType TKivColumnDataTypeAdapter::RawUtf8ToEnum(std::string_view aText) {
+  for (std::size_t i = 0; i < kDataTypeCaptions.size(); ++i)
+    if (aText == kDataTypeCaptions[i]) return static_cast<TKivColumnDataType>(i);
+  return TKivColumnDataType::cdtString;
+}
+
+void TKivColumnDataTypeAdapter::EnumsToStrings(QStringList& aList,
+                                               const std::vector<TKivColumnDataType>& aTypes) {
+  for (std::size_t i = 0; i < kDataTypeCaptions.size(); ++i)
+    if (std::find(aTypes.begin(), aTypes.end(), static_cast<TKivColumnDataType>(i)) != aTypes.end())
+      aList.append(QString::fromUtf8(kDataTypeCaptions[i]));
+}
+
+void TKivGridColumnDateTimeOptions::AssignTo(TKivGridColumnDateTimeOptions& aDest) const {
+  aDest.SaveAsUtc = SaveAsUtc;
+  aDest.ShowAsDateTime = ShowAsDateTime;
+  aDest.ShowAsLocal = ShowAsLocal;
+}
+
+void TKivGridColumnDataTypeOptions::AssignTo(TKivGridColumnDataTypeOptions& aDest) const {
+  DateTimeOptions.AssignTo(aDest.DateTimeOptions);
+  HtmlOptions.AssignTo(aDest.HtmlOptions);
+}
+
+void TKivGridColumn::SetPropertyName(const std::string& aValue) {
+  if (aValue == FPropertyName) return;
+  if (FText.isEmpty() || FText == QString::fromStdString(FPropertyName))
+    SetText(QString::fromStdString(aValue));
+  FPropertyName = aValue;
+}
+
+void TKivGridColumn::SetText(const QString& aText) {
+  FText = aText;
+  FOwner.CaptionChanged(*this);
+}
+
+int TKivGridColumn::Index() const {
+  return FOwner.IndexOf(this);
+}
+
+void TKivGridColumn::SetWidth(int aWidth) {
+  FWidth = aWidth;
+  if (QHeaderView* header = FOwner.Header()) header->resizeSection(Index(), aWidth);
+}
+
+int TKivGridColumn::Position() const {
+  QHeaderView* header = FOwner.Header();
+  if (header != nullptr && Index() < header->count()) return header->visualIndex(Index());
+  return FPosition < 0 ? Index() : FPosition;
+}
+
+void TKivGridColumn::SetPosition(int aPosition) {
+  FPosition = aPosition;
+  QHeaderView* header = FOwner.Header();
+  if (header == nullptr || Index() >= header->count()) return;
+  const int target = std::clamp(aPosition, 0, header->count() - 1);
+  header->moveSection(header->visualIndex(Index()), target);
+}
+
+bool TKivGridColumn::Visible() const {
+  QHeaderView* header = FOwner.Header();
+  if (header != nullptr && Index() < header->count()) return !header->isSectionHidden(Index());
+  return FVisible;
+}
+
+void TKivGridColumn::SetVisible(bool aVisible) {
+  FVisible = aVisible;
+  if (QHeaderView* header = FOwner.Header(); header != nullptr && Index() < header->count())
+    header->setSectionHidden(Index(), !aVisible);
+}
+
+void TKivGridColumn::Assign(const TKivGridColumn& aSource) {
+  SetText(aSource.Text());
+  SetWidth(aSource.Width());
+  SetVisible(aSource.Visible());
+  AllowChart = aSource.AllowChart;
+  AllowFilter = aSource.AllowFilter;
+  DataType = aSource.DataType;
+  aSource.DataTypeOptions.AssignTo(DataTypeOptions);
+  SetPropertyName(aSource.PropertyName());
+  Required = aSource.Required;
+  ReadOnly = aSource.ReadOnly;
+}
+
+TKivGridColumn* TKivGridColumns::Items(int aIndex) const {
+  if (aIndex < 0 || aIndex >= Count()) return nullptr;
+  return FItems[aIndex].get();
+}
+
+int TKivGridColumns::IndexOf(const TKivGridColumn* aColumn) const {
+  for (int i = 0; i < Count(); ++i)
+    if (FItems[i].get() == aColumn) return i;
+  return -1;
+}
+
+TKivGridColumn* TKivGridColumns::Add() {
+  const int index = Count();
+  FModel.ColumnsInserting(index, index);
+  FItems.push_back(std::make_unique<TKivGridColumn>(*this));
+  FModel.ColumnsInserted();
+  ApplyGeometry(*FItems.back());
+  return FItems.back().get();
+}
+
+void TKivGridColumns::Delete(int aIndex) {
+  if (aIndex < 0 || aIndex >= Count()) return;
+  FModel.ColumnsRemoving(aIndex, aIndex);
+  FItems.erase(FItems.begin() + aIndex);
+  FModel.ColumnsRemoved();
+}
+
+void TKivGridColumns::Clear() {
+  if (FItems.empty()) return;
+  FModel.ColumnsRemoving(0, Count() - 1);
+  FItems.clear();
+  FModel.ColumnsRemoved();
+}
+
+void TKivGridColumns::Assign(const TKivGridColumns& aSource) {
+  Clear();
+  for (int i = 0; i < aSource.Count(); ++i) Add()->Assign(*aSource.Items(i));
+}
+
+void TKivGridColumns::AttachHeader(QHeaderView* aHeader) {
+  FHeader = aHeader;
+  for (auto& column : FItems) ApplyGeometry(*column);
+}
+
+void TKivGridColumns::HeaderResized(int aIndex, int aNewSize) {
+  TKivGridColumn* column = Items(aIndex);
+  // Hiding a section first shrinks it to 0: that is no width of the column.
+  if (column != nullptr && aNewSize > 0) column->FWidth = aNewSize;
+}
+
+void TKivGridColumns::CaptionChanged(const TKivGridColumn& aColumn) {
+  const int index = IndexOf(&aColumn);
+  if (index >= 0) FModel.ColumnCaptionChanged(index);
+}
+
+void TKivGridColumns::ApplyGeometry(TKivGridColumn& aColumn) {
+  if (FHeader == nullptr || aColumn.Index() >= FHeader->count()) return;
+  aColumn.SetWidth(aColumn.FWidth);
+  aColumn.SetVisible(aColumn.FVisible);
+  if (aColumn.FPosition >= 0) aColumn.SetPosition(aColumn.FPosition);
+}

@@ -1,0 +1,697 @@
+#include "components/kiv.ui.grid.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QScrollBar>
+#include <QTimer>
+#include <unordered_map>
+
+#include "components/kiv.ui.grid.datetime.h"
+#include "components/kiv.ui.grid.header.h"
+#include "components/kiv.ui.grid.painting.h"
+#include "components/kivstrings.h"
+
+namespace {
+
+// Re-enables painting when a load ends, also by an exception.
+class TUpdateBracket {
+ public:
+  explicit TUpdateBracket(QWidget& aWidget) : FWidget(aWidget), FWasEnabled(aWidget.updatesEnabled()) {
+    FWidget.setUpdatesEnabled(false);
+  }
+  ~TUpdateBracket() { FWidget.setUpdatesEnabled(FWasEnabled); }
+  TUpdateBracket(const TUpdateBracket&) = delete;
+  TUpdateBracket& operator=(const TUpdateBracket&) = delete;
+
+ private:
+  QWidget& FWidget;
+  bool FWasEnabled;
+};
+
+// A row reduced to the members named exactly as the keys; absent members
+// are left out, or kept as null with aKeepAbsent.
+TKivDoc ReduceExactly(const TKivDoc* aRow, const std::vector<std::string>& aKeys, bool aKeepAbsent) {
+  TKivDoc result = TKivDoc::object();
+  if (aRow == nullptr) return result;
+  for (const std::string& key : aKeys) {
+    auto it = aRow->is_object() ? aRow->find(key) : aRow->end();
+    if (it != aRow->end())
+      result[key] = *it;
+    else if (aKeepAbsent)
+      result[key] = nullptr;
+  }
+  return result;
+}
+
+int64_t CompareJson(const TKivDoc* aLeft, const TKivDoc* aRight);
+
+// Absent and null first, then booleans, numbers (by value), texts (byte by
+// byte), then documents by their JSON text.
+int TypeRank(const TKivDoc* aValue) {
+  if (aValue == nullptr || aValue->is_null()) return 0;
+  if (aValue->is_boolean()) return 1;
+  if (aValue->is_number()) return 2;
+  if (aValue->is_string()) return 3;
+  return 4;
+}
+
+int64_t CompareJson(const TKivDoc* aLeft, const TKivDoc* aRight) {
+  const int left = TypeRank(aLeft), right = TypeRank(aRight);
+  if (left != right || left == 0) return left - right;
+  switch (left) {
+    case 1:
+      return static_cast<int>(aLeft->get<bool>()) - static_cast<int>(aRight->get<bool>());
+    case 2:
+      if (aLeft->is_number_integer() && aRight->is_number_integer()) {
+        const int64_t a = aLeft->get<int64_t>(), b = aRight->get<int64_t>();
+        return a < b ? -1 : (a > b ? 1 : 0);
+      } else {
+        const double a = aLeft->get<double>(), b = aRight->get<double>();
+        return a < b ? -1 : (a > b ? 1 : 0);
+      }
+    case 3:
+      return aLeft->get_ref<const std::string&>().compare(aRight->get_ref<const std::string&>());
+    default:
+      return JsonDump(*aLeft).compare(JsonDump(*aRight));
+  }
+}
+
+const TKivDoc* MemberOf(const TKivDoc* aRow, const std::string& aName) {
+  if (aRow == nullptr || !aRow->is_object()) return nullptr;
+  auto it = aRow->find(aName);
+  return it == aRow->end() ? nullptr : &*it;
+}
+
+QString TotalLabelText(int aSelected, std::size_t aTotal) {
+  if (aSelected == 0) return QStringLiteral("Total : %1 elements").arg(aTotal);
+  return QStringLiteral("Selected / Total : %1 / %2").arg(aSelected).arg(aTotal);
+}
+
+}  // namespace
+
+// What a reload keeps of the view, by key: the selected rows, the focused
+// row and the row at the top.
+struct TKivGrid::TKeyView {
+  TKivDoc Selected = TKivDoc::array();
+  TKivDoc Focused = TKivDoc::object();
+  TKivDoc Top = TKivDoc::object();
+};
+
+TKivGrid::TKivGrid(QWidget* aParent)
+    : QTreeView(aParent),
+      FModel(new TKivGridModel(*this)),
+      FAdapter(*this),
+      FHeader(new TKivGridHeader(*this)),
+      FDelegate(new TKivGridDelegate(*this)),
+      FNodeOptions(*this),
+      FFilterOptions(*this) {
+  setHeader(FHeader);
+  setModel(FModel);
+  setItemDelegate(FDelegate);
+  FModel->Columns().AttachHeader(FHeader);
+  connect(FHeader, &QHeaderView::sectionResized, this,
+          [this](int aIndex, int, int aNewSize) { Columns().HeaderResized(aIndex, aNewSize); });
+  connect(FHeader, &QHeaderView::sectionClicked, this, &TKivGrid::HandleHeaderClick);
+  setSelectionBehavior(QAbstractItemView::SelectRows);
+  setEditTriggers(QAbstractItemView::NoEditTriggers);
+  setAllColumnsShowFocus(true);
+  setTabKeyNavigation(true);
+  setFocusPolicy(Qt::StrongFocus);
+  setDragDropMode(QAbstractItemView::DragOnly);
+  FColors.SelectionRectangleBlendColor = palette().color(QPalette::Highlight);
+  FColors.SelectionTextColor = palette().color(QPalette::HighlightedText);
+  ApplyTreeOptions();
+}
+
+TKivGrid::~TKivGrid() = default;
+
+void TKivGrid::InitData() {
+  Data() = TKivDoc::array();
+}
+
+void TKivGrid::LoadData() {
+  const bool byKeys = !FKeyFields.empty();
+  const TKeyView view = byKeys ? CaptureView() : TKeyView{};
+  {
+    TUpdateBracket bracket(*this);
+    RebuildNodes();
+    if (byKeys) RestoreView(view);
+  }
+  if (QModelIndex current = currentIndex(); current.isValid())
+    scrollTo(current, QAbstractItemView::EnsureVisible);
+  if (FFilterOptions.ClearAfterLoadingData)
+    FFilterOptions.ClearFilters();
+  else
+    FFilterOptions.ApplyFilters();
+  UpdateSelectedAndTotalLabel();
+}
+
+void TKivGrid::LoadData(const TKivDoc& aData) {
+  if (IsNonEmptyDocument(aData)) {
+    const TKivDoc copy = aData;  // aData may be Data itself or a part of it
+    Data() = copy;
+    LoadData();
+    return;
+  }
+  if (IsNonEmptyDocument(Data())) InitData();
+  FModel->BeginReset();
+  FModel->ClearNodes();
+  FModel->EndReset();
+}
+
+void TKivGrid::RebuildNodes() {
+  FModel->BeginReset();
+  try {
+    FModel->ClearNodes();
+    if (Data().is_object()) ConvertObjectData();
+    FModel->CreateRowNodes(FNodeOptions.ShowChildren);
+    if (IsTreeModeKeyParent()) FModel->BuildTree(FKeyFields, FParentKeyFields);
+    if (FSortColumn >= 0 && FTreeOptions.AutoOptions.testFlag(TKivAutoOption::toAutoSort))
+      FModel->OrderNodes(FSortColumn, FSortDirection);
+  } catch (...) {
+    FModel->EndReset();
+    throw;
+  }
+  FModel->EndReset();
+  if (FNodeOptions.ShowChildren || IsTreeMode()) expandAll();
+}
+
+void TKivGrid::ConvertObjectData() {
+  const TKivDoc object = Data();
+  InitData();
+  if (FNodeOptions.ShowChildren)
+    for (auto it = object.begin(); it != object.end(); ++it)
+      Data().push_back(TKivDoc{{it.key(), it.value()}});
+  if (Data().empty()) Data().push_back(object);
+}
+
+TKivGrid::TKeyView TKivGrid::CaptureView() {
+  TKeyView view;
+  for (const TKivDoc* row : SelectedObjects()) view.Selected.push_back(ReduceExactly(row, FKeyFields, false));
+  if (const TKivDoc* focused = GetFocusedRow()) view.Focused = ReduceExactly(focused, FKeyFields, false);
+  if (const TKivNode* top = NodeOf(indexAt(QPoint(0, 0))))
+    view.Top = ReduceExactly(FModel->RowOf(top), FKeyFields, true);
+  return view;
+}
+
+void TKivGrid::RestoreView(const TKeyView& aView) {
+  SetSelectedRows(aView.Selected);
+  if (IsNonEmptyDocument(aView.Focused)) SetFocusedRowNoClearSelection(&aView.Focused, false);
+  if (!IsNonEmptyDocument(aView.Top)) return;
+  const std::vector<TKivNode*> nodes = GetNodesBy(aView.Top, !KeyFieldsNames().empty());
+  if (!nodes.empty()) scrollTo(IndexOf(nodes.front()), QAbstractItemView::PositionAtTop);
+}
+
+void TKivGrid::SetData(const TKivDoc& aValue) {
+  if (Data() == aValue || DoBeforeDataChange(aValue)) return;
+  LoadData(aValue);
+  UpdateSelectedAndTotalLabel();
+  DoAfterDataChange();
+}
+
+int64_t TKivGrid::Add(const TKivDoc& aData) {
+  bool abort = false;
+  if (OnInsert) OnInsert(*this, aData, abort);
+  if (abort) return -1;
+  int64_t result = -1;
+  if (aData.is_array()) {
+    for (const TKivDoc& item : aData) {
+      if (!item.is_object()) continue;
+      Data().push_back(item);
+      result = static_cast<int64_t>(Data().size()) - 1;
+    }
+  } else if (aData.is_object()) {
+    Data().push_back(aData);
+    result = static_cast<int64_t>(Data().size()) - 1;
+  }
+  if (result >= 0) LoadData();
+  return result;
+}
+
+void TKivGrid::DeleteRows(const TKivDoc& aRows) {
+  if (!IsKivDocument(aRows)) return;
+  const TKivDoc empty = TKivDoc::object();
+  for (const TKivDoc& row : aRows) {
+    if (!IsKivDocument(row) || !Data().is_array()) continue;
+    for (std::size_t i = Data().size(); i-- > 0;) {
+      const TKivDoc& item = Data()[i];
+      if ((IsKivDocument(item) ? item : empty) == row) Data().erase(i);
+    }
+  }
+  LoadData();
+  if (FocusedNode() != nullptr) return;
+  const std::vector<TKivNode*> nodes = VisibleNodes();
+  if (!nodes.empty()) SetFocusedRow(GetNodeAsPDocVariantData(nodes.back()));
+}
+
+void TKivGrid::Clear() {
+  FModel->BeginReset();
+  FModel->ClearNodes();
+  FModel->EndReset();
+  InitData();
+}
+
+void TKivGrid::ClearAll() {
+  Clear();
+  Columns().Clear();
+  FFilterOptions.ClearFilters();
+}
+
+void TKivGrid::AddChild() {
+  throw EKivGrid("Instead to call AddChild, use Data and LoadData to add a new child automatically.");
+}
+
+TKivNode* TKivGrid::FocusedNode() const {
+  return NodeOf(currentIndex());
+}
+
+std::vector<TKivNode*> TKivGrid::VisibleNodes() const {
+  std::vector<TKivNode*> result;
+  for (TKivNode* node : FModel->NodesInTreeOrder())
+    if (IndexOf(node).isValid()) result.push_back(node);
+  return result;
+}
+
+TKivDoc* TKivGrid::GetNodeAsPDocVariantData(const TKivNode* aNode, bool aUseFocused) {
+  if (aNode == nullptr && aUseFocused) aNode = FocusedNode();
+  return FModel->RowOf(aNode);
+}
+
+TKivDoc* TKivGrid::GetFocusedRow() {
+  return FModel->RowOf(FocusedNode());
+}
+
+void TKivGrid::SetFocusedRow(const TKivDoc* aRow) {
+  clearSelection();
+  SetFocusedRowNoClearSelection(aRow, true);
+}
+
+void TKivGrid::SetFocusedRowNoClearSelection(const TKivDoc* aRow, bool aScroll) {
+  if (aRow == nullptr || !IsNonEmptyDocument(*aRow)) {
+    selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+    return;
+  }
+  const TKivDoc row = *aRow;  // aRow may point into Data, which selecting does not change
+  const std::vector<TKivNode*> nodes = GetNodesBy(row, true);
+  if (nodes.empty()) return;
+  const int column = std::max(0, currentIndex().column());
+  const QModelIndex index = IndexOf(nodes.front(), column);
+  if (!index.isValid()) return;
+  selectionModel()->setCurrentIndex(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  if (aScroll) scrollTo(index, QAbstractItemView::EnsureVisible);
+}
+
+TKivDoc TKivGrid::GetSelectedRows() {
+  TKivDoc result = TKivDoc::array();
+  for (const TKivDoc* row : SelectedObjects()) result.push_back(*row);
+  return result;
+}
+
+std::vector<TKivDoc*> TKivGrid::SelectedObjects() {
+  std::vector<TKivDoc*> result;
+  for (const QModelIndex& index : selectionModel()->selectedRows(0))
+    if (TKivDoc* row = FModel->RowOf(NodeOf(index))) result.push_back(row);
+  return result;
+}
+
+namespace {
+
+// The nodes of a grid by the text that identifies their rows, built once so
+// that restoring a large selection is not quadratic.
+class TNodeIndex {
+ public:
+  TNodeIndex(TKivGridModel& aModel, std::function<std::string(const TKivDoc&)> aKeyOf)
+      : FKeyOf(std::move(aKeyOf)) {
+    for (TKivNode* node : aModel.NodesInTreeOrder())
+      if (const TKivDoc* row = aModel.RowOf(node)) FNodes[FKeyOf(*row)].push_back(node);
+  }
+  const std::vector<TKivNode*>& Find(const TKivDoc& aRow) const {
+    static const std::vector<TKivNode*> kNone;
+    auto it = FNodes.find(FKeyOf(aRow));
+    return it == FNodes.end() ? kNone : it->second;
+  }
+
+ private:
+  std::function<std::string(const TKivDoc&)> FKeyOf;
+  std::unordered_map<std::string, std::vector<TKivNode*>> FNodes;
+};
+
+}  // namespace
+
+void TKivGrid::SetSelectedRows(const TKivDoc& aRows) {
+  if (!IsNonEmptyDocument(aRows)) {
+    clearSelection();
+    selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+    return;
+  }
+  const TKivDoc* current = GetFocusedRow();
+  const TKivDoc focused = current != nullptr ? *current : TKivDoc();
+  clearSelection();
+  std::function<std::string(const TKivDoc&)> keyOf;
+  if (FKeyFields.size() == 1) {
+    const std::string key = FKeyFields.front();
+    keyOf = [key](const TKivDoc& aRow) {
+      const TKivDoc* member = MemberOf(&aRow, key);
+      return member == nullptr ? std::string() : JsonValueText(*member);
+    };
+  } else if (!FKeyFields.empty()) {
+    keyOf = [this](const TKivDoc& aRow) { return JsonDump(KeyReduction(aRow)); };
+  } else {
+    keyOf = [](const TKivDoc& aRow) { return JsonDump(aRow); };
+  }
+  const TNodeIndex nodes(*FModel, keyOf);
+  QItemSelection selection;
+  QModelIndex noted;
+  for (const TKivDoc& row : aRows) {
+    if (!IsKivDocument(row)) continue;
+    for (TKivNode* node : nodes.Find(row)) {
+      const QModelIndex index = IndexOf(node);
+      if (!index.isValid()) continue;
+      selection.select(index, index);
+      if (row == focused) noted = index;
+    }
+  }
+  selectionModel()->select(selection, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  if (noted.isValid())
+    selectionModel()->setCurrentIndex(noted, QItemSelectionModel::NoUpdate);
+  else if (!selection.isEmpty())
+    SetFocusedRowNoClearSelection(&focused, false);
+}
+
+TKivDoc TKivGrid::KeyReduction(const TKivDoc& aRow) const {
+  TKivDoc result = TKivDoc::object();
+  for (const std::string& key : FKeyFields) {
+    TKivDoc& value = result[key];
+    if (!aRow.is_object()) continue;
+    for (auto it = aRow.begin(); it != aRow.end(); ++it) {
+      if (QString::fromStdString(it.key()).compare(QString::fromStdString(key), Qt::CaseInsensitive) == 0) {
+        value = it.value();
+        break;
+      }
+    }
+  }
+  return result;
+}
+
+std::vector<TKivNode*> TKivGrid::GetNodesBy(const TKivDoc& aData, bool aUseKeyFieldsList) {
+  std::vector<TKivNode*> result;
+  if (!IsNonEmptyDocument(aData)) return result;
+  const bool byKeys = aUseKeyFieldsList && !FKeyFields.empty();
+  const TKivDoc wanted = byKeys ? KeyReduction(aData) : aData;
+  for (TKivNode* node : FModel->NodesInTreeOrder()) {
+    const TKivDoc* row = FModel->RowOf(node);
+    if (row != nullptr && (byKeys ? KeyReduction(*row) : *row) == wanted) result.push_back(node);
+  }
+  return result;
+}
+
+std::vector<TKivNode*> TKivGrid::GetNodesBy(const std::string& aPropertyName, const std::string& aValue) {
+  std::vector<TKivNode*> result;
+  for (TKivNode* node : FModel->NodesInTreeOrder()) {
+    const TKivDoc* row = FModel->RowOf(node);
+    if (row == nullptr || !IsNonEmptyDocument(*row)) continue;
+    const TKivDoc* member = MemberOf(row, aPropertyName);
+    if ((member == nullptr ? std::string() : JsonValueText(*member)) == aValue) result.push_back(node);
+  }
+  return result;
+}
+
+TKivNode* TKivGrid::GetNodeBy(const TKivDoc& aData, bool aUseKeyFieldsList, int64_t aIndex) {
+  const std::vector<TKivNode*> nodes = GetNodesBy(aData, aUseKeyFieldsList);
+  if (aIndex < 0 || static_cast<std::size_t>(aIndex) >= nodes.size()) return nullptr;
+  return nodes[aIndex];
+}
+
+TKivGridColumn* TKivGrid::AddColumn(const std::string& aPropertyName, const QString& aText, int aWidth) {
+  TKivGridColumn* column = Columns().Add();
+  column->SetPropertyName(aPropertyName);
+  if (!aText.isEmpty()) column->SetText(aText);
+  column->SetWidth(aWidth);
+  return column;
+}
+
+TKivGridColumn* TKivGrid::FindColumnByIndex(int aIndex) const {
+  return FModel->Columns().Items(aIndex);
+}
+
+TKivGridColumn* TKivGrid::FindColumnByPropertyName(const std::string& aName) const {
+  const TKivGridColumns& columns = FModel->Columns();
+  for (int i = 0; i < columns.Count(); ++i)
+    if (columns.Items(i)->PropertyName() == aName) return columns.Items(i);
+  return nullptr;
+}
+
+TKivGridColumn* TKivGrid::GetFocusedColumnObject() const {
+  return FindColumnByIndex(currentIndex().column());
+}
+
+void TKivGrid::SetFocusedColumnObject(const TKivGridColumn* aColumn) {
+  const int column = FModel->Columns().IndexOf(aColumn);
+  const QModelIndex current = currentIndex();
+  if (column < 0 || !current.isValid()) return;
+  selectionModel()->setCurrentIndex(current.siblingAtColumn(column), QItemSelectionModel::NoUpdate);
+}
+
+void TKivGrid::SetSortColumn(int aColumn) {
+  FSortColumn = FindColumnByIndex(aColumn) == nullptr ? -1 : aColumn;
+  ApplySort();
+}
+
+void TKivGrid::SetSortDirection(int aDirection) {
+  FSortDirection = aDirection == 1 ? 1 : 0;
+  ApplySort();
+}
+
+void TKivGrid::ApplySort() {
+  FHeader->setSortIndicatorShown(FSortColumn >= 0);
+  FHeader->setSortIndicator(FSortColumn, FSortDirection == 0 ? Qt::AscendingOrder : Qt::DescendingOrder);
+  FModel->Sort(FSortColumn, FSortDirection);
+}
+
+void TKivGrid::HandleHeaderClick(int aColumn) {
+  if (!HeaderClickAutoSort || FindColumnByIndex(aColumn) == nullptr) return;
+  if (aColumn != FSortColumn) {
+    FSortColumn = aColumn;
+    FSortDirection = 0;
+  } else if (FSortDirection == 0) {
+    FSortDirection = 1;
+  } else {
+    FSortColumn = -1;
+  }
+  ApplySort();
+  emit HeaderClicked(aColumn);
+}
+
+std::string TKivGrid::KeyFieldsNames() const {
+  return StrJoin(";", FKeyFields);
+}
+
+void TKivGrid::SetKeyFieldsNames(const std::string& aNames) {
+  FKeyFields = StrSplit(aNames, ";", true, 0);
+}
+
+std::string TKivGrid::ParentKeyFieldsNames() const {
+  return StrJoin(";", FParentKeyFields);
+}
+
+void TKivGrid::SetParentKeyFieldsNames(const std::string& aNames) {
+  std::vector<std::string> names = StrSplit(aNames, ";", true, 0);
+  if (!names.empty() && names.size() > FKeyFields.size())
+    throw EKivGrid("ParentKeyFieldsList should not have more fields than KeyFieldsList.");
+  FParentKeyFields = std::move(names);
+}
+
+bool TKivGrid::IsTreeMode() const {
+  const TKivPaintOptions tree =
+      TKivPaintOption::toShowButtons | TKivPaintOption::toShowRoot | TKivPaintOption::toShowTreeLines;
+  return (FTreeOptions.PaintOptions & tree) == tree;
+}
+
+bool TKivGrid::IsTreeModeKeyParent() const {
+  return IsTreeMode() && !FKeyFields.empty() && !FParentKeyFields.empty();
+}
+
+void TKivGrid::SetTreeOptions(const TKivStringTreeOptions& aOptions) {
+  FTreeOptions = aOptions;
+  ApplyTreeOptions();
+}
+
+void TKivGrid::ApplyTreeOptions() {
+  setRootIsDecorated(IsTreeMode() || FNodeOptions.ShowChildren);
+  setSelectionMode(FTreeOptions.SelectionOptions.testFlag(TKivSelectionOption::toMultiSelect)
+                       ? QAbstractItemView::ExtendedSelection
+                       : QAbstractItemView::SingleSelection);
+  setUniformRowHeights(!FNodeOptions.MultiLine());
+}
+
+void TKivGrid::SetZebraLightness(int aValue) {
+  FZebraLightness = std::clamp(aValue, 0, 255);
+  viewport()->update();
+}
+
+void TKivGrid::SetSelectedAndTotalLabel(QLabel* aLabel) {
+  FLabel = aLabel;
+  UpdateSelectedAndTotalLabel();
+}
+
+void TKivGrid::UpdateSelectedAndTotalLabel() {
+  if (FLabel.isNull()) return;
+  const std::size_t total = Data().is_array() ? Data().size() : 0;
+  FLabel->setText(TotalLabelText(static_cast<int>(selectionModel()->selectedRows(0).size()), total));
+}
+
+void TKivGrid::Loaded() {
+  FDefaultSettings = GetSettings();
+  for (int i = 0; i < Columns().Count(); ++i) Columns().Items(i)->IsDefault = true;
+}
+
+void TKivGrid::RestoreSettings() {
+  SetSettings(FDefaultSettings);
+}
+
+QString TKivGrid::CellText(TKivNode* aNode, int aColumn) {
+  return DoGetText(aNode, aColumn, TVSTTextType::ttNormal, DefaultText);
+}
+
+QString TKivGrid::EditText(TKivNode* aNode, int aColumn) {
+  return FAdapter.GetValueAsSimpleString(aNode, aColumn, QString());
+}
+
+QString TKivGrid::DoGetText(TKivNode* aNode, int aColumn, TVSTTextType aTextType, const QString& aDefault) {
+  if (FNodeOptions.ShowChildren) {
+    if (aColumn == 0) return FAdapter.GetName(aNode);
+    if (aColumn == 1) return FAdapter.GetValueAsSimpleString(aNode, 1, QString());
+    return aDefault;
+  }
+  const TKivDoc* row = FModel->RowOf(aNode);
+  if (row == nullptr) return QStringLiteral("uninitialized");
+  const TKivGridColumn* column = FindColumnByIndex(aColumn);
+  if (column != nullptr && column->DataType == TKivColumnDataType::cdtHtml) return aDefault;
+  QString text;
+  if (column != nullptr) {
+    text = FAdapter.GetValueAsSimpleString(aNode, aColumn, QString());
+    TKivDoc calculated;
+    if (text.isEmpty() && DoCalcAttributes(aNode, aColumn, calculated)) text = KivValueText(calculated);
+    const TKivColumnDataType type = column->DataType;
+    const bool dated = type == TKivColumnDataType::cdtDate || type == TKivColumnDataType::cdtTime ||
+                       type == TKivColumnDataType::cdtDateTime;
+    if (!text.isEmpty() && dated)
+      text = FormatDateTimeCell(text, type, column->DataTypeOptions.DateTimeOptions);
+  } else if (!aDefault.isEmpty()) {
+    const TKivDoc* member = MemberOf(row, aDefault.toStdString());
+    if (member != nullptr) text = KivValueText(*member);
+  }
+  if (text.isEmpty()) text = aDefault;
+  if (OnGetText) OnGetText(*this, aNode, *row, aColumn, aTextType, text);
+  if (column != nullptr && column->DataType == TKivColumnDataType::cdtPassword)
+    text = QString(static_cast<int>(text.toUtf8().size()), u'*');
+  return text;
+}
+
+void TKivGrid::DoNewText(TKivNode* aNode, int aColumn, const QString& aText) {
+  if (aNode == nullptr) return;
+  const TKivDoc* value = aNode->IsChild ? FModel->ValueOf(aNode) : nullptr;
+  const bool keepText = value != nullptr && value->is_string();
+  FAdapter.SetValue(aNode, TKivDoc(aText.toStdString()), aColumn, keepText);
+}
+
+bool TKivGrid::DoCanEdit(TKivNode* aNode, int aColumn) {
+  if (aNode == nullptr) return false;
+  if (FNodeOptions.ShowChildren) return aColumn == 1;
+  const TKivMiscOptions misc = FTreeOptions.MiscOptions;
+  return misc.testFlag(TKivMiscOption::toEditable) && !misc.testFlag(TKivMiscOption::toReadOnly);
+}
+
+int64_t TKivGrid::DoCompareByRow(const std::string& aPropertyName, const TKivDoc* aRow1,
+                                 const TKivDoc* aRow2) {
+  if (aRow1 == nullptr || aRow2 == nullptr) return 0;
+  if (OnCompareByRow) {
+    bool handled = false;
+    const int64_t result = OnCompareByRow(*this, aPropertyName, aRow1, aRow2, handled);
+    if (handled) return result;
+  }
+  return CompareJson(MemberOf(aRow1, aPropertyName), MemberOf(aRow2, aPropertyName));
+}
+
+bool TKivGrid::DoBeforeDataChange(const TKivDoc& aData) {
+  bool abort = false;
+  if (OnBeforeDataChange) OnBeforeDataChange(*this, aData, abort);
+  return abort;
+}
+
+void TKivGrid::DoAfterDataChange() {
+  if (OnAfterDataChange) OnAfterDataChange(*this);
+}
+
+void TKivGrid::DoGetMetaData(std::string& aMetaData) {
+  if (OnGetMetaData) OnGetMetaData(*this, aMetaData);
+}
+
+bool TKivGrid::DoNodeFiltering(TKivNode* aNode) {
+  bool handled = false;
+  if (OnNodeFiltering) OnNodeFiltering(*this, aNode, handled);
+  return handled;
+}
+
+bool TKivGrid::DoCalcAttributes(TKivNode* aNode, int aColumn, TKivDoc& aValue) {
+  aValue = TKivDoc();
+  bool handled = false;
+  if (OnCalcAttributes) OnCalcAttributes(*this, aNode, aColumn, aValue, handled);
+  return handled;
+}
+
+int TKivGrid::MeasureNode(TKivNode* aNode) {
+  const int extra = FNodeOptions.MultiLineHeight();
+  if (aNode == nullptr || !FNodeOptions.MultiLine()) return FDefaultNodeHeight + extra;
+  QString key;
+  for (int column = 0; column < Columns().Count(); ++column) key += CellText(aNode, column) + QChar(0x1f);
+  key += QString::number(FDefaultNodeHeight);
+  const uint32_t hash = static_cast<uint32_t>(qHash(key));
+  TKivNodeCache& cache = aNode->Cache;
+  if (cache.Height == 0 || cache.TextHash != hash) {
+    int height = FDefaultNodeHeight;
+    for (int column = 0; column < Columns().Count(); ++column) {
+      if (FHeader->isSectionHidden(column)) continue;
+      height = std::max(height, FDelegate->TextHeight(CellText(aNode, column), FHeader->sectionSize(column)));
+    }
+    cache.Height = std::min(height, 6 * FDefaultNodeHeight);
+    cache.TextHash = hash;
+  }
+  return cache.Height + extra;
+}
+
+void TKivGrid::keyPressEvent(QKeyEvent* aEvent) {
+  if (!StartEditByKey(aEvent)) QTreeView::keyPressEvent(aEvent);
+}
+
+// Typing a letter or digit, or F2, on the focused cell starts editing it; a
+// typed character goes to the new editor. Such keys never reach the tree's
+// own handling, even when the cell can not be edited.
+bool TKivGrid::StartEditByKey(QKeyEvent* aEvent) {
+  const int key = aEvent->key();
+  QChar character;
+  if (key >= Qt::Key_0 && key <= Qt::Key_9) character = QChar(u'0' + (key - Qt::Key_0));
+  if (key >= Qt::Key_A && key <= Qt::Key_Z) character = QChar(u'a' + (key - Qt::Key_A));
+  const Qt::KeyboardModifiers modifiers = aEvent->modifiers();
+  if ((character.isNull() && key != Qt::Key_F2) || (modifiers & (Qt::AltModifier | Qt::ControlModifier)))
+    return false;
+  const QModelIndex current = currentIndex();
+  if (!current.isValid() || !DoCanEdit(NodeOf(current), current.column())) return true;
+  edit(current);
+  if (QWidget* editor = indexWidget(current); editor != nullptr && !character.isNull()) {
+    QKeyEvent typed(QEvent::KeyPress, key, Qt::NoModifier, QString(character));
+    QCoreApplication::sendEvent(editor, &typed);
+  }
+  return true;
+}
+
+void TKivGrid::currentChanged(const QModelIndex& aCurrent, const QModelIndex& aPrevious) {
+  QTreeView::currentChanged(aCurrent, aPrevious);
+  viewport()->update();
+}
+
+void TKivGrid::selectionChanged(const QItemSelection& aSelected, const QItemSelection& aDeselected) {
+  QTreeView::selectionChanged(aSelected, aDeselected);
+  UpdateSelectedAndTotalLabel();
+}

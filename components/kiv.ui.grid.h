@@ -1,0 +1,222 @@
+#pragma once
+
+#include <QColor>
+#include <QLabel>
+#include <QPointer>
+#include <QTreeView>
+#include <cstdint>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "components/kiv.ui.grid.cells.h"
+#include "components/kiv.ui.grid.model.h"
+#include "components/kiv.ui.grid.options.h"
+
+class TKivGridHeader;
+class TKivGridDelegate;
+
+// Misuse of the grid.
+class EKivGrid : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Whether a text is asked for display or for a static part of the cell.
+enum class TVSTTextType { ttNormal, ttStatic };
+
+// Colours the painting uses for the focused cell.
+struct TKivGridColors {
+  QColor SelectionRectangleBlendColor;
+  QColor SelectionTextColor;
+};
+
+// The list control of the console: a tree view whose rows are the items of
+// a document array owned by the grid (Data), with columns bound to member
+// names. Callers append row objects to Data and call LoadData(), or hand a
+// whole document to SetData or LoadData. Node pointers stay valid until the
+// next load.
+class TKivGrid : public QTreeView {
+  Q_OBJECT
+
+ public:
+  // Events. Each is fired through the virtual Do... method of the same name,
+  // which resets the in-out flags before calling the handler.
+  std::function<void(TKivGrid& aSender, TKivNode* aNode, const TKivDoc& aCell, int aColumn,
+                     TVSTTextType aTextType, QString& aText)>
+      OnGetText;
+  std::function<void(TKivGrid& aSender, const TKivDoc& aData, bool& aAbort)> OnBeforeDataChange;
+  std::function<void(TKivGrid& aSender)> OnAfterDataChange;
+  std::function<void(TKivGrid& aSender, const TKivDoc& aData, bool& aAbort)> OnInsert;
+  std::function<int64_t(TKivGrid& aSender, const std::string& aPropertyName, const TKivDoc* aRow1,
+                        const TKivDoc* aRow2, bool& aHandled)>
+      OnCompareByRow;
+  std::function<void(TKivGrid& aSender, std::string& aMetaData)> OnGetMetaData;
+  std::function<void(TKivGrid& aSender, TKivNode* aNode, bool& aHandled)> OnNodeFiltering;
+  std::function<void(TKivGrid& aSender, TKivNode* aNode, int aColumn, TKivDoc& aValue, bool& aHandled)>
+      OnCalcAttributes;
+  std::function<void(TKivGrid& aSender, const TKivDoc& aRowData, TKivGridColumn* aColumn,
+                     QString& aHtmlResult, bool& aHandled)>
+      OnBeforeHtmlRendering;
+
+  explicit TKivGrid(QWidget* aParent = nullptr);
+  ~TKivGrid() override;
+
+  // The rows.
+  TKivDoc& Data() { return FModel->Data(); }
+  void InitData();
+  // Rebuilds the nodes from Data, keeping the selection, focus and top row
+  // by key. LoadData(document) first replaces Data by a copy; an empty or
+  // non-document argument empties the grid instead.
+  void LoadData();
+  void LoadData(const TKivDoc& aData);
+  void SetData(const TKivDoc& aValue);
+  // Appends a row object or the row objects of an array: the index of the
+  // last row appended, -1 when none was or the insert handler aborted.
+  int64_t Add(const TKivDoc& aData);
+  // Deletes every row equal to one of the given rows.
+  void DeleteRows(const TKivDoc& aRows);
+  virtual void Clear();
+  virtual void ClearAll();
+  // Raises EKivGrid: rows come from Data, never node by node.
+  [[noreturn]] void AddChild();
+
+  // Nodes and rows.
+  TKivGridModel& Model() { return *FModel; }
+  TKivNodeAdapter& NodeAdapter() { return FAdapter; }
+  TKivNode* NodeOf(const QModelIndex& aIndex) const { return FModel->NodeOf(aIndex); }
+  QModelIndex IndexOf(const TKivNode* aNode, int aColumn = 0) const {
+    return FModel->IndexOf(aNode, aColumn);
+  }
+  TKivNode* FocusedNode() const;
+  // Nodes shown, in the order they are shown (a collapsed node's children too).
+  std::vector<TKivNode*> VisibleNodes() const;
+  TKivDoc* GetNodeAsPDocVariantData(const TKivNode* aNode, bool aUseFocused = true);
+  TKivDoc* GetFocusedRow();
+  void SetFocusedRow(const TKivDoc* aRow);
+  void SetFocusedRowNoClearSelection(const TKivDoc* aRow, bool aScroll);
+  // Copies of the selected rows, in selection order.
+  TKivDoc GetSelectedRows();
+  void SetSelectedRows(const TKivDoc& aRows);
+  // The selected rows themselves, in selection order; valid until Data changes.
+  std::vector<TKivDoc*> SelectedObjects();
+  std::vector<TKivNode*> GetNodesBy(const TKivDoc& aData, bool aUseKeyFieldsList);
+  std::vector<TKivNode*> GetNodesBy(const std::string& aPropertyName, const std::string& aValue);
+  TKivNode* GetNodeBy(const TKivDoc& aData, bool aUseKeyFieldsList, int64_t aIndex);
+  // A row reduced to the key members (names matched without regard to case,
+  // absent members as null).
+  TKivDoc KeyReduction(const TKivDoc& aRow) const;
+
+  // Columns.
+  TKivGridColumns& Columns() { return FModel->Columns(); }
+  TKivGridColumn* AddColumn(const std::string& aPropertyName, const QString& aText = {}, int aWidth = 100);
+  TKivGridColumn* FindColumnByIndex(int aIndex) const;
+  TKivGridColumn* FindColumnByPropertyName(const std::string& aName) const;
+  TKivGridColumn* GetFocusedColumnObject() const;
+  void SetFocusedColumnObject(const TKivGridColumn* aColumn);
+  TKivGridHeader& Header() const { return *FHeader; }
+  int SortColumn() const { return FSortColumn; }
+  int SortDirection() const { return FSortDirection; }
+  void SetSortColumn(int aColumn);
+  void SetSortDirection(int aDirection);
+  // A left click on a header section: ascending, descending, then unsorted.
+  void HandleHeaderClick(int aColumn);
+  bool HeaderClickAutoSort = true;
+
+  // Keys and tree mode.
+  const std::vector<std::string>& KeyFieldsList() const { return FKeyFields; }
+  std::string KeyFieldsNames() const;
+  void SetKeyFieldsNames(const std::string& aNames);
+  std::string ParentKeyFieldsNames() const;
+  void SetParentKeyFieldsNames(const std::string& aNames);
+  bool IsTreeMode() const;
+  bool IsTreeModeKeyParent() const;
+
+  // Options.
+  const TKivStringTreeOptions& TreeOptions() const { return FTreeOptions; }
+  void SetTreeOptions(const TKivStringTreeOptions& aOptions);
+  TKivNodeOptions& NodeOptions() { return FNodeOptions; }
+  TKivGridFilterOptions& FilterOptions() { return FFilterOptions; }
+  TKivGridColors& Colors() { return FColors; }
+  int DefaultNodeHeight() const { return FDefaultNodeHeight; }
+  QString DefaultText;  // shown in cells without text; names a member when no column exists
+  bool ZebraPaint = false;
+  QColor ZebraColor = QColor(0xF1, 0xF0, 0xED);  // kept and copied; painting does not read it
+  int ZebraLightness() const { return FZebraLightness; }
+  void SetZebraLightness(int aValue);
+
+  // The count label.
+  void SetSelectedAndTotalLabel(QLabel* aLabel);
+  QLabel* SelectedAndTotalLabel() const { return FLabel; }
+  void UpdateSelectedAndTotalLabel();
+
+  // Settings and metadata.
+  TKivDoc GetSettings() const;
+  void SetSettings(const TKivDoc& aSettings);
+  QString GridSettings() const;
+  void SetGridSettings(const QString& aText);
+  std::string GetMetaData();
+  void SetMetaData(const std::string& aMetaData);
+  // Called once the grid is set up as its form wants it: the settings then
+  // become the defaults and the columns present the default columns.
+  void Loaded();
+  void RestoreSettings();
+
+  // Cell texts as the model asks for them.
+  QString CellText(TKivNode* aNode, int aColumn);
+  QString EditText(TKivNode* aNode, int aColumn);
+
+  // Overridable behaviour.
+  virtual QString DoGetText(TKivNode* aNode, int aColumn, TVSTTextType aTextType, const QString& aDefault);
+  virtual void DoNewText(TKivNode* aNode, int aColumn, const QString& aText);
+  virtual bool DoCanEdit(TKivNode* aNode, int aColumn);
+  virtual int64_t DoCompareByRow(const std::string& aPropertyName, const TKivDoc* aRow1,
+                                 const TKivDoc* aRow2);
+  virtual bool DoBeforeDataChange(const TKivDoc& aData);
+  virtual void DoAfterDataChange();
+  virtual void DoGetMetaData(std::string& aMetaData);
+  virtual bool DoNodeFiltering(TKivNode* aNode);
+  virtual bool DoCalcAttributes(TKivNode* aNode, int aColumn, TKivDoc& aValue);
+  virtual QString DoBeforeHtmlRendering(TKivNode* aNode, int aColumn);
+
+  // Row height of a node as measured for painting (cached per text).
+  int MeasureNode(TKivNode* aNode);
+
+ signals:
+  void HeaderClicked(int aColumn);
+
+ protected:
+  void keyPressEvent(QKeyEvent* aEvent) override;
+  void currentChanged(const QModelIndex& aCurrent, const QModelIndex& aPrevious) override;
+  void selectionChanged(const QItemSelection& aSelected, const QItemSelection& aDeselected) override;
+
+ private:
+  struct TKeyView;
+  TKeyView CaptureView();
+  void RestoreView(const TKeyView& aView);
+  void RebuildNodes();
+  void ConvertObjectData();
+  void ApplyTreeOptions();
+  void ApplySort();
+  std::vector<TKivNode*> FindNodes(const TKivDoc& aRow, bool aUseKeys);
+  bool StartEditByKey(QKeyEvent* aEvent);
+
+  TKivGridModel* FModel;
+  TKivNodeAdapter FAdapter;
+  TKivGridHeader* FHeader;
+  TKivGridDelegate* FDelegate;
+  TKivStringTreeOptions FTreeOptions;
+  TKivNodeOptions FNodeOptions;
+  TKivGridFilterOptions FFilterOptions;
+  TKivGridColors FColors;
+  std::vector<std::string> FKeyFields;
+  std::vector<std::string> FParentKeyFields;
+  QPointer<QLabel> FLabel;
+  TKivDoc FDefaultSettings;
+  int FSortColumn = -1;
+  int FSortDirection = 0;
+  int FZebraLightness = 250;
+  int FDefaultNodeHeight = 18;
+  bool FLoading = false;
+};

@@ -1,0 +1,277 @@
+#include "components/kiv.ui.grid.model.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "components/kiv.ui.grid.h"
+
+TKivGridModel::TKivGridModel(TKivGrid& aGrid) : QAbstractItemModel(&aGrid), FGrid(aGrid), FColumns(*this) {}
+
+TKivDoc* TKivGridModel::RowOf(const TKivNode* aNode) {
+  if (aNode == nullptr || aNode == &FRoot || !FData.is_array() || aNode->Row >= FData.size()) return nullptr;
+  TKivDoc& item = FData[aNode->Row];
+  if (IsKivDocument(item)) return &item;
+  FEmptyRow = TKivDoc::object();
+  return &FEmptyRow;
+}
+
+TKivDoc* TKivGridModel::ValueOf(const TKivNode* aNode) {
+  TKivDoc* row = RowOf(aNode);
+  if (row == nullptr || !aNode->IsChild) return row;
+  return ResolvePath(*row, aNode->Path);
+}
+
+TKivNode* TKivGridModel::NodeOf(const QModelIndex& aIndex) const {
+  if (!aIndex.isValid() || aIndex.model() != this) return nullptr;
+  return static_cast<TKivNode*>(aIndex.internalPointer());
+}
+
+QModelIndex TKivGridModel::IndexOf(const TKivNode* aNode, int aColumn) const {
+  if (aNode == nullptr || aNode == &FRoot || aColumn < 0 || aColumn >= FColumns.Count()) return {};
+  for (const TKivNode* node = aNode; node != &FRoot; node = node->Parent)
+    if (node->Hidden || node->ShownIndex < 0) return {};
+  return createIndex(aNode->ShownIndex, aColumn, const_cast<TKivNode*>(aNode));
+}
+
+std::vector<TKivNode*> TKivGridModel::NodesInTreeOrder() const {
+  std::vector<TKivNode*> result;
+  result.reserve(FNodes.size());
+  std::vector<TKivNode*> stack(FRoot.Children.rbegin(), FRoot.Children.rend());
+  while (!stack.empty()) {
+    TKivNode* node = stack.back();
+    stack.pop_back();
+    result.push_back(node);
+    stack.insert(stack.end(), node->Children.rbegin(), node->Children.rend());
+  }
+  return result;
+}
+
+void TKivGridModel::ClearNodes() {
+  FRoot.Children.clear();
+  FRoot.Shown.clear();
+  FNodes.clear();
+}
+
+TKivNode& TKivGridModel::NewNode(TKivNode& aParent) {
+  TKivNode& node = FNodes.emplace_back();
+  node.Parent = &aParent;
+  node.Order = aParent.Children.size();
+  aParent.Children.push_back(&node);
+  return node;
+}
+
+void TKivGridModel::CreateRowNodes(bool aShowChildren) {
+  const std::size_t count = FData.is_array() ? FData.size() : 0;
+  FRoot.Children.reserve(count);
+  for (std::size_t row = 0; row < count; ++row) {
+    TKivNode& node = NewNode(FRoot);
+    node.Row = row;
+    if (aShowChildren) AddMemberNodes(node);
+  }
+  RebuildShownLists();
+}
+
+// Lists the members of the row below its node, and the members of every
+// document member below that one. A row of a single document member lists
+// that document (the row node itself shows the member).
+void TKivGridModel::AddMemberNodes(TKivNode& aRowNode) {
+  TKivDoc* row = RowOf(&aRowNode);
+  if (row == nullptr) return;
+  std::vector<std::size_t> start;
+  if (row->is_object() && row->size() == 1 && IsKivDocument(row->begin().value())) start.push_back(0);
+  std::vector<TKivNode*> pending{&aRowNode};
+  std::vector<std::vector<std::size_t>> paths{start};
+  while (!pending.empty()) {
+    TKivNode* parent = pending.back();
+    std::vector<std::size_t> path = std::move(paths.back());
+    pending.pop_back();
+    paths.pop_back();
+    TKivDoc* document = ResolvePath(*row, path);
+    if (document == nullptr || !IsKivDocument(*document)) continue;
+    std::size_t position = 0;
+    for (auto it = document->begin(); it != document->end(); ++it, ++position) {
+      TKivNode& child = NewNode(*parent);
+      child.Row = aRowNode.Row;
+      child.IsChild = true;
+      child.HasName = document->is_object();
+      if (child.HasName) child.Name = it.key();
+      child.Path = path;
+      child.Path.push_back(position);
+      if (IsKivDocument(it.value())) {
+        pending.push_back(&child);
+        paths.push_back(child.Path);
+      }
+    }
+  }
+}
+
+namespace {
+
+// Members of a row under the given names, as texts joined without ambiguity.
+std::string KeyText(const TKivDoc& aRow, const std::vector<std::string>& aNames, std::size_t aCount) {
+  std::string result;
+  for (std::size_t i = 0; i < aCount; ++i) {
+    auto it = aRow.find(aNames[i]);
+    std::string text = it == aRow.end() ? std::string() : JsonValueText(*it);
+    result += std::to_string(text.size());
+    result += ':';
+    result += text;
+  }
+  return result;
+}
+
+}  // namespace
+
+void TKivGridModel::BuildTree(const std::vector<std::string>& aKeys,
+                              const std::vector<std::string>& aParentKeys) {
+  const std::size_t count = FRoot.Children.size();
+  // Rows that may be parents, by the text of their first keys, in Data order.
+  std::unordered_map<std::string, std::vector<std::size_t>> parentsByKey;
+  // The first node holding each key reduction.
+  std::unordered_map<std::string, TKivNode*> firstNodeByKeys;
+  for (TKivNode* node : FRoot.Children) {
+    const TKivDoc* row = RowOf(node);
+    if (row == nullptr || !row->is_object()) continue;
+    parentsByKey[KeyText(*row, aKeys, aParentKeys.size())].push_back(node->Row);
+    firstNodeByKeys.try_emplace(FGrid.KeyReduction(*row).dump(), node);
+  }
+  std::vector<TKivNode*> topLevel(FRoot.Children);
+  std::vector<TKivNode*> newParent(count, &FRoot);
+  // Top-level nodes still carry their creation order: their index here.
+  auto isAncestorOrSelf = [&](const TKivNode* aCandidate, TKivNode* aNode) {
+    for (TKivNode* node = aNode; node != &FRoot; node = newParent[node->Order])
+      if (node == aCandidate) return true;
+    return false;
+  };
+  for (std::size_t i = 0; i < count; ++i) {
+    const TKivDoc* row = RowOf(topLevel[i]);
+    if (row == nullptr || !row->is_object()) continue;
+    auto parents = parentsByKey.find(KeyText(*row, aParentKeys, aParentKeys.size()));
+    if (parents == parentsByKey.end()) continue;
+    auto target = firstNodeByKeys.find(FGrid.KeyReduction(FData[parents->second.back()]).dump());
+    // A row naming itself or one of its descendants as its parent stays put.
+    if (target == firstNodeByKeys.end() || isAncestorOrSelf(topLevel[i], target->second)) continue;
+    newParent[i] = target->second;
+  }
+  FRoot.Children.clear();
+  for (std::size_t i = 0; i < count; ++i) {
+    TKivNode* node = topLevel[i];
+    node->Parent = newParent[i];
+    node->Order = node->Parent->Children.size();
+    node->Parent->Children.push_back(node);
+  }
+  RebuildShownLists();
+}
+
+void TKivGridModel::RebuildShownLists() {
+  std::vector<TKivNode*> stack{&FRoot};
+  while (!stack.empty()) {
+    TKivNode* node = stack.back();
+    stack.pop_back();
+    node->Shown.clear();
+    for (TKivNode* child : node->Children) {
+      child->ShownIndex = child->Hidden ? -1 : static_cast<int>(node->Shown.size());
+      if (!child->Hidden) node->Shown.push_back(child);
+      if (!child->Children.empty()) stack.push_back(child);
+    }
+  }
+}
+
+void TKivGridModel::ChangeLayout(const std::function<void()>& aChange) {
+  emit layoutAboutToBeChanged();
+  const QModelIndexList before = persistentIndexList();
+  std::vector<std::pair<TKivNode*, int>> kept;
+  kept.reserve(before.size());
+  for (const QModelIndex& index : before) kept.emplace_back(NodeOf(index), index.column());
+  aChange();
+  QModelIndexList after;
+  after.reserve(before.size());
+  for (const auto& [node, column] : kept) after.push_back(IndexOf(node, column));
+  changePersistentIndexList(before, after);
+  emit layoutChanged();
+}
+
+void TKivGridModel::Sort(int aColumn, int aDirection) {
+  ChangeLayout([&] { OrderNodes(aColumn, aDirection); });
+}
+
+void TKivGridModel::OrderNodes(int aColumn, int aDirection) {
+  const TKivGridColumn* column = FColumns.Items(aColumn);
+  auto ascending = [&](const TKivNode* a, const TKivNode* b) {
+    return FGrid.DoCompareByRow(column->PropertyName(), RowOf(a), RowOf(b)) < 0;
+  };
+  auto descending = [&](const TKivNode* a, const TKivNode* b) { return ascending(b, a); };
+  std::vector<TKivNode*> stack{&FRoot};
+  while (!stack.empty()) {
+    auto& children = stack.back()->Children;
+    stack.pop_back();
+    if (column == nullptr)
+      std::sort(children.begin(), children.end(),
+                [](const TKivNode* a, const TKivNode* b) { return a->Order < b->Order; });
+    else if (aDirection == 0)
+      std::stable_sort(children.begin(), children.end(), ascending);
+    else
+      std::stable_sort(children.begin(), children.end(), descending);
+    for (TKivNode* child : children)
+      if (!child->Children.empty()) stack.push_back(child);
+  }
+  RebuildShownLists();
+}
+
+void TKivGridModel::UpdateShown() {
+  ChangeLayout([this] { RebuildShownLists(); });
+}
+
+QModelIndex TKivGridModel::index(int aRow, int aColumn, const QModelIndex& aParent) const {
+  const TKivNode* parent = aParent.isValid() ? NodeOf(aParent) : &FRoot;
+  if (parent == nullptr || aRow < 0 || aColumn < 0 || aColumn >= FColumns.Count() ||
+      static_cast<std::size_t>(aRow) >= parent->Shown.size())
+    return {};
+  return createIndex(aRow, aColumn, parent->Shown[aRow]);
+}
+
+QModelIndex TKivGridModel::parent(const QModelIndex& aIndex) const {
+  const TKivNode* node = NodeOf(aIndex);
+  if (node == nullptr || node->Parent == &FRoot || node->Parent == nullptr) return {};
+  return createIndex(node->Parent->ShownIndex, 0, node->Parent);
+}
+
+int TKivGridModel::rowCount(const QModelIndex& aParent) const {
+  if (aParent.column() > 0) return 0;
+  const TKivNode* parent = aParent.isValid() ? NodeOf(aParent) : &FRoot;
+  return parent == nullptr ? 0 : static_cast<int>(parent->Shown.size());
+}
+
+int TKivGridModel::columnCount(const QModelIndex&) const {
+  return FColumns.Count();
+}
+
+QVariant TKivGridModel::data(const QModelIndex& aIndex, int aRole) const {
+  TKivNode* node = NodeOf(aIndex);
+  if (node == nullptr) return {};
+  if (aRole == Qt::DisplayRole) return FGrid.CellText(node, aIndex.column());
+  if (aRole == Qt::EditRole) return FGrid.EditText(node, aIndex.column());
+  return {};
+}
+
+bool TKivGridModel::setData(const QModelIndex& aIndex, const QVariant& aValue, int aRole) {
+  TKivNode* node = NodeOf(aIndex);
+  if (node == nullptr || aRole != Qt::EditRole) return false;
+  FGrid.DoNewText(node, aIndex.column(), aValue.toString());
+  emit dataChanged(aIndex.siblingAtColumn(0), aIndex.siblingAtColumn(FColumns.Count() - 1));
+  return true;
+}
+
+Qt::ItemFlags TKivGridModel::flags(const QModelIndex& aIndex) const {
+  TKivNode* node = NodeOf(aIndex);
+  if (node == nullptr) return Qt::NoItemFlags;
+  Qt::ItemFlags result = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled;
+  if (FGrid.DoCanEdit(node, aIndex.column())) result |= Qt::ItemIsEditable;
+  return result;
+}
+
+QVariant TKivGridModel::headerData(int aSection, Qt::Orientation aOrientation, int aRole) const {
+  const TKivGridColumn* column = FColumns.Items(aSection);
+  if (column == nullptr || aOrientation != Qt::Horizontal || aRole != Qt::DisplayRole) return {};
+  return column->Text();
+}

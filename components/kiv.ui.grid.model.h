@@ -1,0 +1,91 @@
+#pragma once
+
+#include <QAbstractItemModel>
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "components/kiv.ui.grid.columns.h"
+#include "components/kiv.ui.grid.node.h"
+
+class TKivGrid;
+
+// The grid's model: it owns the row document Data and the nodes standing for
+// its rows. Sorting and filtering reorder or hide nodes, never the rows. The
+// texts, edit rights and write-back of cells are asked from the grid.
+class TKivGridModel : public QAbstractItemModel {
+  Q_OBJECT
+
+ public:
+  explicit TKivGridModel(TKivGrid& aGrid);
+
+  TKivDoc& Data() { return FData; }
+  const TKivDoc& Data() const { return FData; }
+  TKivGridColumns& Columns() { return FColumns; }
+  const TKivGridColumns& Columns() const { return FColumns; }
+
+  // The row document of a node (of the row above it for a member node):
+  // none for no node or a row that is no longer in Data; a shared empty
+  // object for an item that is not a document.
+  TKivDoc* RowOf(const TKivNode* aNode);
+  // The value a node stands for: the row for a row node, the member value
+  // for a member node; none when it no longer exists.
+  TKivDoc* ValueOf(const TKivNode* aNode);
+
+  TKivNode* NodeOf(const QModelIndex& aIndex) const;
+  // The index of a shown node; invalid for a node that is hidden or below a
+  // hidden node.
+  QModelIndex IndexOf(const TKivNode* aNode, int aColumn = 0) const;
+  const TKivNode& Root() const { return FRoot; }
+  std::size_t NodeCount() const { return FNodes.size(); }
+  // Every node in tree order (parents before their children), hidden ones too.
+  std::vector<TKivNode*> NodesInTreeOrder() const;
+
+  // Rebuilding the nodes; the caller brackets it with BeginReset/EndReset.
+  void BeginReset() { beginResetModel(); }
+  void EndReset() { endResetModel(); }
+  void ClearNodes();
+  // One row node per item of Data; with aShowChildren, member nodes below.
+  void CreateRowNodes(bool aShowChildren);
+  // Moves each node below the first node of its parent row (tree mode).
+  void BuildTree(const std::vector<std::string>& aKeys, const std::vector<std::string>& aParentKeys);
+
+  // Orders the nodes of every level by a column (-1: the order of creation)
+  // and a direction (0 ascending, 1 descending); the views keep their
+  // selection and current node.
+  void Sort(int aColumn, int aDirection);
+  // The same without telling the views (inside a reset).
+  void OrderNodes(int aColumn, int aDirection);
+  // Applies changed Hidden flags to what the views show.
+  void UpdateShown();
+
+  void ColumnsInserting(int aFirst, int aLast) { beginInsertColumns(QModelIndex(), aFirst, aLast); }
+  void ColumnsInserted() { endInsertColumns(); }
+  void ColumnsRemoving(int aFirst, int aLast) { beginRemoveColumns(QModelIndex(), aFirst, aLast); }
+  void ColumnsRemoved() { endRemoveColumns(); }
+  void ColumnCaptionChanged(int aColumn) { emit headerDataChanged(Qt::Horizontal, aColumn, aColumn); }
+
+  QModelIndex index(int aRow, int aColumn, const QModelIndex& aParent = QModelIndex()) const override;
+  QModelIndex parent(const QModelIndex& aIndex) const override;
+  int rowCount(const QModelIndex& aParent = QModelIndex()) const override;
+  int columnCount(const QModelIndex& aParent = QModelIndex()) const override;
+  QVariant data(const QModelIndex& aIndex, int aRole = Qt::DisplayRole) const override;
+  bool setData(const QModelIndex& aIndex, const QVariant& aValue, int aRole = Qt::EditRole) override;
+  Qt::ItemFlags flags(const QModelIndex& aIndex) const override;
+  QVariant headerData(int aSection, Qt::Orientation aOrientation, int aRole = Qt::DisplayRole) const override;
+
+ private:
+  TKivNode& NewNode(TKivNode& aParent);
+  void AddMemberNodes(TKivNode& aRowNode);
+  // Changes the order or visibility of nodes inside a layout change.
+  void ChangeLayout(const std::function<void()>& aChange);
+  void RebuildShownLists();
+
+  TKivGrid& FGrid;
+  TKivDoc FData = TKivDoc::array();
+  TKivGridColumns FColumns;
+  TKivNode FRoot;
+  std::deque<TKivNode> FNodes;
+  TKivDoc FEmptyRow = TKivDoc::object();
+};

@@ -1,0 +1,127 @@
+#include "components/kiv.ui.grid.painting.h"
+
+#include <QPainter>
+#include <QTextDocument>
+#include <algorithm>
+
+#include "components/kiv.ui.grid.h"
+
+namespace {
+
+const QColor kSilver(0xC0, 0xC0, 0xC0);
+const QColor kGridLine(0xD8, 0xD8, 0xD8);
+constexpr int kTextMargin = 4;
+
+}  // namespace
+
+int KivLightness(const QColor& aColor) {
+  const int high = std::max({aColor.red(), aColor.green(), aColor.blue()});
+  const int low = std::min({aColor.red(), aColor.green(), aColor.blue()});
+  return (high + low) / 2;
+}
+
+QColor ZebraShade(const QColor& aColor, int aLightness) {
+  const int lightness = KivLightness(aColor);
+  const int shaded =
+      aLightness <= lightness ? (lightness + aLightness) % 256 : ((lightness - aLightness) % 256 + 256) % 256;
+  return QColor::fromHsl(aColor.hslHue(), aColor.hslSaturation(), shaded);
+}
+
+QColor TextColorOn(const QColor& aBackground) {
+  return KivLightness(aBackground) > 128 ? QColor(Qt::black) : QColor(Qt::white);
+}
+
+QColor SelectionFill(const TKivCellState& aState, const QColor& aBlendColor) {
+  const bool marked = aState.MultiSelect ? aState.NodeSelected : aState.FocusedNode;
+  if (!marked) return {};
+  const bool focusedCell = aState.FocusedNode && aState.FocusedColumn;
+  const bool blend = aState.MultiSelect ? focusedCell && aState.GridHasFocus : aState.FocusedColumn;
+  return blend ? aBlendColor : kSilver;
+}
+
+TKivGridDelegate::TKivGridDelegate(TKivGrid& aGrid) : QStyledItemDelegate(&aGrid), FGrid(aGrid) {}
+
+TKivCellState TKivGridDelegate::CellState(const TKivNode* aNode, int aColumn) const {
+  TKivCellState state;
+  state.MultiSelect = FGrid.TreeOptions().SelectionOptions.testFlag(TKivSelectionOption::toMultiSelect);
+  const QModelIndex index = FGrid.IndexOf(aNode);
+  state.NodeSelected = index.isValid() && FGrid.selectionModel()->isRowSelected(index.row(), index.parent());
+  state.FocusedNode = aNode != nullptr && FGrid.FocusedNode() == aNode;
+  state.FocusedColumn = FGrid.currentIndex().column() == aColumn;
+  state.GridHasFocus = FGrid.hasFocus();
+  return state;
+}
+
+void TKivGridDelegate::paint(QPainter* aPainter, const QStyleOptionViewItem& aOption,
+                             const QModelIndex& aIndex) const {
+  TKivNode* node = FGrid.NodeOf(aIndex);
+  const QRect rect = aOption.rect;
+  QColor background = aOption.palette.color(QPalette::Base);
+  if (FGrid.ZebraPaint && node != nullptr && node->ShownIndex % 2 == 1)
+    background = ZebraShade(background, FGrid.ZebraLightness());
+  const TKivCellState state = CellState(node, aIndex.column());
+  if (const QColor fill = SelectionFill(state, FGrid.Colors().SelectionRectangleBlendColor); fill.isValid())
+    background = fill;
+  aPainter->fillRect(rect, background);
+
+  const TKivGridColumn* column = FGrid.FindColumnByIndex(aIndex.column());
+  if (column != nullptr && column->DataType == TKivColumnDataType::cdtHtml) {
+    PaintHtml(aPainter, rect, node, aIndex.column());
+  } else {
+    const TKivPaintOptions paint = FGrid.TreeOptions().PaintOptions;
+    const bool selectionShown = FGrid.hasFocus() || !paint.testFlag(TKivPaintOption::toHideSelection) ||
+                                paint.testFlag(TKivPaintOption::toPopupMode);
+    const bool focusedCell = state.NodeSelected && state.FocusedNode && state.FocusedColumn;
+    aPainter->setPen(selectionShown && focusedCell ? FGrid.Colors().SelectionTextColor
+                                                   : TextColorOn(background));
+    aPainter->setFont(aOption.font);
+    const QRect textRect = rect.adjusted(kTextMargin, 0, -kTextMargin, 0);
+    const QString text = aIndex.data(Qt::DisplayRole).toString();
+    if (FGrid.NodeOptions().MultiLine())
+      aPainter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, text);
+    else
+      aPainter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter,
+                         aOption.fontMetrics.elidedText(text, Qt::ElideRight, textRect.width()));
+  }
+
+  const TKivPaintOptions paint = FGrid.TreeOptions().PaintOptions;
+  aPainter->setPen(kGridLine);
+  if (paint.testFlag(TKivPaintOption::toShowHorzGridLines))
+    aPainter->drawLine(rect.bottomLeft(), rect.bottomRight());
+  if (paint.testFlag(TKivPaintOption::toShowVertGridLines))
+    aPainter->drawLine(rect.topRight(), rect.bottomRight());
+}
+
+// The HTML of a cell is drawn once per text and cell size into a bitmap
+// kept in the node, 10 pixels narrower and 4 lower than the cell, at 2, 2.
+void TKivGridDelegate::PaintHtml(QPainter* aPainter, const QRect& aRect, TKivNode* aNode, int aColumn) const {
+  if (aNode == nullptr || aRect.width() <= 10 || aRect.height() <= 4) return;
+  const QString html = FGrid.DoBeforeHtmlRendering(aNode, aColumn);
+  const QString key = html + QString::number(aRect.width()) + QString::number(aRect.height());
+  const auto hash = static_cast<uint32_t>(qHash(key));
+  const TKivNodeColumnCache* cached = aNode->Cache.GetColumnCache(aColumn);
+  if (cached == nullptr || cached->Hash != hash) {
+    TKivNodeColumnCache entry{aColumn, QPixmap(aRect.width() - 10, aRect.height() - 4), hash};
+    entry.Bitmap.fill(Qt::transparent);
+    QTextDocument document;
+    document.setHtml(html);
+    document.setTextWidth(entry.Bitmap.width());
+    QPainter painter(&entry.Bitmap);
+    document.drawContents(&painter, QRectF(entry.Bitmap.rect()));
+    painter.end();
+    aNode->Cache.SetColumnCache(std::move(entry));
+    cached = aNode->Cache.GetColumnCache(aColumn);
+  }
+  aPainter->drawPixmap(aRect.topLeft() + QPoint(2, 2), cached->Bitmap);
+}
+
+QSize TKivGridDelegate::sizeHint(const QStyleOptionViewItem& aOption, const QModelIndex& aIndex) const {
+  const QSize natural = QStyledItemDelegate::sizeHint(aOption, aIndex);
+  return QSize(natural.width(), FGrid.MeasureNode(FGrid.NodeOf(aIndex)));
+}
+
+int TKivGridDelegate::TextHeight(const QString& aText, int aWidth) const {
+  const QFontMetrics metrics(FGrid.font());
+  const QRect bounds(0, 0, std::max(1, aWidth - 2 * kTextMargin), 1 << 20);
+  return metrics.boundingRect(bounds, Qt::TextWordWrap, aText).height() + 4;
+}

@@ -1,0 +1,143 @@
+// Settings (columns, sort, filters) and column metadata of TKivGrid.
+#include <QByteArray>
+#include <algorithm>
+
+#include "components/kiv.ui.grid.h"
+
+namespace {
+
+// The member of an object whose name matches without regard to case.
+const TKivDoc* MemberCI(const TKivDoc& aObject, const char* aName) {
+  if (!aObject.is_object()) return nullptr;
+  const QString name = QString::fromUtf8(aName);
+  for (auto it = aObject.begin(); it != aObject.end(); ++it)
+    if (QString::fromStdString(it.key()).compare(name, Qt::CaseInsensitive) == 0) return &it.value();
+  return nullptr;
+}
+
+std::string StringMember(const TKivDoc& aObject, const char* aName) {
+  const TKivDoc* member = MemberCI(aObject, aName);
+  return member != nullptr && member->is_string() ? member->get<std::string>() : std::string();
+}
+
+int IntegerMember(const TKivDoc& aObject, const char* aName) {
+  const TKivDoc* member = MemberCI(aObject, aName);
+  return member != nullptr && member->is_number() ? member->get<int>() : 0;
+}
+
+bool BooleanMember(const TKivDoc& aObject, const char* aName) {
+  const TKivDoc* member = MemberCI(aObject, aName);
+  return member != nullptr && member->is_boolean() && member->get<bool>();
+}
+
+bool IsNonEmptyArray(const TKivDoc* aValue) {
+  return aValue != nullptr && aValue->is_array() && !aValue->empty();
+}
+
+TKivDoc ColumnSettings(const TKivGridColumn& aColumn) {
+  return TKivDoc{
+      {"propertyname", aColumn.PropertyName()}, {"text", aColumn.Text().toStdString()},
+      {"position", aColumn.Position()},         {"width", aColumn.Width()},
+      {"visible", aColumn.Visible()},           {"chartsettings", aColumn.ChartSettings.toStdString()}};
+}
+
+}  // namespace
+
+TKivDoc TKivGrid::GetSettings() const {
+  TKivDoc result = TKivDoc::object();
+  result["sortcolumn"] = FSortColumn;
+  result["sortdirection"] = FSortDirection;
+  TKivDoc& columns = result["columns"] = TKivDoc::array();
+  const TKivGridColumns& all = FModel->Columns();
+  for (int i = 0; i < all.Count(); ++i) columns.push_back(ColumnSettings(*all.Items(i)));
+  const TKivDoc& filters = FFilterOptions.Filters();
+  if (IsNonEmptyDocument(filters)) result["filters"] = filters;
+  if (IsNonEmptyDocument(TKivGridFilterOptions::MruFilters()))
+    result["mrufilters"] = TKivGridFilterOptions::MruFilters();
+  return result;
+}
+
+// Columns are found by property name; unknown ones are added (100 pixels
+// wide, nothing else applied). Positions are applied last, from the first
+// place to the last, so that a whole order given comes out as given.
+void TKivGrid::SetSettings(const TKivDoc& aSettings) {
+  if (!IsNonEmptyDocument(aSettings) || !aSettings.is_object()) return;
+  std::vector<std::pair<int, TKivGridColumn*>> positions;
+  if (const TKivDoc* columns = MemberCI(aSettings, "columns"); columns != nullptr && columns->is_array()) {
+    for (const TKivDoc& item : *columns) {
+      if (!item.is_object()) continue;
+      const std::string name = StringMember(item, "propertyname");
+      TKivGridColumn* column = FindColumnByPropertyName(name);
+      if (column == nullptr) {
+        AddColumn(name, QString::fromStdString(StringMember(item, "text")), 100);
+        continue;
+      }
+      positions.emplace_back(IntegerMember(item, "position"), column);
+      column->SetWidth(IntegerMember(item, "width"));
+      column->SetVisible(BooleanMember(item, "visible"));
+      column->ChartSettings = QString::fromStdString(StringMember(item, "chartsettings"));
+    }
+  }
+  std::stable_sort(positions.begin(), positions.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (const auto& [position, column] : positions) column->SetPosition(position);
+  if (const TKivDoc* filters = MemberCI(aSettings, "filters"); IsNonEmptyArray(filters)) {
+    FFilterOptions.Filters() = *filters;
+    FFilterOptions.ApplyFilters();
+  }
+  if (const TKivDoc* mru = MemberCI(aSettings, "mrufilters"); IsNonEmptyArray(mru))
+    TKivGridFilterOptions::MruFilters() = *mru;
+  const TKivDoc* sortColumn = MemberCI(aSettings, "sortcolumn");
+  if (sortColumn == nullptr || !sortColumn->is_number_integer()) return;
+  FSortColumn = FindColumnByIndex(sortColumn->get<int>()) == nullptr ? -1 : sortColumn->get<int>();
+  if (const TKivDoc* direction = MemberCI(aSettings, "sortdirection");
+      direction && direction->is_number_integer())
+    FSortDirection = direction->get<int>() == 1 ? 1 : 0;
+  ApplySort();
+}
+
+QString TKivGrid::GridSettings() const {
+  return QString::fromLatin1(QByteArray::fromStdString(JsonDump(GetSettings())).toBase64());
+}
+
+void TKivGrid::SetGridSettings(const QString& aText) {
+  if (aText.isEmpty()) return;
+  const auto decoded =
+      QByteArray::fromBase64Encoding(aText.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+  if (!decoded) return;
+  const TKivDoc settings = TKivDoc::parse(decoded.decoded.toStdString(), nullptr, false);
+  if (!settings.is_discarded()) SetSettings(settings);
+}
+
+std::string TKivGrid::GetMetaData() {
+  TKivDoc columns = TKivDoc::array();
+  for (int i = 0; i < Columns().Count(); ++i) {
+    const TKivGridColumn& column = *Columns().Items(i);
+    columns.push_back({{"propertyname", column.PropertyName()},
+                       {"datatype", TKivColumnDataTypeAdapter::EnumToRawUtf8(column.DataType)},
+                       {"required", column.Required},
+                       {"readonly", column.ReadOnly},
+                       {"width", column.Width()}});
+  }
+  std::string result = JsonDump(TKivDoc{{"columns", columns}});
+  DoGetMetaData(result);
+  return result;
+}
+
+void TKivGrid::SetMetaData(const std::string& aMetaData) {
+  const TKivDoc metadata = TKivDoc::parse(aMetaData, nullptr, false);
+  if (metadata.is_discarded() || !IsNonEmptyDocument(metadata)) return;
+  const TKivDoc* columns = MemberCI(metadata, "columns");
+  if (columns == nullptr || !columns->is_array()) return;
+  for (const TKivDoc& item : *columns) {
+    TKivGridColumn* column =
+        item.is_object() ? FindColumnByPropertyName(StringMember(item, "propertyname")) : nullptr;
+    if (column == nullptr) continue;
+    column->DataType = TKivColumnDataTypeAdapter::RawUtf8ToEnum(StringMember(item, "datatype"));
+    column->Required = BooleanMember(item, "required");
+    column->ReadOnly = BooleanMember(item, "readonly");
+    if (const TKivDoc* width = MemberCI(item, "width"); width != nullptr && width->is_number())
+      column->SetWidth(width->get<int>());
+  }
+  viewport()->update();
+}
