@@ -162,6 +162,8 @@ class TLdapClient {
   // Bytes sent and received on the current connection.
   std::uint64_t BytesSent() const;
   std::uint64_t BytesReceived() const;
+  // The last complete message received.
+  const std::string& LastResponse() const { return lastResponse_; }
 
   static TLdapError RawLdapError(int code) { return quarn::RawLdapError(code); }
   static std::string RawLdapErrorString(int code, TLdapError& error) {
@@ -237,33 +239,60 @@ class TLdapClient {
   // The DN of a well-known container; empty when unknown.
   std::string WellKnownObject(TLdapKnownObject object);
 
+ private:
+  // State of the searches, modifications and directory information above
+  // (ldap_client_search.cpp, ldap_client_modify.cpp, ldap_client_info.cpp).
+  void ReadSearchEntry(const std::string& content);
+  void ReadSearchDone(const std::string& rest);
+  bool CompleteRange(TLdapResult& target, const TLdapAttribute& collected);
+  bool SendModification(const std::string& request, std::string_view context, std::string_view dn);
+  bool DeleteChildren(std::string_view dn);
+  void ReadDefaultDnInfo();
+  int searchPageSize_ = 0;
+  std::vector<int> searchPageSizes_;
+  std::int64_t searchPagedTotal_ = 0;
+  std::unique_ptr<TLdapResultList> rangeCollector_;
+  bool rootDseRead_ = false;
+  TLdapRootDse rootDse_;
+  bool defaultDnInfoRead_ = false;
+  RawSid domainSid_;
+  std::array<std::string, kLdapKnownObjectCount> wellKnownObjects_;
+  std::string netbiosDN_;
+
  protected:
   // The class name used in error texts.
   virtual const char* ClassName() const { return "TLdapClient"; }
+  // The class name of a caught error, for the texts "Connect %: %" and others.
+  static const char* ErrorClassName(const std::exception& error);
   void WriteLog(TLdapLogLevel level, std::string_view text) const;
-  // Clears the connection state: counter, bound flag and user, security
-  // layer; a full reset also clears the directory caches.
+  // Clears the connection state: counter, bound flag and user, Kerberos
+  // context and security layer; a full reset also clears the directory caches.
   void ResetState(bool full);
   // Clears what the directory-information reads cached (a full reset).
+  // (defined in ldap_client_info.cpp)
   void ResetDirectoryCaches();
+  // Whether the open socket really uses TLS.
+  bool UsesTls() const;
 
  private:
-  bool ConnectTo(const std::string& host, const std::string& port, bool discovered,
-                 TLdapClientConnect options);
+  bool ConnectTo(const std::string& host, std::string port, bool discovered, TLdapClientConnect options);
   void OpenSocket(const std::string& host, const std::string& port, bool tls);
   void FreeSocket();
   std::string Frame(std::string_view operation);
+  bool SendFramed(std::string_view operation);
   std::string ReceivePacket();
-  bool ReadPlain(void* data, std::size_t size);
-  bool FillSealed();
-  void DecodeResult(int& position, const std::string& response, int end);
+  void ReadPlain(void* data, std::size_t size);
+  void FillSealed();
+  [[noreturn]] void ReceiveFailed(int error, const char* kind) const;
+  std::string DecodeResult(int& position, const std::string& response);
   // Binds.
-  std::string SendBind(std::string_view credentials);
-  std::string SendSaslBind(std::string_view mechanism, std::string_view credentials, bool withCredentials);
-  std::string ServerSaslCredentials(const std::string& rest, bool& secLayerOffered);
+  std::string SaslBindRequest(std::string_view mechanism, std::string_view credentials,
+                              bool withCredentials) const;
   void SetBound(TLdapClientBound kind, std::string user);
-  bool KerberosSecurityLayer(const std::string& serverToken, std::string_view authIdentity,
-                             std::string& reply);
+  void LogBind(const char* what, bool ok, std::string_view extra = {}) const;
+  bool KerberosExchange(const std::string& spn, std::string_view authIdentity, bool& layer);
+  bool KerberosSecurityLayer(const std::string& rest, std::string_view authIdentity, bool& layer,
+                             std::string& clientToken);
 
   TLdapClientSettings settings_;
   TLdapClientBound boundAs_ = lcbNone;
@@ -275,7 +304,8 @@ class TLdapClient {
   bool bound_ = false;
   std::string boundUser_;
   bool secLayer_ = false;
-  std::string sealedPlain_;  // unwrapped bytes not yet consumed
+  std::string sealedPlain_;  // unwrapped bytes received, not all consumed yet
+  std::size_t sealedPos_ = 0;
   TDigestAlgo digestAlgo_ = daMD5_Sess;
   std::string kerberosIdentity_;
   std::unique_ptr<TGssContext> gss_;
@@ -283,26 +313,6 @@ class TLdapClient {
   std::string responseDN_;
   std::vector<std::string> referrals_;
   std::string lastResponse_;
-
-  // Search.
-  void ReadSearchEntry(const std::string& content);
-  bool ReadSearchDone(const std::string& rest);
-  bool CompleteRange(TLdapResult& target, TLdapAttribute& collected);
-  int searchPageSize_ = 0;
-  std::vector<int> searchPageSizes_;
-  std::int64_t searchPagedTotal_ = 0;
-  std::unique_ptr<TLdapResultList> rangeCollector_;
-  // Modifications.
-  bool SendModification(std::string_view request, std::string_view context, std::string_view dn);
-  bool DeleteChildren(std::string_view dn);
-  // Directory information.
-  void ReadDefaultDnInfo();
-  bool rootDseRead_ = false;
-  TLdapRootDse rootDse_;
-  bool defaultDnInfoRead_ = false;
-  RawSid domainSid_;
-  std::array<std::string, kLdapKnownObjectCount> wellKnownObjects_;
-  std::string netbiosDN_;
 };
 
 }  // namespace quarn

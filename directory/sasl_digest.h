@@ -38,9 +38,9 @@ struct TSaslDigestInput {
   std::string_view ClientNonce;      // empty: a random one is made
 };
 
-// The client's response text. Throws std::runtime_error when the challenge
-// is malformed or asks for something the client cannot do (no nonce, no
-// "auth" quality of protection, a stale or unknown algorithm).
+// The client's response text (quality of protection "auth", nonce count 1).
+// Throws std::runtime_error when the challenge is malformed or offers no
+// "auth" quality of protection, or when OpenSSL is absent.
 std::string SaslDigestResponse(const TSaslDigestInput& input);
 
 }  // namespace quarn

@@ -1,0 +1,419 @@
+#include "directory/ldap_client.h"
+
+#include <fmt/format.h>
+
+#include <cctype>
+#include <cerrno>
+
+#include "directory/ber.h"
+#include "directory/gssapi_context.h"
+#include "directory/openssl_lib.h"
+#include "directory/socket.h"
+
+namespace quarn {
+
+namespace {
+
+// Larger LDAP messages are refused before anything is allocated for them.
+constexpr std::uint32_t MAX_MESSAGE_SIZE = 256u << 20;
+// Larger security-layer buffers are refused.
+constexpr std::uint32_t MAX_SEALED_SIZE = 0x1000000;
+
+bool CarriesLdapResult(int tag) {
+  switch (tag) {
+    case 97:   // bind
+    case 101:  // search done
+    case 103:  // modify
+    case 105:  // add
+    case 107:  // delete
+    case 109:  // modify DN
+    case 111:  // compare
+    case 120:  // extended
+      return true;
+    default:
+      return false;
+  }
+}
+
+// ", data 52e," in a diagnostic: the system error code, or 0.
+std::uint32_t DiagnosticDataCode(std::string_view diagnostic) {
+  std::string upper(diagnostic);
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const std::size_t at = upper.find(", DATA ");
+  if (at == std::string::npos) return 0;
+  std::uint32_t code = 0;
+  for (std::size_t i = at + 7;
+       i < upper.size() && std::isxdigit(static_cast<unsigned char>(upper[i])) && code < 0x10000000; ++i)
+    code = code * 16 + static_cast<std::uint32_t>(std::isdigit(static_cast<unsigned char>(upper[i]))
+                                                      ? upper[i] - '0'
+                                                      : upper[i] - 'A' + 10);
+  return code;
+}
+
+}  // namespace
+
+TLdapClient::TLdapClient() : ControllerFinder(DefaultLdapControllerFinder()) {}
+
+TLdapClient::TLdapClient(const TLdapClientSettings& settings) : TLdapClient() {
+  settings_.AssignPublished(settings);
+}
+
+TLdapClient::~TLdapClient() {
+  Close();
+}
+
+const char* TLdapClient::ErrorClassName(const std::exception& error) {
+  if (dynamic_cast<const ELdap*>(&error)) return "ELdap";
+  if (dynamic_cast<const ENetSock*>(&error)) return "ENetSock";
+  if (dynamic_cast<const EGssApi*>(&error)) return "EGssApi";
+  if (dynamic_cast<const EAsn1*>(&error)) return "EAsn1";
+  return "Exception";
+}
+
+void TLdapClient::WriteLog(TLdapLogLevel level, std::string_view text) const {
+  if (Log) Log(level, text);
+}
+
+void TLdapClient::SetUnknownError(std::string text) {
+  resultCode_ = -1;
+  resultError_ = leUnknown;
+  resultString_ = std::move(text);
+  WriteLog(TLdapLogLevel::Trace, resultString_);
+}
+
+bool TLdapClient::Connected() const {
+  return socket_ && socket_->Connected();
+}
+
+bool TLdapClient::UsesTls() const {
+  return Connected() && socket_->Tls();
+}
+
+int TLdapClient::SocketHandle() const {
+  return socket_ ? socket_->Handle() : -1;
+}
+
+std::uint64_t TLdapClient::BytesSent() const {
+  return socket_ ? socket_->BytesSent() : 0;
+}
+
+std::uint64_t TLdapClient::BytesReceived() const {
+  return socket_ ? socket_->BytesReceived() : 0;
+}
+
+TLdapClientTransmission TLdapClient::Transmission() const {
+  if (!Connected()) return lctNone;
+  return UsesTls() || secLayer_ ? lctEncrypted : lctPlain;
+}
+
+// ---- Connecting ----
+
+bool TLdapClient::Connect(TLdapClientConnect options, int delayMs) {
+  if (socket_) return true;
+  WriteLog(TLdapLogLevel::Enter, "Connect");
+  resultError_ = leUnknown;
+  resultString_.clear();
+  std::vector<std::string> hosts;
+  const bool discovered = settings_.TargetHost.empty();
+  if (!discovered) {
+    hosts.push_back(settings_.TargetHost + ":" + settings_.TargetPort);
+  } else if (options & lccNoDiscovery) {
+    SetUnknownError("Connect: no TargetHost supplied");
+    return false;
+  } else {
+    if (ControllerFinder) hosts = ControllerFinder(settings_, options, delayMs);
+    if (hosts.empty()) {
+      SetUnknownError(ControllerFinder
+                          ? "Connect: no LDAP server found on this network"
+                          : "Connect: no TargetHost supplied and no controller discovery available");
+      return false;
+    }
+    WriteLog(TLdapLogLevel::Trace, fmt::format("Connect: cldap {}", fmt::join(hosts, ",")));
+  }
+  seq_ = 0;
+  for (const std::string& entry : hosts) {
+    const std::size_t colon = entry.find(':');
+    const std::string host = entry.substr(0, colon);
+    const std::string port = colon == std::string::npos ? "389" : entry.substr(colon + 1);
+    try {
+      if (ConnectTo(host, port, discovered, options)) return true;
+    } catch (const std::exception& error) {
+      FreeSocket();
+      SetUnknownError(fmt::format("Connect {}: {}", ErrorClassName(error), error.what()));
+    }
+  }
+  if (resultString_.empty()) SetUnknownError("Connect: failed");
+  return false;
+}
+
+bool TLdapClient::ConnectTo(const std::string& host, std::string port, bool discovered,
+                            TLdapClientConnect options) {
+  if (!discovered && (port == "636" || port == "3269")) settings_.Tls = true;
+  if (discovered && (options & lccTlsFirst) && OpenSsl() && port == "389" && !settings_.Tls) {
+    try {
+      OpenSocket(host, "636", true);
+      port = "636";
+    } catch (const ENetSock&) {
+      FreeSocket();  // plain LDAP follows; a simple bind with a password still needs AllowUnsafePasswordBind
+    }
+  }
+  if (!socket_) OpenSocket(host, port, settings_.Tls);
+  settings_.Tls = socket_->Tls();
+  if (settings_.AutoBind != lcbNone && !DoBind(settings_.AutoBind)) {
+    FreeSocket();
+    ResetState(true);
+    return false;
+  }
+  settings_.TargetHost = host;
+  settings_.TargetPort = port;
+  WriteLog(TLdapLogLevel::Trace, fmt::format("Connected to {}", settings_.TargetUri()));
+  return true;
+}
+
+void TLdapClient::OpenSocket(const std::string& host, const std::string& port, bool tls) {
+  auto socket = std::make_unique<TTcpSocket>();
+  socket->Open(host, port, settings_.Timeout, tls, TlsContext);
+  socket_ = std::move(socket);
+}
+
+void TLdapClient::FreeSocket() {
+  socket_.reset();
+}
+
+bool TLdapClient::Close() {
+  WriteLog(TLdapLogLevel::Trace, "Close");
+  bool ok = true;
+  if (Connected()) ok = SendFramed(Asn(LDAP_ASN1_UNBIND_REQUEST, TAsnParts{}));
+  FreeSocket();
+  ResetState(true);
+  return ok;
+}
+
+void TLdapClient::ResetState(bool full) {
+  WriteLog(TLdapLogLevel::Trace, "Reset");
+  gss_.reset();
+  seq_ = 0;
+  bound_ = false;
+  boundUser_.clear();
+  secLayer_ = false;
+  sealedPlain_.clear();
+  sealedPos_ = 0;
+  if (full) ResetDirectoryCaches();
+}
+
+bool TLdapClient::EnsureConnected(std::string_view context) {
+  if (Connected()) return true;
+  return boundAs_ != lcbNone && Reconnect(context);
+}
+
+bool TLdapClient::Reconnect(std::string_view context) {
+  if (boundAs_ == lcbNone || !socket_) return false;
+  WriteLog(TLdapLogLevel::Enter, fmt::format("Reconnect from {}", context));
+  ResetState(false);
+  socket_->Close();
+  WriteLog(TLdapLogLevel::Trace, fmt::format("Reconnect: OpenBind({})", settings_.TargetUri()));
+  const char* step = "OpenBind";
+  try {
+    socket_->Open(settings_.TargetHost, settings_.TargetPort, settings_.Timeout, settings_.Tls, TlsContext);
+    step = "DoBind";
+    return DoBind(boundAs_);
+  } catch (const std::exception& error) {
+    SetUnknownError(fmt::format("Reconnect: {} raised {}", step, ErrorClassName(error)));
+    return false;
+  }
+}
+
+// ---- Sending ----
+
+std::string TLdapClient::Frame(std::string_view operation) {
+  ++seq_;
+  std::string message = AsnSeq({Asn(static_cast<std::int64_t>(seq_)), operation});
+  if (!secLayer_) return message;
+  const std::string wrapped = gss_->Wrap(message, true);
+  WipeString(message);
+  const auto size = static_cast<std::uint32_t>(wrapped.size());
+  std::string framed = {static_cast<char>(size >> 24), static_cast<char>(size >> 16),
+                        static_cast<char>(size >> 8), static_cast<char>(size)};
+  return framed + wrapped;
+}
+
+// Frames and sends without any reconnection; false on failure.
+bool TLdapClient::SendFramed(std::string_view operation) {
+  try {
+    std::string packet = Frame(operation);
+    const bool ok = socket_->SendAll(packet.data(), packet.size()) == TNetResult::nrOk;
+    WipeString(packet);  // a bind request holds a password
+    return ok;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+void TLdapClient::SendPacket(std::string_view operation) {
+  if (!socket_) throw ELdap(fmt::format("{}.SendPacket: not connected", ClassName()));
+  // A connection the peer has closed is found before sending, rather than
+  // by a request that goes nowhere.
+  if (socket_->Connected() && !socket_->PeerClosed()) {
+    if (SendFramed(operation)) return;
+    const int error = socket_->LastError();
+    if (error != EPIPE && error != ECONNRESET && error != 0 && !socket_->PeerClosed())
+      throw ENetSock(fmt::format("{}.SendPacket({}) failed", ClassName(), settings_.TargetUri()));
+  }
+  if (OnDisconnect) {
+    OnDisconnect(*this);
+  } else if (settings_.AutoReconnect && !Reconnect("SendPacket")) {
+    throw ELdap(fmt::format("{}.SendPacket: AutoReconnect failed as {}", ClassName(), resultString_));
+  }
+  if (socket_ && socket_->Connected() && SendFramed(operation)) return;
+  throw ENetSock(fmt::format("{}.SendPacket({}) failed", ClassName(), settings_.TargetUri()));
+}
+
+// ---- Receiving ----
+
+void TLdapClient::ReceiveFailed(int error, const char* kind) const {
+  throw ELdap(fmt::format("{}.ReceivePacket: error #{} {} from {}:{}", ClassName(), error, kind,
+                          settings_.TargetHost, settings_.TargetPort));
+}
+
+void TLdapClient::FillSealed() {
+  unsigned char prefix[4];
+  TNetResult result = socket_->RecvExact(prefix, 4);
+  if (result != TNetResult::nrOk) ReceiveFailed(socket_->LastError(), NetResultName(result));
+  const std::uint32_t size =
+      (std::uint32_t{prefix[0]} << 24) | (prefix[1] << 16) | (prefix[2] << 8) | prefix[3];
+  if (size > MAX_SEALED_SIZE) ReceiveFailed(0, NetResultName(TNetResult::nrTooManyConnections));
+  std::string wrapped(size, '\0');
+  result = socket_->RecvExact(wrapped.data(), size);
+  if (result != TNetResult::nrOk) ReceiveFailed(socket_->LastError(), NetResultName(result));
+  sealedPlain_.erase(0, sealedPos_);
+  sealedPos_ = 0;
+  sealedPlain_ += gss_->Unwrap(wrapped);
+}
+
+void TLdapClient::ReadPlain(void* data, std::size_t size) {
+  if (!secLayer_) {
+    const TNetResult result = socket_->RecvExact(data, size);
+    if (result != TNetResult::nrOk) ReceiveFailed(socket_->LastError(), NetResultName(result));
+    return;
+  }
+  while (sealedPlain_.size() - sealedPos_ < size) FillSealed();
+  sealedPlain_.copy(static_cast<char*>(data), size, sealedPos_);
+  sealedPos_ += size;
+}
+
+std::string TLdapClient::ReceivePacket() {
+  unsigned char header[5];
+  ReadPlain(header, 2);
+  if (header[0] != ASN1_SEQ) return {};
+  std::uint32_t length = header[1];
+  int lengthBytes = 0;
+  if (length >= 0x80) {
+    lengthBytes = static_cast<int>(length & 0x7F);
+    if (lengthBytes == 0 || lengthBytes > 4) return {};
+    ReadPlain(header + 2, static_cast<std::size_t>(lengthBytes));
+    length = 0;
+    for (int i = 0; i < lengthBytes; ++i) length = (length << 8) | header[2 + i];
+  }
+  if (length > MAX_MESSAGE_SIZE) ReceiveFailed(0, "nrTooLarge");
+  std::string message(reinterpret_cast<const char*>(header), static_cast<std::size_t>(2 + lengthBytes));
+  // Grown as the content arrives, so a length that lies costs no memory.
+  constexpr std::size_t CHUNK = 1 << 20;
+  for (std::size_t done = 0; done < length;) {
+    const std::size_t part = std::min<std::size_t>(CHUNK, length - done);
+    message.resize(message.size() + part);
+    ReadPlain(message.data() + message.size() - part, part);
+    done += part;
+  }
+  return message;
+}
+
+std::string TLdapClient::ReceiveResponse() {
+  if (!socket_ || !socket_->Connected()) return {};
+  try {
+    std::string message = ReceivePacket();
+    if (message.empty()) socket_->Close();  // out of step with the stream
+    lastResponse_ = message;
+    return message;
+  } catch (const std::exception&) {
+    socket_->Close();  // a partial message leaves the stream out of step
+    return {};
+  }
+}
+
+std::string TLdapClient::SendAndReceive(std::string_view operation) {
+  referrals_.clear();
+  SendPacket(operation);
+  const std::string response = ReceiveResponse();
+  int position = 1;
+  return DecodeResponse(position, response);
+}
+
+// ---- Decoding ----
+
+std::string TLdapClient::DecodeResponse(int& position, const std::string& response) {
+  resultCode_ = -1;
+  resultError_ = leUnknown;
+  resultString_.clear();
+  responseDN_.clear();
+  responseTag_ = -1;
+  if (AsnNext(position, response) != ASN1_SEQ) {
+    SetUnknownError("Malformated response: missing ASN.1 SEQ");
+    return {};
+  }
+  int idTag = 0;
+  const std::int64_t id = AsnNextInteger(position, response, idTag);
+  if (idTag != ASN1_INT || id != static_cast<std::int64_t>(seq_)) {
+    SetUnknownError(fmt::format("Unexpected SEQ={} expected={}", id, seq_));
+    return {};
+  }
+  int end = 0;
+  const int tag = AsnNext(position, response, nullptr, &end);
+  if (tag == ASN1_NULL) {
+    SetUnknownError("Malformated response: missing protocol operation");
+    return {};
+  }
+  responseTag_ = tag;
+  if (CarriesLdapResult(tag)) return DecodeResult(position, response);
+  std::string content =
+      (tag & ASN1_CONSTRUCTED) ? response.substr(position - 1, end - position) : std::string();
+  position = end;
+  return content;
+}
+
+std::string TLdapClient::DecodeResult(int& position, const std::string& response) {
+  int tag = 0;
+  const std::int64_t code = AsnNextInteger(position, response, tag);
+  std::string diagnostic;
+  AsnNext(position, response, &responseDN_);
+  AsnNext(position, response, &diagnostic);
+  if (tag != ASN1_ENUM && tag != ASN1_INT) {
+    SetUnknownError("Malformated response: missing result code");
+    return {};
+  }
+  resultCode_ = static_cast<int>(code);
+  resultString_ = diagnostic;
+  if (code != 0 && code != 5 && code != 6 && code != LDAP_RES_SASL_BIND_IN_PROGRESS) {
+    std::string text = RawLdapErrorString(resultCode_, resultError_);
+    if (code == LDAP_RES_INVALID_CREDENTIALS) {
+      if (const std::uint32_t data = DiagnosticDataCode(diagnostic)) {
+        text += fmt::format(" {}", data);
+        if (const std::string name = WindowsErrorName(data); !name.empty()) text += " " + name;
+      }
+    }
+    resultString_ = diagnostic.empty() ? text : fmt::format("{} [{}]", text, diagnostic);
+    WriteLog(TLdapLogLevel::Trace, fmt::format("DecodeResponse: {}", resultString_));
+  }
+  if (code == LDAP_RES_REFERRAL && position <= static_cast<int>(response.size()) &&
+      static_cast<unsigned char>(response[position - 1]) == 0xA3) {
+    int end = 0;
+    AsnNext(position, response, nullptr, &end);
+    std::string uri;
+    while (position < end && AsnNext(position, response, &uri) != ASN1_NULL) referrals_.push_back(uri);
+  }
+  std::string rest =
+      position <= static_cast<int>(response.size()) ? response.substr(position - 1) : std::string();
+  position = static_cast<int>(response.size()) + 1;
+  return rest;
+}
+
+}  // namespace quarn

@@ -1,0 +1,83 @@
+#pragma once
+
+// A TCP client socket with time-outs and optional TLS (OpenSSL, loaded at
+// run time). Blocking calls bounded by the time-out given to Open.
+
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "directory/tls_context.h"
+
+namespace quarn {
+
+// Result kinds of socket operations.
+enum class TNetResult {
+  nrOk,
+  nrRetry,  // time-out
+  nrNoSocket,
+  nrNotFound,
+  nrClosed,
+  nrRefused,
+  nrConnectTimeout,
+  nrTooManyConnections,
+  nrFatalError,
+};
+
+const char* NetResultName(TNetResult result);
+
+// A failure to open or use a socket.
+class ENetSock : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class TTlsSession;
+
+class TTcpSocket {
+ public:
+  TTcpSocket();
+  TTcpSocket(const TTcpSocket&) = delete;
+  TTcpSocket& operator=(const TTcpSocket&) = delete;
+  ~TTcpSocket();
+
+  // Resolves and connects, then negotiates TLS when asked (verifying the
+  // certificate and the host name unless the context ignores errors).
+  // Throws ENetSock. An open socket is closed first.
+  void Open(const std::string& host, const std::string& port, int timeoutMs, bool tls,
+            const TTlsContext& context);
+  void Close();
+  bool Connected() const { return fd_ >= 0; }
+  bool Tls() const { return tls_ != nullptr; }
+  int Handle() const { return fd_; }
+  const std::string& Host() const { return host_; }
+  const std::string& Port() const { return port_; }
+
+  TNetResult SendAll(const void* data, std::size_t size);
+  // Fills exactly size bytes, or fails.
+  TNetResult RecvExact(void* data, std::size_t size);
+  // True when the peer has closed its side (checked without waiting).
+  bool PeerClosed() const;
+  // The errno of the last failure (0 when none).
+  int LastError() const { return lastError_; }
+
+  // The tls-server-end-point channel-binding hash of the server certificate
+  // (RFC 5929), or empty when there is none.
+  std::string ServerEndPointHash() const;
+
+  std::uint64_t BytesSent() const { return sent_; }
+  std::uint64_t BytesReceived() const { return received_; }
+
+ private:
+  void ConnectTcp(int timeoutMs);
+  TNetResult Fail(int error);
+
+  int fd_ = -1;
+  std::string host_, port_;
+  std::unique_ptr<TTlsSession> tls_;
+  int lastError_ = 0;
+  std::uint64_t sent_ = 0, received_ = 0;
+};
+
+}  // namespace quarn

@@ -1,0 +1,108 @@
+#include "directory/tls_session.h"
+
+#include <cerrno>
+
+namespace quarn {
+
+namespace {
+
+const TOpenSslApi& RequireOpenSsl() {
+  const TOpenSslApi* api = OpenSsl();
+  if (!api) throw ENetSock("TLS is not available: the OpenSSL libraries could not be loaded");
+  return *api;
+}
+
+}  // namespace
+
+TTlsSession::TTlsSession(int fd, const std::string& host, const TTlsContext& context)
+    : api_(RequireOpenSsl()) {
+  api_.ERR_clear_error();
+  ctx_ = api_.SSL_CTX_new(api_.TLS_client_method());
+  if (!ctx_) throw ENetSock("TLS: " + OpenSslErrorText(api_));
+  api_.SSL_CTX_ctrl(ctx_, SSL_CTRL_SET_MIN_PROTO_VERSION, TLS1_2_VERSION, nullptr);
+  const bool trusted =
+      context.CACertificatesFile.empty()
+          ? api_.SSL_CTX_set_default_verify_paths(ctx_) == 1
+          : api_.SSL_CTX_load_verify_locations(ctx_, context.CACertificatesFile.c_str(), nullptr) == 1;
+  if (!trusted && !context.IgnoreCertificateErrors) {
+    const std::string why = OpenSslErrorText(api_);
+    api_.SSL_CTX_free(ctx_);
+    throw ENetSock("TLS: cannot load the trusted certificates: " + why);
+  }
+  api_.SSL_CTX_set_verify(ctx_, context.IgnoreCertificateErrors ? SSL_VERIFY_NONE : SSL_VERIFY_PEER, nullptr);
+  ssl_ = api_.SSL_new(ctx_);
+  if (!ssl_) {
+    api_.SSL_CTX_free(ctx_);
+    throw ENetSock("TLS: " + OpenSslErrorText(api_));
+  }
+  api_.SSL_set_fd(ssl_, fd);
+  api_.SSL_ctrl(ssl_, SSL_CTRL_SET_TLSEXT_HOSTNAME, TLSEXT_NAMETYPE_host_name,
+                const_cast<char*>(host.c_str()));
+  if (!context.IgnoreCertificateErrors) api_.SSL_set1_host(ssl_, host.c_str());
+  if (api_.SSL_connect(ssl_) != 1) {
+    const long verify = api_.SSL_get_verify_result(ssl_);
+    std::string why = verify != X509_V_OK ? std::string("certificate verification failed: ") +
+                                                api_.X509_verify_cert_error_string(verify)
+                                          : OpenSslErrorText(api_);
+    api_.SSL_free(ssl_);
+    api_.SSL_CTX_free(ctx_);
+    throw ENetSock("TLS handshake with " + host + " failed: " + why);
+  }
+}
+
+TTlsSession::~TTlsSession() {
+  api_.SSL_free(ssl_);
+  api_.SSL_CTX_free(ctx_);
+}
+
+int TTlsSession::Result(int ret, TNetResult& result, int& error) const {
+  if (ret > 0) {
+    result = TNetResult::nrOk;
+    return ret;
+  }
+  const int kind = api_.SSL_get_error(ssl_, ret);
+  error = errno;
+  api_.ERR_clear_error();
+  if (kind == SSL_ERROR_ZERO_RETURN)
+    result = TNetResult::nrClosed;
+  else if (kind == SSL_ERROR_WANT_READ || kind == SSL_ERROR_WANT_WRITE ||
+           (kind == SSL_ERROR_SYSCALL && (error == EAGAIN || error == EWOULDBLOCK)))
+    result = TNetResult::nrRetry;
+  else if (kind == SSL_ERROR_SYSCALL && (error == 0 || error == ECONNRESET || error == EPIPE))
+    result = TNetResult::nrClosed;
+  else
+    result = TNetResult::nrFatalError;
+  return 0;
+}
+
+int TTlsSession::Write(const void* data, int size, TNetResult& result, int& error) {
+  return Result(api_.SSL_write(ssl_, data, size), result, error);
+}
+
+int TTlsSession::Read(void* data, int size, TNetResult& result, int& error) {
+  return Result(api_.SSL_read(ssl_, data, size), result, error);
+}
+
+void TTlsSession::Shutdown() {
+  api_.SSL_shutdown(ssl_);
+}
+
+std::string TTlsSession::ServerEndPointHash() const {
+  X509* certificate = api_.SSL_get1_peer_certificate(ssl_);
+  if (!certificate) return {};
+  // The certificate's own signature hash; MD5 and SHA-1 are replaced by SHA-256.
+  int digestNid = 0;
+  const EVP_MD* md = nullptr;
+  if (api_.OBJ_find_sigid_algs(api_.X509_get_signature_nid(certificate), &digestNid, nullptr)) {
+    md = digestNid == NID_md5 || digestNid == NID_sha1
+             ? api_.EVP_sha256()
+             : api_.EVP_get_digestbyname(api_.OBJ_nid2sn(digestNid));
+  }
+  unsigned char hash[EVP_MAX_MD_SIZE];
+  unsigned int size = 0;
+  const bool ok = md && api_.X509_digest(certificate, md, hash, &size) == 1;
+  api_.X509_free(certificate);
+  return ok ? std::string(reinterpret_cast<char*>(hash), size) : std::string();
+}
+
+}  // namespace quarn
