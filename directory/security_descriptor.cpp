@@ -278,9 +278,11 @@ TSecAce* TSecurityDescriptor::Add(TSecAceType type, std::string_view sidText, st
   if (type == Type::satUnknown) return nullptr;
   TSecAce ace;
   ace.type = type;
-  std::string_view conditionCursor = condition;
-  if (!ace.SidParse(sidText, domainSid) || !ace.MaskParse(maskText) ||
-      (!condition.empty() && ace.ConditionalExpressionParse(conditionCursor) != TAceTextParse::tpSuccess))
+  // The condition is read as the end of an entry's text, closed by its ")".
+  const std::string entryEnd = std::string(condition) + ")";
+  std::string_view conditionCursor = entryEnd;
+  if (!ace.SidParse(sidText, domainSid) || !sidText.empty() || !ace.MaskParse(maskText) ||
+      ace.ConditionalExpressionParse(conditionCursor) != TAceTextParse::tpSuccess || conditionCursor != ")")
     return nullptr;
   ace.raw = static_cast<std::uint16_t>(static_cast<int>(type) - 1);
   ace.flags = aceFlags;
