@@ -1,0 +1,86 @@
+#include "directory/ldap_error_message.h"
+
+#include <gtest/gtest.h>
+
+#include "directory/ber.h"
+#include "directory/ldap_client.h"
+#include "directory/messages.h"
+#include "tests/directory/scripted_console.h"
+
+namespace quarn {
+namespace {
+
+// Makes the client decode a bind response with this result, as if the
+// server had sent it (message ID 0: nothing was sent yet).
+void Receive(TLdapClient& client, int code, const std::string& diagnostic) {
+  const std::string response =
+      AsnSeq({Asn(0), Asn(0x61, {Asn(code, 0x0A), AsnTyped("", 0x04), AsnTyped(diagnostic, 0x04)})});
+  int position = 1;
+  client.DecodeResponse(position, response);
+  ASSERT_EQ(client.ResultCode(), code);
+}
+
+struct ErrorCase {
+  int code;
+  std::string diagnostic;
+  std::string boxText;     // ResultString, as LdapErrorMessage shows it
+  std::string connectMsg;  // GetLdapErrMsg with rsConnectFailed
+};
+
+TEST(LdapErrorMessageTest, ReportsResultCodesAsMessages) {
+  const std::string denied = "00002098: SecErr: DSID-03150F94, problem 4003 (INSUFF_ACCESS_RIGHTS), data 0";
+  const std::string badPassword =
+      "80090308: LdapErr: DSID-0C09041C, comment: AcceptSecurityContext error, data 52e, v4563";
+  const std::string lockedOut =
+      "80090308: LdapErr: DSID-0C09041C, comment: AcceptSecurityContext error, data 775, v4563";
+  const ErrorCase cases[] = {
+      {14, "", "", R"(Failed to connect to "dc1", 14 "Invalid authentification")"},
+      {49, badPassword, "Invalid credentials (#49) 1326 ERROR_LOGON_FAILURE [" + badPassword + "]",
+       R"(Failed to connect to "dc1", 49 "Invalid authentification")"},
+      {49, lockedOut, "Invalid credentials (#49) 1909 ERROR_ACCOUNT_LOCKED_OUT [" + lockedOut + "]",
+       R"(Failed to connect to "dc1", 49 "Invalid authentification")"},
+      {49, "", "Invalid credentials (#49)", R"(Failed to connect to "dc1", 49 "Invalid authentification")"},
+      {50, denied, "Insufficient access rights (#50) [" + denied + "]",
+       R"(Failed to connect to "dc1", Insufficient access rights (#50) [)" + denied + R"(] "")"},
+      {32, "", "No such object (#32)", R"(Failed to connect to "dc1", No such object (#32) "")"},
+      {68, "", "Entry already exists (#68)", R"(Failed to connect to "dc1", Entry already exists (#68) "")"},
+      {8, "BindSimple: Transport encryption required.",
+       "Strong auth required (#8) [BindSimple: Transport encryption required.]",
+       R"(Failed to connect to "dc1", Strong auth required (#8) [BindSimple: Transport encryption required.] "")"},
+  };
+  for (const ErrorCase& c : cases) {
+    SCOPED_TRACE(c.code);
+    TLdapClient client;
+    client.Settings().TargetHost = "dc1";
+    Receive(client, c.code, c.diagnostic);
+    EXPECT_EQ(GetLdapErrMsg(Msg(rsConnectFailed), client), c.connectMsg);
+
+    test::ScriptedConsoleUi ui;
+    test::RecordingLog log;
+    LdapErrorMessage(client, &log);
+    ASSERT_EQ(ui.shown.size(), 1u);
+    EXPECT_EQ(ui.shown[0].title, "LDAP Error");
+    EXPECT_EQ(ui.shown[0].text, c.boxText);
+    EXPECT_EQ(ui.shown[0].type, TMsgDlgType::mtError);
+    EXPECT_EQ(ui.shown[0].buttons, mbOK);
+    EXPECT_TRUE(log.Has(TLogLevel::sllWarning, c.boxText));
+  }
+}
+
+TEST(LdapErrorMessageTest, LocalFailuresAndQuietLogs) {
+  TLdapClient client;
+  client.Settings().TargetHost = "dc1";
+  client.SetUnknownError("Connect: failed");
+  EXPECT_EQ(GetLdapErrMsg(Msg(rsConnectFailed), client), R"(Failed to connect to "dc1", Connect: failed "")");
+
+  test::ScriptedConsoleUi ui;
+  test::RecordingLog quiet(TLogLevel::sllError);  // keeps no warnings
+  LdapErrorMessage(client, &quiet);
+  LdapErrorMessage(client);  // no log at all
+  EXPECT_TRUE(quiet.lines.empty());
+  ASSERT_EQ(ui.shown.size(), 2u);
+  EXPECT_EQ(ui.shown[1].text, "Connect: failed");
+}
+
+}  // namespace
+}  // namespace quarn
