@@ -1,10 +1,9 @@
 #include "app/commandline.h"
 
-#include <algorithm>
-#include <charconv>
 #include <limits>
 
 #include "app/uDMMain.h"
+#include "components/kivstrings.h"
 
 TCommandLine::TCommandLine(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) arguments_.emplace_back(argv[i]);
@@ -32,19 +31,14 @@ std::string TCommandLine::GetCmdParamsEx(std::string_view LongName, std::string_
 
 int StrToIntOrRaise(std::string_view Text) {
   std::int64_t value = 0;
-  const char* begin = Text.data() + (!Text.empty() && Text[0] == '+' ? 1 : 0);
-  const char* end = Text.data() + Text.size();
-  const auto [at, error] = std::from_chars(begin, end, value);
-  if (begin == end || error != std::errc() || at != end || value < std::numeric_limits<int>::min() ||
+  if (!TryStrToInt64(Text, value) || value < std::numeric_limits<int>::min() ||
       value > std::numeric_limits<int>::max())
     throw EConvertError("\"" + std::string(Text) + "\" is an invalid integer");
   return static_cast<int>(value);
 }
 
 bool StrToBoolOrRaise(std::string_view Text) {
-  std::string lower(Text);
-  std::transform(lower.begin(), lower.end(), lower.begin(),
-                 [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; });
+  const std::string lower = StrLowerAscii(Text);
   if (lower == "true") return true;
   if (lower == "false") return false;
   try {
@@ -64,9 +58,16 @@ void InitConfigFromCommandLine(const TCommandLine& CommandLine, TDMMain& DataMod
     return;
   }
   // Converted first, so that a malformed value changes nothing.
-  const int timeout = StrToIntOrRaise(option("timeout", "5000"));
-  const bool useTls = StrToBoolOrRaise(option("useTls", "false"));
-  const bool allowUnsafe = StrToBoolOrRaise(option("allowUnsafePasswordBind", "false"));
+  const auto convert = [&option](std::string_view name, std::string_view dflt, auto toValue) {
+    try {
+      return toValue(option(name, dflt));
+    } catch (const EConvertError& error) {
+      throw EConvertError("Option " + std::string(name) + ": " + error.what());
+    }
+  };
+  const int timeout = convert("timeout", "5000", StrToIntOrRaise);
+  const bool useTls = convert("useTls", "false", StrToBoolOrRaise);
+  const bool allowUnsafe = convert("allowUnsafePasswordBind", "false", StrToBoolOrRaise);
   DataModule.LoadConfig("default");
   DataModule.SetTargetHost(option("targetHost"));
   DataModule.SetTargetPort(option("targetPort"));

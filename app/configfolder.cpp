@@ -8,11 +8,6 @@
 
 namespace {
 
-std::string WithSlash(std::string path) {
-  if (path.empty() || path.back() != '/') path += '/';
-  return path;
-}
-
 std::string Environment(const char* name) {
   const char* value = std::getenv(name);
   return value ? value : "";
@@ -26,6 +21,11 @@ std::filesystem::path ExecutablePath() {
 
 }  // namespace
 
+std::string IncludeTrailingSlash(std::string path) {
+  if (path.empty() || path.back() != '/') path += '/';
+  return path;
+}
+
 std::string ProgramName() {
   return ExecutablePath().stem().string();
 }
@@ -36,14 +36,14 @@ std::string ExecutableFolder() {
 
 std::string ConfigFolderPath() {
   std::string base = Environment("XDG_CONFIG_HOME");
-  base = base.empty() ? WithSlash(Environment("HOME")) + ".config/" : WithSlash(base);
+  base = base.empty() ? IncludeTrailingSlash(Environment("HOME")) + ".config/" : IncludeTrailingSlash(base);
   return base + ProgramName() + "/";
 }
 
 std::string TemporaryFolder() {
   for (const char* name : {"TMPDIR", "TMP", "TEMP"}) {
     const std::string value = Environment(name);
-    if (!value.empty()) return WithSlash(value);
+    if (!value.empty()) return IncludeTrailingSlash(value);
   }
   return IsFolderWritable("/tmp/") ? "/tmp/" : "/var/tmp/";
 }

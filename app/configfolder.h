@@ -15,6 +15,8 @@ std::string ConfigFolderPath();
 // TMPDIR, else TMP, else TEMP, else "/tmp/" ("/var/tmp/" when "/tmp/" cannot
 // be written); always ends with "/".
 std::string TemporaryFolder();
+// The path with a "/" at its end.
+std::string IncludeTrailingSlash(std::string path);
 // Creates a folder and its parents; true when it exists afterwards.
 bool ForceFolder(const std::string& path);
 // True when a file can be created in the folder.

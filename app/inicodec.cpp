@@ -1,7 +1,8 @@
 #include "app/inicodec.h"
 
+#include "components/kivstrings.h"
+
 #include <algorithm>
-#include <charconv>
 #include <optional>
 
 using quarn::TPropertyKind;
@@ -11,19 +12,8 @@ using quarn::TPublishedProperty;
 
 namespace {
 
-char AsciiUpper(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - ('a' - 'A')) : c;
-}
-
-std::string UpperCase(std::string_view text) {
-  std::string upper(text);
-  std::transform(upper.begin(), upper.end(), upper.begin(), AsciiUpper);
-  return upper;
-}
-
 bool StartsWithUpper(std::string_view text, std::string_view upper) {
-  return text.size() >= upper.size() && std::equal(upper.begin(), upper.end(), text.begin(),
-                                                   [](char u, char c) { return u == AsciiUpper(c); });
+  return text.size() >= upper.size() && StrUpperAscii(text.substr(0, upper.size())) == upper;
 }
 
 // An enumeration value name without its lower-case prefix ("lcbKerberos" ->
@@ -91,16 +81,13 @@ void WriteProperty(const TPublishedObject& instance, const TPublishedProperty& p
 
 std::optional<std::int64_t> ParseDecimal(std::string_view text) {
   std::int64_t value = 0;
-  const char* begin = text.data() + (!text.empty() && text[0] == '+' ? 1 : 0);
-  const char* end = text.data() + text.size();
-  const auto [at, error] = std::from_chars(begin, end, value);
-  if (begin == end || error != std::errc() || at != end) return std::nullopt;
+  if (!TryStrToInt64(text, value)) return std::nullopt;
   return value;
 }
 
 std::optional<bool> ParseBoolean(std::string_view text) {
   if (const auto number = ParseDecimal(text)) return *number != 0;
-  const std::string upper = UpperCase(text);
+  const std::string upper = StrUpperAscii(text);
   if (upper.starts_with("TRUE") || upper == "YES") return true;
   if (upper.starts_with("FALS") || upper == "NO") return false;
   return std::nullopt;
@@ -112,11 +99,11 @@ std::optional<std::int64_t> ParseEnumeration(const TPublishedProperty& property,
     if (*number >= 0 && *number < count) return number;
     return std::nullopt;
   }
-  const std::string upper = UpperCase(text);
+  const std::string upper = StrUpperAscii(text);
   for (const bool trimmed : {false, true})
     for (std::int64_t i = 0; i < count; ++i) {
       const std::string& name = property.EnumNames[static_cast<std::size_t>(i)];
-      if (UpperCase(trimmed ? TrimEnumPrefix(name) : name) == upper) return i;
+      if (StrUpperAscii(trimmed ? TrimEnumPrefix(name) : name) == upper) return i;
     }
   return std::nullopt;
 }
@@ -144,7 +131,7 @@ std::optional<TPropertyValue> Convert(const TPublishedProperty& property, std::s
 // A text property without its key: the raw text of a section named after it.
 bool ReadOwnSection(std::string_view ini, TPublishedObject& instance, const TPublishedProperty& property) {
   std::string_view cursor = ini;
-  if (!FindSectionFirstLine(cursor, UpperCase(property.Name) + "]")) return false;
+  if (!FindSectionFirstLine(cursor, StrUpperAscii(property.Name) + "]")) return false;
   property.Set(instance, TPropertyValue(GetSectionContent(cursor)));
   return true;
 }
@@ -152,7 +139,7 @@ bool ReadOwnSection(std::string_view ini, TPublishedObject& instance, const TPub
 bool ReadProperty(std::string_view ini, std::string_view section, TPublishedObject& instance,
                   const TPublishedProperty& property) {
   bool found = false;
-  const std::string text = FindIniNameValue(section, UpperCase(property.Name) + "=", "", &found);
+  const std::string text = FindIniNameValue(section, StrUpperAscii(property.Name) + "=", "", &found);
   if (!found) return property.Kind == TPropertyKind::Text && ReadOwnSection(ini, instance, property);
   const std::optional<TPropertyValue> value = Convert(property, text);
   if (!value) return false;
@@ -180,7 +167,7 @@ std::string ObjectToIni(const TPublishedObject* Instance, std::string_view Secti
 bool IniToObject(std::string_view Ini, TPublishedObject* Instance, std::string_view Section) {
   if (Ini.empty() || !Instance) return false;
   std::string_view cursor = Ini;
-  if (!FindSectionFirstLine(cursor, UpperCase(Section.substr(0, 255)) + "]")) return false;
+  if (!FindSectionFirstLine(cursor, StrUpperAscii(Section.substr(0, 255)) + "]")) return false;
   bool any = false;
   for (const TPublishedProperty& property : Instance->PublishedProperties())
     any = ReadProperty(Ini, cursor, *Instance, property) || any;

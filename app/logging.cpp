@@ -52,11 +52,6 @@ bool CanWriteIn(const std::string& folder) {
   return ForceFolder(folder) && IsFolderWritable(folder);
 }
 
-std::string WithSlash(std::string path) {
-  if (!path.empty() && path.back() != '/') path += '/';
-  return path;
-}
-
 }  // namespace
 
 TLogTrace::TLogTrace(ILog& Log, std::string Name) : log_(Log), name_(std::move(Name)) {
@@ -77,9 +72,9 @@ void FlushLog() {
 }
 
 std::string ChooseLogFolder(const std::string& BesideExecutable, const std::vector<std::string>& Fallbacks) {
-  if (IsFolderWritable(BesideExecutable)) return WithSlash(BesideExecutable);
+  if (IsFolderWritable(BesideExecutable)) return IncludeTrailingSlash(BesideExecutable);
   for (const std::string& folder : Fallbacks)
-    if (CanWriteIn(folder)) return WithSlash(folder);
+    if (CanWriteIn(folder)) return IncludeTrailingSlash(folder);
   return {};
 }
 

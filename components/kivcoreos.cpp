@@ -17,29 +17,20 @@ TClipboardAdapter::TClipboardAdapter() = default;
 TClipboardAdapter::~TClipboardAdapter() = default;
 
 QString TClipboardAdapter::ToFormat(TClipboardKind Kind) {
-  switch (Kind) {
-    case TClipboardKind::Text:
-      return QStringLiteral("text/plain");
-    case TClipboardKind::Bitmap:
-      return QStringLiteral("image/bmp");
-    case TClipboardKind::Pixmap:
-      return QStringLiteral("image/png");
-    case TClipboardKind::Icon:
-      return QStringLiteral("image/x-icon");
-    case TClipboardKind::Picture:
-      return QStringLiteral("application/x-qt-image");
-    case TClipboardKind::MetafilePicture:
-      return QStringLiteral("image/x-wmf");
-    case TClipboardKind::Object:
-      return QStringLiteral("application/x-quarn-object");
-    case TClipboardKind::Component:
-      return QStringLiteral("application/x-quarn-component");
-    case TClipboardKind::CustomData:
-      return QStringLiteral("application/octet-stream");
-    case TClipboardKind::Json:
-      return QStringLiteral("application/json");
-  }
-  return {};
+  // By kind, in the order of the enumeration.
+  static const char* const formats[] = {
+      "text/plain",
+      "image/bmp",
+      "image/png",
+      "image/x-icon",
+      "application/x-qt-image",
+      "image/x-wmf",
+      "application/x-quarn-object",
+      "application/x-quarn-component",
+      "application/octet-stream",
+      "application/json",
+  };
+  return QString::fromLatin1(formats[static_cast<int>(Kind)]);
 }
 
 bool TClipboardAdapter::IsValidFor(TClipboardKind Kind) const {

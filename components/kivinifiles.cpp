@@ -5,24 +5,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <algorithm>
-#include <charconv>
 
 namespace {
-
-char AsciiLower(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c;
-}
-
-bool SameText(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                            [](char x, char y) { return AsciiLower(x) == AsciiLower(y); });
-}
-
-std::string LowerCase(std::string_view text) {
-  std::string lower(text);
-  std::transform(lower.begin(), lower.end(), lower.begin(), AsciiLower);
-  return lower;
-}
 
 bool IsBlankLine(std::string_view line) {
   return StrTrim(line).empty();
@@ -122,7 +106,7 @@ void TKivInifiles::UpdateFile() const {
 
 std::size_t TKivInifiles::SectionIndex(std::string_view Section) const {
   for (std::size_t i = 0; i < sections_.size(); ++i)
-    if (sections_[i].hasHeader && SameText(sections_[i].name, Section)) return i;
+    if (sections_[i].hasHeader && SameTextAscii(sections_[i].name, Section)) return i;
   return std::string::npos;
 }
 
@@ -130,7 +114,7 @@ std::size_t TKivInifiles::KeyIndex(const TSection& section, std::string_view Ide
   for (std::size_t i = 0; i < section.lines.size(); ++i) {
     std::string key;
     std::string_view value;
-    if (KeyValue(section.lines[i], key, value) && SameText(key, Ident)) return i;
+    if (KeyValue(section.lines[i], key, value) && SameTextAscii(key, Ident)) return i;
   }
   return std::string::npos;
 }
@@ -153,7 +137,7 @@ std::string TKivInifiles::ReadString(std::string_view Section, std::string_view 
 }
 
 bool TKivInifiles::ReadBool(std::string_view Section, std::string_view Ident, bool Default) const {
-  const std::string value = LowerCase(ReadString(Section, Ident, ""));
+  const std::string value = StrLowerAscii(ReadString(Section, Ident, ""));
   if (value == "true" || value == "1" || value == "yes" || value == "on") return true;
   if (value == "false" || value == "0" || value == "no" || value == "off") return false;
   return Default;
@@ -161,11 +145,9 @@ bool TKivInifiles::ReadBool(std::string_view Section, std::string_view Ident, bo
 
 std::int64_t TKivInifiles::ReadInteger(std::string_view Section, std::string_view Ident,
                                        std::int64_t Default) const {
-  const std::string text = StrTrim(ReadString(Section, Ident, ""));
-  std::int64_t value = 0;
-  const char* end = text.data() + text.size();
-  const auto [at, error] = std::from_chars(text.data(), end, value);
-  return (text.empty() || error != std::errc() || at != end) ? Default : value;
+  std::int64_t value = Default;
+  TryStrToInt64(StrTrim(ReadString(Section, Ident, "")), value);
+  return value;
 }
 
 void TKivInifiles::WriteString(std::string_view Section, std::string_view Ident, std::string_view Value) {

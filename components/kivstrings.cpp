@@ -1,6 +1,7 @@
 #include "components/kivstrings.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 #include <utility>
 
@@ -61,4 +62,42 @@ std::string StrJoin(std::string_view Separator, const TStringArray& Items) {
 
 bool Exist(const TStringArray& Items, std::string_view Value) {
   return std::find(Items.begin(), Items.end(), Value) != Items.end();
+}
+
+namespace {
+
+char UpperAscii(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - ('a' - 'A')) : c;
+}
+char LowerAscii(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c;
+}
+
+}  // namespace
+
+std::string StrUpperAscii(std::string_view Text) {
+  std::string upper(Text);
+  std::transform(upper.begin(), upper.end(), upper.begin(), UpperAscii);
+  return upper;
+}
+
+std::string StrLowerAscii(std::string_view Text) {
+  std::string lower(Text);
+  std::transform(lower.begin(), lower.end(), lower.begin(), LowerAscii);
+  return lower;
+}
+
+bool SameTextAscii(std::string_view A, std::string_view B) {
+  return std::equal(A.begin(), A.end(), B.begin(), B.end(),
+                    [](char x, char y) { return LowerAscii(x) == LowerAscii(y); });
+}
+
+bool TryStrToInt64(std::string_view Text, std::int64_t& Value) {
+  const char* begin = Text.data() + (!Text.empty() && Text[0] == '+' ? 1 : 0);
+  const char* end = Text.data() + Text.size();
+  std::int64_t parsed = 0;
+  const auto [at, error] = std::from_chars(begin, end, parsed);
+  if (begin == end || error != std::errc() || at != end) return false;
+  Value = parsed;
+  return true;
 }

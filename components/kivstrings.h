@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,3 +35,12 @@ bool Exist(const TStringArray& Items, std::string_view Value);
 
 // Text without its leading and trailing blanks and control characters.
 std::string StrTrim(std::string_view Text);
+
+// Letter case of ASCII letters only; other bytes stay as they are.
+std::string StrUpperAscii(std::string_view Text);
+std::string StrLowerAscii(std::string_view Text);
+bool SameTextAscii(std::string_view A, std::string_view B);
+
+// A whole text of decimal digits with an optional sign, in 64 bits; false
+// (Value untouched) for anything else, blanks included.
+bool TryStrToInt64(std::string_view Text, std::int64_t& Value);
