@@ -1,0 +1,255 @@
+// The client's message exchange, result decoding and binds against a scripted
+// peer on loopback: what the test controller cannot show (digest binds,
+// malformed and hostile responses, exact request bytes).
+#include "directory/ldap_client.h"
+
+#include <gtest/gtest.h>
+
+#include "directory/ber.h"
+#include "tests/directory/scripted_ldap_peer.h"
+
+namespace quarn {
+namespace {
+
+using test::TScriptedLdapPeer;
+
+std::unique_ptr<TLdapClient> ClientFor(const TScriptedLdapPeer& peer) {
+  auto client = std::make_unique<TLdapClient>();
+  client->Settings().TargetHost = "127.0.0.1";
+  client->Settings().TargetPort = peer.Port();
+  client->Settings().Timeout = 3000;
+  return client;
+}
+
+// Answers a request with a fixed LDAPResult of the bind kind.
+TScriptedLdapPeer::TStep Answer(int code, std::string diagnostic = {}) {
+  return [=](const std::string& request) {
+    return TScriptedLdapPeer::BindResponse(TScriptedLdapPeer::MessageId(request), code, diagnostic);
+  };
+}
+
+TEST(LdapClientTest, ConnectWithoutHostFailsClearlyUnlessDiscoveryFindsOne) {
+  TLdapClient client;
+  EXPECT_FALSE(client.Connect(lccNoDiscovery, 0));
+  EXPECT_EQ(client.ResultCode(), -1);
+  EXPECT_EQ(client.ResultString(), "Connect: no TargetHost supplied");
+
+  client.ControllerFinder = nullptr;
+  EXPECT_FALSE(client.Connect(lccCldap | lccTlsFirst, 0));
+  EXPECT_EQ(client.ResultString(), "Connect: no TargetHost supplied and no controller discovery available");
+
+  TScriptedLdapPeer peer({});
+  client.ControllerFinder = [&](TLdapClientSettings& settings, TLdapClientConnect, int) {
+    settings.KerberosDN = "example.test";
+    return std::vector<std::string>{"127.0.0.1:" + peer.Port()};
+  };
+  ASSERT_TRUE(client.Connect(lccCldap, 0)) << client.ResultString();
+  EXPECT_EQ(client.Settings().TargetHost, "127.0.0.1");
+  EXPECT_EQ(client.Settings().TargetPort, peer.Port());
+  EXPECT_EQ(client.Transmission(), lctPlain);
+  EXPECT_TRUE(client.Close());
+  EXPECT_EQ(client.Transmission(), lctNone);
+  ASSERT_EQ(peer.Requests().size(), 1u);
+  EXPECT_EQ(TScriptedLdapPeer::Operation(peer.Requests()[0]), std::string("\x42\x00", 2));  // unbind
+}
+
+TEST(LdapClientTest, ConnectToAClosedPortReportsTheSocketError) {
+  TLdapClient client;
+  client.Settings().TargetHost = "127.0.0.1";
+  client.Settings().TargetPort = "1";
+  EXPECT_FALSE(client.Connect(lccNoDiscovery, 0));
+  EXPECT_EQ(client.ResultCode(), -1);
+  EXPECT_EQ(client.ResultString().rfind("Connect ENetSock: cannot connect to 127.0.0.1:1", 0), 0u)
+      << client.ResultString();
+}
+
+TEST(LdapClientTest, SimpleBindSendsExactBytesAndRefusesAPasswordInClear) {
+  TScriptedLdapPeer peer({Answer(0)});
+  auto client = ClientFor(peer);
+  client->Settings().UserName = "CN=u";
+  client->Settings().Password.assign("pw");
+  EXPECT_THROW(client->Bind(), ELdap);
+  EXPECT_FALSE(client->Bound());
+  client->Settings().AllowUnsafePasswordBind = true;
+  ASSERT_TRUE(client->Bind()) << client->ResultString();
+  EXPECT_EQ(client->BoundAs(), lcbPlain);
+  EXPECT_EQ(client->BoundUser(), "CN=u");
+  EXPECT_FALSE(client->Bind());  // already bound: nothing is sent
+  client->Close();
+  const auto& requests = peer.Requests();
+  ASSERT_EQ(requests.size(), 2u);  // the bind and the unbind
+  EXPECT_EQ(requests[0], std::string("\x30\x12\x02\x01\x01\x60\x0d\x02\x01\x03\x04\x04"
+                                     "CN=u\x80\x02"
+                                     "pw",
+                                     20));
+}
+
+TEST(LdapClientTest, NameWithoutPasswordBindsAnonymously) {
+  TScriptedLdapPeer peer({Answer(0)});
+  auto client = ClientFor(peer);
+  client->Settings().UserName = "CN=Administrator";
+  ASSERT_TRUE(client->Bind());
+  EXPECT_EQ(client->BoundAs(), lcbPlain);
+  EXPECT_EQ(client->BoundUser(), "");
+}
+
+TEST(LdapClientTest, ResultCodesBecomeReadableTexts) {
+  struct {
+    int code;
+    const char* diagnostic;
+    const char* text;
+    TLdapError error;
+  } const cases[] = {
+      {49, "80090308: LdapErr: DSID-0C09041C, comment: AcceptSecurityContext error, data 52e, v4563",
+       "Invalid credentials (#49) 1326 ERROR_LOGON_FAILURE [80090308: LdapErr: DSID-0C09041C, comment: "
+       "AcceptSecurityContext error, data 52e, v4563]",
+       leInvalidCredentials},
+      {49, "comment: no data here", "Invalid credentials (#49) [comment: no data here]",
+       leInvalidCredentials},
+      {32, "", "No such object (#32)", leNoSuchObject},
+      {0, "fine", "fine", leUnknown},
+  };
+  for (const auto& c : cases) {
+    TScriptedLdapPeer peer({Answer(c.code, c.diagnostic)});
+    auto client = ClientFor(peer);
+    client->Settings().UserName = "CN=u";
+    client->Settings().Password.assign("pw");
+    client->Settings().AllowUnsafePasswordBind = true;
+    EXPECT_EQ(client->Bind(), c.code == 0);
+    EXPECT_EQ(client->ResultCode(), c.code);
+    EXPECT_EQ(client->ResultString(), c.text);
+    EXPECT_EQ(client->ResultError(), c.error);
+  }
+}
+
+TEST(LdapClientTest, MessageIdsCountUpAndForeignOrMalformedResponsesAreErrors) {
+  const std::string search = Asn(0x63, {AsnTyped("", ASN1_OCTSTR)});
+  TScriptedLdapPeer peer({
+      Answer(0),
+      [](const std::string& request) {  // answers with another message's ID
+        return TScriptedLdapPeer::BindResponse(TScriptedLdapPeer::MessageId(request) + 5, 0);
+      },
+  });
+  auto client = ClientFor(peer);
+  ASSERT_TRUE(client->Connect(lccNoDiscovery, 0));
+  client->SendAndReceive(search);
+  EXPECT_EQ(client->MessageId(), 1u);
+  EXPECT_EQ(client->ResultCode(), 0);
+  client->SendAndReceive(search);
+  EXPECT_EQ(client->MessageId(), 2u);
+  EXPECT_EQ(client->ResultString(), "Unexpected SEQ=7 expected=2");
+  EXPECT_EQ(client->ResultCode(), -1);
+
+  int pos = 1;
+  EXPECT_EQ(client->DecodeResponse(pos, ""), "");
+  EXPECT_EQ(client->ResultString(), "Malformated response: missing ASN.1 SEQ");
+  client->Close();
+  EXPECT_EQ(TScriptedLdapPeer::MessageId(peer.Requests()[1]), 2);
+}
+
+TEST(LdapClientTest, ReferralsAndTrailingElementsAreDecoded) {
+  TLdapClient client;
+  const std::string referral = AsnSeq(
+      {Asn(0),
+       Asn(0x65,
+           {Asn(10, ASN1_ENUM), AsnTyped("DC=x", ASN1_OCTSTR), AsnTyped("", ASN1_OCTSTR),
+            Asn(0xA3, {AsnTyped("ldap://a/DC=x", ASN1_OCTSTR), AsnTyped("ldap://b/DC=x", ASN1_OCTSTR)})}),
+       Asn(0xA0, {AsnSeq({AsnTyped("1.2.3", ASN1_OCTSTR)})})});
+  int pos = 1;
+  const std::string rest = client.DecodeResponse(pos, referral);
+  EXPECT_EQ(client.ResponseTag(), 0x65);
+  EXPECT_EQ(client.ResponseDN(), "DC=x");
+  EXPECT_EQ(client.Referrals(), (std::vector<std::string>{"ldap://a/DC=x", "ldap://b/DC=x"}));
+  EXPECT_EQ(rest, Asn(0xA0, {AsnSeq({AsnTyped("1.2.3", ASN1_OCTSTR)})}));
+  EXPECT_EQ(pos, static_cast<int>(referral.size()) + 1);
+
+  const std::string entry = AsnSeq({Asn(0), Asn(0x64, {AsnTyped("CN=e", ASN1_OCTSTR), AsnSeq(TAsnParts{})})});
+  pos = 1;
+  EXPECT_EQ(client.DecodeResponse(pos, entry), AsnTyped("CN=e", ASN1_OCTSTR) + AsnSeq(TAsnParts{}));
+  EXPECT_EQ(client.ResponseTag(), 0x64);
+}
+
+// A length announced by the peer is bounded before anything is allocated, and
+// the connection, out of step afterwards, is closed.
+TEST(LdapClientTest, HugeOrTruncatedResponsesAreRefused) {
+  const std::string answers[] = {
+      std::string("\x30\x84\x7f\xff\xff\xff\x02\x01\x01", 9),  // announces 2 GiB
+      std::string("\x30\x10\x02\x01\x01", 5),                  // then closes
+      std::string("\x04\x00", 2),                              // not a message
+  };
+  for (const std::string& answer : answers) {
+    TScriptedLdapPeer peer({[&](const std::string&) { return answer; }});
+    auto client = ClientFor(peer);
+    client->Settings().Timeout = 500;
+    ASSERT_TRUE(client->Connect(lccNoDiscovery, 0));
+    client->SendAndReceive(Asn(0x63, {AsnTyped("", ASN1_OCTSTR)}));
+    EXPECT_EQ(client->ResultCode(), -1);
+    EXPECT_EQ(client->ResultString(), "Malformated response: missing ASN.1 SEQ");
+    EXPECT_FALSE(client->Connected());
+  }
+}
+
+// Digest exchange: challenge, response, the server's confirmation, and the
+// closing mechanism-only request.
+TEST(LdapClientTest, DigestBindFollowsTheSaslExchange) {
+  const std::string challenge =
+      "realm=\"QUARN.TEST\",nonce=\"n0nce\",qop=\"auth\",charset=utf-8,algorithm=md5-sess";
+  std::string clientResponse;
+  TScriptedLdapPeer peer({
+      [&](const std::string& request) {
+        return TScriptedLdapPeer::BindResponse(TScriptedLdapPeer::MessageId(request), 14, "", challenge,
+                                               true);
+      },
+      [&](const std::string& request) {
+        int pos = 1;
+        std::string value;
+        AsnNext(pos, request);
+        AsnNext(pos, request, &value);
+        AsnNext(pos, request);  // bind request
+        AsnNext(pos, request, &value);
+        AsnNext(pos, request, &value);
+        AsnNext(pos, request);  // SASL credentials
+        AsnNext(pos, request, &value);
+        AsnNext(pos, request, &clientResponse);
+        return TScriptedLdapPeer::BindResponse(TScriptedLdapPeer::MessageId(request), 14, "", "rspauth=x",
+                                               true);
+      },
+      Answer(0),
+  });
+  auto client = ClientFor(peer);
+  client->Settings().UserName = "Administrator";
+  client->Settings().Password.assign("P\xc3\xa4sswOrd1");
+  ASSERT_TRUE(client->BindSaslDigest(daMD5_Sess)) << client->ResultString();
+  EXPECT_EQ(client->BoundAs(), lcbDigest);
+  EXPECT_EQ(client->BoundUser(), "Administrator");
+  client->Close();
+  const auto& requests = peer.Requests();
+  ASSERT_EQ(requests.size(), 4u);
+  const std::string mechanismOnly =
+      Asn(0x60, {Asn(3), AsnTyped("", ASN1_OCTSTR), Asn(0xA3, {AsnTyped("DIGEST-MD5", ASN1_OCTSTR)})});
+  EXPECT_EQ(TScriptedLdapPeer::Operation(requests[0]), mechanismOnly);
+  EXPECT_EQ(TScriptedLdapPeer::Operation(requests[2]), mechanismOnly);
+  EXPECT_NE(clientResponse.find("digest-uri=\"ldap/127.0.0.1\""), std::string::npos) << clientResponse;
+  EXPECT_NE(clientResponse.find("username=\"Administrator\",realm=\"QUARN.TEST\",nonce=\"n0nce\""),
+            std::string::npos);
+  EXPECT_EQ(clientResponse.find("sswOrd1"), std::string::npos);  // the password itself never travels
+}
+
+TEST(LdapClientTest, DigestBindRefusesAlgorithmsWithoutMechanismAndFallsBackWithoutPassword) {
+  TScriptedLdapPeer peer({Answer(0)});
+  auto client = ClientFor(peer);
+  client->Settings().UserName = "CN=u";
+  try {
+    client->BindSaslDigest(daSHA3_256);
+    ADD_FAILURE() << "no error";
+  } catch (const ELdap& error) {
+    EXPECT_STREQ(error.what(), "Unsupported TLdapClient.BindSaslDigest(SHA3-256) algorithm");
+  }
+  ASSERT_TRUE(client->BindSaslDigest(daSHA256_Sess));  // empty password: a simple bind
+  EXPECT_EQ(client->BoundAs(), lcbPlain);
+  client->Close();
+  EXPECT_EQ(static_cast<unsigned char>(TScriptedLdapPeer::Operation(peer.Requests()[0])[0]), 0x60);
+}
+
+}  // namespace
+}  // namespace quarn

@@ -1,0 +1,130 @@
+#pragma once
+
+// A scripted LDAP peer on loopback for exchanges the test controller cannot
+// show (digest binds, malformed responses): it accepts one connection,
+// answers each request with what its script returns, and records every
+// request it read, until the client closes.
+
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "directory/ber.h"
+
+namespace quarn::test {
+
+class TScriptedLdapPeer {
+ public:
+  using TStep = std::function<std::string(const std::string& request)>;
+
+  explicit TScriptedLdapPeer(std::vector<TStep> steps) : steps_(std::move(steps)) {
+    listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    listen(listener_, 1);
+    socklen_t size = sizeof address;
+    getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size);
+    port_ = std::to_string(ntohs(address.sin_port));
+    thread_ = std::thread([this] { Serve(); });
+  }
+  ~TScriptedLdapPeer() { Wait(); }
+
+  const std::string& Port() const { return port_; }
+  // Waits until the client closed (or 5 s passed) and returns the requests read.
+  const std::vector<std::string>& Requests() {
+    Wait();
+    return requests_;
+  }
+
+  // The message ID of a request.
+  static std::int64_t MessageId(const std::string& request) {
+    int pos = 1, tag = 0;
+    AsnNext(pos, request);
+    return AsnNextInteger(pos, request, tag);
+  }
+  // The protocol operation of a request (tag, length and content).
+  static std::string Operation(const std::string& request) {
+    int pos = 1, tag = 0;
+    AsnNext(pos, request);
+    AsnNextInteger(pos, request, tag);
+    return request.substr(pos - 1);
+  }
+  static std::string Message(std::int64_t id, std::string_view operation) {
+    return AsnSeq({Asn(id), operation});
+  }
+  static std::string BindResponse(std::int64_t id, int code, std::string_view diagnostic = {},
+                                  std::string_view credentials = {}, bool withCredentials = false) {
+    std::vector<std::string> parts = {Asn(code, ASN1_ENUM), AsnTyped("", ASN1_OCTSTR),
+                                      AsnTyped(diagnostic, ASN1_OCTSTR)};
+    if (withCredentials) parts.push_back(AsnTyped(credentials, 0x87));
+    return Message(id, Asn(0x61, parts));
+  }
+
+ private:
+  void Wait() {
+    if (thread_.joinable()) thread_.join();
+    if (listener_ >= 0) close(listener_);
+    listener_ = -1;
+  }
+
+  bool ReadExact(int fd, char* data, std::size_t size) {
+    while (size > 0) {
+      pollfd p{fd, POLLIN, 0};
+      if (poll(&p, 1, 5000) <= 0) return false;
+      const ssize_t n = recv(fd, data, size, 0);
+      if (n <= 0) return false;
+      data += n;
+      size -= static_cast<std::size_t>(n);
+    }
+    return true;
+  }
+
+  bool ReadMessage(int fd, std::string& message) {
+    char header[6];
+    if (!ReadExact(fd, header, 2)) return false;
+    std::size_t length = static_cast<unsigned char>(header[1]);
+    std::size_t count = 0;
+    if (length & 0x80) {
+      count = length & 0x7F;
+      if (count > 4 || !ReadExact(fd, header + 2, count)) return false;
+      length = 0;
+      for (std::size_t i = 0; i < count; ++i)
+        length = (length << 8) | static_cast<unsigned char>(header[2 + i]);
+    }
+    message.assign(header, 2 + count);
+    message.resize(2 + count + length);
+    return ReadExact(fd, message.data() + 2 + count, length);
+  }
+
+  void Serve() {
+    pollfd p{listener_, POLLIN, 0};
+    if (poll(&p, 1, 5000) <= 0) return;
+    const int fd = accept(listener_, nullptr, nullptr);
+    if (fd < 0) return;
+    std::string request;
+    for (std::size_t step = 0; ReadMessage(fd, request); ++step) {
+      requests_.push_back(request);
+      if (step >= steps_.size()) continue;
+      const std::string answer = steps_[step](request);
+      if (!answer.empty()) send(fd, answer.data(), answer.size(), MSG_NOSIGNAL);
+    }
+    close(fd);
+  }
+
+  std::vector<TStep> steps_;
+  int listener_ = -1;
+  std::string port_;
+  std::vector<std::string> requests_;
+  std::thread thread_;
+};
+
+}  // namespace quarn::test
