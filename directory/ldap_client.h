@@ -244,9 +244,10 @@ class TLdapClient {
   // (ldap_client_search.cpp, ldap_client_modify.cpp, ldap_client_info.cpp).
   void ReadSearchEntry(const std::string& content);
   void ReadSearchDone(const std::string& rest);
-  bool CompleteRange(TLdapResult& target, const TLdapAttribute& collected);
+  void CompleteRange(TLdapResult& target, const TLdapAttribute& collected, TLdapResultList& counters);
   bool SendModification(const std::string& request, std::string_view context, std::string_view dn);
-  bool DeleteChildren(std::string_view dn);
+  bool DeleteTree(std::string_view dn, std::string& failedDN);
+  bool ListChildren(std::string_view dn, std::vector<std::string>& children);
   void ReadDefaultDnInfo();
   int searchPageSize_ = 0;
   std::vector<int> searchPageSizes_;

@@ -87,11 +87,12 @@ void TLdapResultList::ExtractPagedAttributes(TLdapResultList& collector) {
       const TLdapAttribute& ranged = attributes.Items(i);
       const std::string_view base = RangedBaseName(ranged.AttributeName());
       if (ranged.AttributeType() != atUndefined || base.empty()) continue;
-      TLdapAttribute* plain = attributes.Find(base);
-      if (!plain || plain->Count() != 0) continue;
+      const TLdapAttribute* plain = attributes.Find(base);
+      if (plain && plain->Count() != 0) continue;
       // A last slice ("range=0-*") is already complete: no more to ask.
-      TLdapAttribute& target =
-          ranged.AttributeName().ends_with('*') ? *plain : collector.FindOrAdd(entry->ObjectName, base);
+      TLdapAttribute& target = ranged.AttributeName().ends_with('*')
+                                   ? attributes.Add(base)
+                                   : collector.FindOrAdd(entry->ObjectName, base);
       target.AddFrom(ranged);
       attributes.DeleteAt(i);
     }

@@ -57,7 +57,8 @@ class TLdapResultList {
   std::vector<std::string> ObjectNames(bool asCN = false, bool noSort = false) const;
   void Clear();
   // Moves every ranged attribute (member;range=0-1499) whose base name the
-  // entry holds without values into `collector`, keyed by DN and base name.
+  // entry lacks or holds without values into `collector`, keyed by DN and
+  // base name; a last slice (range=...-*) goes straight to the base name.
   void ExtractPagedAttributes(TLdapResultList& collector);
   // Releases spare capacity after a search.
   void Trim();

@@ -1,0 +1,244 @@
+// The search side of TLdapClient: SearchRequest with its controls, the
+// reading of entries, references and the final result, paging with the
+// paged-results control, and ranged retrieval of long multi-valued
+// attributes.
+#include <fmt/format.h>
+
+#include <chrono>
+
+#include "directory/ber.h"
+#include "directory/ldap_client.h"
+#include "directory/ldap_filter.h"
+#include "directory/ldap_search_settings_scope.h"
+
+namespace quarn {
+
+namespace {
+
+constexpr std::string_view kPagedResultsOid = "1.2.840.113556.1.4.319";
+constexpr std::string_view kSdFlagsOid = "1.2.840.113556.1.4.801";
+constexpr int kControlsTag = 0xA0;
+constexpr int kAsn1Set = 0x31;
+
+std::string Control(std::string_view oid, std::string_view value) {
+  return AsnSeq({AsnTyped(oid, ASN1_OCTSTR), ASN1_BOOLEAN_VALUE[0], AsnTyped(value, ASN1_OCTSTR)});
+}
+
+}  // namespace
+
+bool TLdapClient::Search(std::string_view baseDN, bool typesOnly, std::string_view filter,
+                         const std::vector<std::string>& attributes) {
+  if (!EnsureConnected("Search")) return false;
+  const auto start = std::chrono::steady_clock::now();
+  SearchResult.Clear();
+  referrals_.clear();
+  // An invalid filter raises here, before anything is sent.
+  std::string request = RawLdapSearch(baseDN, typesOnly, filter, attributes, SearchScope, SearchAliases,
+                                      SearchSizeLimit, SearchTimeLimit);
+  std::string controls;
+  if (searchPageSize_ > 0)
+    controls +=
+        Control(kPagedResultsOid, AsnSeq({Asn(searchPageSize_), AsnTyped(SearchCookie, ASN1_OCTSTR)}));
+  if (SearchSDFlags != 0) controls += Control(kSdFlagsOid, AsnSeq({Asn(SearchSDFlags)}));
+  if (!controls.empty()) request += AsnTyped(controls, kControlsTag);
+  const std::uint64_t sent = BytesSent();
+  const std::uint64_t received = BytesReceived();
+  SendPacket(request);
+  bool result = false;
+  for (bool more = true; more;) {
+    const std::string response = ReceiveResponse();
+    int position = 1;
+    const std::string content = DecodeResponse(position, response);
+    switch (responseTag_) {
+      case LDAP_ASN1_SEARCH_ENTRY:
+        ReadSearchEntry(content);
+        break;
+      case LDAP_ASN1_SEARCH_REFERENCE: {
+        int at = 1;
+        std::string uri;
+        while (AsnNext(at, content, &uri) == ASN1_OCTSTR) referrals_.push_back(uri);
+        break;
+      }
+      case LDAP_ASN1_SEARCH_DONE:
+        ReadSearchDone(content);
+        result = resultCode_ == 0;
+        more = false;
+        break;
+      default:  // an undecodable response: DecodeResponse set the result
+        more = false;
+    }
+  }
+  SearchResult.Trim();
+  if (result && rangeCollector_) SearchResult.ExtractPagedAttributes(*rangeCollector_);
+  if (!searchPageSizes_.empty()) searchPagedTotal_ += SearchResult.Count();
+  SearchResult.ElapsedMicroseconds =
+      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
+  SearchResult.Sent = BytesSent() - sent;
+  SearchResult.Recv = BytesReceived() - received;
+  if (result)
+    WriteLog(TLdapLogLevel::Trace,
+             fmt::format("Search dn=\"{}\" filter=\"{}\" {} entries", baseDN, filter, SearchResult.Count()));
+  else
+    WriteLog(TLdapLogLevel::Error,
+             fmt::format("Search dn=\"{}\" filter=\"{}\" failed as {}", baseDN, filter, resultString_));
+  return result;
+}
+
+void TLdapClient::ReadSearchEntry(const std::string& content) {
+  int position = 1;
+  std::string value;
+  AsnNext(position, content, &value);
+  TLdapResult& entry = SearchResult.Add(value);
+  int attributesEnd = 0;
+  if (AsnNext(position, content, nullptr, &attributesEnd) != ASN1_SEQ) return;
+  while (position < attributesEnd) {
+    int attributeEnd = 0;
+    const int tag = AsnNext(position, content, nullptr, &attributeEnd);
+    if (tag == ASN1_NULL) return;  // truncated
+    if (tag == ASN1_SEQ) {
+      std::string name;
+      int setEnd = 0;
+      if (AsnNext(position, content, &name) == ASN1_OCTSTR && !name.empty() &&
+          AsnNext(position, content, nullptr, &setEnd) == kAsn1Set) {
+        TLdapAttribute& attribute = entry.Attributes.Add(name);
+        while (position < setEnd && AsnNext(position, content, &value) != ASN1_NULL)
+          attribute.Add(std::move(value), aoAlwaysFast);
+      }
+    }
+    position = attributeEnd;
+  }
+}
+
+void TLdapClient::ReadSearchDone(const std::string& rest) {
+  // Without a paged-results control there is no further page: asking again
+  // with the old cookie would repeat the same page forever.
+  std::string cookie;
+  int position = 1;
+  int controlsEnd = 0;
+  if (!rest.empty() && AsnNext(position, rest, nullptr, &controlsEnd) == kControlsTag) {
+    while (position < controlsEnd) {
+      int controlEnd = 0;
+      std::string oid, value;
+      if (AsnNext(position, rest, nullptr, &controlEnd) != ASN1_SEQ) break;
+      AsnNext(position, rest, &oid);
+      int tag = AsnNext(position, rest, &value);
+      if (tag == ASN1_BOOLEAN) tag = AsnNext(position, rest, &value);  // criticality
+      if (oid == kPagedResultsOid && tag == ASN1_OCTSTR) {
+        int at = 1;
+        std::string size;
+        if (AsnNext(at, value, nullptr) == ASN1_SEQ && AsnNext(at, value, &size) == ASN1_INT)
+          AsnNext(at, value, &cookie);
+      }
+      position = controlEnd;
+    }
+  }
+  SearchCookie = std::move(cookie);
+}
+
+bool TLdapClient::Search(TLdapAttributeTypes types, std::string_view filter, std::string_view baseDN,
+                         bool typesOnly) {
+  return Search(DefaultDN(baseDN), typesOnly, filter, ToText(types));
+}
+
+TLdapResult* TLdapClient::SearchFirst(std::string_view baseDN, std::string_view filter,
+                                      const std::vector<std::string>& attributes) {
+  if (!Search(baseDN, false, filter, attributes) || SearchResult.Count() == 0) return nullptr;
+  return &SearchResult.Items(0);
+}
+
+TLdapResult* TLdapClient::SearchObject(std::string_view objectDN, std::string_view filter,
+                                       const std::vector<std::string>& attributes, TLdapSearchScope scope) {
+  TLdapSearchSettingsScope restore(SearchScope, SearchCookie, searchPageSize_);
+  SearchScope = scope;
+  return SearchFirst(objectDN, filter, attributes);
+}
+
+TLdapAttribute* TLdapClient::SearchObject(std::string_view objectDN, std::string_view filter,
+                                          std::string_view attribute, TLdapSearchScope scope) {
+  TLdapResult* entry =
+      SearchObject(objectDN, filter, std::vector<std::string>{std::string(attribute)}, scope);
+  return entry ? entry->Find(attribute) : nullptr;
+}
+
+TLdapAttribute* TLdapClient::SearchObject(TLdapAttributeType type, std::string_view objectDN,
+                                          std::string_view filter, TLdapSearchScope scope) {
+  if (type == atUndefined) return nullptr;
+  return SearchObject(objectDN, filter, AttributeTypeName(type), scope);
+}
+
+void TLdapClient::SearchBegin(int pageSize) {
+  SearchCookie.clear();
+  searchPageSizes_.push_back(searchPageSize_);
+  searchPageSize_ = pageSize;
+  searchPagedTotal_ = 0;
+}
+
+void TLdapClient::SearchEnd() {
+  if (searchPageSizes_.empty())
+    throw ELdap(fmt::format("Unexpected {}.SearchEnd with no SearchBegin", ClassName()));
+  SearchCookie.clear();
+  searchPageSize_ = searchPageSizes_.back();
+  searchPageSizes_.pop_back();
+}
+
+void TLdapClient::SearchRangeBegin() {
+  if (rangeCollector_) throw ELdap(fmt::format("{}.SearchRangeBegin: missing SearchRangeEnd", ClassName()));
+  rangeCollector_ = std::make_unique<TLdapResultList>();
+}
+
+void TLdapClient::SearchRangeEnd() {
+  if (!rangeCollector_) throw ELdap(fmt::format("{}.SearchRangeEnd: missing SearchRangeBegin", ClassName()));
+  const std::unique_ptr<TLdapResultList> collector = std::move(rangeCollector_);
+  if (collector->Count() == 0) return;
+  collector->Sent = SearchResult.Sent;
+  collector->Recv = SearchResult.Recv;
+  collector->ElapsedMicroseconds = SearchResult.ElapsedMicroseconds;
+  TLdapResultList kept = std::move(SearchResult);
+  SearchResult = TLdapResultList();
+  try {
+    // The slices are read by unpaged base searches of each entry.
+    TLdapSearchSettingsScope restore(SearchScope, SearchCookie, searchPageSize_);
+    SearchScope = lssBaseObject;
+    searchPageSize_ = 0;
+    for (int e = 0; e < collector->Count(); ++e) {
+      const TLdapResult& collected = collector->Items(e);
+      TLdapResult& target = kept.FindOrAdd(collected.ObjectName);
+      for (int a = 0; a < collected.Attributes.Count(); ++a)
+        CompleteRange(target, collected.Attributes.Items(a), *collector);
+    }
+  } catch (...) {
+    SearchResult = std::move(kept);
+    throw;
+  }
+  kept.Sent = collector->Sent;
+  kept.Recv = collector->Recv;
+  kept.ElapsedMicroseconds = collector->ElapsedMicroseconds;
+  SearchResult = std::move(kept);
+}
+
+// Appends the collected first slice to the entry's attribute, then asks for
+// the next slices, each of the first slice's size, until the server answers
+// with the last one ("...-*"). The searches' costs add to `counters`.
+void TLdapClient::CompleteRange(TLdapResult& target, const TLdapAttribute& collected,
+                                TLdapResultList& counters) {
+  const std::string& name = collected.AttributeName();
+  TLdapAttribute& complete = target.FindOrAdd(name);
+  complete.AddFrom(collected);
+  const int slice = collected.Count();
+  for (int next = slice; slice > 0;) {
+    const std::string ranged = fmt::format("{};range={}-{}", name, next, next + slice - 1);
+    const TLdapAttribute* answer = nullptr;
+    if (Search(target.ObjectName, false, "", {ranged}) && SearchResult.Count() > 0)
+      answer = SearchResult.Items(0).Find(name, true);
+    if (!answer) return;
+    complete.AddFrom(*answer);
+    next += answer->Count();
+    counters.Sent += SearchResult.Sent;
+    counters.Recv += SearchResult.Recv;
+    counters.ElapsedMicroseconds += SearchResult.ElapsedMicroseconds;
+    // An empty slice that is not the last would ask for the same one again.
+    if (answer->AttributeName().ends_with('*') || answer->Count() == 0) return;
+  }
+}
+
+}  // namespace quarn
