@@ -121,4 +121,20 @@ TEST_F(LoggingTest, CustomFileName) {
             std::string::npos);
 }
 
+TEST_F(LoggingTest, RotatesAfter4096KB) {
+  InitLogging(QuarnLogClass, "", "");
+  const std::string line(1000, 'x');
+  const std::string rotated = folder_ + ProgramName() + ".1.log";
+  const auto write = [&](int count) {
+    for (int i = 0; i < count; ++i) ConsoleLog().Log(TLogLevel::Error, line);
+    FlushLog();
+  };
+  write(4000);  // just under 4096 KB with the line prefixes
+  EXPECT_FALSE(fs::exists(rotated));
+  EXPECT_GT(fs::file_size(File()), 4000u * 1000u);
+  write(200);
+  EXPECT_TRUE(fs::exists(rotated));
+  EXPECT_LE(fs::file_size(rotated), 4096u * 1024u);
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "app/commandline.h"
+#include "app/logging.h"
 #include "tests/app/tempconfig.h"
 
 namespace {
@@ -17,10 +18,15 @@ class StartupTest : public ::testing::Test {
 };
 
 TEST_F(StartupTest, NamedConfigurationIsStoredWithoutItsPasswordAndUsedForTheRun) {
+  const std::string logFolder = ExecutableFolder() + "/log";
+  std::filesystem::create_directories(logFolder);
+  const TCommandLine commandLine({"-l", "debug", "--configName=lab", "--targetHost=dc1.lab.test",
+                                  "--userName=admin", std::string("--password=") + Password,
+                                  "--kerberosSpn=ldap/dc1.lab.test", "--targetHost=ignored"});
+  const std::string logFile = InitLoggingFromCommandLine(commandLine);
+  ASSERT_FALSE(logFile.empty());
   {
-    const TConsole console = StartConsole(TCommandLine(
-        {"-l", "error", "--configName=lab", "--targetHost=dc1.lab.test", "--userName=admin",
-         std::string("--password=") + Password, "--kerberosSpn=ldap/dc1.lab.test", "--targetHost=ignored"}));
+    const TConsole console = StartConsole(commandLine);
     ASSERT_EQ(DMMain, console.DataModule.get());
     ASSERT_EQ(VisMain, console.MainWindow.get());
     EXPECT_EQ(DMMain->Password().reveal(), Password);  // this run connects with it
@@ -51,6 +57,11 @@ TEST_F(StartupTest, NamedConfigurationIsStoredWithoutItsPasswordAndUsedForTheRun
             "UseCredentials=1\n");
   EXPECT_TRUE(std::filesystem::exists(home_.File("options.ini")));
   EXPECT_TRUE(home_.FilesContaining(Password).empty());
+  FlushLog();
+  const std::string log = TempConfigHome::Read(logFile);
+  EXPECT_NE(log.find("level=debug"), std::string::npos);
+  EXPECT_EQ(log.find(Password), std::string::npos);
+  std::filesystem::remove_all(logFolder);
 
   // A later run without configName loads the last configuration, without password.
   const TConsole console = StartConsole(TCommandLine(std::vector<std::string>{}));
