@@ -651,7 +651,6 @@ bool AppendCompositeText(std::string_view data, std::string_view domainSid, std:
   }
   if (count == 0) return false;
   if (count == 1 && !onlySid) {
-    out += ' ';
     out += elements;
   } else {
     out += '{';
@@ -718,7 +717,16 @@ bool TAceBinaryTree::GetNodeText(int node, std::string_view domainSid, std::stri
 
 bool TAceBinaryTree::ToText(std::string_view domainSid, std::string& text) const {
   text.clear();
-  return count_ > 0 && GetNodeText(count_ - 1, domainSid, text);
+  if (count_ == 0) return false;
+  // An entry's condition is read back only when it stands in parentheses;
+  // a lone operand or a negation has none of its own.
+  const int root = count_ - 1;
+  const auto kind = static_cast<std::uint8_t>(bytes_[nodes_[root].position]);
+  const bool wrap = IsOperand(kind) || kind == kNot;
+  if (wrap) text += '(';
+  if (!GetNodeText(root, domainSid, text)) return false;
+  if (wrap) text += ')';
+  return true;
 }
 
 }  // namespace quarn

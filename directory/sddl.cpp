@@ -386,7 +386,7 @@ void SddlAppendMask(std::string& out, TSecAccessMask mask) {
   }
 }
 
-TAceTextParse SddlNextOpaque(std::string_view& cursor, TSecAce& ace) {
+TAceTextParse SddlNextOpaque(std::string_view& cursor, TSecAce& ace, std::string_view domainSid) {
   ace.opaque.clear();
   SkipBlanks(cursor);
   if (cursor.empty()) return Parse::tpSuccess;
@@ -395,7 +395,7 @@ TAceTextParse SddlNextOpaque(std::string_view& cursor, TSecAce& ace) {
   if (const Parse cut = CutExpression(cursor, expression); cut != Parse::tpSuccess) return cut;
   TAceTextTree tree;
   if (tree.FromText(expression) != Parse::tpSuccess) return tree.Error();
-  ace.opaque = tree.ToBinary();
+  ace.opaque = tree.ToBinary(domainSid);
   return ace.opaque.empty() ? tree.Error() : Parse::tpSuccess;
 }
 
@@ -474,7 +474,7 @@ TAceTextParse TSecAce::FromText(std::string_view& cursor, std::string_view domai
   if (!SidParse(cursor, domainSid)) return Parse::tpInvalidSid;
   if (Starts(cursor, ';')) {
     cursor.remove_prefix(1);
-    if (const Parse r = SddlNextOpaque(cursor, *this); r != Parse::tpSuccess) return r;
+    if (const Parse r = SddlNextOpaque(cursor, *this, domainSid); r != Parse::tpSuccess) return r;
   }
   return Starts(cursor, ')') ? Parse::tpSuccess : Parse::tpMissingParenthesis;
 }

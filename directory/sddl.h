@@ -64,8 +64,9 @@ bool SddlNextMask(std::string_view& cursor, TSecAccessMask& mask);
 // Appends the rights text (nothing for 0).
 void SddlAppendMask(std::string& out, TSecAccessMask mask);
 
-// The application data of an entry, after its last ";".
-TAceTextParse SddlNextOpaque(std::string_view& cursor, TSecAce& ace);
+// The application data of an entry, after its last ";". Domain aliases in
+// a condition need `domainSid`, as they do everywhere else in the entry.
+TAceTextParse SddlNextOpaque(std::string_view& cursor, TSecAce& ace, std::string_view domainSid = {});
 void SddlAppendOpaque(std::string& out, const TSecAce& ace, std::string_view domainSid);
 
 // Decodes a binary descriptor and, when that succeeds, sets `text` to its
