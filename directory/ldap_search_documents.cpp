@@ -2,31 +2,18 @@
 #include "directory/ldap_client.h"
 #include "directory/ldap_documents.h"
 #include "directory/ldap_error_message.h"
+#include "directory/ldap_paging_scope.h"
 
 namespace quarn {
 namespace {
-
 constexpr int kPageSize = 1000;
-
-// Ends a paging block however the search ends.
-class PagingScope {
- public:
-  PagingScope(TLdapClient& client, int pageSize) : client_(client) { client_.SearchBegin(pageSize); }
-  ~PagingScope() { client_.SearchEnd(); }
-  PagingScope(const PagingScope&) = delete;
-  PagingScope& operator=(const PagingScope&) = delete;
-
- private:
-  TLdapClient& client_;
-};
-
 }  // namespace
 
 bool LdapSearchToDocVariantList(TDocVariantData& document, TLdapClient& client, std::string_view filter,
                                 const std::vector<std::string>& attributes, std::string_view baseDN,
                                 int pageLimit, bool readable, bool arrays) {
   const std::string base = client.DefaultDN(baseDN);
-  PagingScope paging(client, kPageSize);
+  TSearchPagingScope paging(client, kPageSize);
   int pagesLeft = pageLimit;
   for (;;) {
     if (!client.Search(base, false, filter, attributes)) {

@@ -80,13 +80,17 @@ bool TQuarnLdapClient::MoveLdapEntries(const std::vector<std::string>& oldDNs,
   return refused.empty();
 }
 
+bool TQuarnLdapClient::RefuseMissingName(ILog* log, std::string_view why) {
+  LogLine(log, TLogLevel::sllDebug, why);
+  // Kept as the result too, so that a caller reporting the failure shows why.
+  SetUnknownError(std::string(why));
+  return false;
+}
+
 bool TQuarnLdapClient::MoveLdapEntry(std::string_view oldDN, std::string_view newDN) {
   ILog* log = ConsoleLog();
   TLogScope scope(log, "Move Ldap Entry");
-  if (oldDN.empty() || newDN.empty()) {
-    LogLine(log, TLogLevel::sllDebug, "oldDN or newDN is empty");
-    return false;
-  }
+  if (oldDN.empty() || newDN.empty()) return RefuseMissingName(log, "oldDN or newDN is empty");
   TNameValueDNs pairs;
   if (!ParseDN(newDN, pairs) || pairs.empty())
     throw ELdap(FormatUtf8("ParseDN(%): invalid Distinguished Name", newDN));
@@ -100,10 +104,7 @@ bool TQuarnLdapClient::MoveLdapEntry(std::string_view oldDN, std::string_view ne
 bool TQuarnLdapClient::RenameLdapEntry(std::string_view dn, std::string_view newName) {
   ILog* log = ConsoleLog();
   TLogScope scope(log, "Rename Ldap Entry");
-  if (dn.empty() || newName.empty()) {
-    LogLine(log, TLogLevel::sllDebug, "DN or NewName is empty");
-    return false;
-  }
+  if (dn.empty() || newName.empty()) return RefuseMissingName(log, "DN or NewName is empty");
   LogLine(log, TLogLevel::sllDebug, FormatUtf8("Renaming Ldap entry \"%\" as \"%\".", dn, newName));
   return ModifyDN(dn, newName, {}, true);
 }

@@ -13,6 +13,8 @@
 
 namespace quarn {
 
+class ILog;
+
 class TQuarnLdapClient : public TLdapClient {
  public:
   using TLdapClient::TLdapClient;
@@ -46,6 +48,9 @@ class TQuarnLdapClient : public TLdapClient {
   const char* ClassName() const override { return "TQuarnLdapClient"; }
 
  private:
+  // Logs why an operation without a name does nothing; returns false.
+  bool RefuseMissingName(ILog* log, std::string_view why);
+
   int pageLimit_ = 0;
 };
 

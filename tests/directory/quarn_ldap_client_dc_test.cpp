@@ -251,6 +251,7 @@ TEST_F(QuarnLdapClientDcTest, RefusedMovesAndRenamesAreReported) {
   // Nothing to do for empty names; an invalid new DN raises.
   EXPECT_FALSE(client_->RenameLdapEntry("", "CN=x"));
   EXPECT_TRUE(log.Has(TLogLevel::sllDebug, "DN or NewName is empty"));
+  EXPECT_EQ(client_->ResultString(), "DN or NewName is empty");  // not a stale earlier result
   EXPECT_FALSE(client_->MoveLdapEntry(bob, ""));
   EXPECT_TRUE(log.Has(TLogLevel::sllDebug, "oldDN or newDN is empty"));
   EXPECT_THROW(client_->MoveLdapEntry(bob, "no equals sign"), ELdap);
