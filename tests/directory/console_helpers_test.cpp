@@ -29,6 +29,19 @@ TEST(GetDNPathTest, MergesTrailingDomainComponents) {
   for (const Case& c : cases) EXPECT_EQ(GetDNPath(c.dn), c.path) << c.dn;
 }
 
+TEST(GetParentDNTest, DropsTheFirstRdnKeepingEscapes) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"CN=a,OU=b,DC=c", "OU=b,DC=c"},
+      {"CN=a", ""},
+      {R"(CN=a\,b,OU=x)", "OU=x"},
+      {R"(CN=x,OU=a\,b,DC=c)", R"(OU=a\,b,DC=c)"},
+      {R"(CN=x,OU=a\2Cb,DC=c)", R"(OU=a\2Cb,DC=c)"},
+      {"", ""},
+      {"not a DN", ""},
+  };
+  for (const auto& [dn, parent] : cases) EXPECT_EQ(GetParentDN(dn), parent) << dn;
+}
+
 TEST(ObjectClassToImageIndexTest, ChoosesIconsByClass) {
   const std::pair<std::string, int> cases[] = {
       {"organizationalUnit", 20},
