@@ -57,7 +57,8 @@ void LdapResultToDocVariant(const TLdapResult& result, TDocVariantData& document
 
 void LdapResultListToDocVariantList(const TLdapResultList& list, TDocVariantData& document, bool readable,
                                     bool arrays) {
-  if (!document.is_array() && !document.is_object()) document = TDocVariantData::array();
+  if (document.is_object()) throw EDocVariant("AddItem: the document is an object, not a list");
+  if (!document.is_array()) document = TDocVariantData::array();
   for (int i = 0; i < list.Count(); ++i) {
     TDocVariantData row;
     LdapResultToDocVariant(list.Items(i), row, readable, arrays);

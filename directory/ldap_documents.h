@@ -38,7 +38,8 @@ void AddDocMember(TDocVariantData& object, std::string_view name, TDocVariantDat
 void LdapResultToDocVariant(const TLdapResult& result, TDocVariantData& document, bool readable, bool arrays);
 
 // Appends one object per entry to an array document (a document that is not
-// yet an array or object becomes an empty array first).
+// yet an array or object becomes an empty array first; an object document
+// raises EDocVariant and is left as it was).
 void LdapResultListToDocVariantList(const TLdapResultList& list, TDocVariantData& document, bool readable,
                                     bool arrays);
 

@@ -89,6 +89,10 @@ TEST(LdapResultListToDocVariantListTest, AppendsOneObjectPerEntryInOrder) {
   ASSERT_EQ(doc.size(), 4u);
   EXPECT_EQ(doc[0]["name"], "one");
   EXPECT_EQ(doc[3]["dnName"], "CN=two");
+
+  TDocVariantData object = {{"kept", 1}};
+  EXPECT_THROW(LdapResultListToDocVariantList(list, object, true, false), EDocVariant);
+  EXPECT_EQ(object.dump(), R"({"kept":1})");
 }
 
 }  // namespace
