@@ -265,6 +265,7 @@ void TLdapClient::SendPacket(std::string_view operation) {
     throw ELdap(fmt::format("{}.SendPacket: AutoReconnect failed as {}", ClassName(), resultString_));
   }
   if (socket_ && socket_->Connected() && SendFramed(operation)) return;
+  if (socket_) socket_->Close();  // dead: a later EnsureConnected opens it again
   throw ENetSock(fmt::format("{}.SendPacket({}) failed", ClassName(), settings_.TargetUri()));
 }
 

@@ -7,6 +7,7 @@
 #include "directory/ber.h"
 #include "directory/gssapi_context.h"
 #include "directory/ldap_client.h"
+#include "directory/sasl_gssapi_layer.h"
 #include "directory/socket.h"
 
 namespace quarn {
@@ -15,6 +16,8 @@ namespace {
 
 constexpr int LDAP_SASL_CREDENTIALS = 0xA3;
 constexpr int LDAP_SERVER_SASL_CREDS = 0x87;
+// A handshake that goes on longer is not Kerberos.
+constexpr int MAX_KERBEROS_ROUNDS = 8;
 
 std::string Upper(std::string text) {
   for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -43,15 +46,6 @@ std::string ServerSaslCredentials(const std::string& rest, bool& layerOffered) {
   if (AsnNextRaw(at, credentials, token) == ASN1_NULL) return {};
   layerOffered = true;
   return token;
-}
-
-std::string LayerNames(std::uint8_t layers) {
-  std::string names;
-  const std::pair<std::uint8_t, const char*> all[] = {
-      {kslNone, "kslNone"}, {kslIntegrity, "kslIntegrity"}, {kslConfidentiality, "kslConfidentiality"}};
-  for (const auto& [bit, name] : all)
-    if (layers & bit) names += (names.empty() ? "" : ",") + std::string(name);
-  return names;
 }
 
 }  // namespace
@@ -187,33 +181,40 @@ bool TLdapClient::BindSaslKerberos(std::string_view authIdentity, std::string* b
 }
 
 // The token exchange; true when the server accepted the established context.
+// Kerberos speaks first, so the first request carries the client's token
+// (a server answering a mechanism-only request may start a negotiation of
+// its own that a Kerberos context cannot continue).
 bool TLdapClient::KerberosExchange(const std::string& spn, std::string_view authIdentity, bool& layer) {
-  const std::string mechanismOnly = SaslBindRequest("GSSAPI", {}, false);
-  std::string rest = SendAndReceive(mechanismOnly);
-  if (resultCode_ != LDAP_RES_SASL_BIND_IN_PROGRESS) return false;
   if (UsesTls() && !settings_.KerberosDisableChannelBinding)
     gss_->SetChannelBinding(socket_->ServerEndPointHash());
-  for (;;) {
-    const std::string serverToken = ServerSaslCredentials(rest, layer);
-    if (serverToken.empty() && resultCode_ == LDAP_RES_SUCCESS) break;
-    std::string clientToken;
-    try {
-      clientToken = gss_->ClientStep(serverToken, spn, settings_.UserName, settings_.Password);
+  try {
+    std::string rest = SendAndReceive(
+        SaslBindRequest("GSSAPI", gss_->ClientStep({}, spn, settings_.UserName, settings_.Password), true));
+    for (int round = 0; resultCode_ == LDAP_RES_SASL_BIND_IN_PROGRESS || resultCode_ == LDAP_RES_SUCCESS;
+         ++round) {
+      if (round == MAX_KERBEROS_ROUNDS) {
+        SetUnknownError("Kerberos: aborted SASL handshake");
+        return false;
+      }
+      const std::string serverToken = ServerSaslCredentials(rest, layer);
+      if (serverToken.empty() && resultCode_ == LDAP_RES_SUCCESS) break;
+      std::string clientToken =
+          gss_->Established() ? std::string()
+                              : gss_->ClientStep(serverToken, spn, settings_.UserName, settings_.Password);
       if (clientToken.empty()) {
         if (resultCode_ != LDAP_RES_SASL_BIND_IN_PROGRESS) break;
-        rest = SendAndReceive(mechanismOnly);
+        rest = SendAndReceive(SaslBindRequest("GSSAPI", {}, false));
         if (resultCode_ != LDAP_RES_SASL_BIND_IN_PROGRESS) {
           if (resultCode_ == LDAP_RES_SUCCESS) SetUnknownError("Kerberos: aborted SASL handshake");
           return false;
         }
         if (!KerberosSecurityLayer(rest, authIdentity, layer, clientToken)) return false;
       }
-    } catch (const EGssApi& error) {
-      SetUnknownError(fmt::format("Kerberos {}: {}", ErrorClassName(error), error.what()));
-      return false;
+      rest = SendAndReceive(SaslBindRequest("GSSAPI", clientToken, true));
     }
-    rest = SendAndReceive(SaslBindRequest("GSSAPI", clientToken, true));
-    if (resultCode_ != LDAP_RES_SUCCESS && resultCode_ != LDAP_RES_SASL_BIND_IN_PROGRESS) break;
+  } catch (const EGssApi& error) {
+    SetUnknownError(fmt::format("Kerberos {}: {}", ErrorClassName(error), error.what()));
+    return false;
   }
   return resultCode_ == LDAP_RES_SUCCESS && gss_->Established();
 }
@@ -223,31 +224,13 @@ bool TLdapClient::KerberosSecurityLayer(const std::string& rest, std::string_vie
                                         std::string& clientToken) {
   bool offered = false;
   const std::string offer = gss_->Unwrap(ServerSaslCredentials(rest, offered));
-  layer = layer || offered;
-  if (offer.size() != 4) {
-    SetUnknownError("Kerberos: Unexpected SecLayer response");
+  const TSecLayerChoice choice = ChooseKerberosSecLayer(offer, layer || offered, UsesTls(), authIdentity);
+  if (!choice.Ok) {
+    SetUnknownError(choice.Error);
     return false;
   }
-  const auto layers = static_cast<std::uint8_t>(offer[0]);
-  std::uint32_t maxSize = (static_cast<std::uint8_t>(offer[1]) << 16) |
-                          (static_cast<std::uint8_t>(offer[2]) << 8) | static_cast<std::uint8_t>(offer[3]);
-  std::string reply(4, '\0');
-  if ((layers & (kslNone | kslIntegrity | kslConfidentiality)) == 0) {
-    if (maxSize != 0) {
-      SetUnknownError(fmt::format("Kerberos: Unexpected secmaxsize={}", maxSize));
-      return false;
-    }
-  } else if (!(layers & kslConfidentiality)) {
-    SetUnknownError(fmt::format("Kerberos: Unsupported [{}] method(s)", LayerNames(layers)));
-    return false;
-  } else if (layer || !UsesTls()) {
-    maxSize = std::min<std::uint32_t>(maxSize, 0x10000);
-    reply = {static_cast<char>(kslConfidentiality), static_cast<char>(maxSize >> 16),
-             static_cast<char>(maxSize >> 8), static_cast<char>(maxSize)};
-    layer = true;
-  }
-  reply.append(authIdentity);
-  clientToken = gss_->Wrap(reply, false);
+  layer = choice.Layer;
+  clientToken = gss_->Wrap(choice.Reply, false);
   return true;
 }
 

@@ -1,6 +1,9 @@
 #include "directory/tls_session.h"
 
+#include <pthread.h>
+
 #include <cerrno>
+#include <csignal>
 
 namespace quarn {
 
@@ -11,6 +14,37 @@ const TOpenSslApi& RequireOpenSsl() {
   if (!api) throw ENetSock("TLS is not available: the OpenSSL libraries could not be loaded");
   return *api;
 }
+
+// OpenSSL writes with write(2): a peer that went away would raise SIGPIPE
+// and end the process. The signal is blocked on this thread while OpenSSL
+// writes, and one that was raised meanwhile is consumed.
+class TSigPipeGuard {
+ public:
+  TSigPipeGuard() {
+    sigemptyset(&pipe_);
+    sigaddset(&pipe_, SIGPIPE);
+    sigset_t pending;
+    sigpending(&pending);
+    wasPending_ = sigismember(&pending, SIGPIPE) == 1;
+    pthread_sigmask(SIG_BLOCK, &pipe_, &old_);
+  }
+  TSigPipeGuard(const TSigPipeGuard&) = delete;
+  TSigPipeGuard& operator=(const TSigPipeGuard&) = delete;
+  ~TSigPipeGuard() {
+    const int saved = errno;
+    if (!wasPending_) {
+      const timespec zero{};
+      while (sigtimedwait(&pipe_, nullptr, &zero) == SIGPIPE) {
+      }
+    }
+    pthread_sigmask(SIG_SETMASK, &old_, nullptr);
+    errno = saved;
+  }
+
+ private:
+  sigset_t pipe_{}, old_{};
+  bool wasPending_ = false;
+};
 
 }  // namespace
 
@@ -76,6 +110,7 @@ int TTlsSession::Result(int ret, TNetResult& result, int& error) const {
 }
 
 int TTlsSession::Write(const void* data, int size, TNetResult& result, int& error) {
+  const TSigPipeGuard guard;
   return Result(api_.SSL_write(ssl_, data, size), result, error);
 }
 
@@ -84,6 +119,7 @@ int TTlsSession::Read(void* data, int size, TNetResult& result, int& error) {
 }
 
 void TTlsSession::Shutdown() {
+  const TSigPipeGuard guard;
   api_.SSL_shutdown(ssl_);
 }
 
