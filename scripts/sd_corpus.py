@@ -1,0 +1,60 @@
+#!/usr/bin/python3
+"""Writes the nTSecurityDescriptor of every object of the test controller's
+domain to a corpus file: one line per object, the DN and the descriptor in
+base64, separated by a tab, after a first line "# domain-sid" and the
+domain SID. With --sddl, a third column holds Samba's own
+SDDL text of the same bytes (for comparison only).
+
+Runs inside the controller's namespace (scripts/testdc.sh exec) with the
+QUARN_DC_* variables set. Usage: sd_corpus.py OUTPUT [--flags N] [--sddl]
+"""
+import argparse
+import base64
+import os
+import sys
+
+import ldb
+from samba.credentials import Credentials
+from samba.param import LoadParm
+from samba.samdb import SamDB
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("output")
+    parser.add_argument("--flags", type=int, default=7, help="security-descriptor flags control value")
+    parser.add_argument("--sddl", action="store_true", help="add Samba's SDDL text as a third column")
+    args = parser.parse_args()
+
+    lp = LoadParm()
+    creds = Credentials()
+    creds.guess(lp)
+    creds.set_username(os.environ["QUARN_DC_ADMIN"])
+    creds.set_password(os.environ["QUARN_DC_PASSWORD"])
+    creds.set_domain(os.environ["QUARN_DC_NETBIOS"])
+    url = "ldap://" + os.environ["QUARN_DC_ADDR"]
+    samdb = SamDB(url=url, credentials=creds, lp=lp)
+    base = os.environ["QUARN_DC_BASE_DN"]
+    result = samdb.search(base=base, scope=ldb.SCOPE_SUBTREE, expression="(objectClass=*)",
+                          attrs=["nTSecurityDescriptor"],
+                          controls=["sd_flags:1:%d" % args.flags, "paged_results:1:1000"])
+    from samba.dcerpc import security
+    from samba.ndr import ndr_unpack
+    domain_sid = security.dom_sid(samdb.get_domain_sid())
+    count = 0
+    with open(args.output, "w") as out:
+        out.write("# domain-sid\t%s\n" % domain_sid)
+        for msg in result:
+            if "nTSecurityDescriptor" not in msg:
+                continue
+            raw = bytes(msg["nTSecurityDescriptor"][0])
+            line = [str(msg.dn), base64.b64encode(raw).decode()]
+            if args.sddl:
+                line.append(ndr_unpack(security.descriptor, raw).as_sddl(domain_sid))
+            out.write("\t".join(line) + "\n")
+            count += 1
+    print("%d descriptors written to %s" % (count, args.output), file=sys.stderr)
+
+
+if __name__ == "__main__":
+    main()
