@@ -1,14 +1,14 @@
 #include "directory/console_log.h"
 
+#include <utility>
+
 namespace quarn {
 namespace {
 ILog* gLog = nullptr;
 }  // namespace
 
 ILog* SetConsoleLog(ILog* log) {
-  ILog* previous = gLog;
-  gLog = log;
-  return previous;
+  return std::exchange(gLog, log);
 }
 
 ILog* ConsoleLog() {

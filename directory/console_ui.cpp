@@ -2,6 +2,8 @@
 
 #include "directory/messages.h"
 
+#include <utility>
+
 namespace quarn {
 namespace {
 
@@ -18,9 +20,7 @@ IConsoleUi* gInstalled = nullptr;
 }  // namespace
 
 IConsoleUi* SetConsoleUi(IConsoleUi* ui) {
-  IConsoleUi* previous = gInstalled;
-  gInstalled = ui;
-  return previous;
+  return std::exchange(gInstalled, ui);
 }
 
 IConsoleUi& ConsoleUi() {
