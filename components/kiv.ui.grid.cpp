@@ -83,6 +83,13 @@ const TKivDoc* MemberOf(const TKivDoc* aRow, const std::string& aName) {
   return it == aRow->end() ? nullptr : &*it;
 }
 
+// A ";" list of member names: trimmed, empty names left out.
+std::vector<std::string> SplitNames(const std::string& aNames) {
+  std::vector<std::string> names = StrSplit(aNames, ";", true, 0);
+  std::erase_if(names, [](const std::string& aName) { return aName.empty(); });
+  return names;
+}
+
 QString TotalLabelText(int aSelected, std::size_t aTotal) {
   if (aSelected == 0) return QStringLiteral("Total : %1 elements").arg(aTotal);
   return QStringLiteral("Selected / Total : %1 / %2").arg(aSelected).arg(aTotal);
@@ -109,6 +116,7 @@ TKivGrid::TKivGrid(QWidget* aParent)
   setHeader(FHeader);
   setModel(FModel);
   setItemDelegate(FDelegate);
+  FHeader->setSectionsClickable(true);
   FModel->Columns().AttachHeader(FHeader);
   connect(FHeader, &QHeaderView::sectionResized, this,
           [this](int aIndex, int, int aNewSize) { Columns().HeaderResized(aIndex, aNewSize); });
@@ -131,15 +139,33 @@ void TKivGrid::InitData() {
 }
 
 void TKivGrid::LoadData() {
+  Reload(nullptr);
+}
+
+void TKivGrid::LoadData(const TKivDoc& aData) {
+  if (IsNonEmptyDocument(aData)) {
+    const TKivDoc copy = aData;  // aData may be Data itself or a part of it
+    Reload(&copy);
+    return;
+  }
+  if (IsNonEmptyDocument(Data())) InitData();
+  FModel->BeginReset();
+  FModel->ClearNodes();
+  FModel->EndReset();
+}
+
+// The view is captured from the rows as they are before aNewData (when
+// given) replaces them.
+void TKivGrid::Reload(const TKivDoc* aNewData) {
   const bool byKeys = !FKeyFields.empty();
   const TKeyView view = byKeys ? CaptureView() : TKeyView{};
+  if (aNewData != nullptr) Data() = *aNewData;
   {
     TUpdateBracket bracket(*this);
     RebuildNodes();
     if (byKeys) RestoreView(view);
   }
-  if (QModelIndex current = currentIndex(); current.isValid())
-    scrollTo(current, QAbstractItemView::EnsureVisible);
+  ScrollFocusedColumnIntoView();
   if (FFilterOptions.ClearAfterLoadingData)
     FFilterOptions.ClearFilters();
   else
@@ -147,17 +173,15 @@ void TKivGrid::LoadData() {
   UpdateSelectedAndTotalLabel();
 }
 
-void TKivGrid::LoadData(const TKivDoc& aData) {
-  if (IsNonEmptyDocument(aData)) {
-    const TKivDoc copy = aData;  // aData may be Data itself or a part of it
-    Data() = copy;
-    LoadData();
-    return;
-  }
-  if (IsNonEmptyDocument(Data())) InitData();
-  FModel->BeginReset();
-  FModel->ClearNodes();
-  FModel->EndReset();
+void TKivGrid::ScrollFocusedColumnIntoView() {
+  const int column = currentIndex().column();
+  if (column < 0) return;
+  const int left = FHeader->sectionPosition(column), right = left + FHeader->sectionSize(column);
+  QScrollBar& bar = *horizontalScrollBar();
+  if (left < bar.value())
+    bar.setValue(left);
+  else if (right > bar.value() + viewport()->width())
+    bar.setValue(std::min(left, right - viewport()->width()));
 }
 
 void TKivGrid::RebuildNodes() {
@@ -496,7 +520,7 @@ std::string TKivGrid::ParentKeyFieldsNames() const {
 }
 
 void TKivGrid::SetParentKeyFieldsNames(const std::string& aNames) {
-  std::vector<std::string> names = StrSplit(aNames, ";", true, 0);
+  std::vector<std::string> names = SplitNames(aNames);
   if (!names.empty() && names.size() > FKeyFields.size())
     throw EKivGrid("ParentKeyFieldsList should not have more fields than KeyFieldsList.");
   FParentKeyFields = std::move(names);

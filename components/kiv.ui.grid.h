@@ -103,6 +103,10 @@ class TKivGrid : public QTreeView {
   std::vector<TKivDoc*> SelectedObjects();
   std::vector<TKivNode*> GetNodesBy(const TKivDoc& aData, bool aUseKeyFieldsList);
   std::vector<TKivNode*> GetNodesBy(const std::string& aPropertyName, const std::string& aValue);
+  // Two literals would otherwise pick the document overload (a pointer is a bool).
+  std::vector<TKivNode*> GetNodesBy(const char* aPropertyName, const char* aValue) {
+    return GetNodesBy(std::string(aPropertyName), std::string(aValue));
+  }
   TKivNode* GetNodeBy(const TKivDoc& aData, bool aUseKeyFieldsList, int64_t aIndex);
   // A row reduced to the key members (names matched without regard to case,
   // absent members as null).
@@ -195,6 +199,8 @@ class TKivGrid : public QTreeView {
   struct TKeyView;
   TKeyView CaptureView();
   void RestoreView(const TKeyView& aView);
+  void Reload(const TKivDoc* aNewData);
+  void ScrollFocusedColumnIntoView();
   void RebuildNodes();
   void ConvertObjectData();
   void ApplyTreeOptions();

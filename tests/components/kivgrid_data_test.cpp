@@ -1,0 +1,219 @@
+// Loading rows into the grid: flat, as a tree, member nodes, and what a
+// reload keeps of the view.
+#include <QLabel>
+#include <QScrollBar>
+
+#include "tests/components/kivgrid_fixture.h"
+
+namespace {
+
+using Texts = std::vector<std::string>;
+
+TEST_F(KivGridTest, LoadsAppendedRowsAndEmptiesOnAnEmptyLoad) {
+  MakeGrid({"id", "name"});
+  FGrid->Data().push_back({{"id", 1}, {"name", "one"}});
+  FGrid->Data().push_back({{"id", 2}, {"name", "two"}});
+  FGrid->Data().push_back(42);  // not a document: an empty row
+  FGrid->LoadData();
+  EXPECT_EQ(Column(1), (Texts{"one", "two", ""}));
+  EXPECT_EQ(FGrid->model()->rowCount(), 3);
+
+  FGrid->LoadData(TKivDoc::array());
+  EXPECT_EQ(FGrid->model()->rowCount(), 0);
+  EXPECT_EQ(FGrid->Data(), TKivDoc::array());
+}
+
+TEST_F(KivGridTest, RowOfANodeNoLongerInDataReadsUninitialized) {
+  MakeGrid({"id"});
+  Load(R"([{"id":1},{"id":2}])");
+  FGrid->Data().erase(1);  // changed in place, not reloaded yet
+  EXPECT_EQ(Cell(1, 0), "uninitialized");
+  EXPECT_EQ(FGrid->GetNodeAsPDocVariantData(FGrid->NodeOf(FGrid->model()->index(1, 0))), nullptr);
+}
+
+TEST_F(KivGridTest, LoadingAnObjectMakesOneRowOrOneRowPerMember) {
+  MakeGrid({"a"});
+  Load(R"({"a":1,"b":{"c":2}})");
+  EXPECT_EQ(FGrid->Data(), TKivDoc::parse(R"([{"a":1,"b":{"c":2}}])"));
+
+  FGrid->NodeOptions().ShowChildren = true;
+  FGrid->AddColumn("value");
+  Load(R"({"a":1,"b":{"c":2}})");
+  EXPECT_EQ(FGrid->Data(), TKivDoc::parse(R"([{"a":1},{"b":{"c":2}}])"));
+  // Column 0 names the node, column 1 shows its value.
+  const QModelIndex second = FGrid->model()->index(1, 0);
+  EXPECT_EQ(second.data().toString(), "b");
+  ASSERT_EQ(FGrid->model()->rowCount(second), 1);
+  const QModelIndex child = FGrid->model()->index(0, 0, second);
+  EXPECT_EQ(child.data().toString(), "c");
+  EXPECT_EQ(child.siblingAtColumn(1).data().toString(), "2");
+  EXPECT_EQ(FGrid->GetNodeAsPDocVariantData(FGrid->NodeOf(child)),
+            FGrid->GetNodeAsPDocVariantData(FGrid->NodeOf(second)));
+}
+
+TEST_F(KivGridTest, MemberNodesOfArraysAreNamedByIndexAndOnlyTheValueColumnEdits) {
+  MakeGrid({"name", "value"});
+  FGrid->NodeOptions().ShowChildren = true;
+  Load(R"([{"x":[10,{"deep":[true]}]}])");
+  const QModelIndex row = FGrid->model()->index(0, 0);
+  ASSERT_EQ(FGrid->model()->rowCount(row), 2);
+  const QModelIndex item1 = FGrid->model()->index(1, 0, row);
+  EXPECT_EQ(FGrid->model()->index(0, 0, row).data().toString(), "0");
+  EXPECT_EQ(item1.data().toString(), "1");
+  const QModelIndex deepest = FGrid->model()->index(0, 0, FGrid->model()->index(0, 0, item1));
+  EXPECT_EQ(deepest.data().toString(), "0");
+  EXPECT_EQ(deepest.siblingAtColumn(1).data().toString(), "true");
+  // A member node two levels down still belongs to its row.
+  EXPECT_EQ(FGrid->GetNodeAsPDocVariantData(FGrid->NodeOf(deepest)), &FGrid->Data()[0]);
+  EXPECT_FALSE(FGrid->model()->flags(deepest) & Qt::ItemIsEditable);
+  EXPECT_TRUE(FGrid->model()->flags(deepest.siblingAtColumn(1)) & Qt::ItemIsEditable);
+}
+
+class KivGridTreeTest : public KivGridTest {
+ protected:
+  void SetUp() override {
+    MakeGrid({"id"}, "id");
+    TKivStringTreeOptions options = FGrid->TreeOptions();
+    options.PaintOptions |= TKivPaintOption::toShowRoot;
+    FGrid->SetTreeOptions(options);
+    FGrid->SetParentKeyFieldsNames("parent");
+  }
+  // The id of every node with its depth, in tree order.
+  Texts Outline() const {
+    Texts result;
+    for (TKivNode* node : FGrid->VisibleNodes()) {
+      int depth = 0;
+      for (const TKivNode* up = node->Parent; up != &FGrid->Model().Root(); up = up->Parent) ++depth;
+      result.push_back(std::string(depth, '-') + FGrid->CellText(node, 0).toStdString());
+    }
+    return result;
+  }
+};
+
+TEST_F(KivGridTreeTest, BuildsLevelsFromParentKeys) {
+  ASSERT_TRUE(FGrid->IsTreeModeKeyParent());
+  Load(R"([{"id":"3","parent":"2"},{"id":"1"},{"id":"2","parent":"1"},{"id":"4","parent":"none"}])");
+  EXPECT_EQ(Outline(), (Texts{"1", "-2", "--3", "4"}));
+}
+
+TEST_F(KivGridTreeTest, SelfParentAndCyclesDoNotHang) {
+  struct Case {
+    const char* Rows;
+    Texts Expected;
+  };
+  const Case cases[] = {
+      {R"([{"id":"a","parent":"a"}])", {"a"}},
+      {R"([{"id":"a","parent":"b"},{"id":"b","parent":"a"}])", {"b", "-a"}},
+      {R"([{"id":"a","parent":"c"},{"id":"b","parent":"a"},{"id":"c","parent":"b"},{"id":"d","parent":"c"}])",
+       {"c", "-a", "--b", "-d"}},
+  };
+  for (const Case& test : cases) {
+    Load(test.Rows);
+    EXPECT_EQ(Outline(), test.Expected) << test.Rows;
+  }
+}
+
+TEST_F(KivGridTreeTest, RowWithoutParentMemberGoesBelowARowWithEmptyKey) {
+  Load(R"([{"id":"1"},{"name":"keyless"},{"id":"2","parent":"1"}])");
+  // Rows without "parent" read it as empty text, the id of the keyless row:
+  // row 1 goes below it; the keyless row names itself and stays on top.
+  EXPECT_EQ(Outline(), (Texts{"", "-1", "--2"}));
+}
+
+TEST_F(KivGridTest, ParentKeysMayNotOutnumberKeys) {
+  MakeGrid({"id"}, "id");
+  EXPECT_THROW(FGrid->SetParentKeyFieldsNames("a;b"), EKivGrid);
+  EXPECT_EQ(FGrid->ParentKeyFieldsNames(), "");
+  FGrid->SetParentKeyFieldsNames(" parent ; ");
+  EXPECT_EQ(FGrid->ParentKeyFieldsNames(), "parent");
+  EXPECT_THROW(FGrid->AddChild(), EKivGrid);
+}
+
+TEST_F(KivGridTest, ReloadKeepsSelectionFocusAndTopRowByKey) {
+  MakeGrid({"id", "name"}, "id");
+  TKivStringTreeOptions options = FGrid->TreeOptions();
+  options.SelectionOptions |= TKivSelectionOption::toMultiSelect;
+  FGrid->SetTreeOptions(options);
+  TKivDoc rows = TKivDoc::array();
+  for (int i = 0; i < 300; ++i) rows.push_back({{"id", i}, {"name", "row " + std::to_string(i)}});
+  FGrid->LoadData(rows);
+  FGrid->SetFocusedRow(&rows[150]);
+  FGrid->SetSelectedRows(TKivDoc::parse(R"([{"id":120},{"id":150}])"));
+  FGrid->scrollTo(FGrid->model()->index(100, 0), QAbstractItemView::PositionAtTop);
+  QApplication::processEvents();
+  const TKivNode* top = FGrid->NodeOf(FGrid->indexAt(QPoint(0, 0)));
+  ASSERT_NE(top, nullptr);
+  const TKivDoc topRow = *FGrid->GetNodeAsPDocVariantData(top);
+
+  // Other members change, rows before them go: the keys still find them.
+  TKivDoc changed = TKivDoc::array();
+  for (int i = 5; i < 300; ++i) changed.push_back({{"id", i}, {"name", "renamed " + std::to_string(i)}});
+  FGrid->LoadData(changed);
+  QApplication::processEvents();
+
+  std::vector<int> selected;
+  for (const TKivDoc* row : FGrid->SelectedObjects()) selected.push_back((*row)["id"].get<int>());
+  std::sort(selected.begin(), selected.end());
+  EXPECT_EQ(selected, (std::vector<int>{120, 150}));
+  ASSERT_NE(FGrid->GetFocusedRow(), nullptr);
+  EXPECT_EQ((*FGrid->GetFocusedRow())["name"], "renamed 150");
+  const TKivNode* newTop = FGrid->NodeOf(FGrid->indexAt(QPoint(0, 0)));
+  ASSERT_NE(newTop, nullptr);
+  EXPECT_EQ((*FGrid->GetNodeAsPDocVariantData(newTop))["id"], topRow["id"]);
+}
+
+TEST_F(KivGridTest, AddDeleteAndSetDataChangeDataAndFireEvents) {
+  MakeGrid({"a"});
+  int before = 0, after = 0;
+  FGrid->OnBeforeDataChange = [&](TKivGrid&, const TKivDoc&, bool&) { ++before; };
+  FGrid->OnAfterDataChange = [&](TKivGrid&) { ++after; };
+  FGrid->SetData(TKivDoc::parse(R"([{"a":1},{"a":2},{"a":1}])"));
+  FGrid->SetData(TKivDoc::parse(R"([{"a":1},{"a":2},{"a":1}])"));  // equal: nothing
+  EXPECT_EQ(before, 1);
+  EXPECT_EQ(after, 1);
+
+  EXPECT_EQ(FGrid->Add(TKivDoc(5)), -1);
+  EXPECT_EQ(FGrid->Add(TKivDoc::parse(R"([{"a":3},7,{"a":4}])")), 4);
+  EXPECT_EQ(FGrid->Add(TKivDoc::parse(R"({"a":5})")), 5);
+  FGrid->OnInsert = [](TKivGrid&, const TKivDoc&, bool& aAbort) { aAbort = true; };
+  EXPECT_EQ(FGrid->Add(TKivDoc::parse(R"({"a":6})")), -1);
+  EXPECT_EQ(FGrid->Data().size(), 6u);
+
+  FGrid->DeleteRows(TKivDoc::parse(R"([{"a":1},{"a":99}])"));
+  EXPECT_EQ(FGrid->Data(), TKivDoc::parse(R"([{"a":2},{"a":3},{"a":4},{"a":5}])"));
+  EXPECT_EQ(Column(0), (Texts{"2", "3", "4", "5"}));
+}
+
+TEST_F(KivGridTest, LabelCountsSelectedAndTotalRows) {
+  MakeGrid({"a"});
+  TKivStringTreeOptions options = FGrid->TreeOptions();
+  options.SelectionOptions |= TKivSelectionOption::toMultiSelect;
+  FGrid->SetTreeOptions(options);
+  QLabel label;
+  FGrid->SetSelectedAndTotalLabel(&label);
+  EXPECT_EQ(label.text(), "Total : 0 elements");
+  TKivDoc rows = TKivDoc::array();
+  for (int i = 0; i < 10; ++i) rows.push_back({{"a", i}});
+  FGrid->SetData(rows);
+  FGrid->selectionModel()->select(FGrid->model()->index(3, 0),
+                                  QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  FGrid->selectionModel()->select(FGrid->model()->index(7, 0),
+                                  QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  EXPECT_EQ(label.text(), "Selected / Total : 2 / 10");
+  FGrid->clearSelection();
+  EXPECT_EQ(label.text(), "Total : 10 elements");
+}
+
+TEST_F(KivGridTest, LookupsByMemberAndByKey) {
+  MakeGrid({"id"}, "ID");
+  Load(R"([{"id":1,"x":"a"},{"id":2,"x":"b"},{"id":1,"x":"c"}])");
+  // Key names match member names without regard to case.
+  EXPECT_EQ(FGrid->GetNodesBy(TKivDoc::parse(R"({"id":1,"x":"zzz"})"), true).size(), 2u);
+  EXPECT_EQ(FGrid->GetNodesBy(TKivDoc::parse(R"({"id":1,"x":"c"})"), false).size(), 1u);
+  EXPECT_EQ(FGrid->GetNodeBy(TKivDoc::parse(R"({"id":1})"), true, 2), nullptr);
+  EXPECT_TRUE(FGrid->GetNodesBy(TKivDoc::object(), true).empty());
+  EXPECT_EQ(FGrid->GetNodesBy("x", "b").size(), 1u);
+  EXPECT_EQ(FGrid->GetNodesBy("id", "1").size(), 2u);
+}
+
+}  // namespace

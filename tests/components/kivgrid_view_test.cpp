@@ -1,0 +1,148 @@
+// The grid on screen: the sort cycle of header clicks, row shades, cell
+// colours, row heights, and a look at a grid of a few hundred rows.
+#include <QImage>
+#include <QTest>
+
+#include "components/kiv.ui.grid.header.h"
+#include "components/kiv.ui.grid.painting.h"
+#include "tests/components/kivgrid_fixture.h"
+#include "tests/support/window_shot.h"
+
+namespace {
+
+using Texts = std::vector<std::string>;
+
+class KivGridViewTest : public KivGridTest {
+ protected:
+  void ClickHeader(int aColumn, Qt::MouseButton aButton = Qt::LeftButton) {
+    TKivGridHeader& header = FGrid->Header();
+    QTest::mouseClick(header.viewport(), aButton, {}, QPoint(header.sectionViewportPosition(aColumn) + 5, 5));
+  }
+};
+
+TEST_F(KivGridViewTest, HeaderClicksCycleAscendingDescendingUnsorted) {
+  MakeGrid({"name", "n"});
+  Load(R"([{"name":"b","n":10},{"name":"a","n":9},{"name":"c","n":-1},{"name":"B"},{"name":"a","n":null}])");
+  int clicks = 0;
+  QObject::connect(FGrid.get(), &TKivGrid::HeaderClicked, [&] { ++clicks; });
+
+  ClickHeader(1);
+  EXPECT_EQ(Column(0), (Texts{"B", "a", "c", "a", "b"}));  // absent and null first, numbers by value
+  ClickHeader(0);
+  EXPECT_EQ(Column(0), (Texts{"B", "a", "a", "b", "c"}));  // case-sensitive, stable
+  EXPECT_EQ(FGrid->SortColumn(), 0);
+  ClickHeader(0, Qt::RightButton);
+  EXPECT_EQ(FGrid->SortDirection(), 0);
+  ClickHeader(0);
+  EXPECT_EQ(Column(0), (Texts{"c", "b", "a", "a", "B"}));
+  EXPECT_EQ(FGrid->SortDirection(), 1);
+  ClickHeader(0);
+  EXPECT_EQ(FGrid->SortColumn(), -1);
+  EXPECT_EQ(Column(0), (Texts{"b", "a", "c", "B", "a"}));  // back to the order of Data
+  EXPECT_EQ(clicks, 4);
+  EXPECT_EQ(FGrid->Data()[0]["name"], "b");  // rows never move
+
+  FGrid->HeaderClickAutoSort = false;
+  ClickHeader(0);
+  EXPECT_EQ(FGrid->SortColumn(), -1);
+  EXPECT_EQ(clicks, 4);
+}
+
+TEST_F(KivGridViewTest, ReloadKeepsTheSortAndHandlerDecidesOrder) {
+  MakeGrid({"name"});
+  FGrid->SetSortColumn(0);
+  Load(R"([{"name":"b"},{"name":"a"},{"name":"c"}])");
+  EXPECT_EQ(Column(0), (Texts{"a", "b", "c"}));
+  FGrid->OnCompareByRow = [](TKivGrid&, const std::string&, const TKivDoc* aRow1, const TKivDoc* aRow2,
+                             bool& aHandled) -> int64_t {
+    aHandled = true;
+    return (*aRow2)["name"].get<std::string>().compare((*aRow1)["name"].get<std::string>());
+  };
+  FGrid->LoadData();
+  EXPECT_EQ(Column(0), (Texts{"c", "b", "a"}));
+}
+
+TEST(KivGridColoursTest, ZebraShadeAndTextColour) {
+  struct Case {
+    QColor Base;
+    int Lightness;
+    int Expected;
+  };
+  const Case cases[] = {{Qt::white, 250, 249}, {QColor(200, 200, 200), 250, 206}, {Qt::white, 0, 255}};
+  for (const Case& test : cases)
+    EXPECT_EQ(KivLightness(ZebraShade(test.Base, test.Lightness)), test.Expected);
+  const QColor tinted = ZebraShade(QColor(255, 200, 200), 250);
+  EXPECT_EQ(tinted.hslHue(), QColor(255, 200, 200).hslHue());
+  EXPECT_EQ(TextColorOn(QColor(129, 129, 129)), QColor(Qt::black));
+  EXPECT_EQ(TextColorOn(QColor(128, 128, 128)), QColor(Qt::white));
+}
+
+TEST(KivGridColoursTest, SelectionFillOfCells) {
+  const QColor blend(Qt::blue), silver(0xC0, 0xC0, 0xC0);
+  struct Case {
+    TKivCellState State;
+    QColor Expected;
+  };
+  const Case cases[] = {
+      // multi-select: selected cells silver, the focused one blended while focused
+      {{true, true, true, true, true}, blend},
+      {{true, true, true, true, false}, silver},
+      {{true, true, false, true, true}, silver},
+      {{true, false, true, true, true}, QColor()},
+      // single-select: the focused node only
+      {{false, false, true, true, false}, blend},
+      {{false, true, true, false, true}, silver},
+      {{false, true, false, true, true}, QColor()},
+  };
+  for (const Case& test : cases) EXPECT_EQ(SelectionFill(test.State, blend), test.Expected);
+}
+
+TEST_F(KivGridViewTest, RowHeightsAndMultiLineCap) {
+  MakeGrid({"text"});
+  Load(R"([{"text":"one line"}])");
+  EXPECT_EQ(FGrid->visualRect(FGrid->model()->index(0, 0)).height(), 22);
+  std::string lines;
+  for (int i = 0; i < 20; ++i) lines += "line\n";
+  FGrid->Data().push_back({{"text", lines}});
+  FGrid->NodeOptions().SetMultiLine(true);  // reloads
+  QApplication::processEvents();
+  EXPECT_EQ(FGrid->visualRect(FGrid->model()->index(1, 0)).height(), 6 * 18 + 4);
+  EXPECT_EQ(FGrid->visualRect(FGrid->model()->index(0, 0)).height(), 22);
+}
+
+TEST_F(KivGridViewTest, ShotOfAZebraGrid) {
+  MakeGrid({"name", "objectClass", "description", "whenChanged"});
+  FGrid->FindColumnByIndex(0)->SetText("Name");
+  FGrid->FindColumnByIndex(1)->SetText("Type");
+  FGrid->FindColumnByIndex(2)->SetText("Description");
+  FGrid->FindColumnByIndex(2)->SetWidth(180);
+  FGrid->FindColumnByIndex(3)->DataType = TKivColumnDataType::cdtDateTime;
+  FGrid->ZebraPaint = true;
+  FGrid->OnGetText = [](TKivGrid&, TKivNode*, const TKivDoc& aRow, int aColumn, TVSTTextType,
+                        QString& aText) {
+    if (aColumn == 1) aText = QString::fromStdString(aRow["objectClass"].back().get<std::string>());
+  };
+  TKivDoc rows = TKivDoc::array();
+  for (int i = 0; i < 300; ++i)
+    rows.push_back({{"name", "User " + std::to_string(i)},
+                    {"objectClass", {"top", "person", i % 7 == 0 ? "group" : "user"}},
+                    {"description", i % 3 == 0 ? "Account of the " + std::to_string(i) + "th user" : ""},
+                    {"whenChanged", "2024-05-0" + std::to_string(1 + i % 9) + "T10:00:00"}});
+  FGrid->LoadData(rows);
+  FGrid->SetSortColumn(1);
+  FGrid->setFocus();
+  FGrid->setCurrentIndex(FGrid->model()->index(3, 2));
+  const QString path = quarn::test::SaveWindowShot(*FGrid, "kivgrid_zebra");
+  ASSERT_FALSE(path.isEmpty());
+  const QImage shot(path);
+  ASSERT_FALSE(shot.isNull());
+  // Rows 0 and 1 differ in shade, the focused cell takes the blend colour.
+  const int x = FGrid->Header().sectionViewportPosition(0) + 2 + FGrid->viewport()->x();
+  const int y0 = FGrid->visualRect(FGrid->model()->index(0, 0)).center().y() + FGrid->viewport()->y();
+  const int y1 = FGrid->visualRect(FGrid->model()->index(1, 0)).center().y() + FGrid->viewport()->y();
+  const qreal ratio = shot.devicePixelRatio();
+  EXPECT_EQ(KivLightness(shot.pixelColor(QPoint(x, y0) * ratio)), 255);
+  EXPECT_EQ(KivLightness(shot.pixelColor(QPoint(x, y1) * ratio)), 249);
+}
+
+}  // namespace
