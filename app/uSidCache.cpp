@@ -6,6 +6,7 @@
 #include "components/kivstrings.h"
 #include "directory/console_log.h"
 #include "directory/ldap_client.h"
+#include "directory/ldap_paging_scope.h"
 #include "directory/messages.h"
 
 namespace quarn {
@@ -30,21 +31,6 @@ bool IsSidText(std::string_view sidText) {
 std::string SidTerm(std::string_view sidText) {
   return "(objectSid=" + std::string(sidText) + ")";
 }
-
-// Ends the paged search whichever way the block is left.
-class TPagedSearch {
- public:
-  TPagedSearch(TLdapClient& client, int pageSize) : client_(client) {
-    client_.SearchBegin(pageSize);
-    client_.SearchScope = lssWholeSubtree;
-  }
-  ~TPagedSearch() { client_.SearchEnd(); }
-  TPagedSearch(const TPagedSearch&) = delete;
-  TPagedSearch& operator=(const TPagedSearch&) = delete;
-
- private:
-  TLdapClient& client_;
-};
 
 }  // namespace
 
@@ -96,7 +82,8 @@ std::vector<std::string> TSidCache::SidsNamesFromRawSids(const std::vector<RawSi
 
 TSidCache::TNames TSidCache::SearchNames(const std::string& filter) {
   TNames found;
-  TPagedSearch paging(client_, pageSize_);
+  TSearchPagingScope paging(client_, pageSize_);
+  client_.SearchScope = lssWholeSubtree;
   std::string base = client_.DefaultDN(baseDN_);
   do {
     if (!client_.Search(base, false, filter, {"name", "objectSid"})) throw ELdap(client_.ResultString());

@@ -1,0 +1,91 @@
+#include "directory/accidental_deletion.h"
+
+#include <string>
+
+#include "directory/acl_order.h"
+#include "directory/console_helpers.h"
+#include "directory/console_log.h"
+#include "directory/console_ui.h"
+#include "directory/ldap_client.h"
+#include "directory/ldap_error_message.h"
+#include "directory/messages.h"
+#include "directory/percent_format.h"
+#include "directory/security_descriptor_ldap.h"
+
+namespace quarn {
+
+namespace {
+
+const TGuid kNoObjectType{};
+
+const RawSid& Everyone() {
+  return KnownRawSid(TWellKnownSid::wksWorld);
+}
+
+int FindEveryoneDeny(const TSecurityDescriptor& sd, TSecAccessMask mask) {
+  return SecDescFindAce(sd, TSecAceType::satAccessDenied, Everyone(), mask, &kNoObjectType, 0, nullptr);
+}
+
+bool ParsingError(TMessage message, std::string_view dn) {
+  ShowErrorBox(Msg(rsTitleParsing), dn.empty() ? Msg(message) : FormatUtf8(Msg(message), dn));
+  return false;
+}
+
+bool LdapError(const TLdapClient& client) {
+  LdapErrorMessage(client, ConsoleLog());
+  return false;
+}
+
+bool AddEveryoneDeny(TSecurityDescriptor& sd, TSecAccessMask mask, std::string_view dn) {
+  if (SecDescAddOrUpdateAce(sd, kNoObjectType, Everyone(), TSecAceType::satAccessDenied, mask)) return true;
+  return ParsingError(rsAceCreateFailure, dn);
+}
+
+// Makes sure the parent denies Everyone the deletion of its children,
+// asking the user before its DACL is changed and written.
+bool ProtectParent(TLdapClient& client, std::string_view dn, std::string_view baseDN) {
+  const std::string parentDN = GetParentDN(dn);
+  TSecurityDescriptor parent;
+  switch (ReadSecurityDescriptor(client, parentDN, parent, sdiDacl)) {
+    case TSdRead::sdrNotFound:
+      return LdapError(client);
+    case TSdRead::sdrInvalid:
+      return ParsingError(rsAceParsing, {});
+    case TSdRead::sdrOk:
+      break;
+  }
+  if (FindEveryoneDeny(parent, kProtectParentMask) >= 0) return true;
+  if (!Confirm(Msg(rsAcePaadParent))) return false;
+  if (!AddEveryoneDeny(parent, kProtectParentMask, parentDN)) return false;
+  OrderAcl(client, parentDN, baseDN, parent.dacl);
+  return WriteSecurityDescriptor(client, parentDN, parent, sdiDacl) || LdapError(client);
+}
+
+bool Protect(TLdapClient& client, std::string_view dn, std::string_view baseDN, TSecurityDescriptor& sd) {
+  if (!ProtectParent(client, dn, baseDN) || !AddEveryoneDeny(sd, kProtectObjectMask, dn)) return false;
+  OrderAcl(client, dn, baseDN, sd.dacl);
+  return true;
+}
+
+// Clears the two rights from the object's deny entry; an entry left with
+// no rights goes at once, so it is never written back even when the
+// ordering cannot read the ancestors.
+bool Unprotect(TLdapClient& client, std::string_view dn, std::string_view baseDN, TSecurityDescriptor& sd) {
+  const int index = FindEveryoneDeny(sd, kProtectObjectMask);
+  if (index < 0) return ParsingError(rsAceNotFound, dn);
+  TSecAce& ace = sd.dacl[static_cast<std::size_t>(index)];
+  ace.mask &= ~kProtectObjectMask;
+  sd.modified |= sdiDacl;
+  if (AceIsUseless(ace)) sd.Delete(static_cast<std::size_t>(index), TSecAceScope::sasDacl);
+  OrderAcl(client, dn, baseDN, sd.dacl);
+  return true;
+}
+
+}  // namespace
+
+bool ProtectAgainstAccidentalDeletion(TLdapClient& client, std::string_view dn, std::string_view baseDN,
+                                      TSecurityDescriptor& sd, bool protect) {
+  return protect ? Protect(client, dn, baseDN, sd) : Unprotect(client, dn, baseDN, sd);
+}
+
+}  // namespace quarn

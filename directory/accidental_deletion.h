@@ -1,0 +1,28 @@
+#pragma once
+
+// Protection of a directory object against accidental deletion: a deny
+// entry for Everyone on the object (Delete and Delete-Tree) and one on its
+// parent (Delete-Child).
+
+#include <string_view>
+
+#include "directory/security_descriptor.h"
+
+namespace quarn {
+
+class TLdapClient;
+
+// Everyone may not delete the object or its tree.
+inline constexpr TSecAccessMask kProtectObjectMask = samDelete | samDeleteTree;
+// Everyone may not delete the parent's children.
+inline constexpr TSecAccessMask kProtectParentMask = samDeleteChild;
+
+// Adds (protect) or removes (unprotect) the object's deny entry in `sd`, the
+// object's current descriptor, and puts its DACL in canonical order; the
+// caller writes `sd` back when the result is true. Protecting also adds the
+// parent's deny entry when it is missing, after the user agrees, and writes
+// the parent's DACL at once. Failures are shown in a box and give false.
+bool ProtectAgainstAccidentalDeletion(TLdapClient& client, std::string_view dn, std::string_view baseDN,
+                                      TSecurityDescriptor& sd, bool protect);
+
+}  // namespace quarn
