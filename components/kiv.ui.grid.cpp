@@ -4,7 +4,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QScrollBar>
-#include <QTimer>
 #include <unordered_map>
 
 #include "components/kiv.ui.grid.datetime.h"
@@ -574,6 +573,12 @@ void TKivGrid::RestoreSettings() {
   SetSettings(FDefaultSettings);
 }
 
+QIcon TKivGrid::ImageOf(TKivNode* aNode, int aColumn) {
+  int index = -1;
+  if (OnGetImageIndex) OnGetImageIndex(*this, aNode, aColumn, index);
+  return index >= 0 && index < Images.size() ? Images[index] : QIcon();
+}
+
 QString TKivGrid::CellText(TKivNode* aNode, int aColumn) {
   return DoGetText(aNode, aColumn, TVSTTextType::ttNormal, DefaultText);
 }
@@ -713,6 +718,7 @@ bool TKivGrid::StartEditByKey(QKeyEvent* aEvent) {
 void TKivGrid::currentChanged(const QModelIndex& aCurrent, const QModelIndex& aPrevious) {
   QTreeView::currentChanged(aCurrent, aPrevious);
   viewport()->update();
+  emit FocusChanged(NodeOf(aCurrent), aCurrent.column());
 }
 
 void TKivGrid::selectionChanged(const QItemSelection& aSelected, const QItemSelection& aDeselected) {

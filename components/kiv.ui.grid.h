@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QColor>
+#include <QIcon>
 #include <QLabel>
+#include <QList>
 #include <QPointer>
 #include <QTreeView>
 #include <cstdint>
@@ -59,6 +61,9 @@ class TKivGrid : public QTreeView {
   std::function<void(TKivGrid& aSender, const TKivDoc& aRowData, TKivGridColumn* aColumn,
                      QString& aHtmlResult, bool& aHandled)>
       OnBeforeHtmlRendering;
+
+  // The image of a cell: an index into Images, -1 (the default) for none.
+  std::function<void(TKivGrid& aSender, TKivNode* aNode, int aColumn, int& aImageIndex)> OnGetImageIndex;
 
   explicit TKivGrid(QWidget* aParent = nullptr);
   ~TKivGrid() override;
@@ -167,6 +172,10 @@ class TKivGrid : public QTreeView {
   void Loaded();
   void RestoreSettings();
 
+  // The images cells may show, by index.
+  QList<QIcon> Images;
+  QIcon ImageOf(TKivNode* aNode, int aColumn);
+
   // Cell texts as the model asks for them.
   QString CellText(TKivNode* aNode, int aColumn);
   QString EditText(TKivNode* aNode, int aColumn);
@@ -189,6 +198,8 @@ class TKivGrid : public QTreeView {
 
  signals:
   void HeaderClicked(int aColumn);
+  // The focused node or column changed (none: no node has the focus).
+  void FocusChanged(TKivNode* aNode, int aColumn);
 
  protected:
   void keyPressEvent(QKeyEvent* aEvent) override;
@@ -224,5 +235,4 @@ class TKivGrid : public QTreeView {
   int FSortDirection = 0;
   int FZebraLightness = 250;
   int FDefaultNodeHeight = 18;
-  bool FLoading = false;
 };

@@ -11,6 +11,7 @@ namespace {
 const QColor kSilver(0xC0, 0xC0, 0xC0);
 const QColor kGridLine(0xD8, 0xD8, 0xD8);
 constexpr int kTextMargin = 4;
+constexpr int kIconSize = 16;
 
 }  // namespace
 
@@ -75,7 +76,12 @@ void TKivGridDelegate::paint(QPainter* aPainter, const QStyleOptionViewItem& aOp
     aPainter->setPen(selectionShown && focusedCell ? FGrid.Colors().SelectionTextColor
                                                    : TextColorOn(background));
     aPainter->setFont(aOption.font);
-    const QRect textRect = rect.adjusted(kTextMargin, 0, -kTextMargin, 0);
+    QRect textRect = rect.adjusted(kTextMargin, 0, -kTextMargin, 0);
+    if (const QIcon icon = FGrid.ImageOf(node, aIndex.column()); !icon.isNull()) {
+      const QRect iconRect(textRect.left(), rect.center().y() - kIconSize / 2, kIconSize, kIconSize);
+      icon.paint(aPainter, iconRect);
+      textRect.setLeft(iconRect.right() + kTextMargin);
+    }
     const QString text = aIndex.data(Qt::DisplayRole).toString();
     if (FGrid.NodeOptions().MultiLine())
       aPainter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, text);

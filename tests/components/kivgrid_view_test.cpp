@@ -118,6 +118,12 @@ TEST_F(KivGridViewTest, ShotOfAZebraGrid) {
   FGrid->FindColumnByIndex(2)->SetWidth(180);
   FGrid->FindColumnByIndex(3)->DataType = TKivColumnDataType::cdtDateTime;
   FGrid->ZebraPaint = true;
+  QPixmap square(16, 16);
+  square.fill(QColor(0, 128, 0));
+  FGrid->Images = {QIcon(square)};
+  FGrid->OnGetImageIndex = [](TKivGrid&, TKivNode*, int aColumn, int& aImageIndex) {
+    if (aColumn == 0) aImageIndex = 0;
+  };
   FGrid->OnGetText = [](TKivGrid&, TKivNode*, const TKivDoc& aRow, int aColumn, TVSTTextType,
                         QString& aText) {
     if (aColumn == 1) aText = QString::fromStdString(aRow["objectClass"].back().get<std::string>());
@@ -136,13 +142,15 @@ TEST_F(KivGridViewTest, ShotOfAZebraGrid) {
   ASSERT_FALSE(path.isEmpty());
   const QImage shot(path);
   ASSERT_FALSE(shot.isNull());
-  // Rows 0 and 1 differ in shade, the focused cell takes the blend colour.
+  // Rows 0 and 1 differ in shade; the name column shows its image.
   const int x = FGrid->Header().sectionViewportPosition(0) + 2 + FGrid->viewport()->x();
+  const int xText = x + 80;
   const int y0 = FGrid->visualRect(FGrid->model()->index(0, 0)).center().y() + FGrid->viewport()->y();
   const int y1 = FGrid->visualRect(FGrid->model()->index(1, 0)).center().y() + FGrid->viewport()->y();
   const qreal ratio = shot.devicePixelRatio();
-  EXPECT_EQ(KivLightness(shot.pixelColor(QPoint(x, y0) * ratio)), 255);
-  EXPECT_EQ(KivLightness(shot.pixelColor(QPoint(x, y1) * ratio)), 249);
+  EXPECT_EQ(KivLightness(shot.pixelColor(QPoint(xText, y0) * ratio)), 255);
+  EXPECT_EQ(KivLightness(shot.pixelColor(QPoint(xText, y1) * ratio)), 249);
+  EXPECT_EQ(shot.pixelColor(QPoint(x + 8, y0) * ratio), QColor(0, 128, 0));
 }
 
 }  // namespace
