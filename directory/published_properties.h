@@ -61,66 +61,52 @@ const T& Expect(const TPropertyValue& value, const std::string& name) {
 }
 }  // namespace published_detail
 
-// Table entries bound to fields of class C.
+// A table entry bound to a field of class C, whose value travels as Stored.
+template <class Stored, class C, class T>
+TPublishedProperty PublishField(std::string name, TPropertyKind kind, T C::*field) {
+  return {name,
+          kind,
+          {},
+          [field](const TPublishedObject& o) {
+            return TPropertyValue(static_cast<Stored>(static_cast<const C&>(o).*field));
+          },
+          [field, name](TPublishedObject& o, const TPropertyValue& v) {
+            static_cast<C&>(o).*field = static_cast<T>(published_detail::Expect<Stored>(v, name));
+          }};
+}
+
 template <class C>
 TPublishedProperty PublishText(std::string name, std::string C::*field) {
-  return {name,
-          TPropertyKind::Text,
-          {},
-          [field](const TPublishedObject& o) { return TPropertyValue(static_cast<const C&>(o).*field); },
-          [field, name](TPublishedObject& o, const TPropertyValue& v) {
-            static_cast<C&>(o).*field = published_detail::Expect<std::string>(v, name);
-          }};
+  return PublishField<std::string>(std::move(name), TPropertyKind::Text, field);
 }
 
 template <class C>
 TPublishedProperty PublishBoolean(std::string name, bool C::*field) {
-  return {name,
-          TPropertyKind::Boolean,
-          {},
-          [field](const TPublishedObject& o) { return TPropertyValue(static_cast<const C&>(o).*field); },
-          [field, name](TPublishedObject& o, const TPropertyValue& v) {
-            static_cast<C&>(o).*field = published_detail::Expect<bool>(v, name);
-          }};
+  return PublishField<bool>(std::move(name), TPropertyKind::Boolean, field);
 }
 
 template <class C, class N>
 TPublishedProperty PublishInteger(std::string name, N C::*field) {
-  return {name,
-          TPropertyKind::Integer,
-          {},
-          [field](const TPublishedObject& o) {
-            return TPropertyValue(static_cast<std::int64_t>(static_cast<const C&>(o).*field));
-          },
-          [field, name](TPublishedObject& o, const TPropertyValue& v) {
-            static_cast<C&>(o).*field = static_cast<N>(published_detail::Expect<std::int64_t>(v, name));
-          }};
+  return PublishField<std::int64_t>(std::move(name), TPropertyKind::Integer, field);
+}
+
+template <class C>
+TPublishedProperty PublishSecret(std::string name, SpiUtf8 C::*field) {
+  return PublishField<SpiUtf8>(std::move(name), TPropertyKind::Secret, field);
 }
 
 // An enumeration field; an ordinal outside the names is refused.
 template <class C, class E>
 TPublishedProperty PublishEnumeration(std::string name, E C::*field, std::vector<std::string> names) {
+  TPublishedProperty property = PublishField<std::int64_t>(name, TPropertyKind::Enumeration, field);
   const auto count = static_cast<std::int64_t>(names.size());
-  return {name, TPropertyKind::Enumeration, std::move(names),
-          [field](const TPublishedObject& o) {
-            return TPropertyValue(static_cast<std::int64_t>(static_cast<const C&>(o).*field));
-          },
-          [field, name, count](TPublishedObject& o, const TPropertyValue& v) {
-            const std::int64_t ordinal = published_detail::Expect<std::int64_t>(v, name);
-            if (ordinal < 0 || ordinal >= count) published_detail::ThrowKindMismatch(name);
-            static_cast<C&>(o).*field = static_cast<E>(ordinal);
-          }};
-}
-
-template <class C>
-TPublishedProperty PublishSecret(std::string name, SpiUtf8 C::*field) {
-  return {name,
-          TPropertyKind::Secret,
-          {},
-          [field](const TPublishedObject& o) { return TPropertyValue(static_cast<const C&>(o).*field); },
-          [field, name](TPublishedObject& o, const TPropertyValue& v) {
-            static_cast<C&>(o).*field = published_detail::Expect<SpiUtf8>(v, name);
-          }};
+  property.EnumNames = std::move(names);
+  property.Set = [field, name, count](TPublishedObject& o, const TPropertyValue& v) {
+    const std::int64_t ordinal = published_detail::Expect<std::int64_t>(v, name);
+    if (ordinal < 0 || ordinal >= count) published_detail::ThrowKindMismatch(name);
+    static_cast<C&>(o).*field = static_cast<E>(ordinal);
+  };
+  return property;
 }
 
 }  // namespace quarn

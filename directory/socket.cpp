@@ -12,6 +12,7 @@
 #include <climits>
 #include <cstring>
 
+#include "directory/openssl_lib.h"
 #include "directory/tls_session.h"
 
 namespace quarn {
@@ -49,27 +50,11 @@ int ConnectWithin(int fd, const sockaddr* address, socklen_t length, int timeout
 }  // namespace
 
 const char* NetResultName(TNetResult result) {
-  switch (result) {
-    case TNetResult::nrOk:
-      return "nrOk";
-    case TNetResult::nrRetry:
-      return "nrRetry";
-    case TNetResult::nrNoSocket:
-      return "nrNoSocket";
-    case TNetResult::nrNotFound:
-      return "nrNotFound";
-    case TNetResult::nrClosed:
-      return "nrClosed";
-    case TNetResult::nrRefused:
-      return "nrRefused";
-    case TNetResult::nrConnectTimeout:
-      return "nrConnectTimeout";
-    case TNetResult::nrTooManyConnections:
-      return "nrTooManyConnections";
-    case TNetResult::nrFatalError:
-      return "nrFatalError";
-  }
-  return "nrUnknown";
+  static const char* const names[] = {"nrOk",        "nrRetry",   "nrNoSocket",       "nrNotFound",
+                                      "nrClosed",    "nrRefused", "nrConnectTimeout", "nrTooManyConnections",
+                                      "nrFatalError"};
+  const auto index = static_cast<std::size_t>(result);
+  return index < std::size(names) ? names[index] : "nrUnknown";
 }
 
 TTcpSocket::TTcpSocket() = default;
@@ -84,6 +69,7 @@ void TTcpSocket::Open(const std::string& host, const std::string& port, int time
   host_ = host;
   port_ = port;
   sent_ = received_ = 0;
+  if (tls && !OpenSsl()) throw ENetSock("TLS is not available: the OpenSSL libraries could not be loaded");
   ConnectTcp(timeoutMs > 0 ? timeoutMs : 5000);
   if (!tls) return;
   try {
@@ -135,54 +121,36 @@ TNetResult TTcpSocket::Fail(int error) {
 }
 
 TNetResult TTcpSocket::SendAll(const void* data, std::size_t size) {
-  if (fd_ < 0) return TNetResult::nrNoSocket;
-  const char* p = static_cast<const char*>(data);
-  while (size > 0) {
-    const int chunk = static_cast<int>(std::min<std::size_t>(size, INT_MAX));
-    ssize_t n;
-    if (tls_) {
-      TNetResult result;
-      int error = 0;
-      n = tls_->Write(p, chunk, result, error);
-      if (n <= 0) {
-        lastError_ = error;
-        return result;
-      }
-    } else {
-      n = send(fd_, p, static_cast<std::size_t>(chunk), MSG_NOSIGNAL);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return Fail(errno);
-    }
-    p += n;
-    size -= static_cast<std::size_t>(n);
-    sent_ += static_cast<std::uint64_t>(n);
-  }
-  return TNetResult::nrOk;
+  return Transfer(const_cast<char*>(static_cast<const char*>(data)), size, true);
 }
 
 TNetResult TTcpSocket::RecvExact(void* data, std::size_t size) {
+  return Transfer(static_cast<char*>(data), size, false);
+}
+
+// Sends or receives exactly size bytes.
+TNetResult TTcpSocket::Transfer(char* p, std::size_t size, bool sending) {
   if (fd_ < 0) return TNetResult::nrNoSocket;
-  char* p = static_cast<char*>(data);
   while (size > 0) {
     const int chunk = static_cast<int>(std::min<std::size_t>(size, INT_MAX));
     ssize_t n;
     if (tls_) {
       TNetResult result;
       int error = 0;
-      n = tls_->Read(p, chunk, result, error);
+      n = sending ? tls_->Write(p, chunk, result, error) : tls_->Read(p, chunk, result, error);
       if (n <= 0) {
         lastError_ = error;
         return result;
       }
     } else {
-      n = recv(fd_, p, static_cast<std::size_t>(chunk), 0);
+      const auto length = static_cast<std::size_t>(chunk);
+      n = sending ? send(fd_, p, length, MSG_NOSIGNAL) : recv(fd_, p, length, 0);
       if (n < 0 && errno == EINTR) continue;
-      if (n == 0) return Fail(0);
-      if (n < 0) return Fail(errno);
+      if (n <= 0) return Fail(n == 0 ? 0 : errno);
     }
     p += n;
     size -= static_cast<std::size_t>(n);
-    received_ += static_cast<std::uint64_t>(n);
+    (sending ? sent_ : received_) += static_cast<std::uint64_t>(n);
   }
   return TNetResult::nrOk;
 }

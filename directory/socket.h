@@ -72,6 +72,7 @@ class TTcpSocket {
  private:
   void ConnectTcp(int timeoutMs);
   TNetResult Fail(int error);
+  TNetResult Transfer(char* data, std::size_t size, bool sending);
 
   int fd_ = -1;
   std::string host_, port_;

@@ -121,6 +121,44 @@ TEST(LdapClientDcTest, TlsVerifiesTheControllerCertificate) {
   }
 }
 
+TEST(LdapClientDcTest, GlobalCatalogTlsPortImpliesTls) {
+  QUARN_REQUIRE_TESTDC(dc);
+  TLdapClientSettings settings = SettingsFor(dc, dc.host, 3269);
+  settings.AutoBind = lcbPlain;
+  TLdapClient client(settings);
+  client.TlsContext.CACertificatesFile = dc.caFile;
+  ASSERT_TRUE(client.Connect(lccNoDiscovery, 0)) << client.ResultString();
+  EXPECT_TRUE(client.Settings().Tls);
+  EXPECT_EQ(client.Settings().TargetUri(), "ldaps://" + dc.host + ":3269");
+}
+
+// A discovered controller is tried with TLS first; when that fails, the plain
+// connection that follows never carries the password unless allowed.
+TEST(LdapClientDcTest, DiscoveredControllerIsTriedWithTlsFirstWithoutFallingBackToAPasswordInClear) {
+  QUARN_REQUIRE_TESTDC(dc);
+  for (bool trustCa : {true, false}) {
+    TLdapClientSettings settings = SettingsFor(dc, "", dc.port);
+    settings.AutoBind = lcbPlain;
+    TLdapClient client(settings);
+    client.ControllerFinder = [&](TLdapClientSettings&, TLdapClientConnect, int) {
+      return std::vector<std::string>{dc.host + ":389"};
+    };
+    if (trustCa) client.TlsContext.CACertificatesFile = dc.caFile;
+    const bool connected = client.Connect(lccCldap | lccTlsFirst, 500);
+    if (trustCa) {
+      ASSERT_TRUE(connected) << client.ResultString();
+      EXPECT_EQ(client.Settings().TargetPort, "636");
+      EXPECT_TRUE(client.Settings().Tls);
+      EXPECT_TRUE(client.Bound());
+    } else {
+      EXPECT_FALSE(connected);
+      EXPECT_EQ(client.ResultString(),
+                "Connect ELdap: TLdapClient.Bind with a password requires a TLS connection");
+      EXPECT_FALSE(client.Connected());
+    }
+  }
+}
+
 TEST(LdapClientDcTest, KerberosWithTheUsersTicketSealsEveryMessageOnThePlainPort) {
   QUARN_REQUIRE_TESTDC(dc);
   UseCredentialCache(dc, "ticket", true);
