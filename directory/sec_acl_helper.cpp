@@ -1,0 +1,13 @@
+#include "directory/sec_acl_helper.h"
+
+#include <algorithm>
+
+#include "directory/acl_order.h"
+
+namespace quarn {
+
+bool SecAclExists(const TSecAcl& acl, const TSecAce& ace) {
+  return std::any_of(acl.begin(), acl.end(), [&](const TSecAce& item) { return AceIsEqual(item, ace); });
+}
+
+}  // namespace quarn
