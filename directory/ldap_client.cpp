@@ -303,7 +303,7 @@ void TLdapClient::ReadPlain(void* data, std::size_t size) {
 }
 
 std::string TLdapClient::ReceivePacket() {
-  unsigned char header[5];
+  unsigned char header[6];  // tag, first length byte, up to four more
   ReadPlain(header, 2);
   if (header[0] != ASN1_SEQ) return {};
   std::uint32_t length = header[1];
