@@ -1,0 +1,409 @@
+#include "app/properties/uvisproperties.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QWhatsThis>
+
+#include "app/properties/uvispropertieslist.h"
+#include "directory/acl_order.h"
+#include "directory/console_helpers.h"
+#include "directory/console_log.h"
+#include "directory/console_ui.h"
+#include "directory/messages.h"
+#include "directory/quarn_ldap_client.h"
+#include "directory/security_descriptor.h"
+#include "directory/security_descriptor_ldap.h"
+#include "ui_uvisproperties.h"
+
+using namespace quarn;
+
+namespace {
+
+constexpr int kInsufficientAccessRights = 50;
+constexpr int kGeneralSheets = 6;            // the first sheets of the page control
+constexpr std::size_t kFieldPrefixSize = 9;  // "Edit_usr_" or "Memo_grp_"
+
+const std::vector<std::string> kAllUserAttributes{"*"};
+
+// The hourglass cursor for the time of a directory exchange.
+class TWaitCursor {
+ public:
+  TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
+  TWaitCursor(const TWaitCursor&) = delete;
+  TWaitCursor& operator=(const TWaitCursor&) = delete;
+};
+
+// Ranged retrieval on for the searches made while it lives.
+class TSearchRangeScope {
+ public:
+  explicit TSearchRangeScope(TLdapClient& client) : client_(client) { client_.SearchRangeBegin(); }
+  ~TSearchRangeScope() { client_.SearchRangeEnd(); }
+  TSearchRangeScope(const TSearchRangeScope&) = delete;
+  TSearchRangeScope& operator=(const TSearchRangeScope&) = delete;
+
+ private:
+  TLdapClient& client_;
+};
+
+std::string Utf8(const QString& text) {
+  return text.toUtf8().toStdString();
+}
+
+// Memo lines as the directory keeps them (CR LF) and as the memo shows them.
+std::string ToDirectoryLines(const QString& text) {
+  QString lines = text;
+  return Utf8(lines.replace(QLatin1String("\n"), QLatin1String("\r\n")));
+}
+
+QString ToMemoLines(const std::string& value) {
+  QString lines = QString::fromStdString(value);
+  return lines.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+}
+
+}  // namespace
+
+TVisProperties::TVisProperties(QWidget* owner, TVisPropertiesList* list, TQuarnLdapClient& client,
+                               std::string distinguishedName, std::string defaultDN)
+    : QWidget(owner, Qt::Window | Qt::WindowContextHelpButtonHint | Qt::WindowCloseButtonHint |
+                         Qt::WindowTitleHint | Qt::WindowSystemMenuHint),
+      ui_(std::make_unique<Ui::TVisProperties>()),
+      list_(list),
+      ldap_(&client),
+      distinguishedName_(std::move(distinguishedName)),
+      defaultDN_(std::move(defaultDN)) {
+  setAttribute(Qt::WA_DeleteOnClose);
+  ui_->setupUi(this);
+  // Every sheet stays hidden until its initialiser shows it.
+  for (int i = 0; i < ui_->PageControl->count(); ++i) ui_->PageControl->setTabVisible(i, false);
+  addAction(ui_->Action_Apply);
+  addAction(ui_->Action_Cancel);
+  addAction(ui_->Action_OK);
+  connect(ui_->Action_Apply, &QAction::triggered, this, &TVisProperties::Action_ApplyExecute);
+  connect(ui_->Action_OK, &QAction::triggered, this, &TVisProperties::Action_OKExecute);
+  connect(ui_->Action_Cancel, &QAction::triggered, this, &TVisProperties::Action_CancelExecute);
+  connect(ui_->Btn_BottomApply, &QPushButton::clicked, ui_->Action_Apply, &QAction::trigger);
+  connect(ui_->Btn_BottomOK, &QPushButton::clicked, ui_->Action_OK, &QAction::trigger);
+  connect(ui_->Btn_BottomCancel, &QPushButton::clicked, ui_->Action_Cancel, &QAction::trigger);
+  connect(ui_->PageControl, &QTabWidget::currentChanged, this, &TVisProperties::PageControlChange);
+  // One width for the three bottom buttons.
+  int width = 0;
+  for (QPushButton* button : {ui_->Btn_BottomApply, ui_->Btn_BottomCancel, ui_->Btn_BottomOK})
+    width = std::max(width, button->sizeHint().width());
+  for (QPushButton* button : {ui_->Btn_BottomApply, ui_->Btn_BottomCancel, ui_->Btn_BottomOK})
+    button->setMinimumWidth(width);
+}
+
+TVisProperties* TVisProperties::Create(QWidget* owner, TVisPropertiesList* list, TQuarnLdapClient& client,
+                                       std::string distinguishedName, std::string defaultDN) {
+  auto* window = new TVisProperties(owner, list, client, std::move(distinguishedName), std::move(defaultDN));
+  if (window->Load()) return window;
+  delete window;
+  return nullptr;
+}
+
+TVisProperties::~TVisProperties() {
+  if (list_) list_->Close(this);
+}
+
+bool TVisProperties::Load() {
+  {
+    TSearchRangeScope ranged(*ldap_);
+    if (!ldap_->SearchObject(distinguishedName_, "", kAllUserAttributes)) {
+      ShowErrorBox(Msg(rsTitleLdap), ldap_->ResultString());
+      return false;
+    }
+  }
+  // Ranged retrieval completes the entry in the client's SearchResult.
+  const TLdapResult* entry = ldap_->SearchResult.Find(distinguishedName_);
+  if (!entry && ldap_->SearchResult.Count() > 0) entry = &ldap_->SearchResult.Items(0);
+  if (!entry) {
+    ShowErrorBox(Msg(rsTitleLdap), ldap_->ResultString());
+    return false;
+  }
+  attributes_ = entry->Attributes;
+  objectClass_ = GetAttributeIndex("objectClass", -1, "");
+  loading_ = true;
+  InitPanels();
+  loading_ = false;
+  UpdateActions();
+  return true;
+}
+
+void TVisProperties::InitPanels() {
+  for (TPanelInitialiser init : PanelsOf(objectClass_)) (this->*init)();
+}
+
+const std::vector<TVisProperties::TPanelInitialiser>& TVisProperties::PanelsOf(std::string_view objectClass) {
+  using V = TVisProperties;
+  static const std::vector<TPanelInitialiser> user{&V::InitPanelUserGeneral,
+                                                   &V::InitPanelAddress,
+                                                   &V::InitPanelAccount,
+                                                   &V::InitPanelProfile,
+                                                   &V::InitPanelTelephone,
+                                                   &V::InitPanelOrganization,
+                                                   &V::InitPanelPublishedCertificates,
+                                                   &V::InitPanelMemberOf,
+                                                   &V::InitPanelObject,
+                                                   &V::InitPanelSecurity,
+                                                   &V::InitPanelAttributes};
+  static const std::vector<TPanelInitialiser> inetOrgPerson{
+      &V::InitPanelUserGeneral,  &V::InitPanelAddress,
+      &V::InitPanelAccount,      &V::InitPanelProfile,
+      &V::InitPanelTelephone,    &V::InitPanelObject,
+      &V::InitPanelSecurity,     &V::InitPanelAttributes,
+      &V::InitPanelOrganization, &V::InitPanelPublishedCertificates,
+      &V::InitPanelMemberOf};
+  static const std::vector<TPanelInitialiser> contact{
+      &V::InitPanelUserGeneral, &V::InitPanelAddress, &V::InitPanelTelephone, &V::InitPanelOrganization,
+      &V::InitPanelMemberOf,    &V::InitPanelObject,  &V::InitPanelSecurity,  &V::InitPanelAttributes};
+  static const std::vector<TPanelInitialiser> group{
+      &V::InitPanelGroupGeneral, &V::InitPanelMembers,  &V::InitPanelMemberOf,  &V::InitPanelManagedBy,
+      &V::InitPanelObject,       &V::InitPanelSecurity, &V::InitPanelAttributes};
+  static const std::vector<TPanelInitialiser> computer{
+      &V::InitPanelComputerGeneral, &V::InitPanelOperatingSystem,
+      &V::InitPanelMemberOf,        &V::InitPanelLAPS,
+      &V::InitPanelLocation,        &V::InitPanelManagedBy,
+      &V::InitPanelObject,          &V::InitPanelSecurity,
+      &V::InitPanelAttributes,      &V::InitPanelBitLocker};
+  static const std::vector<TPanelInitialiser> organizationalUnit{
+      &V::InitPanelOUGeneral, &V::InitPanelManagedBy, &V::InitPanelObject, &V::InitPanelSecurity,
+      &V::InitPanelAttributes};
+  static const std::vector<TPanelInitialiser> volume{&V::InitPanelVolumeGeneral, &V::InitPanelManagedBy,
+                                                     &V::InitPanelObject, &V::InitPanelSecurity,
+                                                     &V::InitPanelAttributes};
+  static const std::vector<TPanelInitialiser> other{&V::InitPanelDefaultGeneral, &V::InitPanelObject,
+                                                    &V::InitPanelSecurity, &V::InitPanelAttributes};
+  if (objectClass == "user") return user;
+  if (objectClass == "inetOrgPerson") return inetOrgPerson;
+  if (objectClass == "contact") return contact;
+  if (objectClass == "group") return group;
+  if (objectClass == "computer") return computer;
+  if (objectClass == "organizationalUnit") return organizationalUnit;
+  if (objectClass == "volume") return volume;
+  return other;
+}
+
+void TVisProperties::ShowTab(QWidget& tabSheet, QWidget* content) {
+  if (content) tabSheet.layout()->addWidget(content);
+  const int index = ui_->PageControl->indexOf(&tabSheet);
+  ui_->PageControl->setTabVisible(index, true);
+  if (index < kGeneralSheets) ui_->PageControl->setCurrentIndex(index);
+}
+
+// Loaded attributes.
+
+std::string TVisProperties::GetAttributeIndex(std::string_view name, int index,
+                                              std::string_view fallback) const {
+  const TLdapAttribute* attribute = attributes_.Find(name);
+  if (!attribute) return std::string(fallback);
+  if (index < 0) index += attribute->Count();
+  if (index < 0 || index >= attribute->Count()) return {};
+  return attribute->Values()[index];
+}
+
+std::vector<std::string> TVisProperties::GetAttribute(std::string_view name) const {
+  const TLdapAttribute* attribute = attributes_.Find(name);
+  return attribute ? attribute->Values() : std::vector<std::string>{};
+}
+
+std::string TVisProperties::GetAttributeAsRawUtf8(std::string_view name) const {
+  return Join("; ", GetAttribute(name));
+}
+
+void TVisProperties::UpdateAttribute(std::string_view name, const std::vector<std::string>& values) {
+  attributes_.Delete(name);
+  TLdapAttribute& attribute = attributes_.Add(name);
+  for (const std::string& value : values) attribute.Add(value);
+}
+
+int TVisProperties::AddAttribute(std::string_view name, std::string value) {
+  TLdapAttribute& attribute = attributes_.Add(name);
+  attribute.Add(value);
+  return attribute.FindIndex(value);
+}
+
+void TVisProperties::RemoveAttributeIndex(std::string_view name, int index) {
+  TLdapAttribute* attribute = attributes_.Find(name);
+  if (!attribute || index < 0 || index >= attribute->Count()) return;
+  std::vector<std::string> values = attribute->Values();
+  values.erase(values.begin() + index);
+  attribute->Clear();
+  for (std::string& value : values) attribute->Add(std::move(value));
+}
+
+// Pending changes.
+
+void TVisProperties::Commit(std::string_view name, const TLdapAttribute* attribute) {
+  diff_.Commit(&attributes_, name, attribute);
+  UpdateActions();
+}
+
+void TVisProperties::Commit(TLdapAttributeType type, const TLdapAttribute* attribute) {
+  diff_.Commit(&attributes_, type, attribute);
+  UpdateActions();
+}
+
+void TVisProperties::UpdateActions() {
+  const bool pending = !diff_.IsEmpty();
+  for (QAction* action : {ui_->Action_Apply, ui_->Action_OK}) action->setEnabled(pending);
+  ui_->Btn_BottomApply->setEnabled(pending);
+  ui_->Btn_BottomOK->setEnabled(pending);
+}
+
+// Generic binding of plain fields.
+
+std::string TVisProperties::FieldAttribute(std::string_view componentName) {
+  const bool bound = componentName.starts_with("Edit_") || componentName.starts_with("Memo_");
+  if (!bound || componentName.size() <= kFieldPrefixSize) return {};
+  return std::string(componentName.substr(kFieldPrefixSize));
+}
+
+void TVisProperties::BindField(QLineEdit& edit) {
+  connect(&edit, &QLineEdit::textChanged, this, [this, &edit] { Edit_Change(&edit); });
+  edit.setText(QString::fromStdString(GetAttributeIndex(FieldAttribute(Utf8(edit.objectName())), 0, "")));
+}
+
+void TVisProperties::BindField(QPlainTextEdit& memo) {
+  connect(&memo, &QPlainTextEdit::textChanged, this, [this, &memo] { Edit_Change(&memo); });
+  memo.setPlainText(ToMemoLines(GetAttributeIndex(FieldAttribute(Utf8(memo.objectName())), 0, "")));
+}
+
+// A field shows the first loaded value, a memo with its own line breaks:
+// shown unchanged, it leaves the whole loaded attribute as it is (other values
+// included). An empty field stands for no value at all.
+void TVisProperties::Edit_Change(QObject* sender) {
+  const std::string name = FieldAttribute(Utf8(sender->objectName()));
+  if (name.empty()) return;
+  const std::string loaded = GetAttributeIndex(name, 0, "");
+  std::string value;
+  if (const auto* memo = qobject_cast<QPlainTextEdit*>(sender)) {
+    const QString text = memo->toPlainText();
+    value = text == ToMemoLines(loaded) ? loaded : ToDirectoryLines(text);
+  } else if (const auto* edit = qobject_cast<QLineEdit*>(sender)) {
+    value = Utf8(edit->text());
+  }
+  if (!loaded.empty() && value == loaded) {
+    Commit(name, nullptr);
+    return;
+  }
+  TLdapAttribute attribute(name);
+  if (!value.empty()) attribute.Add(value);
+  Commit(name, &attribute);
+}
+
+// Apply.
+
+bool TVisProperties::Apply() {
+  TWaitCursor hourglass;
+  const std::pair<TLdapAttributeList*, TLdapModifyOp> lists[] = {
+      {&diff_.Added, lmoAdd}, {&diff_.Deleted, lmoDelete}, {&diff_.Replaced, lmoReplace}};
+  for (const auto& [list, operation] : lists)
+    for (int i = 0; i < list->Count(); ++i)
+      if (!ApplyEntry(list->Items(i), operation)) return false;
+  diff_.Clear();
+  UpdateActions();
+  return Reload();
+}
+
+bool TVisProperties::ApplyEntry(TLdapAttribute& entry, TLdapModifyOp operation) {
+  // A memberOf entry lists groups to toggle; one filed as deleted toggles none.
+  if (entry.AttributeType() == atMemberOf) return operation == lmoDelete || ApplyMemberOf(entry);
+  if (entry.AttributeType() == atNTSecurityDescriptor) return ApplySecurityDescriptor(entry, operation);
+  return ApplyModify(operation, entry);
+}
+
+bool TVisProperties::ApplyModify(TLdapModifyOp operation, const TLdapAttribute& attribute) {
+  return ldap_->Modify(distinguishedName_, operation, attribute) || ReportRefusal();
+}
+
+bool TVisProperties::ReportRefusal() const {
+  ShowErrorBox(Msg(rsTitleLdap),
+               ldap_->ResultCode() == kInsufficientAccessRights ? Msg(rsRights) : ldap_->ResultString());
+  return false;
+}
+
+// The values are groups whose membership of this object is toggled.
+bool TVisProperties::ApplyMemberOf(const TLdapAttribute& groups) {
+  for (const std::string& group : groups.Values()) {
+    const TLdapResult* entry = ldap_->SearchObject(group, "", std::vector<std::string>{"member"});
+    if (!entry) {
+      ShowErrorBox(Msg(rsTitleLdap), ldap_->ResultString());
+      return false;
+    }
+    const TLdapAttribute* members = entry->Find("member");
+    const bool isMember = members && ArrayContains(members->Values(), distinguishedName_);
+    if (!ldap_->Modify(group, isMember ? lmoDelete : lmoAdd, atMember, distinguishedName_)) {
+      ShowErrorBox(Msg(rsTitleLdap), ldap_->ResultString());
+      return false;
+    }
+  }
+  return true;
+}
+
+// The DACL goes in canonical order whatever order the editing left it in. A
+// replacement names the parts the window read (the client's flags), so the
+// server keeps the others (the SACL) as they are.
+bool TVisProperties::ApplySecurityDescriptor(TLdapAttribute& entry, TLdapModifyOp operation) {
+  TSecurityDescriptor descriptor;
+  try {
+    if (entry.Count() == 0 || !descriptor.FromBinary(entry.Values()[0])) throw EOSSecurity("undecodable");
+    OrderAcl(*ldap_, distinguishedName_, defaultDN_, descriptor.dacl);
+    entry.Add(descriptor.ToBinary(), aoReplaceValue);
+  } catch (const EOSSecurity&) {
+    ShowErrorBox(Msg(rsTitleParsing), Msg(rsAceParsing));
+    return false;
+  }
+  if (operation != lmoReplace || ldap_->SearchSDFlags == 0) return ApplyModify(operation, entry);
+  const auto parts = static_cast<TSecurityDescriptorInfos>(ldap_->SearchSDFlags);
+  return WriteSecurityDescriptor(*ldap_, distinguishedName_, descriptor, parts) || ReportRefusal();
+}
+
+// After Apply the object is read again (without ranged retrieval); the tabs
+// keep what they show and later edits compare with what was read.
+bool TVisProperties::Reload() {
+  if (const TLdapResult* entry = ldap_->SearchObject(distinguishedName_, "", kAllUserAttributes)) {
+    attributes_ = entry->Attributes;
+    return true;
+  }
+  ShowErrorBox(Msg(rsTitleLdap), ldap_->ResultString());
+  close();
+  return false;
+}
+
+// A failed Apply keeps the window open with its changes pending.
+void TVisProperties::Action_OKExecute() {
+  if (!Apply()) return;
+  if (auto* unlock = findChild<QCheckBox*>(QStringLiteral("CheckBox_acc_Unlock"))) unlock->setChecked(false);
+  close();
+}
+
+// Closing with pending changes asks first; No keeps the window and them.
+void TVisProperties::closeEvent(QCloseEvent* event) {
+  if (!diff_.IsEmpty() &&
+      ConsoleUi().MessageBox(Msg(rsTitleWarning), Msg(rsUnsavedChangeQuit), TMsgDlgType::mtWarning,
+                             mbYes | mbNo) != TModalResult::mrYes) {
+    event->ignore();
+    return;
+  }
+  event->accept();
+}
+
+bool TVisProperties::event(QEvent* event) {
+  if (event->type() == QEvent::EnterWhatsThisMode) {
+    QWhatsThis::leaveWhatsThisMode();
+    ConsoleUi().MessageBox("", "Help!", TMsgDlgType::mtInformation, mbOK);
+    return true;
+  }
+  return QWidget::event(event);
+}
+
+void TVisProperties::PageControlChange(int index) {
+  const QWidget* sheet = ui_->PageControl->widget(index);
+  if (!sheet) return;
+  LogLine(ConsoleLog(), TLogLevel::sllDebug,
+          "TVisProperties: PageControlChange: " + Utf8(sheet->objectName()));
+}

@@ -1,0 +1,148 @@
+#pragma once
+
+// The property window of one directory object: its tabs chosen by the
+// object's class, the loaded attributes, the pending changes and Apply.
+
+#include <QWidget>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/properties/ldiff.h"
+#include "directory/ldap_client.h"
+
+namespace Ui {
+class TVisProperties;
+}
+class QLineEdit;
+class QPlainTextEdit;
+
+namespace quarn {
+class TQuarnLdapClient;
+}
+
+class TVisPropertiesList;
+
+class TVisProperties : public QWidget {
+  Q_OBJECT
+
+ public:
+  // Creates the window and reads its object (every user attribute, long
+  // multi-valued ones whole). When the object cannot be read, the error is
+  // shown, the window is freed and the result is null. The window frees
+  // itself when closed and unlists itself from `list` when it goes.
+  static TVisProperties* Create(QWidget* owner, TVisPropertiesList* list, quarn::TQuarnLdapClient& client,
+                                std::string distinguishedName, std::string defaultDN);
+  ~TVisProperties() override;
+
+  Ui::TVisProperties& ui() { return *ui_; }
+  quarn::TQuarnLdapClient& Ldap() const { return *ldap_; }
+  const std::string& DistinguishedName() const { return distinguishedName_; }
+  const std::string& DefaultDN() const { return defaultDN_; }
+  // The attributes as read from the directory: the reference of every edit.
+  quarn::TLdapAttributeList& Attributes() { return attributes_; }
+  quarn::TLDiff& Diff() { return diff_; }
+  // True while the tabs are being filled.
+  bool Loading() const { return loading_; }
+  // The most specific class of the object (last objectClass value).
+  const std::string& ObjectClass() const { return objectClass_; }
+  // The primary group's DN, once the Member Of tab found it.
+  std::string PrimaryGroupDN;
+
+  // Loaded values, by attribute name (any case). A negative index counts
+  // from the end; `fallback` when the attribute is absent, empty when the
+  // index is out of range.
+  std::string GetAttributeIndex(std::string_view name, int index, std::string_view fallback) const;
+  std::vector<std::string> GetAttribute(std::string_view name) const;
+  std::string GetAttributeAsRawUtf8(std::string_view name) const;
+  // Changes to the loaded attributes, in memory only.
+  void UpdateAttribute(std::string_view name, const std::vector<std::string>& values);
+  int AddAttribute(std::string_view name, std::string value);
+  void RemoveAttributeIndex(std::string_view name, int index);
+
+  // Records an attribute's new state against the loaded ones and refreshes
+  // Apply and OK; the way tabs record their edits.
+  void Commit(std::string_view name, const quarn::TLdapAttribute* attribute);
+  void Commit(quarn::TLdapAttributeType type, const quarn::TLdapAttribute* attribute);
+  // Apply and OK are enabled exactly when something is pending.
+  void UpdateActions();
+
+  // Tabs plug in through their initialiser: it shows its sheet (the
+  // General sheets also become the active page) with `content` in it.
+  void ShowTab(QWidget& tabSheet, QWidget* content = nullptr);
+  // Binds a plain field to the attribute its component name ends with
+  // (Edit_usr_givenName edits givenName, Memo_grp_info edits info) and
+  // fills it with the first loaded value, which leaves nothing pending.
+  void BindField(QLineEdit& edit);
+  void BindField(QPlainTextEdit& memo);
+  // The attribute a bound field's component name stands for; empty for a
+  // name that is not Edit_xxx_name or Memo_xxx_name.
+  static std::string FieldAttribute(std::string_view componentName);
+
+  // Sends the pending changes (adds, then deletes, then replaces) and reads
+  // the object again; stops at the first refusal, keeping every change
+  // pending. True when everything was written.
+  bool Apply();
+
+ public slots:
+  void Edit_Change(QObject* sender);
+  void Action_ApplyExecute() { Apply(); }
+  void Action_OKExecute();
+  void Action_CancelExecute() { close(); }
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  bool event(QEvent* event) override;
+
+ private:
+  TVisProperties(QWidget* owner, TVisPropertiesList* list, quarn::TQuarnLdapClient& client,
+                 std::string distinguishedName, std::string defaultDN);
+  bool Load();
+  void InitPanels();
+  bool ApplyEntry(quarn::TLdapAttribute& entry, quarn::TLdapModifyOp operation);
+  bool ApplyModify(quarn::TLdapModifyOp operation, const quarn::TLdapAttribute& attribute);
+  // Shows why the client's last modification was refused; false.
+  bool ReportRefusal() const;
+  bool ApplyMemberOf(const quarn::TLdapAttribute& groups);
+  bool ApplySecurityDescriptor(quarn::TLdapAttribute& entry, quarn::TLdapModifyOp operation);
+  bool Reload();
+  void PageControlChange(int index);
+
+  // Panel initialisers, called while Loading is set for the sets of tabs of
+  // each object class; each tab fills its own in uvisproperties_panels.cpp.
+  void InitPanelDefaultGeneral();
+  void InitPanelUserGeneral();
+  void InitPanelGroupGeneral();
+  void InitPanelComputerGeneral();
+  void InitPanelOUGeneral();
+  void InitPanelVolumeGeneral();
+  void InitPanelOperatingSystem();
+  void InitPanelAddress();
+  void InitPanelAccount();
+  void InitPanelProfile();
+  void InitPanelTelephone();
+  void InitPanelLocation();
+  void InitPanelOrganization();
+  void InitPanelPublishedCertificates();
+  void InitPanelMembers();
+  void InitPanelMemberOf();
+  void InitPanelManagedBy();
+  void InitPanelObject();
+  void InitPanelSecurity();
+  void InitPanelAttributes();
+  void InitPanelBitLocker();
+  void InitPanelLAPS();
+  using TPanelInitialiser = void (TVisProperties::*)();
+  static const std::vector<TPanelInitialiser>& PanelsOf(std::string_view objectClass);
+
+  std::unique_ptr<Ui::TVisProperties> ui_;
+  TVisPropertiesList* list_;
+  quarn::TQuarnLdapClient* ldap_;
+  std::string distinguishedName_;
+  std::string defaultDN_;
+  quarn::TLdapAttributeList attributes_;
+  quarn::TLDiff diff_;
+  bool loading_ = false;
+  std::string objectClass_;
+};

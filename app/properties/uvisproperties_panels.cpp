@@ -1,0 +1,28 @@
+// The panel initialisers of the property window, one per tab sheet. Each
+// tab plugs in here: its initialiser builds the tab's content from the loaded
+// attributes and shows it with ShowTab (binding its plain fields with
+// BindField). A sheet whose tab is not built stays hidden.
+#include "app/properties/uvisproperties.h"
+
+void TVisProperties::InitPanelDefaultGeneral() {}
+void TVisProperties::InitPanelUserGeneral() {}
+void TVisProperties::InitPanelGroupGeneral() {}
+void TVisProperties::InitPanelComputerGeneral() {}
+void TVisProperties::InitPanelOUGeneral() {}
+void TVisProperties::InitPanelVolumeGeneral() {}
+void TVisProperties::InitPanelOperatingSystem() {}
+void TVisProperties::InitPanelAddress() {}
+void TVisProperties::InitPanelAccount() {}
+void TVisProperties::InitPanelProfile() {}
+void TVisProperties::InitPanelTelephone() {}
+void TVisProperties::InitPanelLocation() {}
+void TVisProperties::InitPanelOrganization() {}
+void TVisProperties::InitPanelPublishedCertificates() {}
+void TVisProperties::InitPanelMembers() {}
+void TVisProperties::InitPanelMemberOf() {}
+void TVisProperties::InitPanelManagedBy() {}
+void TVisProperties::InitPanelObject() {}
+void TVisProperties::InitPanelSecurity() {}
+void TVisProperties::InitPanelAttributes() {}
+void TVisProperties::InitPanelBitLocker() {}
+void TVisProperties::InitPanelLAPS() {}

@@ -1,0 +1,87 @@
+#include "app/properties/uvispropertieslist.h"
+
+#include <QAction>
+#include <QMenu>
+#include <algorithm>
+
+#include "app/properties/uvisproperties.h"
+#include "directory/console_helpers.h"
+#include "directory/console_log.h"
+#include "directory/quarn_ldap_client.h"
+
+using namespace quarn;
+
+TVisPropertiesList::TVisPropertiesList(QWidget* owner, QMenu* windowsMenu, TClientSource client,
+                                       TImageSource images)
+    : owner_(owner), menu_(windowsMenu), client_(std::move(client)), images_(std::move(images)) {}
+
+TVisPropertiesList::~TVisPropertiesList() {
+  CloseAll();
+}
+
+bool TVisPropertiesList::Open(std::string_view name, std::string_view dn) {
+  LogLine(ConsoleLog(), TLogLevel::sllDebug, "Open new view: " + std::string(name) + ".");
+  if (Exists(dn)) return Focus(dn);
+  return New(name, dn);
+}
+
+bool TVisPropertiesList::Exists(std::string_view dn) const {
+  return std::any_of(windows_.begin(), windows_.end(),
+                     [dn](const TVisProperties* window) { return window->DistinguishedName() == dn; });
+}
+
+bool TVisPropertiesList::New(std::string_view name, std::string_view dn) {
+  TQuarnLdapClient* client = client_ ? client_() : nullptr;
+  if (!client) return false;
+  TVisProperties* window =
+      TVisProperties::Create(owner_, this, *client, std::string(dn), client->DefaultDN());
+  if (!window) return true;
+  const QString caption = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+  window->setWindowTitle(caption);
+  windows_.push_back(window);
+  if (menu_) {
+    QAction* item = menu_->addAction(caption);
+    if (images_) item->setIcon(images_(ObjectClassToImageIndex(window->ObjectClass())));
+    QObject::connect(item, &QAction::triggered, menu_,
+                     [this, item] { Focus(static_cast<int>(menu_->actions().indexOf(item))); });
+  }
+  window->show();
+  return true;
+}
+
+bool TVisPropertiesList::Close(TVisProperties* window) {
+  LogLine(ConsoleLog(), TLogLevel::sllDebug, "Close view: " + window->objectName().toStdString());
+  const auto found = std::find(windows_.begin(), windows_.end(), window);
+  if (found == windows_.end()) return false;
+  const auto index = found - windows_.begin();
+  windows_.erase(found);
+  if (menu_) delete menu_->actions().value(static_cast<qsizetype>(index));
+  return true;
+}
+
+bool TVisPropertiesList::CloseAll() {
+  const std::vector<TVisProperties*> windows = windows_;
+  for (TVisProperties* window : windows) delete window;  // each unlists itself
+  return windows_.empty();
+}
+
+bool TVisPropertiesList::Focus(std::string_view dn) {
+  for (TVisProperties* window : windows_)
+    if (window->DistinguishedName() == dn) {
+      Raise(*window);
+      return true;
+    }
+  return false;
+}
+
+bool TVisPropertiesList::Focus(int index) {
+  if (index < 0 || index >= Count()) return false;
+  Raise(*windows_[index]);
+  return true;
+}
+
+void TVisPropertiesList::Raise(TVisProperties& window) {
+  window.show();
+  window.raise();
+  window.activateWindow();
+}
