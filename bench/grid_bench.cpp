@@ -36,62 +36,68 @@ std::size_t HeapInUse() {
   return mallinfo2().uordblks;
 }
 
-void ReportBytesPerRow(benchmark::State& aState, std::size_t aBefore, std::size_t aAfter) {
+// Times aWork on what aMake builds (outside the timing) and reports the heap
+// bytes per row held once the work is done.
+template <typename Make, typename Work>
+void MeasureLoad(benchmark::State& aState, Make aMake, Work aWork) {
+  std::size_t before = 0, after = 0;
+  for (auto _ : aState) {
+    aState.PauseTiming();
+    before = HeapInUse();
+    auto held = aMake();
+    aState.ResumeTiming();
+    aWork(*held);
+    aState.PauseTiming();
+    after = HeapInUse();
+    held.reset();
+    aState.ResumeTiming();
+  }
   aState.counters["bytes_per_row"] =
-      static_cast<double>(aAfter > aBefore ? aAfter - aBefore : 0) / static_cast<double>(kRows);
+      static_cast<double>(after > before ? after - before : 0) / static_cast<double>(kRows);
   aState.counters["rows"] = kRows;
 }
 
 void BM_KivGridLoadAndSort(benchmark::State& aState) {
-  const TKivDoc& rows = Rows();
-  std::size_t before = 0, after = 0;
-  for (auto _ : aState) {
-    aState.PauseTiming();
-    before = HeapInUse();
-    auto grid = std::make_unique<TKivGrid>();
-    for (const char* member : {"name", "mail", "logons", "enabled"}) grid->AddColumn(member);
-    aState.ResumeTiming();
-    grid->LoadData(rows);
-    grid->SetSortColumn(0);
-    aState.PauseTiming();
-    after = HeapInUse();
-    grid.reset();
-    aState.ResumeTiming();
+  MeasureLoad(
+      aState,
+      [] {
+        auto grid = std::make_unique<TKivGrid>();
+        for (const char* member : {"name", "mail", "logons", "enabled"}) grid->AddColumn(member);
+        return grid;
+      },
+      [](TKivGrid& aGrid) {
+        aGrid.LoadData(Rows());
+        aGrid.SetSortColumn(0);
+      });
+}
+
+// A tree view over a QStandardItemModel, the usual way to show such rows.
+struct TStandardView {
+  QStandardItemModel Model{0, 4};
+  QTreeView View;
+  TStandardView() {
+    View.setModel(&Model);
+    View.setUniformRowHeights(true);
   }
-  ReportBytesPerRow(aState, before, after);
+};
+
+QStandardItem* ItemOf(const QVariant& aValue) {
+  auto* item = new QStandardItem();
+  item->setData(aValue, Qt::DisplayRole);
+  return item;
 }
 
 void BM_StandardItemModelLoadAndSort(benchmark::State& aState) {
-  const TKivDoc& rows = Rows();
-  std::size_t before = 0, after = 0;
-  for (auto _ : aState) {
-    aState.PauseTiming();
-    before = HeapInUse();
-    auto view = std::make_unique<QTreeView>();
-    auto model = std::make_unique<QStandardItemModel>(0, 4);
-    view->setModel(model.get());
-    view->setUniformRowHeights(true);
-    aState.ResumeTiming();
-    for (const TKivDoc& row : rows) {
-      QList<QStandardItem*> items;
-      items.append(new QStandardItem(QString::fromStdString(row["name"].get<std::string>())));
-      items.append(new QStandardItem(QString::fromStdString(row["mail"].get<std::string>())));
-      auto* logons = new QStandardItem();
-      logons->setData(row["logons"].get<int>(), Qt::DisplayRole);
-      items.append(logons);
-      auto* enabled = new QStandardItem();
-      enabled->setData(row["enabled"].get<bool>(), Qt::DisplayRole);
-      items.append(enabled);
-      model->appendRow(items);
-    }
-    model->sort(0);
-    aState.PauseTiming();
-    after = HeapInUse();
-    view.reset();
-    model.reset();
-    aState.ResumeTiming();
-  }
-  ReportBytesPerRow(aState, before, after);
+  MeasureLoad(
+      aState, [] { return std::make_unique<TStandardView>(); },
+      [](TStandardView& aView) {
+        for (const TKivDoc& row : Rows()) {
+          aView.Model.appendRow({ItemOf(QString::fromStdString(row["name"].get<std::string>())),
+                                 ItemOf(QString::fromStdString(row["mail"].get<std::string>())),
+                                 ItemOf(row["logons"].get<int>()), ItemOf(row["enabled"].get<bool>())});
+        }
+        aView.Model.sort(0);
+      });
 }
 
 BENCHMARK(BM_KivGridLoadAndSort)->Unit(benchmark::kMillisecond)->Iterations(3);
