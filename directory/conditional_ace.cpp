@@ -465,6 +465,27 @@ Parse EncodeText(std::uint8_t kind, std::string_view text, std::string& out) {
   return Parse::tpSuccess;
 }
 
+// An attribute name, in which "%" and four hexadecimal digits stand for
+// one UTF-16 unit (the writer escapes the characters that end a name so).
+Parse EncodeAttributeName(std::uint8_t kind, std::string_view name, std::string& out) {
+  std::string utf16;
+  std::size_t literal = 0;
+  for (std::size_t i = 0; i <= name.size(); ++i) {
+    const bool escape = i + 5 <= name.size() && name[i] == '%' && HexDigit(name[i + 1]) >= 0 &&
+                        HexDigit(name[i + 2]) >= 0 && HexDigit(name[i + 3]) >= 0 &&
+                        HexDigit(name[i + 4]) >= 0;
+    if (!escape && i < name.size()) continue;
+    if (!Utf8ToUtf16Le(name.substr(literal, i - literal), utf16)) return Parse::tpInvalidUtf8;
+    if (!escape) break;
+    utf16.push_back(static_cast<char>(HexDigit(name[i + 3]) * 16 + HexDigit(name[i + 4])));
+    utf16.push_back(static_cast<char>(HexDigit(name[i + 1]) * 16 + HexDigit(name[i + 2])));
+    i += 4;
+    literal = i + 1;
+  }
+  AppendLengthPrefixed(out, kind, utf16);
+  return Parse::tpSuccess;
+}
+
 Parse EncodeOctets(std::string_view digits, std::string& out) {
   if (digits.empty()) return Parse::tpMissingValue;
   if (digits.size() % 2) return Parse::tpInvalidOctetString;
@@ -522,7 +543,7 @@ Parse EncodeOperand(std::string_view text, std::uint8_t kind, std::string_view d
       break;
   }
   const std::string_view name = text.substr(AttributePrefix(kind).size());
-  return name.empty() ? Parse::tpMissingValue : EncodeText(kind, name, out);
+  return name.empty() ? Parse::tpMissingValue : EncodeAttributeName(kind, name, out);
 }
 
 }  // namespace
@@ -618,20 +639,29 @@ bool AppendIntegerText(std::string_view token, std::string& out) {
   return true;
 }
 
+// A name is written so that the reader finds the same name again: the
+// characters that would end it are escaped as "%" and four hexadecimal
+// digits; a local name that would read as something else, or a name too
+// long to read, has no text.
 bool AppendAttributeText(std::uint8_t kind, std::string_view data, std::string& out) {
   std::string name;
   if (data.empty() || !Utf16LeToUtf8(data, name)) return false;
-  out += AttributePrefix(kind);
+  if (kind == kLocalAttr && (!(IsLetter(name[0]) || static_cast<unsigned char>(name[0]) >= 0x80) ||
+                             WordKind(name) != kLocalAttr || EqualNoCase(name.substr(0, 4), "SID(")))
+    return false;
+  std::string text(AttributePrefix(kind));
   static constexpr char kHex[] = "0123456789ABCDEF";
   for (char c : name) {
-    if (std::string_view("!\"&()<=>|%").find(c) == std::string_view::npos) {
-      out += c;
+    if (!IsDelimiter(c) && std::string_view("\"&|%").find(c) == std::string_view::npos) {
+      text += c;
     } else {
-      out += "%00";
-      out += kHex[static_cast<unsigned char>(c) >> 4];
-      out += kHex[c & 15];
+      text += "%00";
+      text += kHex[static_cast<unsigned char>(c) >> 4];
+      text += kHex[c & 15];
     }
   }
+  if (text.size() >= 256) return false;
+  out += text;
   return true;
 }
 

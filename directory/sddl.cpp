@@ -161,8 +161,9 @@ Parse ReadType(std::string_view& cursor, TSecAce& ace) {
   SkipBlanks(cursor);
   if (StartsHex(cursor)) {
     std::uint64_t code = 0;
-    // The binary type code is one byte: anything larger cannot be written.
-    if (!ReadHex(cursor, 0xFF, code) || code == 0) return Parse::tpInvalidType;
+    // Only a code whose entry could be read back from the binary form.
+    if (!ReadHex(cursor, 0xFF, code) || code == 0 || !IsReadableAceCode(static_cast<std::uint16_t>(code)))
+      return Parse::tpInvalidType;
     ace.type = Type::satUnknown;
     ace.raw = static_cast<std::uint16_t>(code);
   } else {
@@ -390,7 +391,7 @@ TAceTextParse SddlNextOpaque(std::string_view& cursor, TSecAce& ace, std::string
   ace.opaque.clear();
   SkipBlanks(cursor);
   if (cursor.empty()) return Parse::tpSuccess;
-  if (!IsCallbackAceType(ace.type) || cursor.front() != '(') return ReadHexOpaque(cursor, ace.opaque);
+  if (!IsCallbackAceType(ace.LayoutType()) || cursor.front() != '(') return ReadHexOpaque(cursor, ace.opaque);
   std::string_view expression;
   if (const Parse cut = CutExpression(cursor, expression); cut != Parse::tpSuccess) return cut;
   TAceTextTree tree;
@@ -400,7 +401,7 @@ TAceTextParse SddlNextOpaque(std::string_view& cursor, TSecAce& ace, std::string
 }
 
 void SddlAppendOpaque(std::string& out, const TSecAce& ace, std::string_view domainSid) {
-  if (IsCallbackAceType(ace.type)) {
+  if (IsCallbackAceType(ace.LayoutType())) {
     TAceBinaryTree tree;
     std::string text;
     if (tree.FromBinary(ace.opaque) && tree.ToText(domainSid, text)) {
@@ -432,7 +433,7 @@ void TSecAce::AppendAsText(std::string& out, std::string_view domainSid, TAppend
   out += ';';
   SddlAppendMask(out, mask);
   out += ';';
-  if (IsObjectAceType(type)) {
+  if (IsObjectAceType(LayoutType())) {
     if (!obj.IsNull()) uuid(obj, out);
     out += ';';
     if (!inh.IsNull()) uuid(inh, out);

@@ -42,10 +42,6 @@ bool NeedsDsRevision(Type type) {
   return (ordinal >= 6 && ordinal <= 14) || (ordinal >= 16 && ordinal <= 18);
 }
 
-bool IsReadableCode(std::uint8_t code) {
-  return code <= kLastReadableCode && code != 0x04 && code != 0x14;
-}
-
 // Size of the SID at the front of `bytes`, or 0 when it does not fit or is
 // not a revision 1 SID.
 std::size_t SidSizeAt(std::string_view bytes) {
@@ -119,6 +115,10 @@ std::size_t WriteAcl(const TSecAcl& acl, const char* what, std::uint8_t* out) {
 
 }  // namespace
 
+bool IsReadableAceCode(std::uint16_t code) {
+  return code <= kLastReadableCode && code != 0x04 && code != 0x14;
+}
+
 bool IsObjectAceType(TSecAceType type) {
   switch (type) {
     case Type::satObjectAccessAllowed:
@@ -149,6 +149,11 @@ bool IsCallbackAceType(TSecAceType type) {
   }
 }
 
+TSecAceType TSecAce::LayoutType() const {
+  if (type != Type::satUnknown || raw > kLastReadableCode) return type;
+  return static_cast<Type>(raw + 1);
+}
+
 bool TSecAce::FromBinary(std::string_view bytes, std::size_t& size, std::string* error) {
   Clear();
   if (bytes.size() < kAceHeaderSize) return Fail(error, "entry header is past the end of the list");
@@ -158,7 +163,7 @@ bool TSecAce::FromBinary(std::string_view bytes, std::size_t& size, std::string*
     return Fail(error, "entry size " + std::to_string(size) + " is past the end of the list");
   if (size < kAceHeaderSize) return Fail(error, "entry size " + std::to_string(size) + " is too small");
   raw = p[0];
-  if (!IsReadableCode(p[0])) return Fail(error, "entry type " + std::to_string(p[0]) + " cannot be read");
+  if (!IsReadableAceCode(p[0])) return Fail(error, "entry type " + std::to_string(p[0]) + " cannot be read");
   type = static_cast<Type>(p[0] + 1);
   flags = p[1];
   mask = Le32(p + 4);
@@ -182,7 +187,7 @@ bool TSecAce::FromBinary(std::string_view bytes, std::size_t& size, std::string*
 }
 
 std::size_t TSecAce::ToBinary(std::uint8_t* destination) const {
-  const bool object = IsObjectAceType(type);
+  const bool object = IsObjectAceType(LayoutType());
   const std::size_t bodyStart =
       kAceHeaderSize + (object ? 4 + (obj.IsNull() ? 0 : 16) + (inh.IsNull() ? 0 : 16) : 0);
   const std::size_t unpadded = bodyStart + sid.size() + opaque.size();
@@ -211,7 +216,8 @@ std::size_t TSecAce::ToBinary(std::uint8_t* destination) const {
 }
 
 bool IsValidSecurityDescriptor(std::string_view raw, std::string* error) {
-  if (raw.size() <= kHeaderSize || raw.size() % 4 != 0)
+  // A header alone is a descriptor with no part at all, as ToBinary writes it.
+  if (raw.size() < kHeaderSize || raw.size() % 4 != 0)
     return Fail(error,
                 "descriptor length " + std::to_string(raw.size()) + " is too short or not a multiple of 4");
   const std::uint8_t* p = Bytes(raw);

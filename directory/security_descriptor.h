@@ -43,6 +43,9 @@ enum class TSecAceType : std::uint8_t {
 };
 inline constexpr int kSecAceTypeCount = 23;
 
+// Binary type codes whose entries can be read (compound and process trust
+// label entries, and codes above 0x15, cannot).
+bool IsReadableAceCode(std::uint16_t code);
 // Entries whose body holds object-type GUIDs before the trustee.
 bool IsObjectAceType(TSecAceType type);
 // Entries that may carry a conditional expression as application data.
@@ -133,6 +136,9 @@ struct TSecAce {
 
   void Clear() { *this = TSecAce(); }
   bool IsEqual(const TSecAce& other) const { return *this == other; }
+  // The type whose layout the entry has: `type`, or for satUnknown the type
+  // of its binary code, so that an entry read as "0x0f" keeps its GUIDs.
+  TSecAceType LayoutType() const;
   friend bool operator==(const TSecAce&, const TSecAce&) = default;
 
   // Reads one entry from the front of `bytes` (the rest of its list); on

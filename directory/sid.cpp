@@ -95,12 +95,14 @@ bool ReadNumber(std::string_view& cursor, std::uint64_t limit, std::uint64_t& va
   return true;
 }
 
+// At most twelve digits (48 bits): the text form writes exactly twelve, and
+// what follows them (such as the "D:" of a descriptor) is not part of it.
 bool ReadHexAuthority(std::string_view& cursor, std::uint64_t& value) {
   cursor.remove_prefix(2);
   const char* begin = cursor.data();
   const auto [end, error] =
-      std::from_chars(begin, begin + std::min<std::size_t>(cursor.size(), 13), value, 16);
-  if (error != std::errc() || end - begin > 12) return false;
+      std::from_chars(begin, begin + std::min<std::size_t>(cursor.size(), 12), value, 16);
+  if (error != std::errc()) return false;
   cursor.remove_prefix(end - begin);
   return true;
 }

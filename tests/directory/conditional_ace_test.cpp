@@ -78,6 +78,9 @@ TEST(ConditionalAceTest, TextsWrittenBack) {
       {"(smartcard)", "(smartcard)"},
       {"(@User.name == \"Zoë\")", "(@User.name==\"Zoë\")"},
       {"(@User.a == {1, {2, 3}})", "(@User.a=={1,{2,3}})"},
+      {"(@User.a%0021%0025b == 1)", "(@User.a%0021%0025b==1)"},
+      {"(@User.50% == 1)", "(@User.50%0025==1)"},
+      {"(@User.a%0020b%007B == 1)", "(@User.a%0020b%007B==1)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -192,6 +195,9 @@ TEST(ConditionalAceTest, MalformedBinaryIsRefused) {
       {"string with a quote", Unhex("61727478 10 02000000 2200 00")},
       {"lone surrogate", Unhex("61727478 10 02000000 00d8 00")},
       {"attribute inside a composite", Unhex("61727478 50 07000000 f9 02000000 6100")},
+      {"name that reads as an operator", Unhex("61727478 f8 0c000000 450078006900730074007300 000000")},
+      {"name too long to read back",
+       Unhex("61727478 f9 00020000") + std::string(512, 'a') + std::string(3, '\0')},
       {"SID with trailing bytes", Unhex("61727478 51 10000000 010100000000000100000000 00000000 000000")},
   };
   for (const auto& c : textless) {

@@ -33,6 +33,7 @@ const SddlCase kDescriptorCases[] = {
     {"O:LAG:DUD:(A;;GA;;;S-1-5-21-10-20-30-1105)(A;;GA;;;S-1-5-21-9-9-9-512)", kDomain, P::tpSuccess,
      nullptr},
     {"O:S-1-5-21-10-20-30-500", "", P::tpSuccess, nullptr},
+    {"G:S-1-0x010000000005D:(A;;GA;;;WD)", "", P::tpSuccess, nullptr},
     {"O:BAG:SYD:PAI(A;;FA;;;SY)S:AI(AU;SAFA;WPWD;;;WD)", "", P::tpSuccess, nullptr},
     {" O: BA G: SY D: P AI (A; CI ; GA ;;; SY )", "", P::tpSuccess, "O:BAG:SYD:PAI(A;CI;GA;;;SY)"},
     {"D:(A ;;GA;;;SY)", "", P::tpInvalidType, nullptr},
@@ -49,7 +50,11 @@ const SddlCase kDescriptorCases[] = {
     // Types: codes, or a hexadecimal code kept as is.
     {"D:(0x11;;GA;;;WD)", "", P::tpSuccess, nullptr, "D:(ML;;GA;;;WD)"},
     {"D:(0x0;;GA;;;WD)", "", P::tpInvalidType, nullptr},
+    // A code without a letter code keeps the layout of its type.
+    {"D:(0x0f;;WP;f30e3bbe-9ff0-11d1-b603-0000f80367c1;;WD;(@User.a==1))", "", P::tpSuccess, nullptr},
     {"D:(0x100;;GA;;;WD)", "", P::tpInvalidType, nullptr},
+    {"D:(0x16;;GA;;;WD)", "", P::tpInvalidType, nullptr},
+    {"D:(0x14;;GA;;;WD)", "", P::tpInvalidType, nullptr},
     {"D:(Q;;GA;;;WD)", "", P::tpInvalidType, nullptr},
     {"D:(A", "", P::tpInvalidType, nullptr},
     // Flags: unknown pairs are ignored, anything else is refused.

@@ -91,7 +91,7 @@ struct Corruption {
 
 TEST(SecurityDescriptorTest, MalformedInputIsRefusedWithAReason) {
   const Corruption cases[] = {
-      {"header only", 0, "", 20},
+      {"shorter than a header", 0, "", 16},
       {"length not a multiple of 4", 0, "", 74},
       {"revision 2", 0, "02"},
       {"not self-relative", 3, "00"},
@@ -155,6 +155,11 @@ TEST(SecurityDescriptorTest, EmptyDaclStaysDistinctFromNoDacl) {
   const std::string noDacl = none.ToBinary();
   EXPECT_EQ(Hex(noDacl.substr(16, 4)), "00000000");
   EXPECT_EQ(noDacl[2] & scDaclPresent, 0);
+
+  // A descriptor with no part at all is its header alone.
+  TSecurityDescriptor nothing;
+  EXPECT_EQ(Hex(nothing.ToBinary()), "0100008000000000000000000000000000000000");
+  EXPECT_TRUE(nothing.FromBinary(nothing.ToBinary()));
 
   // Deleting the last entry leaves an empty DACL, not an absent one.
   TSecurityDescriptor one;

@@ -36,7 +36,7 @@ const SidCase kSidCases[] = {
     {"S-1-5-21-4294967296", nullptr, nullptr},
     {"S-1-5-21-99999999999999999999999", nullptr, nullptr},
     {"S-1-4294967296-1", nullptr, nullptr},
-    {"S-1-0x1234567890ABC-1", nullptr, nullptr},
+    {"S-1-0x1234567890ABC-1", nullptr, nullptr},  // a thirteenth digit is left over
     {"", nullptr, nullptr},
 };
 
