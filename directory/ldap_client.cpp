@@ -7,6 +7,7 @@
 
 #include "directory/ber.h"
 #include "directory/gssapi_context.h"
+#include "directory/ldap_log_scope.h"
 #include "directory/openssl_lib.h"
 #include "directory/socket.h"
 
@@ -110,7 +111,7 @@ TLdapClientTransmission TLdapClient::Transmission() const {
 
 bool TLdapClient::Connect(TLdapClientConnect options, int delayMs) {
   if (socket_) return true;
-  WriteLog(TLdapLogLevel::Enter, "Connect");
+  const TLdapLogScope scope(Log, "Connect");
   resultError_ = leUnknown;
   resultString_.clear();
   std::vector<std::string> hosts;
@@ -208,7 +209,7 @@ bool TLdapClient::EnsureConnected(std::string_view context) {
 
 bool TLdapClient::Reconnect(std::string_view context) {
   if (boundAs_ == lcbNone || !socket_) return false;
-  WriteLog(TLdapLogLevel::Enter, fmt::format("Reconnect from {}", context));
+  const TLdapLogScope scope(Log, fmt::format("Reconnect from {}", context));
   ResetState(false);
   socket_->Close();
   WriteLog(TLdapLogLevel::Trace, fmt::format("Reconnect: OpenBind({})", settings_.TargetUri()));

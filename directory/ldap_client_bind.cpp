@@ -7,6 +7,7 @@
 #include "directory/ber.h"
 #include "directory/gssapi_context.h"
 #include "directory/ldap_client.h"
+#include "directory/ldap_log_scope.h"
 #include "directory/sasl_gssapi_layer.h"
 #include "directory/socket.h"
 
@@ -89,7 +90,7 @@ bool TLdapClient::Bind() {
   // The transport itself must be TLS: a setting that merely says so is not enough.
   if (!settings_.Password.empty() && !UsesTls() && !settings_.AllowUnsafePasswordBind)
     throw ELdap(fmt::format("{}.Bind with a password requires a TLS connection", ClassName()));
-  WriteLog(TLdapLogLevel::Enter, fmt::format("Bind as {}", settings_.UserName));
+  const TLdapLogScope scope(Log, fmt::format("Bind as {}", settings_.UserName));
   std::string password = AsnTyped(settings_.Password.reveal(), ASN1_CL_CTR);
   std::string request =
       Asn(LDAP_ASN1_BIND_REQUEST, {Asn(Version), AsnTyped(settings_.UserName, ASN1_OCTSTR), password});
@@ -113,8 +114,8 @@ bool TLdapClient::Bind() {
 bool TLdapClient::BindSaslDigest(TDigestAlgo algo) {
   if (bound_) return false;
   const char* mechanism = DigestSaslMechanism(algo);
-  WriteLog(TLdapLogLevel::Enter,
-           fmt::format("BindSalsDigest({}) as {}", DigestAlgoName(algo), settings_.UserName));
+  const TLdapLogScope scope(
+      Log, fmt::format("BindSalsDigest({}) as {}", DigestAlgoName(algo), settings_.UserName));
   if (!mechanism)
     throw ELdap(
         fmt::format("Unsupported {}.BindSaslDigest({}) algorithm", ClassName(), DigestAlgoName(algo)));
@@ -160,7 +161,7 @@ bool TLdapClient::BindSaslKerberos(std::string_view authIdentity, std::string* b
   if (settings_.KerberosSpn.empty() && !settings_.KerberosDN.empty())
     settings_.KerberosSpn = "LDAP/" + host + "@" + Upper(settings_.KerberosDN);
   const std::string spn = settings_.KerberosSpn.empty() ? "ldap@" + host : settings_.KerberosSpn;
-  WriteLog(TLdapLogLevel::Enter, fmt::format("BindSaslKerberos({}) on {}", settings_.UserName, spn));
+  const TLdapLogScope scope(Log, fmt::format("BindSaslKerberos({}) on {}", settings_.UserName, spn));
   gss_ = std::make_unique<TGssContext>(*api);
   bool layer = false;
   const bool ok = KerberosExchange(spn, authIdentity, layer);

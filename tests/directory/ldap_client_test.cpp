@@ -84,6 +84,32 @@ TEST(LdapClientTest, SimpleBindSendsExactBytesAndRefusesAPasswordInClear) {
                                      20));
 }
 
+TEST(LdapClientTest, LogPairsItsScopesAndNeverShowsThePassword) {
+  TScriptedLdapPeer peer({Answer(0)});
+  std::vector<std::string> lines;  // outlives the client, which logs when it goes
+  auto client = ClientFor(peer);
+  client->Settings().UserName = "CN=u";
+  client->Settings().Password.assign("Sekr1t-pw");
+  client->Settings().AllowUnsafePasswordBind = true;
+  client->Settings().AutoBind = lcbPlain;
+  client->Log = [&](TLdapLogLevel level, std::string_view text) {
+    const char* marks[] = {"trace", "debug", "error", "enter", "leave"};
+    lines.push_back(std::string(marks[static_cast<int>(level)]) + " " + std::string(text));
+  };
+  ASSERT_TRUE(client->Connect(lccNoDiscovery, 0));
+  client->Close();
+  const std::vector<std::string> expected = {"enter Connect",
+                                             "enter Bind as CN=u",
+                                             "debug Bind=true 0 ",
+                                             "leave Bind as CN=u",
+                                             "trace Connected to ldap://127.0.0.1:" + peer.Port(),
+                                             "leave Connect",
+                                             "trace Close",
+                                             "trace Reset"};
+  EXPECT_EQ(lines, expected);
+  for (const std::string& line : lines) EXPECT_EQ(line.find("Sekr1t"), std::string::npos) << line;
+}
+
 TEST(LdapClientTest, NameWithoutPasswordBindsAnonymously) {
   TScriptedLdapPeer peer({Answer(0)});
   auto client = ClientFor(peer);
