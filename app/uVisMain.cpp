@@ -1,21 +1,87 @@
 #include "app/uVisMain.h"
 
+#include <QApplication>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QScreen>
+#include <QShowEvent>
+#include <QStatusBar>
 
+#include "app/consoleimages.h"
+#include "app/logging.h"
+#include "app/uDMMain.h"
+#include "app/uvisconnectconfigs.h"
+#include "app/waitcursor.h"
+#include "directory/ldap_error_message.h"
+#include "directory/messages.h"
 #include "ui_uVisMain.h"
 
 TVisMain* VisMain = nullptr;
 
+std::function<void(TVisMain&, const std::string&, const std::string&)> TVisMain::OpenProperties;
+std::function<bool(TVisMain&)> TVisMain::OpenConnectPicker = [](TVisMain& window) {
+  return OpenConnectConfigs(&window);
+};
+
+namespace {
+
+constexpr int kAutoConnectDelayMs = 200;
+constexpr int kSearchInGridDelayMs = 1000;
+constexpr int kStatusPanelWidth = 200;
+constexpr int kInitialTreeWidth = 260;
+
+// A line written through an action's trace: only while traces are written.
+void TraceLine(TLogLevel level, const std::string& text) {
+  if (ConsoleLog().IsEnabled(TLogLevel::Debug)) ConsoleLog().Log(level, text);
+}
+
+void ConnectError(const std::string& text) {
+  quarn::ShowErrorBox(quarn::Msg(quarn::rsTitleConnectOrBind), text);
+}
+
+}  // namespace
+
 TVisMain::TVisMain(QWidget* parent)
-    : QMainWindow(parent), ui_(std::make_unique<Ui::TVisMain>()), options_(std::make_unique<TOptions>()) {
+    : QMainWindow(parent),
+      ui_(std::make_unique<Ui::TVisMain>()),
+      gridAttributes_{"distinguishedName", "objectClass", "name", "description"},
+      storage_(std::make_unique<TQuarnStorage>()) {
   ui_->setupUi(this);
+  previousUi_ = quarn::SetConsoleUi(&consoleUi_);
+  previousLog_ = quarn::SetConsoleLog(&directoryLog_);
+  statusPanel_ = new QLabel(this);
+  statusPanel_->setObjectName("StatusBar1Panel");
+  statusPanel_->setMinimumWidth(kStatusPanelWidth);
+  ui_->StatusBar1->addWidget(statusPanel_);
   ui_->StatusBar1->setSizeGripEnabled(true);
+  ui_->Splitter->setSizes({kInitialTreeWidth, width() - kInitialTreeWidth});
+  ui_->Splitter->setStretchFactor(1, 1);
+  timerAutoConnect_.setObjectName("Timer_AutoConnect");
+  timerAutoConnect_.setSingleShot(true);
+  timerAutoConnect_.setInterval(kAutoConnectDelayMs);
+  connect(&timerAutoConnect_, &QTimer::timeout, this, [this] { ui_->Action_LdapConnect->trigger(); });
+  timerSearchInGrid_.setObjectName("Timer_SearchInGrid");
+  timerSearchInGrid_.setSingleShot(true);
+  timerSearchInGrid_.setInterval(kSearchInGridDelayMs);
+  SetUpGrid();
+  SetUpActions();
+  ui_->Tree_User->OnDeletion = [this](TLdapTreeNode* node) { history_.Forget(node); };
+  connect(ui_->Tree_User, &TQuarnTreeView::NodeChanged, this, &TVisMain::Tree_UserChange);
+  ui_->MenuItem_DEBUG->menuAction()->setVisible(false);
   CentreInWorkArea();
+  UpdateActions();
   VisMain = this;
 }
 
 TVisMain::~TVisMain() {
+  // Nothing may reach the client after it goes: the tree forgets its nodes
+  // quietly, the store lets go of the client before it is freed.
+  ui_->Tree_User->OnDeletion = nullptr;
+  disconnect(ui_->Tree_User, nullptr, this, nullptr);
+  storage_->SetLdap(nullptr);
+  ldap_.reset();
+  quarn::SetConsoleLog(previousLog_);
+  quarn::SetConsoleUi(previousUi_);
   if (VisMain == this) VisMain = nullptr;
 }
 
@@ -27,6 +93,162 @@ void TVisMain::CentreInWorkArea() {
   move(frame.topLeft());
 }
 
-void TVisMain::LoadOptions() { options_->LoadOptions(); }
+void TVisMain::SetUpActions() {
+  ui_->Action_Previous->setIcon(ImageList1Icon(imgPrevious));
+  ui_->Action_Next->setIcon(ImageList1Icon(imgNext));
+  ui_->Action_Parent->setIcon(ImageList1Icon(imgParent));
+  ui_->Action_Properties->setIcon(ImageList1Icon(imgProperties));
+  ui_->Action_Search->setIcon(ImageList1Icon(imgSearch));
+  ui_->Action_SearchRoot->setIcon(ImageList1Icon(imgSearch));
+  ui_->Action_Refresh->setIcon(ImageList1Icon(imgRefresh));
+  ui_->ToolBar1->insertAction(ui_->Action_Previous, ui_->Action_LdapConnect);
+  ui_->ToolBar1->insertSeparator(ui_->Action_Previous);
+  addAction(ui_->Action_SearchRoot);
+  connect(ui_->Action_LdapConnect, &QAction::triggered, this, &TVisMain::Action_LdapConnectExecute);
+  connect(ui_->Action_LdapDisconnect, &QAction::triggered, this, &TVisMain::Action_LdapDisconnectExecute);
+  connect(ui_->Action_LdapOptions, &QAction::triggered, this, &TVisMain::Action_LdapOptionsExecute);
+  connect(ui_->Action_Quit, &QAction::triggered, this, &QWidget::close);
+  connect(ui_->Action_Refresh, &QAction::triggered, this, &TVisMain::Action_RefreshExecute);
+  connect(ui_->Action_Previous, &QAction::triggered, this, &TVisMain::Action_PreviousExecute);
+  connect(ui_->Action_Next, &QAction::triggered, this, &TVisMain::Action_NextExecute);
+  connect(ui_->Action_Parent, &QAction::triggered, this, &TVisMain::Action_ParentExecute);
+  connect(ui_->Action_Properties, &QAction::triggered, this, &TVisMain::Action_PropertiesExecute);
+  // Enter opens Properties from the tree and the grid, not from an editor.
+  ui_->Action_Properties->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+  ui_->Splitter->addAction(ui_->Action_Properties);
+}
 
-void TVisMain::on_Action_Quit_triggered() { close(); }
+QMenu* TVisMain::MenuItem_ViewWindows() const {
+  return ui_->MenuItem_ViewWindows;
+}
+
+void TVisMain::LoadOptions() {
+  Options().LoadOptions();
+  ui_->Tree_User->SetFilter(Options().TreeFilter());
+}
+
+bool TVisMain::Connected() const {
+  return ldap_ && ldap_->Connected();
+}
+
+QString TVisMain::StatusText() const {
+  return statusPanel_->text();
+}
+
+TLogTrace TVisMain::ActionTrace(const QAction* action) const {
+  return TLogTrace(ConsoleLog(), "Action " + action->text().toStdString());
+}
+
+void TVisMain::UpdateActions() {
+  const bool connected = Connected();
+  ui_->Action_LdapConnect->setIcon(ImageListQuarnIcon(connected ? imgQuarnConnected : imgQuarnDisconnected));
+  ui_->Action_LdapDisconnect->setEnabled(connected);
+  ui_->Action_Refresh->setEnabled(connected);
+  ui_->Action_Search->setEnabled(connected);
+  ui_->Action_SearchRoot->setEnabled(connected);
+  const bool objectChosen =
+      ui_->Tree_User->Selected() || !ui_->KivGrid_ObjectsView->SelectedObjects().empty();
+  ui_->Action_Properties->setEnabled(connected && objectChosen);
+}
+
+void TVisMain::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  const int treeMinimum = ui_->Tree_User->minimumWidth();
+  ui_->Panel_Objects->setMinimumWidth(treeMinimum);
+  setMinimumWidth(treeMinimum + ui_->Splitter->handleWidth() + treeMinimum);
+  if (DMMain && DMMain->AutoConnect() && !event->spontaneous()) timerAutoConnect_.start();
+  if (DMMain) {
+    ui_->MenuItem_ViewThemeLight->setChecked(DMMain->Theme() == ThemeLight);
+    ui_->MenuItem_ViewThemeDark->setChecked(DMMain->Theme() == ThemeDark);
+    ui_->MenuItem_ViewThemeSystem->setChecked(DMMain->Theme() == ThemeSystem);
+  }
+}
+
+// Connection --------------------------------------------------------------
+
+void TVisMain::Action_LdapConnectExecute() {
+  const TLogTrace trace = ActionTrace(ui_->Action_LdapConnect);
+  if (ldap_) Disconnect();
+  if (!DMMain || DMMain->ConfigName().empty()) {
+    ConnectionOptions();
+    return;
+  }
+  DMMain->LoadConfig("");
+  if (!AreConnectionEntriesValid()) {
+    TraceLine(TLogLevel::Error, "Invalid connection entries.");
+    return;
+  }
+  if (!Connect()) ConnectionOptions();
+  UpdateActions();
+}
+
+bool TVisMain::Connect() {
+  auto client = std::make_unique<quarn::TQuarnLdapClient>(DMMain->LdapConfiguration());
+  client->TlsContext.IgnoreCertificateErrors = DMMain->AllowUnsafePasswordBind();
+  client->SearchSDFlags = 7;
+  bool connected = false;
+  {
+    const TWaitCursor wait;
+    connected = client->Connect(quarn::lccCldap | quarn::lccTlsFirst, 500);
+  }
+  if (!connected) {
+    ConnectError(quarn::GetLdapErrMsg(quarn::Msg(quarn::rsConnectFailed), *client));
+    return false;
+  }
+  ldap_ = std::move(client);
+  {
+    const TWaitCursor wait;
+    defaultDN_ = ldap_->DefaultDN();
+    statusPanel_->setText(
+        QString::fromStdString("DC: " + ldap_->Settings().TargetHost + "  |  User: " + ldap_->BoundUser()));
+    storage_->SetLdap(ldap_.get());
+  }
+  Action_RefreshExecute();
+  return true;
+}
+
+bool TVisMain::AreConnectionEntriesValid() {
+  if (DMMain->TargetHost().empty() && DMMain->UseTls()) {
+    ConnectError(quarn::Msg(quarn::rsMissingDomain));
+    return false;
+  }
+  if (DMMain->TargetPort().empty()) {
+    ConnectError(quarn::Msg(quarn::rsMissingPort));
+    return false;
+  }
+  if (!DMMain->UseCredentials()) return true;
+  if (DMMain->UserName().empty()) {
+    ConnectError(quarn::Msg(quarn::rsMissingUser));
+    return false;
+  }
+  if (DMMain->Password().reveal().empty()) return OpenConnectPicker(*this);
+  return true;
+}
+
+void TVisMain::Action_LdapDisconnectExecute() {
+  const TLogTrace trace = ActionTrace(ui_->Action_LdapDisconnect);
+  Disconnect();
+}
+
+void TVisMain::Disconnect() {
+  ui_->Tree_User->Clear();
+  ui_->KivGrid_ObjectsView->Clear();
+  ui_->KivGrid_ObjectsView->UpdateSelectedAndTotalLabel();
+  history_.Clear();
+  if (ldap_) ldap_->Close();
+  statusPanel_->clear();
+  storage_->SetLdap(nullptr);
+  ldap_.reset();
+  UpdateActions();
+}
+
+void TVisMain::Action_LdapOptionsExecute() {
+  const TLogTrace trace = ActionTrace(ui_->Action_LdapOptions);
+  ConnectionOptions();
+}
+
+void TVisMain::ConnectionOptions() {
+  if (!OpenConnectPicker(*this)) return;
+  Disconnect();
+  if (DMMain && DMMain->AutoConnect()) Action_LdapConnectExecute();
+}

@@ -1,0 +1,62 @@
+#include "app/quarnstorage.h"
+
+#include <QElapsedTimer>
+#include <QTime>
+#include <stdexcept>
+
+#include "app/logging.h"
+#include "app/pagedsearch.h"
+#include "directory/ldap_client.h"
+
+TQuarnStorage::TQuarnStorage(std::string optionsFile)
+    : options_(std::make_unique<TOptions>(std::move(optionsFile))) {}
+
+TQuarnStorage::~TQuarnStorage() = default;
+
+void TQuarnStorage::SetLdap(quarn::TLdapClient* client) {
+  if (client == ldap_) return;
+  sidCache_.reset();
+  storage_.reset();
+  ldap_ = client;
+  if (!client) return;
+  storage_ = std::make_unique<TLdapStorage>();
+  sidCache_ = std::make_unique<quarn::TSidCache>(*client, client->DefaultDN(), options_->SearchPageSize());
+  QElapsedTimer timer;
+  timer.start();
+  SetupSchema();
+  if (ConsoleLog().IsEnabled(TLogLevel::Debug))
+    ConsoleLog().Log(
+        TLogLevel::Debug,
+        QTime(0, 0).addMSecs(static_cast<int>(timer.elapsed())).toString("ss:zzz").toStdString());
+}
+
+void TQuarnStorage::SetupSchema() {
+  if (!ldap_ || !storage_) return;
+  // The configuration DN is read before paging starts: reading the root DSE
+  // is a search of its own.
+  const std::string base = "CN=Schema," + ldap_->ConfigDN();
+  TPagedSearch paging(*ldap_, 1000);
+  ldap_->SearchScope = quarn::lssWholeSubtree;
+  do {
+    if (!ldap_->Search(base, false, "", {"*"})) return;
+    storage_->AddOrUpdate(ldap_->SearchResult);
+  } while (!ldap_->SearchCookie.empty());
+}
+
+const std::string& TQuarnStorage::ConfigDN() const {
+  if (!ldap_ || !storage_) throw std::logic_error("The console store has no connection");
+  return ldap_->ConfigDN();
+}
+
+std::vector<std::string> TQuarnStorage::ListSchemaAttributeNames(std::string_view attribute) {
+  return storage_ ? storage_->ListSchemaAttributeNames(ConfigDN(), attribute) : std::vector<std::string>{};
+}
+
+void TQuarnStorage::ListSchemaAttributes(quarn::TDocVariantData& document,
+                                         const std::vector<std::string>& attributes) {
+  if (storage_) storage_->ListSchemaAttributes(ConfigDN(), document, attributes);
+}
+
+std::string TQuarnStorage::GetSchemaObjectName(std::string_view attribute, std::string_view value) {
+  return storage_ ? storage_->GetSchemaObjectName(ConfigDN(), attribute, value) : std::string();
+}

@@ -1,0 +1,246 @@
+#include "app/quarntreeview.h"
+
+#include <utility>
+
+#include "app/docmembers.h"
+#include "app/pagedsearch.h"
+#include "components/kivstrings.h"
+#include "directory/console_helpers.h"
+#include "directory/ldap_client.h"
+
+using quarn::TDocVariantData;
+
+namespace {
+
+const std::vector<std::string> kNodeAttributes = {"distinguishedName", "objectClass", "gPLink", "name"};
+
+std::string FirstReadable(const quarn::TLdapResult& entry, std::string_view name) {
+  const quarn::TLdapAttribute* attribute = entry.Find(name);
+  return attribute && attribute->Count() > 0 ? attribute->GetReadable(0) : std::string();
+}
+
+std::vector<std::string> AllReadable(const quarn::TLdapResult& entry, std::string_view name) {
+  const quarn::TLdapAttribute* attribute = entry.Find(name);
+  return attribute ? attribute->GetAllReadable() : std::vector<std::string>{};
+}
+
+// The node's image follows its class until it has one.
+void EnsureImage(TLdapTreeNode* node) {
+  if (node->ImageIndex() == -1) node->SetImageIndex(quarn::ObjectClassToImageIndex(node->LastObjectClass()));
+}
+
+std::string Text(const TDocVariantData& object, std::string_view name) {
+  const TDocVariantData* member = FindMember(object, name);
+  return member && member->is_string() ? member->get<std::string>() : std::string();
+}
+
+bool Flag(const TDocVariantData& object, std::string_view name) {
+  const TDocVariantData* member = FindMember(object, name);
+  return member && member->is_boolean() && member->get<bool>();
+}
+
+}  // namespace
+
+TQuarnTreeView::TQuarnTreeView(QWidget* parent) : QTreeWidget(parent) {
+  setColumnCount(1);
+  setHeaderHidden(true);
+  setSelectionMode(QAbstractItemView::SingleSelection);
+  setEditTriggers(QAbstractItemView::NoEditTriggers);
+  connect(this, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* current) {
+    if (!holdSignals_) emit NodeChanged(static_cast<TLdapTreeNode*>(current));
+  });
+}
+
+TQuarnTreeView::~TQuarnTreeView() {
+  // Nodes go with the widget; nobody must hold on to them.
+  OnDeletion = nullptr;
+}
+
+TLdapTreeNode* TQuarnTreeView::Selected() const {
+  return static_cast<TLdapTreeNode*>(currentItem());
+}
+
+void TQuarnTreeView::SetSelected(TLdapTreeNode* node) {
+  setCurrentItem(node);
+}
+
+void TQuarnTreeView::ForgetSubtree(TLdapTreeNode* node) {
+  for (int i = 0; i < node->childCount(); ++i) ForgetSubtree(node->ChildNode(i));
+  if (OnDeletion) OnDeletion(node);
+}
+
+void TQuarnTreeView::DeleteNode(TLdapTreeNode* node) {
+  if (!node) return;
+  ForgetSubtree(node);
+  if (node == root_) root_ = nullptr;
+  delete node;
+}
+
+void TQuarnTreeView::Clear() {
+  const bool held = std::exchange(holdSignals_, true);
+  DeleteNode(root_);
+  clear();
+  holdSignals_ = held;
+  emit NodeChanged(nullptr);
+}
+
+TLdapTreeNode* TQuarnTreeView::SetRootLdapNode(quarn::TLdapClient& client, std::string_view dn) {
+  quarn::TLdapResult* entry = client.SearchObject(dn, "", kNodeAttributes);
+  if (!entry) return nullptr;
+  const quarn::TLdapResult object = *entry;
+  DeleteNode(root_);
+  auto* node = new TLdapTreeNode();
+  node->SetCaption(quarn::DNToCN(dn, true));
+  node->SetDistinguishedName(FirstReadable(object, "distinguishedName"));
+  node->SetObjectClass(AllReadable(object, "objectClass"));
+  node->SetGPLink(FirstReadable(object, "gPLink"));
+  EnsureImage(node);
+  addTopLevelItem(node);
+  node->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+  node->setExpanded(true);
+  setCurrentItem(node);
+  root_ = node;
+  return node;
+}
+
+void TQuarnTreeView::BackupChildren(const TLdapTreeNode* node, TDocVariantData& document) const {
+  if (node->childCount() == 0) return;
+  TDocVariantData& children = MemberOrAdd(document, node->DistinguishedName());
+  for (int i = 0; i < node->childCount(); ++i) {
+    const TLdapTreeNode* child = node->ChildNode(i);
+    TDocVariantData state = TDocVariantData::object();
+    state["name"] = child->Caption();
+    state["selected"] = child->isSelected();
+    state["focused"] = child == currentItem();
+    state["expanded"] = child->isExpanded();
+    state["imageIndex"] = child->ImageIndex();
+    state["distinguishedName"] = child->DistinguishedName();
+    state["objectClass"] = child->ObjectClass();
+    state["gPLink"] = child->GPLink();
+    children[child->DistinguishedName()] = std::move(state);
+  }
+  for (int i = 0; i < node->childCount(); ++i) BackupChildren(node->ChildNode(i), document);
+}
+
+void TQuarnTreeView::BackupNodes(TDocVariantData& document) const {
+  if (!document.is_object()) document = TDocVariantData::object();
+  if (root_) BackupChildren(root_, document);
+}
+
+void TQuarnTreeView::RestoreChildren(TLdapTreeNode* node, const TDocVariantData& document) {
+  const TDocVariantData* children = FindMember(document, node->DistinguishedName());
+  if (!children || !children->is_object()) return;
+  for (const auto& saved : children->items()) {
+    const TDocVariantData& state = saved.value();
+    auto* child = new TLdapTreeNode();
+    node->addChild(child);
+    child->SetDistinguishedName(Text(state, "distinguishedName"));
+    const TDocVariantData* classes = FindMember(state, "objectClass");
+    if (classes && classes->is_array()) child->SetObjectClass(classes->get<std::vector<std::string>>());
+    child->SetGPLink(Text(state, "gPLink"));
+    child->SetCaption(Text(state, "name"));
+    RestoreChildren(child, document);
+    if (Flag(state, "selected") || Flag(state, "focused")) setCurrentItem(child);
+    if (Flag(state, "expanded")) child->setExpanded(true);
+    const TDocVariantData* image = FindMember(state, "imageIndex");
+    child->SetImageIndex(image && image->is_number_integer() ? image->get<int>() : -1);
+    EnsureImage(child);
+  }
+}
+
+void TQuarnTreeView::RestoreNodes(const TDocVariantData& document) {
+  if (root_) RestoreChildren(root_, document);
+}
+
+void TQuarnTreeView::RefreshLdap(quarn::TLdapClient& client, std::string_view dn) {
+  const bool held = std::exchange(holdSignals_, true);
+  setUpdatesEnabled(false);
+  struct TRestore {
+    TQuarnTreeView* tree;
+    bool held;
+    ~TRestore() {
+      tree->setUpdatesEnabled(true);
+      tree->holdSignals_ = held;
+    }
+  } restore{this, held};
+  TDocVariantData saved = TDocVariantData::object();
+  BackupNodes(saved);
+  if (SetRootLdapNode(client, dn)) RestoreNodes(saved);
+  RefreshNodeLdap(client, Selected() ? Selected() : root_);
+}
+
+void TQuarnTreeView::UpdateChild(TLdapTreeNode* node, const quarn::TLdapResult& entry, TChildMap& remaining) {
+  const std::string dn = FirstReadable(entry, "distinguishedName");
+  if (dn.empty()) return;
+  TLdapTreeNode* child = nullptr;
+  if (const auto found = remaining.find(StrLowerAscii(dn)); found != remaining.end()) {
+    child = found->second;
+    remaining.erase(found);
+  } else {
+    child = new TLdapTreeNode();
+    node->addChild(child);
+  }
+  child->SetDistinguishedName(dn);
+  child->SetCaption(FirstReadable(entry, "name"));
+  child->SetObjectClass(AllReadable(entry, "objectClass"));
+  child->SetGPLink(FirstReadable(entry, "gPLink"));
+  EnsureImage(child);
+}
+
+bool TQuarnTreeView::ReadChildrenPage(quarn::TLdapClient& client, TLdapTreeNode* node, TChildMap& remaining) {
+  if (!client.Search(node->DistinguishedName(), false, filter_, kNodeAttributes)) return false;
+  for (int i = 0; i < client.SearchResult.Count(); ++i)
+    UpdateChild(node, client.SearchResult.Items(i), remaining);
+  return true;
+}
+
+void TQuarnTreeView::RefreshNodeLdap(quarn::TLdapClient& client, TLdapTreeNode* node) {
+  if (!node) return;
+  TChildMap remaining;
+  for (int i = 0; i < node->childCount(); ++i)
+    remaining.emplace(StrLowerAscii(node->ChildNode(i)->DistinguishedName()), node->ChildNode(i));
+  {
+    TPagedSearch paging(client, 1000);
+    client.SearchScope = quarn::lssSingleLevel;
+    do {
+      if (!ReadChildrenPage(client, node, remaining)) return;
+    } while (!client.SearchCookie.empty());
+  }
+  // A deleted node that held the selection hands it to its parent quietly:
+  // a selection signal here would reload this very node.
+  const bool held = std::exchange(holdSignals_, true);
+  for (const auto& [dn, child] : remaining) {
+    if (child == currentItem()) setCurrentItem(node);
+    DeleteNode(child);
+  }
+  holdSignals_ = held;
+}
+
+TLdapTreeNode* TQuarnTreeView::FindIn(TLdapTreeNode* node, std::string_view dn) const {
+  if (node->DistinguishedName() == dn) return node;
+  for (int i = 0; i < node->childCount(); ++i)
+    if (TLdapTreeNode* found = FindIn(node->ChildNode(i), dn)) return found;
+  return nullptr;
+}
+
+TLdapTreeNode* TQuarnTreeView::Find(std::string_view dn) const {
+  return root_ ? FindIn(root_, dn) : nullptr;
+}
+
+bool TQuarnTreeView::Select(std::string_view dn) {
+  TLdapTreeNode* node = Find(dn);
+  if (!node) return false;
+  SetSelected(node);
+  return true;
+}
+
+TLdapTreeNode* TQuarnTreeView::Search(quarn::TLdapClient& client, std::string_view dn) {
+  if (!root_) return nullptr;
+  const TStringArray components = StrSplit(quarn::DNToCN(dn), "/", false, 0);
+  TLdapTreeNode* node = root_;
+  for (std::size_t k = 1; k < components.size() && node; ++k) {
+    RefreshNodeLdap(client, node);
+    node = Find("OU=" + components[k] + "," + node->DistinguishedName());
+  }
+  return node;
+}

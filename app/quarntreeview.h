@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QTreeWidget>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "app/ldaptreenode.h"
+#include "directory/ldap_documents.h"
+
+namespace quarn {
+class TLdapClient;
+class TLdapResult;
+}  // namespace quarn
+
+// The tree of containers: the base object of the connection as its one root
+// and, below it, the children of each node read one level at a time with
+// the tree filter. A refresh rebuilds the root and puts back the nodes shown
+// before, with their states, from a saved copy.
+class TQuarnTreeView : public QTreeWidget {
+  Q_OBJECT
+
+ public:
+  explicit TQuarnTreeView(QWidget* parent = nullptr);
+  ~TQuarnTreeView() override;
+
+  const std::string& Filter() const { return filter_; }
+  void SetFilter(std::string_view filter) { filter_ = filter; }
+  TLdapTreeNode* RootNode() const { return root_; }
+  TLdapTreeNode* Selected() const;
+
+  // Called for every node about to be deleted (its descendants first).
+  std::function<void(TLdapTreeNode*)> OnDeletion;
+
+  // Reads the base object and makes it the new, selected, expanded root;
+  // null (tree untouched) when it cannot be read.
+  TLdapTreeNode* SetRootLdapNode(quarn::TLdapClient& client, std::string_view dn);
+  void BackupNodes(quarn::TDocVariantData& document) const;
+  void RestoreNodes(const quarn::TDocVariantData& document);
+  // Rebuilds the tree under `dn`, restores the nodes shown before and
+  // reloads the selected node's children. Selection signals are held back
+  // until the end; NodeChanged is not emitted for the restored selection.
+  void RefreshLdap(quarn::TLdapClient& client, std::string_view dn);
+  // Reloads one node's children; a failed search deletes none.
+  void RefreshNodeLdap(quarn::TLdapClient& client, TLdapTreeNode* node);
+  // The first node in tree order whose DN equals `dn` (case-sensitive).
+  TLdapTreeNode* Find(std::string_view dn) const;
+  bool Select(std::string_view dn);
+  // Loads the levels down to `dn` through organisational units and returns
+  // the deepest one reached, or null.
+  TLdapTreeNode* Search(quarn::TLdapClient& client, std::string_view dn);
+  void Clear();
+
+  // Selects a node (or none) as the user would, emitting NodeChanged.
+  void SetSelected(TLdapTreeNode* node);
+
+ signals:
+  // The selected node changed (null: none).
+  void NodeChanged(TLdapTreeNode* node);
+
+ private:
+  void DeleteNode(TLdapTreeNode* node);
+  void ForgetSubtree(TLdapTreeNode* node);
+  void BackupChildren(const TLdapTreeNode* node, quarn::TDocVariantData& document) const;
+  void RestoreChildren(TLdapTreeNode* node, const quarn::TDocVariantData& document);
+  // Children by DN in lower case.
+  using TChildMap = std::unordered_map<std::string, TLdapTreeNode*>;
+  bool ReadChildrenPage(quarn::TLdapClient& client, TLdapTreeNode* node, TChildMap& remaining);
+  void UpdateChild(TLdapTreeNode* node, const quarn::TLdapResult& entry, TChildMap& remaining);
+  TLdapTreeNode* FindIn(TLdapTreeNode* node, std::string_view dn) const;
+
+  std::string filter_;
+  TLdapTreeNode* root_ = nullptr;
+  bool holdSignals_ = false;
+};

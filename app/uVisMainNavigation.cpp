@@ -1,0 +1,319 @@
+// TVisMain: the tree, the object grid of the selected container, type-ahead
+// and the navigation history.
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+#include "app/consoleimages.h"
+#include "app/gridimagedelegate.h"
+#include "app/logging.h"
+#include "app/pagedsearch.h"
+#include "app/uVisMain.h"
+#include "app/waitcursor.h"
+#include "components/kiv.ui.grid.columns.h"
+#include "components/kiv.ui.grid.h"
+#include "components/kiv.ui.grid.node.h"
+#include "directory/console_helpers.h"
+#include "directory/ldap_error_message.h"
+#include "ui_uVisMain.h"
+
+using quarn::TDocVariantData;
+
+namespace {
+
+constexpr int kNoClassImage = 21;
+
+std::string TextMember(const TDocVariantData* row, std::string_view name) {
+  if (!row || !row->is_object()) return {};
+  const auto found = row->find(std::string(name));
+  return found != row->end() && found->is_string() ? found->get<std::string>() : std::string();
+}
+
+}  // namespace
+
+void TVisMain::SetUpGrid() {
+  TKivGrid& grid = *ui_->KivGrid_ObjectsView;
+  TKivGridColumn* name = grid.AddColumn("name", "Name", 232);
+  name->Required = true;
+  // In-place renaming needs the rename task; until then the name is shown only.
+  name->ReadOnly = true;
+  grid.AddColumn("objectClass", "Type", 135)->ReadOnly = true;
+  grid.AddColumn("description", "Description", 349)->ReadOnly = true;
+  grid.ZebraPaint = true;
+  grid.FilterOptions().CaseInsensitive = true;
+  grid.setSelectionMode(QAbstractItemView::ExtendedSelection);
+  grid.setSelectionBehavior(QAbstractItemView::SelectRows);
+  grid.setContextMenuPolicy(Qt::CustomContextMenu);
+  grid.SetSelectedAndTotalLabel(ui_->Label1);
+  grid.OnGetText = [this](TKivGrid&, TKivNode*, const TDocVariantData& row, int column, TVSTTextType,
+                          QString& text) { GridText(row, column, text); };
+  auto* images = new TGridImageDelegate(
+      grid.itemDelegate(),
+      [this](const QModelIndex& index) {
+        TKivGrid& view = *ui_->KivGrid_ObjectsView;
+        const TDocVariantData* row = view.GetNodeAsPDocVariantData(view.NodeOf(index), false);
+        return row ? GridImage(*row) : QIcon();
+      },
+      &grid);
+  grid.setItemDelegateForColumn(0, images);
+  grid.installEventFilter(this);
+  grid.viewport()->installEventFilter(this);
+  connect(&grid, &QAbstractItemView::doubleClicked, this, [this] { GridDoubleClick(); });
+  connect(grid.selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { UpdateActions(); });
+}
+
+// Array members show their last element (the most specific class).
+void TVisMain::GridText(const TDocVariantData& row, int column, QString& text) const {
+  const TKivGridColumn* bound = ui_->KivGrid_ObjectsView->FindColumnByIndex(column);
+  if (!bound || !row.is_object()) return;
+  const auto member = row.find(bound->PropertyName());
+  if (member == row.end() || !member->is_array() || member->empty()) return;
+  const TDocVariantData& last = member->back();
+  text = QString::fromStdString(last.is_string() ? last.get<std::string>() : last.dump());
+}
+
+QIcon TVisMain::GridImage(const TDocVariantData& row) const {
+  const auto classes = row.is_object() ? row.find("objectClass") : row.end();
+  if (!row.is_object() || classes == row.end() || !classes->is_array() || classes->empty() ||
+      !classes->back().is_string())
+    return ImageList1Icon(kNoClassImage);
+  return ImageList1Icon(quarn::ObjectClassToImageIndex(classes->back().get<std::string>()));
+}
+
+// Refresh -----------------------------------------------------------------
+
+void TVisMain::Action_RefreshExecute() {
+  const TLogTrace trace = ActionTrace(ui_->Action_Refresh);
+  if (!ldap_) return;
+  {
+    const TWaitCursor wait;
+    if (ConsoleLog().IsEnabled(TLogLevel::Debug)) ConsoleLog().Log(TLogLevel::Info, "Reload tree");
+    history_.Clear();
+    ui_->Tree_User->RefreshLdap(*ldap_, defaultDN_);
+  }
+  // The restored selection is shown as a selection by the user would be,
+  // without reading its children a second time.
+  if (TLdapTreeNode* node = ui_->Tree_User->Selected()) {
+    UpdateTreeImages(node);
+    UpdateObjectsView(node);
+    history_.Push(node);
+  }
+  UpdateActions();
+}
+
+void TVisMain::Tree_UserChange(TLdapTreeNode* node) {
+  if (node && ldap_) {
+    const TWaitCursor wait;
+    ui_->Tree_User->RefreshNodeLdap(*ldap_, node);
+    UpdateTreeImages(node);
+    UpdateObjectsView(node);
+    history_.Push(node);
+  }
+  UpdateActions();
+}
+
+void TVisMain::UpdateTreeImages(TLdapTreeNode* node) {
+  if (!node) return;
+  const auto update = [](TLdapTreeNode* item) {
+    item->SetImageIndex(quarn::ObjectClassToImageIndex(item->LastObjectClass()));
+  };
+  update(node);
+  for (int i = 0; i < node->childCount(); ++i) update(node->ChildNode(i));
+}
+
+// The object grid -----------------------------------------------------------
+
+void TVisMain::UpdateObjectsView(TLdapTreeNode* node) {
+  if (!node) node = ui_->Tree_User->Selected();
+  if (!node || !ldap_) return;
+  TKivGrid& grid = *ui_->KivGrid_ObjectsView;
+  std::vector<std::string> selected;
+  for (const TDocVariantData* row : grid.SelectedObjects())
+    selected.push_back(TextMember(row, "distinguishedName"));
+  const std::string focused = TextMember(grid.GetFocusedRow(), "distinguishedName");
+  grid.Clear();
+  const TWaitCursor wait;
+  if (FillGrid(node->DistinguishedName())) ReselectRows(selected, focused);
+  grid.UpdateSelectedAndTotalLabel();
+  grid.viewport()->update();
+}
+
+bool TVisMain::FillGrid(const std::string& baseDN) {
+  TKivGrid& grid = *ui_->KivGrid_ObjectsView;
+  TDocVariantData found = TDocVariantData::object();
+  bool ok = false;
+  {
+    TPagedSearch paging(*ldap_, Options().SearchPageSize());
+    ldap_->SearchPagingBegin(Options().SearchPageNumber());
+    struct TEndPaging {
+      quarn::TQuarnLdapClient& client;
+      ~TEndPaging() { client.SearchPagingEnd(); }
+    } endPaging{*ldap_};
+    ldap_->SearchScope = quarn::lssSingleLevel;
+    ok = ldap_->SearchAllDocPaged(found, baseDN, false, gridFilter_, gridAttributes_);
+  }
+  if (!ok) {
+    quarn::LdapErrorMessage(*ldap_, quarn::ConsoleLog());
+    return false;
+  }
+  TDocVariantData& rows = grid.Data();
+  if (!rows.is_array()) rows = TDocVariantData::array();
+  for (auto& object : found.items()) rows.push_back(std::move(object.value()));
+  grid.LoadData();
+  return true;
+}
+
+void TVisMain::ReselectRows(const std::vector<std::string>& selected, const std::string& focused) {
+  TKivGrid& grid = *ui_->KivGrid_ObjectsView;
+  grid.clearSelection();
+  grid.selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+  for (TKivNode* node : grid.VisibleNodes()) {
+    const std::string dn = TextMember(grid.GetNodeAsPDocVariantData(node, false), "distinguishedName");
+    const QModelIndex index = grid.IndexOf(node);
+    if (std::find(selected.begin(), selected.end(), dn) != selected.end())
+      grid.selectionModel()->select(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    if (!focused.empty() && dn == focused)
+      grid.selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+  }
+}
+
+// Type-ahead, mouse and double-click ----------------------------------------
+
+bool TVisMain::eventFilter(QObject* watched, QEvent* event) {
+  TKivGrid* grid = ui_ ? ui_->KivGrid_ObjectsView : nullptr;
+  if (grid && watched == grid && event->type() == QEvent::KeyPress) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const QString text = key->text();
+    const bool typed = text.size() == 1 && text.at(0).isPrint() && !text.at(0).isSpace() &&
+                       !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    if (typed) {
+      TypeAhead(text);
+      return true;
+    }
+  }
+  if (grid && watched == grid->viewport() && event->type() == QEvent::MouseButtonPress)
+    GridMousePress(static_cast<QMouseEvent*>(event)->position().toPoint());
+  return QMainWindow::eventFilter(watched, event);
+}
+
+// Characters typed less than a second apart build one search text.
+void TVisMain::TypeAhead(const QString& character) {
+  if (timerSearchInGrid_.isActive())
+    timerSearchInGrid_.stop();
+  else
+    gridSearchText_.clear();
+  gridSearchText_ += character;
+  SearchGrid(gridSearchText_);
+  timerSearchInGrid_.start();
+}
+
+// Focuses the first row, from the top, with a cell that holds the text
+// (letter case aside); false when none does.
+bool TVisMain::SearchGrid(const QString& text) {
+  TKivGrid& grid = *ui_->KivGrid_ObjectsView;
+  if (text.trimmed().isEmpty()) return false;
+  const int columns = grid.Columns().Count();
+  for (TKivNode* node : grid.VisibleNodes()) {
+    for (int column = 0; column < columns; ++column) {
+      if (!grid.CellText(node, column).contains(text, Qt::CaseInsensitive)) continue;
+      const QModelIndex index = grid.IndexOf(node, column);
+      grid.selectionModel()->setCurrentIndex(index,
+                                             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+      grid.scrollTo(index);
+      return true;
+    }
+  }
+  return false;
+}
+
+void TVisMain::GridMousePress(const QPoint& position) {
+  TKivGrid& grid = *ui_->KivGrid_ObjectsView;
+  if (grid.indexAt(position).isValid()) return;
+  grid.clearSelection();
+  grid.selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+}
+
+void TVisMain::GridDoubleClick() {
+  TKivGrid& grid = *ui_->KivGrid_ObjectsView;
+  const std::string dn = TextMember(grid.GetFocusedRow(), "distinguishedName");
+  TLdapTreeNode* parent = ui_->Tree_User->Selected();
+  for (int i = 0; parent && !dn.empty() && i < parent->childCount(); ++i) {
+    if (parent->ChildNode(i)->DistinguishedName() != dn) continue;
+    ui_->Tree_User->SetSelected(parent->ChildNode(i));
+    return;
+  }
+  Action_PropertiesExecute();
+}
+
+// Navigation ---------------------------------------------------------------
+
+void TVisMain::Action_PreviousExecute() {
+  const TLogTrace trace = ActionTrace(ui_->Action_Previous);
+  if (TLdapTreeNode* node = history_.Previous()) ui_->Tree_User->SetSelected(node);
+}
+
+void TVisMain::Action_NextExecute() {
+  const TLogTrace trace = ActionTrace(ui_->Action_Next);
+  if (TLdapTreeNode* node = history_.Next()) ui_->Tree_User->SetSelected(node);
+}
+
+void TVisMain::Action_ParentExecute() {
+  const TLogTrace trace = ActionTrace(ui_->Action_Parent);
+  TLdapTreeNode* node = ui_->Tree_User->Selected();
+  if (node && node->ParentNode()) ui_->Tree_User->SetSelected(node->ParentNode());
+}
+
+// Properties and the selected object -----------------------------------------
+
+bool TVisMain::ChooseProperties(std::string& name, std::string& dn) const {
+  TKivGrid& grid = *ui_->KivGrid_ObjectsView;
+  TLdapTreeNode* node = ui_->Tree_User->Selected();
+  const auto fromNode = [&] {
+    name = node->Caption();
+    dn = node->DistinguishedName();
+    return true;
+  };
+  const auto fromRow = [&](const TDocVariantData* row) {
+    name = TextMember(row, "name");
+    dn = TextMember(row, "distinguishedName");
+    return !name.empty() && !dn.empty();
+  };
+  if (node && ui_->Tree_User->hasFocus()) return fromNode();
+  if (const TDocVariantData* focused = grid.GetFocusedRow()) return fromRow(focused);
+  if (const std::vector<TDocVariantData*> rows = grid.SelectedObjects(); !rows.empty())
+    return fromRow(rows.front());
+  return node ? fromNode() : false;
+}
+
+void TVisMain::Action_PropertiesExecute() {
+  const TLogTrace trace = ActionTrace(ui_->Action_Properties);
+  std::string name;
+  std::string dn;
+  if (ChooseProperties(name, dn) && OpenProperties) OpenProperties(*this, name, dn);
+}
+
+std::string TVisMain::GetSelectedDN() const {
+  TKivGrid& grid = *ui_->KivGrid_ObjectsView;
+  if (grid.hasFocus()) {
+    const std::string dn = TextMember(grid.GetFocusedRow(), "distinguishedName");
+    if (!dn.empty()) return dn;
+  }
+  const TLdapTreeNode* node = ui_->Tree_User->Selected();
+  return node ? node->DistinguishedName() : std::string();
+}
+
+void TVisMain::Focus(const std::string& dn) {
+  if (!ldap_) return;
+  const std::string parent = dn == ldap_->DefaultDN(defaultDN_) ? std::string() : quarn::GetParentDN(dn);
+  if (!ui_->Tree_User->Select(parent)) {
+    if (TLdapTreeNode* node = ui_->Tree_User->Search(*ldap_, parent)) ui_->Tree_User->SetSelected(node);
+  }
+  UpdateObjectsView(ui_->Tree_User->Selected());
+  TKivGrid& grid = *ui_->KivGrid_ObjectsView;
+  grid.clearSelection();
+  grid.selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+  for (TKivNode* node : grid.VisibleNodes())
+    if (TextMember(grid.GetNodeAsPDocVariantData(node, false), "distinguishedName") == dn)
+      grid.selectionModel()->select(grid.IndexOf(node),
+                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
+}
