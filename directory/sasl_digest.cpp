@@ -11,40 +11,30 @@ namespace quarn {
 
 namespace {
 
+// The library's getter of an algorithm's hash.
+using TMdGetter = decltype(&::EVP_md5) TOpenSslApi::*;
+
 struct TAlgoInfo {
   const char* Name;
   const char* Mechanism;
   bool Session;
+  TMdGetter Md;
 };
 
 constexpr TAlgoInfo ALGOS[] = {
-    {"MD5", nullptr, false},         {"MD5-sess", "DIGEST-MD5", true},
-    {"SHA-256", nullptr, false},     {"SHA-256-sess", "DIGEST-SHA-256", true},
-    {"SHA-512-256", nullptr, false}, {"SHA-512-256-sess", "DIGEST-SHA-512-256", true},
-    {"SHA3-256", nullptr, false},    {"SHA3-256-sess", nullptr, true},
+    {"MD5", nullptr, false, &TOpenSslApi::EVP_md5},
+    {"MD5-sess", "DIGEST-MD5", true, &TOpenSslApi::EVP_md5},
+    {"SHA-256", nullptr, false, &TOpenSslApi::EVP_sha256},
+    {"SHA-256-sess", "DIGEST-SHA-256", true, &TOpenSslApi::EVP_sha256},
+    {"SHA-512-256", nullptr, false, &TOpenSslApi::EVP_sha512_256},
+    {"SHA-512-256-sess", "DIGEST-SHA-512-256", true, &TOpenSslApi::EVP_sha512_256},
+    {"SHA3-256", nullptr, false, &TOpenSslApi::EVP_sha3_256},
+    {"SHA3-256-sess", nullptr, true, &TOpenSslApi::EVP_sha3_256},
 };
-
-const EVP_MD* Md(const TOpenSslApi& ssl, TDigestAlgo algo) {
-  switch (algo) {
-    case daMD5:
-    case daMD5_Sess:
-      return ssl.EVP_md5();
-    case daSHA256:
-    case daSHA256_Sess:
-      return ssl.EVP_sha256();
-    case daSHA512_256:
-    case daSHA512_256_Sess:
-      return ssl.EVP_sha512_256();
-    case daSHA3_256:
-    case daSHA3_256_Sess:
-      return ssl.EVP_sha3_256();
-  }
-  return nullptr;
-}
 
 class THasher {
  public:
-  THasher(const TOpenSslApi& ssl, TDigestAlgo algo) : ssl_(ssl), md_(Md(ssl, algo)) {}
+  THasher(const TOpenSslApi& ssl, TDigestAlgo algo) : ssl_(ssl), md_((ssl.*ALGOS[algo].Md)()) {}
   std::string Raw(std::string_view data) const {
     EVP_MD_CTX* ctx = ssl_.EVP_MD_CTX_new();
     unsigned char out[EVP_MAX_MD_SIZE];
