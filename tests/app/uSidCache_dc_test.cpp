@@ -1,0 +1,108 @@
+// SID names from the test controller: one paged search per batch, every
+// answer remembered, unknown SIDs shown as their text.
+#include "app/uSidCache.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "directory/ldap_client.h"
+#include "directory/messages.h"
+#include "tests/support/testdc_env.h"
+
+namespace quarn {
+namespace {
+
+class SidCacheDcTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(test::LoadTestDc(dc_)) << "run this test with scripts/testdc.sh exec";
+    TLdapClientSettings settings;
+    settings.TargetHost = dc_.host;
+    settings.TargetPort = std::to_string(dc_.port);
+    settings.AutoBind = lcbPlain;
+    settings.AllowUnsafePasswordBind = true;
+    settings.UserName = dc_.adminDn;
+    settings.Password.assign(dc_.password);
+    client_ = std::make_unique<TLdapClient>(settings);
+    ASSERT_TRUE(client_->Connect()) << client_->ResultString();
+    domainSid_ = client_->DomainSid();
+    ASSERT_FALSE(domainSid_.empty());
+  }
+
+  std::string DomainSidText(TWellKnownRid rid) { return RawSidToText(KnownRidSid(rid, domainSid_)); }
+  // A RID of the domain that no object carries.
+  std::string UnknownSidText() { return RawSidToText(domainSid_) + "-99999"; }
+
+  // Requests sent since the last call.
+  std::uint32_t Requests() {
+    const std::uint32_t sent = client_->MessageId() - mark_;
+    mark_ = client_->MessageId();
+    return sent;
+  }
+
+  test::TestDc dc_;
+  std::unique_ptr<TLdapClient> client_;
+  RawSid domainSid_;
+  std::uint32_t mark_ = 0;
+};
+
+TEST_F(SidCacheDcTest, ManySidsInOneSearchThenFromTheCache) {
+  TSidCache cache(*client_, dc_.baseDn);
+  const std::string admin = DomainSidText(TWellKnownRid::wkrUserAdmin);
+  const std::string unknown = UnknownSidText();
+  const std::vector<std::string> sids = {admin,   "S-1-1-0", DomainSidText(TWellKnownRid::wkrGroupAdmins),
+                                         unknown, admin,     DomainSidText(TWellKnownRid::wkrGroupUsers),
+                                         unknown};
+  const std::vector<std::string> names = {"Administrator", "Everyone",     "Domain Admins", unknown,
+                                          "Administrator", "Domain Users", unknown};
+  Requests();
+  EXPECT_EQ(cache.SidsNamesFromSids(sids), names);
+  EXPECT_EQ(Requests(), 1u);
+  EXPECT_EQ(cache.SidsNamesFromSids(sids), names);
+  RawSid unknownRaw;
+  ASSERT_TRUE(TextToRawSid(unknown, unknownRaw));
+  EXPECT_EQ(cache.SidNameFromRawSid(unknownRaw), unknown);
+  EXPECT_EQ(Requests(), 0u);
+}
+
+TEST_F(SidCacheDcTest, EveryPageOfTheBatchIsRead) {
+  TSidCache cache(*client_, dc_.baseDn, 2);
+  const std::vector<std::string> sids = {
+      DomainSidText(TWellKnownRid::wkrUserAdmin), DomainSidText(TWellKnownRid::wkrUserGuest),
+      DomainSidText(TWellKnownRid::wkrUserKrbtgt), DomainSidText(TWellKnownRid::wkrGroupAdmins),
+      DomainSidText(TWellKnownRid::wkrGroupGuests)};
+  Requests();
+  EXPECT_EQ(cache.SidsNamesFromSids(sids),
+            (std::vector<std::string>{"Administrator", "Guest", "krbtgt", "Domain Admins", "Domain Guests"}));
+  EXPECT_EQ(Requests(), 3u);                // five entries in pages of two
+  EXPECT_EQ(client_->SearchPageSize(), 0);  // paging ended
+}
+
+TEST_F(SidCacheDcTest, SingleSidCostsAtMostOneSearch) {
+  TSidCache cache(*client_, {});
+  RawSid users = KnownRidSid(TWellKnownRid::wkrGroupUsers, domainSid_);
+  Requests();
+  EXPECT_EQ(cache.SidNameFromRawSid(users), "Domain Users");
+  EXPECT_GE(Requests(), 1u);  // the root DSE for the default naming context, then the search
+  EXPECT_EQ(cache.SidNameFromRawSid(users), "Domain Users");
+  EXPECT_EQ(cache.SidNameFromRawSid(KnownRawSid(TWellKnownSid::wksWorld)), "Everyone");
+  EXPECT_EQ(Requests(), 0u);
+}
+
+TEST_F(SidCacheDcTest, FailedSearchRaisesAndKeepsOnlyWellKnownNames) {
+  TSidCache cache(*client_, "OU=missing," + dc_.baseDn);
+  const std::string admin = DomainSidText(TWellKnownRid::wkrUserAdmin);
+  Requests();
+  EXPECT_THROW(cache.SidsNamesFromSids({"S-1-1-0", admin}), ELdap);
+  EXPECT_EQ(client_->ResultCode(), 32);
+  EXPECT_EQ(client_->SearchPageSize(), 0);
+  EXPECT_EQ(Requests(), 1u);
+  EXPECT_EQ(cache.SidsNamesFromSids({"S-1-1-0"}), std::vector<std::string>{"Everyone"});
+  EXPECT_EQ(Requests(), 0u);
+  EXPECT_THROW(cache.SidsNamesFromSids({admin}), ELdap);  // not remembered as its text
+  EXPECT_EQ(Requests(), 1u);
+}
+
+}  // namespace
+}  // namespace quarn
