@@ -116,6 +116,7 @@ TKivGrid::TKivGrid(QWidget* aParent)
   setModel(FModel);
   setItemDelegate(FDelegate);
   FHeader->setSectionsClickable(true);
+  connect(FModel, &QAbstractItemModel::modelAboutToBeReset, this, [this] { FFind.StartNode = nullptr; });
   FModel->Columns().AttachHeader(FHeader);
   connect(FHeader, &QHeaderView::sectionResized, this,
           [this](int aIndex, int, int aNewSize) { Columns().HeaderResized(aIndex, aNewSize); });

@@ -180,6 +180,13 @@ class TKivGrid : public QTreeView {
   QString CellText(TKivNode* aNode, int aColumn);
   QString EditText(TKivNode* aNode, int aColumn);
 
+  // Searching the displayed texts. Search starts at the first node shown and
+  // looks through every column; DoFindNext goes on from the focused node,
+  // wrapping round, and focuses and selects the first match.
+  bool Search(const QString& aText);
+  void DoFindNext();
+  bool Found() const { return FFind.Found; }
+
   // Overridable behaviour.
   virtual QString DoGetText(TKivNode* aNode, int aColumn, TVSTTextType aTextType, const QString& aDefault);
   virtual void DoNewText(TKivNode* aNode, int aColumn, const QString& aText);
@@ -208,6 +215,15 @@ class TKivGrid : public QTreeView {
 
  private:
   struct TKeyView;
+  // Where a search stands: the node it started at (reset by every reload),
+  // the column searched (-1: all), the text and whether the last step found it.
+  struct TFindState {
+    TKivNode* StartNode = nullptr;
+    int ColumnToFind = -1;
+    QString TextToFind;
+    bool Found = false;
+  };
+  int MatchingColumn(TKivNode* aNode);
   TKeyView CaptureView();
   void RestoreView(const TKeyView& aView);
   void Reload(const TKivDoc* aNewData);
@@ -231,6 +247,7 @@ class TKivGrid : public QTreeView {
   std::vector<std::string> FParentKeyFields;
   QPointer<QLabel> FLabel;
   TKivDoc FDefaultSettings;
+  TFindState FFind;
   int FSortColumn = -1;
   int FSortDirection = 0;
   int FZebraLightness = 250;

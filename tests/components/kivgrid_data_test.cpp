@@ -216,4 +216,27 @@ TEST_F(KivGridTest, LookupsByMemberAndByKey) {
   EXPECT_EQ(FGrid->GetNodesBy("id", "1").size(), 2u);
 }
 
+TEST_F(KivGridTest, SearchFindsDisplayedTextsWrappingRound) {
+  MakeGrid({"name", "mail"});
+  FGrid->OnGetText = [](TKivGrid&, TKivNode*, const TKivDoc&, int aColumn, TVSTTextType, QString& aText) {
+    if (aColumn == 1) aText = aText.toUpper();
+  };
+  Load(R"([{"name":"Alpha","mail":"a@x"},{"name":"Beta","mail":"b@x"},{"name":"alphabet","mail":"c@x"}])");
+  FGrid->setCurrentIndex(FGrid->model()->index(1, 0));
+  EXPECT_FALSE(FGrid->Search("   "));
+  EXPECT_EQ(FGrid->currentIndex().row(), 1);
+
+  EXPECT_TRUE(FGrid->Search("ALPHA"));
+  EXPECT_EQ(FGrid->currentIndex().row(), 0);
+  FGrid->DoFindNext();
+  EXPECT_EQ(FGrid->currentIndex().row(), 2);
+  FGrid->DoFindNext();  // back at the start: no further match
+  EXPECT_FALSE(FGrid->Found());
+
+  EXPECT_TRUE(FGrid->Search("c@X"));  // the displayed text, case ignored
+  EXPECT_EQ(FGrid->currentIndex(), FGrid->model()->index(2, 1));
+  EXPECT_EQ(FGrid->SelectedObjects().size(), 1u);
+  EXPECT_FALSE(FGrid->Search("nowhere"));
+}
+
 }  // namespace
