@@ -100,6 +100,7 @@ void TKivGridColumn::Assign(const TKivGridColumn& aSource) {
   SetText(aSource.Text());
   SetWidth(aSource.Width());
   SetVisible(aSource.Visible());
+  Alignment = aSource.Alignment;
   AllowChart = aSource.AllowChart;
   AllowFilter = aSource.AllowFilter;
   DataType = aSource.DataType;

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <Qt>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -78,6 +79,7 @@ class TKivGridColumn {
   bool ReadOnly = false;   // nothing can be written into the cell
   QString ChartSettings;   // Base64 text kept for the chart view
   bool IsDefault = false;  // present when the grid finished loading
+  Qt::Alignment Alignment = Qt::AlignLeft;
 
   const std::string& PropertyName() const { return FPropertyName; }
   // A caption that is empty or equal to the old name follows the new name.

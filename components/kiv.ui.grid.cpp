@@ -282,6 +282,21 @@ void TKivGrid::ClearAll() {
   FFilterOptions.ClearFilters();
 }
 
+void TKivGrid::Assign(const TKivGrid& aSource) {
+  SetTreeOptions(aSource.FTreeOptions);
+  Columns().Assign(aSource.FModel->Columns());
+  HeaderClickAutoSort = aSource.HeaderClickAutoSort;
+  DefaultText = aSource.DefaultText;
+  FDefaultNodeHeight = aSource.FDefaultNodeHeight;
+  FSortColumn = aSource.FSortColumn;
+  FSortDirection = aSource.FSortDirection;
+  ApplySort();
+  ZebraColor = aSource.ZebraColor;
+  SetZebraLightness(aSource.FZebraLightness);
+  ZebraPaint = aSource.ZebraPaint;
+  OnGetMetaData = aSource.OnGetMetaData;
+}
+
 void TKivGrid::AddChild() {
   throw EKivGrid("Instead to call AddChild, use Data and LoadData to add a new child automatically.");
 }

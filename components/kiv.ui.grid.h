@@ -84,8 +84,18 @@ class TKivGrid : public QTreeView {
   void DeleteRows(const TKivDoc& aRows);
   virtual void Clear();
   virtual void ClearAll();
+  // Appends the rows of a JSON text (an array of rows, or an object), adds a
+  // column for each member not shown yet: false, and with aShowError an
+  // error box, when the text is not JSON.
+  bool TryLoadAllFrom(const std::string& aJson, bool aShowError);
+  // Adds a column for every member of the rows that no column shows.
+  void CreateColumnsFromData(bool aAutoFit, bool aHidden);
   // Raises EKivGrid: rows come from Data, never node by node.
   [[noreturn]] void AddChild();
+
+  // Copies the tree's properties, header, zebra settings and metadata hook
+  // of another grid; its rows, keys and other events are not copied.
+  void Assign(const TKivGrid& aSource);
 
   // Nodes and rows.
   TKivGridModel& Model() { return *FModel; }

@@ -83,10 +83,12 @@ void TKivGridDelegate::paint(QPainter* aPainter, const QStyleOptionViewItem& aOp
       textRect.setLeft(iconRect.right() + kTextMargin);
     }
     const QString text = aIndex.data(Qt::DisplayRole).toString();
+    const Qt::Alignment alignment =
+        (column != nullptr ? column->Alignment : Qt::AlignLeft) | Qt::AlignVCenter;
     if (FGrid.NodeOptions().MultiLine())
-      aPainter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, text);
+      aPainter->drawText(textRect, alignment | Qt::TextWordWrap, text);
     else
-      aPainter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter,
+      aPainter->drawText(textRect, alignment,
                          aOption.fontMetrics.elidedText(text, Qt::ElideRight, textRect.width()));
   }
 

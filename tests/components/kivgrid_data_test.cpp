@@ -1,7 +1,9 @@
 // Loading rows into the grid: flat, as a tree, member nodes, and what a
 // reload keeps of the view.
 #include <QLabel>
+#include <QMessageBox>
 #include <QScrollBar>
+#include <QTimer>
 
 #include "tests/components/kivgrid_fixture.h"
 
@@ -237,6 +239,48 @@ TEST_F(KivGridTest, SearchFindsDisplayedTextsWrappingRound) {
   EXPECT_EQ(FGrid->currentIndex(), FGrid->model()->index(2, 1));
   EXPECT_EQ(FGrid->SelectedObjects().size(), 1u);
   EXPECT_FALSE(FGrid->Search("nowhere"));
+}
+
+TEST_F(KivGridTest, TryLoadAllFromAppendsRowsAndAddsColumns) {
+  MakeGrid({"a"});
+  EXPECT_TRUE(FGrid->TryLoadAllFrom(R"([1,{"a":2,"n":1.5},[{"s":"x"}],"t"])", false));
+  EXPECT_EQ(FGrid->Data(), TKivDoc::parse(R"([{"unknown":"1"},{"a":2,"n":1.5},{"s":"x"},{"unknown":"t"}])"));
+  std::vector<std::string> members;
+  for (int i = 0; i < FGrid->Columns().Count(); ++i)
+    members.push_back(FGrid->FindColumnByIndex(i)->PropertyName());
+  EXPECT_EQ(members, (Texts{"a", "unknown", "n", "s"}));
+  EXPECT_EQ(FGrid->FindColumnByPropertyName("n")->Alignment, Qt::AlignRight);
+  EXPECT_EQ(FGrid->model()->rowCount(), 4);
+
+  EXPECT_TRUE(FGrid->TryLoadAllFrom(R"({"only":true})", false));  // an object replaces the rows
+  EXPECT_EQ(FGrid->Data(), TKivDoc::parse(R"([{"only":true}])"));
+
+  QString shown;
+  QTimer::singleShot(0, [&] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      shown = box->text();
+      box->accept();
+    }
+  });
+  EXPECT_FALSE(FGrid->TryLoadAllFrom("[1,", true));
+  EXPECT_EQ(shown, "Invalid JSON array of records");
+  EXPECT_EQ(FGrid->Data(), TKivDoc::parse(R"([{"only":true}])"));
+}
+
+TEST_F(KivGridTest, AssignCopiesColumnsSortAndZebra) {
+  MakeGrid({"a", "b"});
+  FGrid->FindColumnByIndex(1)->DataType = TKivColumnDataType::cdtInteger;
+  FGrid->SetSortColumn(1);
+  FGrid->ZebraPaint = true;
+  FGrid->SetZebraLightness(10);
+  Load(R"([{"a":1}])");
+  TKivGrid copy;
+  copy.Assign(*FGrid);
+  EXPECT_EQ(copy.GetSettings(), FGrid->GetSettings());
+  EXPECT_EQ(copy.GetMetaData(), FGrid->GetMetaData());
+  EXPECT_TRUE(copy.ZebraPaint);
+  EXPECT_EQ(copy.ZebraLightness(), 10);
+  EXPECT_TRUE(copy.Data().empty());
 }
 
 }  // namespace
