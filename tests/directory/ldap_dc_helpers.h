@@ -1,0 +1,125 @@
+#pragma once
+
+// Helpers of the tests that work on entries of the test domain controller:
+// an administrator's connection, unique names, bulk creation, and the
+// answers of OpenLDAP's ldapsearch to compare with.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "directory/dn.h"
+#include "directory/ldap_client.h"
+#include "tests/support/testdc_env.h"
+
+namespace quarn::test {
+
+// A client bound as the administrator, on the plain port.
+inline std::unique_ptr<TLdapClient> ConnectAdmin(const TestDc& dc) {
+  TLdapClientSettings settings;
+  settings.TargetHost = dc.host;
+  settings.TargetPort = std::to_string(dc.port);
+  settings.UserName = dc.adminDn;
+  settings.Password.assign(dc.password);
+  settings.AllowUnsafePasswordBind = true;
+  settings.Timeout = 30000;
+  auto client = std::make_unique<TLdapClient>(settings);
+  if (!client->Connect(lccNoDiscovery) || !client->Bind()) {
+    ADD_FAILURE() << "cannot bind to the test controller: " << client->ResultString();
+    return nullptr;
+  }
+  return client;
+}
+
+// A name that no other run of the tests uses.
+inline std::string UniqueName(const std::string& prefix) {
+  const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
+  return prefix + "-" + std::to_string(now % 1000000007);
+}
+
+inline TLdapAttributeList Entry(std::initializer_list<std::pair<const char*, std::string>> values) {
+  TLdapAttributeList list;
+  for (const auto& [name, value] : values) list.Add(name, value);
+  return list;
+}
+
+inline bool AddOu(TLdapClient& client, const std::string& dn) {
+  return client.Add(dn, Entry({{"objectClass", "organizationalUnit"}}));
+}
+
+// Creates `count` contacts CN=<prefix><i> under `parent`; their DNs.
+inline std::vector<std::string> AddContacts(TLdapClient& client, const std::string& parent,
+                                            const std::string& prefix, int count) {
+  std::vector<std::string> dns;
+  for (int i = 0; i < count; ++i) {
+    const std::string dn = "CN=" + prefix + std::to_string(i) + "," + parent;
+    if (!client.Add(dn, Entry({{"objectClass", "contact"}}))) {
+      ADD_FAILURE() << dn << ": " << client.ResultString();
+      break;
+    }
+    dns.push_back(dn);
+  }
+  return dns;
+}
+
+// The DNs below `base` at the given scope, read by the project's client
+// with paging.
+inline std::vector<std::string> ListDns(TLdapClient& client, const std::string& base, TLdapSearchScope scope,
+                                        const std::string& filter = "") {
+  std::vector<std::string> dns;
+  const TLdapSearchScope saved = client.SearchScope;
+  client.SearchScope = scope;
+  client.SearchBegin(1000);
+  while (client.Search(base, false, filter, {"cn"})) {
+    for (int i = 0; i < client.SearchResult.Count(); ++i)
+      dns.push_back(client.SearchResult.Items(i).ObjectName);
+    if (client.SearchCookie.empty()) break;
+  }
+  client.SearchEnd();
+  client.SearchScope = saved;
+  return dns;
+}
+
+// Output of a command run through the shell (inside the controller's
+// namespace, like the test itself).
+inline std::string RunCommand(const std::string& command) {
+  std::string output;
+  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+  if (!pipe) return output;
+  char buffer[4096];
+  for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe.get())) > 0;) output.append(buffer, n);
+  return output;
+}
+
+inline std::string ShellQuote(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+// The values of one attribute as ldapsearch prints them (-LLL, unwrapped;
+// base64 values decoded by the caller when the line has "::").
+inline std::vector<std::string> LdapsearchValues(const TestDc& dc, const std::string& base,
+                                                 const std::string& scope, const std::string& filter,
+                                                 const std::string& attribute) {
+  const std::string command = "ldapsearch -x -LLL -o ldif-wrap=no -H ldap://" + dc.host + " -D " +
+                              ShellQuote(dc.adminDn) + " -w " + ShellQuote(dc.password) + " -b " +
+                              ShellQuote(base) + " -s " + scope + " " + ShellQuote(filter) + " " +
+                              ShellQuote(attribute) + " 2>/dev/null";
+  std::vector<std::string> values;
+  const std::string output = RunCommand(command);
+  std::size_t start = 0;
+  for (std::size_t end; (end = output.find('\n', start)) != std::string::npos; start = end + 1) {
+    const std::string line = output.substr(start, end - start);
+    const std::size_t colon = line.find(':');
+    if (colon == std::string::npos || !SameAttributeName(line.substr(0, colon), attribute)) continue;
+    values.push_back(line.substr(colon + (line[colon + 1] == ':' ? 3 : 2)));
+  }
+  return values;
+}
+
+}  // namespace quarn::test
