@@ -11,26 +11,9 @@
 #include <vector>
 
 #include "directory/sddl.h"
+#include "tests/directory/security_test_util.h"
 
 namespace {
-
-std::string Unbase64(std::string_view text) {
-  std::string out;
-  unsigned buffer = 0;
-  int bits = 0;
-  for (char c : text) {
-    const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    const char* at = c ? std::char_traits<char>::find(alphabet, 64, c) : nullptr;
-    if (!at) continue;
-    buffer = (buffer << 6) | static_cast<unsigned>(at - alphabet);
-    bits += 6;
-    if (bits >= 8) {
-      bits -= 8;
-      out.push_back(static_cast<char>((buffer >> bits) & 0xFF));
-    }
-  }
-  return out;
-}
 
 struct Corpus {
   quarn::RawSid domain;
@@ -54,7 +37,7 @@ const Corpus& LoadCorpus() {
         quarn::TryDomainTextToSid(second, c.domain);
         continue;
       }
-      c.descriptors.push_back(Unbase64(second));
+      c.descriptors.push_back(quarn::test::Unbase64(second));
       c.bytes += c.descriptors.back().size();
     }
     return c;

@@ -614,14 +614,6 @@ bool TAceBinaryTree::FromBinary(std::string_view bytes) {
 
 namespace {
 
-void AppendHex(std::string& out, std::string_view bytes) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  for (unsigned char b : bytes) {
-    out += kHex[b >> 4];
-    out += kHex[b & 15];
-  }
-}
-
 bool AppendOperandText(std::string_view token, std::string_view domainSid, std::string& out);
 
 bool AppendIntegerText(std::string_view token, std::string& out) {
@@ -705,7 +697,7 @@ bool AppendOperandText(std::string_view token, std::string_view domainSid, std::
       return true;
     case kOctet:
       out += '#';
-      AppendHex(out, data);
+      AppendHexBytes(out, data);
       return true;
     case kComposite:
       return AppendCompositeText(data, domainSid, out);

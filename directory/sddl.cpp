@@ -13,10 +13,15 @@ using Parse = TAceTextParse;
 using Wks = TWellKnownSid;
 using Wkr = TWellKnownRid;
 
-struct WksAlias {
+// A two-letter alias and the member it stands for.
+template <typename Member>
+struct Alias {
   std::string_view code;
-  Wks member;
+  Member member;
 };
+using WksAlias = Alias<Wks>;
+using WkrAlias = Alias<Wkr>;
+
 constexpr std::array<WksAlias, 48> kWksAliases = {{
     {"WD", Wks::wksWorld},
     {"CO", Wks::wksCreatorOwner},
@@ -68,10 +73,6 @@ constexpr std::array<WksAlias, 48> kWksAliases = {{
     {"AC", Wks::wksBuiltinAnyPackage},
 }};
 
-struct WkrAlias {
-  std::string_view code;
-  Wkr member;
-};
 constexpr std::array<WkrAlias, 18> kWkrAliases = {{
     {"RO", Wkr::wkrGroupReadOnlyEnterpriseControllers},
     {"LA", Wkr::wkrUserAdmin},
@@ -230,14 +231,6 @@ Parse ReadHexOpaque(std::string_view& cursor, std::string& opaque) {
   return Parse::tpSuccess;
 }
 
-void AppendHexBytes(std::string& out, std::string_view bytes) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  for (unsigned char b : bytes) {
-    out += kHex[b >> 4];
-    out += kHex[b & 15];
-  }
-}
-
 // Reads an optional "P", "AR" and "AI" after a list prefix.
 TSecControls ReadAclFlags(std::string_view& cursor, TSecAceScope scope) {
   const bool dacl = scope == TSecAceScope::sasDacl;
@@ -369,6 +362,14 @@ void AppendHexWholeBytes(std::string& out, std::uint64_t value) {
   while (bytes < 8 && (value >> (8 * bytes)) != 0) ++bytes;
   for (int i = bytes - 1; i >= 0; --i) {
     const unsigned b = (value >> (8 * i)) & 0xFF;
+    out += kHex[b >> 4];
+    out += kHex[b & 15];
+  }
+}
+
+void AppendHexBytes(std::string& out, std::string_view bytes) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  for (unsigned char b : bytes) {
     out += kHex[b >> 4];
     out += kHex[b & 15];
   }

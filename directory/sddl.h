@@ -74,6 +74,8 @@ void SddlAppendOpaque(std::string& out, const TSecAce& ace, std::string_view dom
 bool SecurityDescriptorToText(std::string_view binary, std::string& text, std::string_view domainSid,
                               TAppendShortUuid uuid = nullptr);
 
+// Appends each byte as two lower-case hexadecimal digits.
+void AppendHexBytes(std::string& out, std::string_view bytes);
 // Appends `value` in lower-case hexadecimal in whole bytes (0x100 -> "0100").
 void AppendHexWholeBytes(std::string& out, std::uint64_t value);
 
