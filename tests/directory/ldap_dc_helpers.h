@@ -14,6 +14,7 @@
 
 #include "directory/dn.h"
 #include "directory/ldap_client.h"
+#include "directory/ldap_filter.h"
 #include "tests/support/testdc_env.h"
 
 namespace quarn::test {
