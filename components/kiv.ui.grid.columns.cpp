@@ -11,6 +11,9 @@ namespace {
 constexpr std::array<const char*, 11> kDataTypeCaptions = {
     "String", "Date", "Time", "DateTime", "Integer", "Float", "Boolean", "Memo", "JSON", "HTML", "Password"};
 
+// The widest section a header takes.
+constexpr int kMaxWidth = 1048575;
+
 }  // namespace
 
 QString TKivColumnDataTypeAdapter::EnumToCaption(TKivColumnDataType aType) {
@@ -66,8 +69,8 @@ int TKivGridColumn::Index() const {
 }
 
 void TKivGridColumn::SetWidth(int aWidth) {
-  FWidth = aWidth;
-  if (QHeaderView* header = FOwner.Header()) header->resizeSection(Index(), aWidth);
+  FWidth = std::clamp(aWidth, 0, kMaxWidth);
+  if (QHeaderView* header = FOwner.Header()) header->resizeSection(Index(), FWidth);
 }
 
 int TKivGridColumn::Position() const {

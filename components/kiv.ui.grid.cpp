@@ -126,7 +126,6 @@ TKivGrid::TKivGrid(QWidget* aParent)
   setAllColumnsShowFocus(true);
   setTabKeyNavigation(true);
   setFocusPolicy(Qt::StrongFocus);
-  setDragDropMode(QAbstractItemView::DragOnly);
   FColors.SelectionRectangleBlendColor = palette().color(QPalette::Highlight);
   FColors.SelectionTextColor = palette().color(QPalette::HighlightedText);
   ApplyTreeOptions();
@@ -708,6 +707,10 @@ int TKivGrid::MeasureNode(TKivNode* aNode) {
 
 void TKivGrid::keyPressEvent(QKeyEvent* aEvent) {
   if (!StartEditByKey(aEvent)) QTreeView::keyPressEvent(aEvent);
+  const QString text = aEvent->text();
+  const bool typed = !text.isEmpty() && text.front().isPrint() &&
+                     !(aEvent->modifiers() & (Qt::AltModifier | Qt::ControlModifier));
+  if (typed && state() != QAbstractItemView::EditingState) emit KeyPress(text);
 }
 
 // Typing a letter or digit, or F2, on the focused cell starts editing it; a

@@ -8,6 +8,7 @@ namespace {
 
 constexpr const char* kIsoDate = "yyyy-MM-dd";
 constexpr const char* kIsoTime = "hh:mm:ss";
+constexpr double kMaxDays = 3.6e6;  // about ten thousand years either side of the zero
 
 // ISO 8601 date-time, date or time (with or without a leading T); a value
 // without a zone is taken as UTC. Invalid when the text is none of these.
@@ -43,7 +44,7 @@ QString FormatByType(const QDateTime& aValue, TKivColumnDataType aType, bool aSy
 QDateTime ParseWritten(const TKivDoc& aValue) {
   if (aValue.is_number()) {
     const double days = aValue.get<double>();
-    if (!std::isfinite(days)) return {};
+    if (!std::isfinite(days) || std::fabs(days) > kMaxDays) return {};
     return KivZeroDateTime().addMSecs(static_cast<qint64>(std::llround(days * 86400000.0)));
   }
   if (!aValue.is_string()) return {};

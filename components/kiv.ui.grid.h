@@ -217,6 +217,8 @@ class TKivGrid : public QTreeView {
   void HeaderClicked(int aColumn);
   // The focused node or column changed (none: no node has the focus).
   void FocusChanged(TKivNode* aNode, int aColumn);
+  // Text typed in the grid that did not open an editor (for type-ahead).
+  void KeyPress(const QString& aText);
 
  protected:
   void keyPressEvent(QKeyEvent* aEvent) override;

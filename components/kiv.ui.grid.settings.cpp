@@ -1,6 +1,8 @@
 // Settings (columns, sort, filters) and column metadata of TKivGrid.
 #include <QByteArray>
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 #include "components/kiv.ui.grid.h"
 
@@ -20,9 +22,16 @@ std::string StringMember(const TKivDoc& aObject, const char* aName) {
   return member != nullptr && member->is_string() ? member->get<std::string>() : std::string();
 }
 
+// A number as an int, out-of-range values clamped; 0 for anything else.
+int ClampedInt(const TKivDoc* aValue) {
+  constexpr double kLow = std::numeric_limits<int>::min(), kHigh = std::numeric_limits<int>::max();
+  if (aValue == nullptr || !aValue->is_number()) return 0;
+  const double number = aValue->get<double>();
+  return std::isnan(number) ? 0 : static_cast<int>(std::clamp(number, kLow, kHigh));
+}
+
 int IntegerMember(const TKivDoc& aObject, const char* aName) {
-  const TKivDoc* member = MemberCI(aObject, aName);
-  return member != nullptr && member->is_number() ? member->get<int>() : 0;
+  return ClampedInt(MemberCI(aObject, aName));
 }
 
 bool BooleanMember(const TKivDoc& aObject, const char* aName) {
@@ -89,10 +98,11 @@ void TKivGrid::SetSettings(const TKivDoc& aSettings) {
     TKivGridFilterOptions::MruFilters() = *mru;
   const TKivDoc* sortColumn = MemberCI(aSettings, "sortcolumn");
   if (sortColumn == nullptr || !sortColumn->is_number_integer()) return;
-  FSortColumn = FindColumnByIndex(sortColumn->get<int>()) == nullptr ? -1 : sortColumn->get<int>();
+  const int column = ClampedInt(sortColumn);
+  FSortColumn = FindColumnByIndex(column) == nullptr ? -1 : column;
   if (const TKivDoc* direction = MemberCI(aSettings, "sortdirection");
       direction && direction->is_number_integer())
-    FSortDirection = direction->get<int>() == 1 ? 1 : 0;
+    FSortDirection = ClampedInt(direction) == 1 ? 1 : 0;
   ApplySort();
 }
 
@@ -137,7 +147,7 @@ void TKivGrid::SetMetaData(const std::string& aMetaData) {
     column->Required = BooleanMember(item, "required");
     column->ReadOnly = BooleanMember(item, "readonly");
     if (const TKivDoc* width = MemberCI(item, "width"); width != nullptr && width->is_number())
-      column->SetWidth(width->get<int>());
+      column->SetWidth(ClampedInt(width));
   }
   viewport()->update();
 }

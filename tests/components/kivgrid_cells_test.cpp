@@ -188,6 +188,17 @@ TEST_F(KivGridCellsTest, KeysStartEditingTheFocusedCell) {
   QTest::keyClick(FGrid.get(), Qt::Key_F2);
   ASSERT_NE(editor(), nullptr);
   EXPECT_EQ(editor()->text(), "qrs");
+  QTest::keyClick(editor(), Qt::Key_Escape);
+  QApplication::processEvents();
+
+  // A grid that can not be edited hands typed text on (type-ahead).
+  options.MiscOptions |= TKivMiscOption::toReadOnly;
+  FGrid->SetTreeOptions(options);
+  QString typed;
+  QObject::connect(FGrid.get(), &TKivGrid::KeyPress, [&](const QString& aText) { typed += aText; });
+  QTest::keyClicks(FGrid.get(), "b2");
+  EXPECT_EQ(typed, "b2");
+  EXPECT_EQ(editor(), nullptr);
 }
 
 TEST(KivColumnTest, CaptionsAndPropertyNames) {

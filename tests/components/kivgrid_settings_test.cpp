@@ -63,6 +63,12 @@ TEST_F(KivGridSettingsTest, BadTextIsIgnored) {
     EXPECT_EQ(FGrid->GridSettings(), before) << text;
   }
   EXPECT_EQ(FGrid->Columns().Count(), 3);
+  // Numbers out of range are clamped, not wrapped.
+  FGrid->SetSettings(TKivDoc::parse(
+      R"({"columns":[{"propertyname":"mail","width":1e300,"position":-1e300,"visible":true}],"sortcolumn":4294967297})"));
+  EXPECT_GT(Col("mail").Width(), 1000);
+  EXPECT_EQ(Col("mail").Position(), 0);
+  EXPECT_EQ(FGrid->SortColumn(), -1);
 }
 
 TEST_F(KivGridSettingsTest, RestoreAddsUnknownColumnsAndHidesUnmentionedValues) {
