@@ -17,7 +17,8 @@ constexpr TSecAccessMask kFullControl = 0xF01FF;
 constexpr TSecAccessMask kListContent = samListChildren | samListObject;
 
 template <class Names>
-std::string JoinSetBits(std::uint32_t bits, int count, const Names& names, std::vector<std::string> items = {}) {
+std::string JoinSetBits(std::uint32_t bits, int count, const Names& names,
+                        std::vector<std::string> items = {}) {
   for (int bit = 0; bit < count; ++bit)
     if (bits & (1u << bit)) items.emplace_back(names[bit]);
   std::string joined;
@@ -46,18 +47,10 @@ std::string HumanAppliesTo(TSecAceFlags flags) {
     descendants = Msg(rsFlagAllDescendants);
   std::string text = descendants;
   if ((flags & safInheritOnly) == 0)
-    text = descendants.empty() ? Msg(rsFlagThisObject) : FormatUtf8(Msg(rsAnd), Msg(rsFlagThisObject), descendants);
+    text = descendants.empty() ? Msg(rsFlagThisObject)
+                               : FormatUtf8(Msg(rsAnd), Msg(rsFlagThisObject), descendants);
   if (!text.empty()) text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
   return text;
-}
-
-// The readable name of an object type as far as it is known without the
-// directory: "NULL" for none, the known table's name, else the GUID's text.
-std::string KnownObjectTypeName(const TGuid& guid) {
-  if (guid.IsNull()) return "NULL";
-  const TAdsKnownAttribute known = UuidToKnownAttribute(guid);
-  if (known != TAdsKnownAttribute::kaNull) return std::string(KnownAttributeName(known));
-  return GuidUpperText(guid);
 }
 
 void SetPair(TDocVariantData& row, std::string_view member, std::string human, std::string raw) {
@@ -101,6 +94,13 @@ std::string AceTypeText(TSecAceType type, bool raw) {
   }
 }
 
+std::string AclObjectTypeName(const TGuid& guid) {
+  if (guid.IsNull()) return "NULL";
+  const TAdsKnownAttribute known = UuidToKnownAttribute(guid);
+  if (known != TAdsKnownAttribute::kaNull) return std::string(KnownAttributeName(known));
+  return GuidUpperText(guid);
+}
+
 std::string GuidUpperText(const TGuid& guid) {
   std::string text = GuidToText(guid);
   for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -118,9 +118,9 @@ TDocVariantData AclGridRows(const TSecAcl& dacl) {
     SetPair(row, "type", AceTypeText(ace.type, false), AceTypeText(ace.type, true));
     SetPair(row, "sid", RawSidToText(ace.sid), ace.SidText({}));
     SetPair(row, "mask", AccessNamesFromMask(ace.mask, false), AccessNamesFromMask(ace.mask, true));
-    SetPair(row, "objectType", KnownObjectTypeName(ace.obj), GuidBracesText(ace.obj));
+    SetPair(row, "objectType", AclObjectTypeName(ace.obj), GuidBracesText(ace.obj));
     SetPair(row, "flags", AppliesToFromFlags(ace.flags, false), AppliesToFromFlags(ace.flags, true));
-    SetPair(row, "iObjectType", KnownObjectTypeName(ace.inh), GuidBracesText(ace.inh));
+    SetPair(row, "iObjectType", AclObjectTypeName(ace.inh), GuidBracesText(ace.inh));
     SetPair(row, "iFrom", "", "");
     row["_type"] = static_cast<int>(ace.type);
     row["_sid"] = RawSidToText(ace.sid);

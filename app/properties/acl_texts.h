@@ -30,6 +30,11 @@ std::string AppliesToFromFlags(TSecAceFlags flags, bool raw);
 // "Allow", "Deny" or the type's code; raw: always the code.
 std::string AceTypeText(TSecAceType type, bool raw);
 
+// The readable name of an object type as far as it is known without the
+// directory: "NULL" for none, the known table's name, else the GUID's
+// upper-case text.
+std::string AclObjectTypeName(const TGuid& guid);
+
 // A GUID as 36 upper-case characters, and the same in braces.
 std::string GuidUpperText(const TGuid& guid);
 std::string GuidBracesText(const TGuid& guid);

@@ -1,0 +1,94 @@
+#pragma once
+
+// The advanced security dialog: the DACL of one directory object, entry by
+// entry, readable or as raw codes. It edits its caller's descriptor in
+// place, keeps a snapshot of what the directory holds, and writes the DACL
+// back itself (Apply, or OK with pending changes).
+
+#include <QDialog>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "directory/ldap_documents.h"
+#include "directory/security_descriptor.h"
+
+namespace Ui {
+class TVisAdvancedSecurity;
+}
+class TKivGrid;
+class TKivNode;
+
+namespace quarn {
+class TLdapClient;
+}
+
+class TVisAdvancedSecurity : public QDialog {
+  Q_OBJECT
+
+ public:
+  // The entry editor behind Add and Edit: it is given the dialog, the
+  // client, the default DN and the caption, and returns true with the
+  // entries to append (Edit: to put in place of the focused one). Without
+  // one, Add and Edit stay disabled.
+  using TAceEditor = std::function<bool(TVisAdvancedSecurity& owner, quarn::TLdapClient& client,
+                                        const std::string& defaultDN, const QString& caption,
+                                        const quarn::TSecAce* edited, quarn::TSecAcl& result)>;
+  static TAceEditor AceEditor;
+
+  TVisAdvancedSecurity(QWidget* owner, quarn::TLdapClient& client, quarn::TSecurityDescriptor& descriptor,
+                       std::string distinguishedName, std::string defaultDN);
+  ~TVisAdvancedSecurity() override;
+
+  Ui::TVisAdvancedSecurity& ui() { return *ui_; }
+  TKivGrid& Grid() const;
+  const quarn::TSecurityDescriptor& Snapshot() const { return snapshot_; }
+  // Pending changes: the descriptor differs from the snapshot.
+  bool Pending() const { return !descriptor_.IsEqual(snapshot_); }
+
+  // Rebuilds the entry grid (and the flag boxes) from the descriptor.
+  void UpdateGridACL();
+
+  void Action_AddAceExecute();
+  void Action_DeleteAceExecute();
+  void Action_EditAceExecute();
+  void Action_RestoreExecute();
+  // Asks, writes the DACL and reads the descriptor back; true when written.
+  bool Action_ApplyExecute();
+  void Action_OKExecute();
+  void Action_CancelExecute();
+  // Enables the actions from the focused row and the pending changes.
+  void UpdateActions();
+
+ protected:
+  void reject() override;
+
+ private:
+  void SetUpGrid();
+  void SetUpActions();
+  void FillOwnerAndGroup();
+  void SetNames(quarn::TDocVariantData& rows);
+  void SetObjectTypeNames(quarn::TDocVariantData& rows);
+  void SetInheritedFrom(quarn::TDocVariantData& rows);
+  void SetFlagBoxes();
+  void CheckBox_RawChange();
+  void KivGrid_ACLGetText(TKivNode* node, int column, QString& text);
+  void KivGrid_ACLGetImageIndex(TKivNode* node, int column, int& imageIndex);
+  // The DACL index of the focused row; -1 without one.
+  int FocusedIndex() const;
+  // Inserts the DACL entries of the classes' default descriptors (schema
+  // cache) that the list lacks; false, with nothing to use, when no class
+  // has one or one does not read.
+  bool AddDefaultEntries(const std::vector<std::string>& classes, quarn::TSecAcl& dacl);
+  // Appends entries (after removing `replaced` when not negative), orders
+  // the DACL and rebuilds the grid.
+  void MergeEntries(const quarn::TSecAcl& entries, int replaced);
+
+  std::unique_ptr<Ui::TVisAdvancedSecurity> ui_;
+  quarn::TLdapClient& client_;
+  quarn::TSecurityDescriptor& descriptor_;
+  quarn::TSecurityDescriptor snapshot_;
+  std::string distinguishedName_;
+  std::string defaultDN_;
+};
