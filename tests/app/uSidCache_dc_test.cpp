@@ -8,6 +8,7 @@
 
 #include "directory/ldap_client.h"
 #include "directory/messages.h"
+#include "tests/directory/ldap_dc_helpers.h"
 #include "tests/support/testdc_env.h"
 
 namespace quarn {
@@ -17,15 +18,8 @@ class SidCacheDcTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(test::LoadTestDc(dc_)) << "run this test with scripts/testdc.sh exec";
-    TLdapClientSettings settings;
-    settings.TargetHost = dc_.host;
-    settings.TargetPort = std::to_string(dc_.port);
-    settings.AutoBind = lcbPlain;
-    settings.AllowUnsafePasswordBind = true;
-    settings.UserName = dc_.adminDn;
-    settings.Password.assign(dc_.password);
-    client_ = std::make_unique<TLdapClient>(settings);
-    ASSERT_TRUE(client_->Connect()) << client_->ResultString();
+    client_ = test::ConnectAdmin(dc_);
+    ASSERT_TRUE(client_);
     domainSid_ = client_->DomainSid();
     ASSERT_FALSE(domainSid_.empty());
   }

@@ -13,6 +13,7 @@
 #include "directory/ldap_client.h"
 #include "directory/messages.h"
 #include "directory/security_descriptor_ldap.h"
+#include "tests/directory/ldap_dc_helpers.h"
 #include "tests/directory/scripted_console.h"
 #include "tests/support/testdc_env.h"
 
@@ -28,21 +29,14 @@ class AccidentalDeletionDcTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(test::LoadTestDc(dc_)) << "run this test with scripts/testdc.sh exec";
-    TLdapClientSettings settings;
-    settings.TargetHost = dc_.host;
-    settings.TargetPort = std::to_string(dc_.port);
-    settings.AutoBind = lcbPlain;
-    settings.AllowUnsafePasswordBind = true;
-    settings.UserName = dc_.adminDn;
-    settings.Password.assign(dc_.password);
-    client_ = std::make_unique<TLdapClient>(settings);
-    ASSERT_TRUE(client_->Connect()) << client_->ResultString();
+    client_ = test::ConnectAdmin(dc_);
+    ASSERT_TRUE(client_);
     client_->SearchSDFlags = kOwnerGroupDacl;  // as the console reads descriptors
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     ou_ = "OU=" + std::string(info->name()) + "-" + std::to_string(getpid()) + "," + dc_.baseDn;
     child_ = "OU=child," + ou_;
-    AddOu(ou_);
-    AddOu(child_);
+    ASSERT_TRUE(test::AddOu(*client_, ou_)) << client_->ResultString();
+    ASSERT_TRUE(test::AddOu(*client_, child_)) << client_->ResultString();
   }
 
   void TearDown() override {
@@ -52,12 +46,6 @@ class AccidentalDeletionDcTest : public ::testing::Test {
         SecDescDeleteAce(sd, TGuid(), Everyone(), TSecAceType::satAccessDenied, kProtectObjectMask))
       WriteSecurityDescriptor(*client_, child_, sd);
     client_->Delete(ou_, true);
-  }
-
-  void AddOu(const std::string& dn) {
-    TLdapAttributeList attributes;
-    attributes.Add("objectClass", "organizationalUnit");
-    ASSERT_TRUE(client_->Add(dn, attributes)) << dn << ": " << client_->ResultString();
   }
 
   TSecurityDescriptor Read(const std::string& dn, TSecurityDescriptorInfos parts = kOwnerGroupDacl) {
