@@ -425,7 +425,7 @@ class TextTreeParser {
 TAceTextParse TAceTextTree::FromText(std::string_view text) {
   *this = TAceTextTree();
   text_ = text;
-  if (text.size() < 2 || text.front() != '(' || text.back() != ')' || text.size() >= 8192 ||
+  if (text.size() < 2 || text.front() != '(' || text.back() != ')' || text.size() >= kAceMaxText ||
       text.find('\0') != std::string_view::npos)
     return error_ = Parse::tpInvalidCondition;
   return error_ = TextTreeParser(*this).Run();
@@ -748,7 +748,7 @@ bool TAceBinaryTree::ToText(std::string_view domainSid, std::string& text) const
   if (wrap) text += '(';
   if (!GetNodeText(root, domainSid, text)) return false;
   if (wrap) text += ')';
-  return true;
+  return text.size() < kAceMaxText;  // a longer text would not read back
 }
 
 }  // namespace quarn

@@ -16,6 +16,7 @@ namespace quarn {
 
 inline constexpr int kAceMaxNodes = 191;
 inline constexpr std::size_t kAceMaxBinary = 8191;
+inline constexpr std::size_t kAceMaxText = 8192;  // an expression text is shorter
 
 // Length of the binary token at the front of `bytes`: 11 for an integer,
 // 5 + its length for the length-prefixed kinds, 1 otherwise; 0 when the

@@ -198,6 +198,16 @@ TEST(ConditionalAceTest, MalformedBinaryIsRefused) {
       {"name that reads as an operator", Unhex("61727478 f8 0c000000 450078006900730074007300 000000")},
       {"name too long to read back",
        Unhex("61727478 f9 00020000") + std::string(512, 'a') + std::string(3, '\0')},
+      {"text too long to read back",
+       [] {
+         // 40 names of 40 "%" each, written "%0025": over 8192 characters.
+         std::string name = Unhex("f9 50000000");
+         for (int i = 0; i < 40; ++i) name += std::string("%\0", 2);
+         std::string bytes = "artx" + name;
+         for (int i = 1; i < 40; ++i) bytes += name + "\xa1";
+         bytes.resize((bytes.size() + 3) / 4 * 4, '\0');
+         return bytes;
+       }()},
       {"SID with trailing bytes", Unhex("61727478 51 10000000 010100000000000100000000 00000000 000000")},
   };
   for (const auto& c : textless) {
