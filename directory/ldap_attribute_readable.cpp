@@ -95,6 +95,17 @@ bool SecurityDescriptorToText(std::string_view value, const RawSid* domainSid, T
   return !text.empty();
 }
 
+// UTF-8 without control characters other than tabs and line breaks: binary
+// values (a malformed SID, a GUID of the wrong size) are often valid UTF-8
+// by chance, yet no text.
+bool IsReadableText(std::string_view value) {
+  for (char c : value) {
+    const auto byte = static_cast<unsigned char>(c);
+    if ((byte < 0x20 && c != '\t' && c != '\n' && c != '\r') || byte == 0x7F) return false;
+  }
+  return IsValidUtf8(value);
+}
+
 }  // namespace
 
 bool FileTimeToText(std::string_view value, std::string& text) {
@@ -161,7 +172,7 @@ bool AttributeValueMakeReadable(std::string& value, TLdapAttributeStorage storag
     value = std::move(text);
     return false;
   }
-  if (IsValidUtf8(value)) return false;
+  if (IsReadableText(value)) return false;
   value = BytesToHexLower(value);
   return true;
 }

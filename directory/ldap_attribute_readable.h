@@ -26,8 +26,9 @@ bool GeneralizedTimeToText(std::string_view value, std::string& text);
 bool GuidBytesToText(std::string_view value, std::string& text);
 
 // Replaces a raw value by its readable text for the storage kind: times,
-// SIDs, GUIDs and security descriptors as text, passwords hidden, UTF-8 kept
-// and anything else as lower-case hexadecimal. True when the value was
+// SIDs, GUIDs and security descriptors as text, passwords hidden, UTF-8 text
+// (without control characters but tabs and line breaks) kept, and anything
+// else as lower-case hexadecimal. True when the value was
 // hidden or replaced by hexadecimal. The domain SID and the GUID namer only
 // shape security descriptors (either may be absent).
 bool AttributeValueMakeReadable(std::string& value, TLdapAttributeStorage storage,

@@ -56,7 +56,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ReadableCase{"userAccountControl", "514", "514"},
                     ReadableCase{"description", "caf\xC3\xA9", "caf\xC3\xA9"},
                     ReadableCase{"thumbnailPhoto", "\xFF\xD8\xFF", "ffd8ff"},
-                    ReadableCase{"nTSecurityDescriptor", "\x01\x00", "0100"}));
+                    ReadableCase{"nTSecurityDescriptor", "\x01\x00"s, "0100"}));
 
 TEST(ReadableTest, SecurityDescriptorReadsAsSddl) {
   // Revision 1, self-relative, owner S-1-5-32-544 and no lists.
