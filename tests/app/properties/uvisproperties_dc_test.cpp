@@ -1,0 +1,423 @@
+// Property windows against the test controller: opening and focusing
+// windows, edits kept as pending changes, Apply as read back from the
+// directory, refusals that keep the edits, and the question before
+// discarding them.
+#include "app/properties/uvisproperties.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QTest>
+#include <memory>
+#include <optional>
+
+#include "app/properties/uvispropertieslist.h"
+#include "directory/acl_order.h"
+#include "directory/messages.h"
+#include "directory/quarn_ldap_client.h"
+#include "directory/security_descriptor.h"
+#include "tests/directory/scripted_console.h"
+#include "tests/support/testdc_env.h"
+#include "tests/support/window_shot.h"
+#include "ui_uvisproperties.h"
+
+namespace quarn {
+namespace {
+
+using Values = std::vector<std::string>;
+
+// An administrator's client with the flags the main window sets (owner,
+// group and DACL of descriptors), a fresh organisational unit removed at the
+// end, the list of windows with its menu, and boxes answered by the test.
+class PropertiesDcTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(test::LoadTestDc(dc_)) << "run this test with scripts/testdc.sh exec";
+    admin_ = Connect(dc_.adminDn, dc_.password);
+    ASSERT_TRUE(admin_->Connected());
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    ou_ = "OU=" + std::string(info->name()) + "-" + std::to_string(getpid()) + "," + dc_.baseDn;
+    Add(ou_, {{"objectClass", {"organizationalUnit"}}});
+    client_ = admin_.get();
+    list_ = std::make_unique<TVisPropertiesList>(nullptr, &menu_, [this] { return client_; });
+  }
+
+  void TearDown() override {
+    list_.reset();
+    if (admin_ && admin_->Connected()) admin_->Delete(ou_, true);
+  }
+
+  std::unique_ptr<TQuarnLdapClient> Connect(const std::string& user, const std::string& password) {
+    TLdapClientSettings settings;
+    settings.TargetHost = dc_.host;
+    settings.TargetPort = std::to_string(dc_.port);
+    settings.AutoBind = lcbPlain;
+    settings.AllowUnsafePasswordBind = true;
+    settings.UserName = user;
+    settings.Password.assign(password);
+    auto client = std::make_unique<TQuarnLdapClient>(settings);
+    EXPECT_TRUE(client->Connect()) << user << ": " << client->ResultString();
+    client->SearchSDFlags = sdiOwner | sdiGroup | sdiDacl;
+    return client;
+  }
+
+  void Add(const std::string& dn, const std::vector<std::pair<std::string, Values>>& attributes) {
+    TLdapAttributeList list;
+    for (const auto& [name, values] : attributes)
+      for (const std::string& value : values) list.Add(name, value);
+    ASSERT_TRUE(admin_->Add(dn, list)) << dn << ": " << admin_->ResultString();
+  }
+
+  std::string AddContact(const std::string& cn, const std::string& attribute = {},
+                         const Values& values = {}) {
+    const std::string dn = "CN=" + cn + "," + ou_;
+    std::vector<std::pair<std::string, Values>> attributes{{"objectClass", {"contact"}}};
+    if (!values.empty()) attributes.push_back({attribute, values});
+    Add(dn, attributes);
+    return dn;
+  }
+
+  // The values the directory holds now (none when the attribute is absent).
+  std::optional<Values> ReadBack(const std::string& dn, const std::string& attribute) {
+    const TLdapAttribute* found = admin_->SearchObject(dn, "", attribute);
+    if (!found || found->Count() == 0) return std::nullopt;
+    return found->Values();
+  }
+
+  TVisProperties* Open(const std::string& dn) {
+    const int before = list_->Count();
+    EXPECT_TRUE(list_->Open(dn.substr(3, dn.find(',') - 3), dn));
+    return list_->Count() > before ? list_->Windows(list_->Count() - 1) : nullptr;
+  }
+
+  // A plain field plugged into the window the way a tab plugs its fields.
+  template <typename Field>
+  Field& PlugField(TVisProperties& window, const QString& componentName) {
+    auto* field = new Field;
+    field->setObjectName(componentName);
+    window.ShowTab(*window.ui().Tab_DefaultGeneral, field);
+    window.BindField(*field);
+    return *field;
+  }
+
+  static void Type(QLineEdit& edit, const QString& text) {
+    edit.selectAll();
+    if (text.isEmpty())
+      QTest::keyClick(&edit, Qt::Key_Delete);
+    else
+      QTest::keyClicks(&edit, text);
+  }
+
+  static bool Pending(TVisProperties& window) {
+    return !window.Diff().IsEmpty() && window.ui().Btn_BottomApply->isEnabled() &&
+           window.ui().Btn_BottomOK->isEnabled();
+  }
+
+  static void ProcessDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+  test::TestDc dc_;
+  std::unique_ptr<TQuarnLdapClient> admin_;
+  TQuarnLdapClient* client_ = nullptr;  // the client the windows use
+  std::string ou_;
+  QMenu menu_;
+  std::unique_ptr<TVisPropertiesList> list_;
+  test::ScriptedConsoleUi boxes_;
+};
+
+TEST_F(PropertiesDcTest, AFreshWindowHasNothingPendingAndOpeningItAgainFocusesIt) {
+  const std::string dn = AddContact("same", "description", {"first"});
+  Add("OU=other," + ou_, {{"objectClass", {"organizationalUnit"}}});
+  const std::string twin = "CN=same,OU=other," + ou_;
+  Add(twin, {{"objectClass", {"contact"}}});
+
+  TVisProperties* window = Open(dn);
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_EQ(window->windowTitle(), "same");
+  EXPECT_EQ(window->ObjectClass(), "contact");
+  EXPECT_EQ(window->GetAttributeIndex("DESCRIPTION", 0, "-"), "first");
+  EXPECT_TRUE(window->Diff().IsEmpty());
+  EXPECT_FALSE(window->ui().Btn_BottomApply->isEnabled());
+  EXPECT_FALSE(window->ui().Btn_BottomOK->isEnabled());
+
+  // Again: the same window comes forward, without reading the object again.
+  const auto requests = admin_->MessageId();
+  window->hide();
+  EXPECT_TRUE(list_->Open("same", dn));
+  EXPECT_EQ(admin_->MessageId(), requests);
+  EXPECT_EQ(list_->Count(), 1);
+  EXPECT_TRUE(window->isVisible());
+
+  // The object of the same name elsewhere gets its own window and menu item.
+  TVisProperties* second = Open(twin);
+  ASSERT_NE(second, nullptr);
+  EXPECT_NE(second, window);
+  ASSERT_EQ(menu_.actions().size(), 2);
+  EXPECT_EQ(menu_.actions()[1]->text(), "same");
+  second->hide();
+  menu_.actions()[1]->trigger();
+  EXPECT_TRUE(second->isVisible());
+  EXPECT_TRUE(boxes_.shown.empty());
+}
+
+TEST_F(PropertiesDcTest, AnObjectThatCannotBeReadOpensNoWindow) {
+  EXPECT_TRUE(list_->Open("ghost", "CN=ghost," + ou_));
+  EXPECT_EQ(list_->Count(), 0);
+  EXPECT_TRUE(menu_.actions().isEmpty());
+  ASSERT_EQ(boxes_.shown.size(), 1u);
+  EXPECT_EQ(boxes_.shown[0].title, "LDAP Error");
+  EXPECT_FALSE(boxes_.shown[0].text.empty());
+}
+
+// How a case edits the attribute: by typing into its field, or (for several
+// values) as a tab with a list would commit them.
+struct PendingCase {
+  const char* what;
+  const char* attribute;
+  Values loaded;
+  std::optional<QString> typed;
+  Values committed;
+  TLdapAttributeList quarn::TLDiff::*list;  // where the change waits; null: nothing pending
+  std::optional<Values> stored;             // what the directory holds after Apply
+};
+
+TEST_F(PropertiesDcTest, PendingChangesAreSentWithTheirOperationAndReadBack) {
+  const PendingCase cases[] = {
+      {"absent to value", "description", {}, "added", {}, &TLDiff::Added, Values{"added"}},
+      {"value to empty", "telephoneNumber", {"555-0100"}, "", {}, &TLDiff::Deleted, std::nullopt},
+      {"value to other", "description", {"old"}, "new", {}, &TLDiff::Replaced, Values{"new"}},
+      {"reordered values",
+       "otherTelephone",
+       {"1", "2"},
+       std::nullopt,
+       {"2", "1"},
+       &TLDiff::Replaced,
+       Values{"2", "1"}},
+      {"retyped unchanged", "description", {"same"}, "same", {}, nullptr, Values{"same"}},
+      {"unchanged first of several", "otherTelephone", {"1", "2"}, "1", {}, nullptr, Values{"1", "2"}},
+  };
+  int n = 0;
+  for (const PendingCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string dn = AddContact("case" + std::to_string(n++), c.attribute, c.loaded);
+    TVisProperties* window = Open(dn);
+    ASSERT_NE(window, nullptr);
+    const QString component = QStringLiteral("Edit_tst_") + c.attribute;
+    if (c.typed) {
+      QLineEdit& field = PlugField<QLineEdit>(*window, component);
+      EXPECT_TRUE(window->Diff().IsEmpty()) << "filling a field changes nothing";
+      Type(field, "scratch");
+      Type(field, *c.typed);
+    } else {
+      TLdapAttribute attribute(c.attribute);
+      for (const std::string& value : c.committed) attribute.Add(value);
+      window->Commit(c.attribute, &attribute);
+    }
+    if (!c.list) {
+      EXPECT_FALSE(Pending(*window));
+      EXPECT_FALSE(window->ui().Btn_BottomApply->isEnabled());
+      window->close();
+      continue;
+    }
+    ASSERT_TRUE(Pending(*window));
+    const TLdapAttributeList& list = window->Diff().*c.list;
+    ASSERT_EQ(list.Count(), 1);
+    if (c.list == &TLDiff::Deleted) {
+      EXPECT_EQ(list.Items(0).Values(), c.loaded) << "deletes the loaded values";
+    }
+    QTest::mouseClick(window->ui().Btn_BottomApply, Qt::LeftButton);
+    EXPECT_TRUE(boxes_.shown.empty()) << (boxes_.shown.empty() ? "" : boxes_.shown[0].text);
+    EXPECT_EQ(ReadBack(dn, c.attribute), c.stored);
+    EXPECT_FALSE(Pending(*window));
+    EXPECT_EQ(window->GetAttribute(c.attribute), c.stored.value_or(Values{})) << "re-read after Apply";
+    window->close();
+  }
+}
+
+TEST_F(PropertiesDcTest, AMemoKeepsTheDirectoryLineBreaksAndWritesNewOnes) {
+  const std::string dn = AddContact("memo", "info", {"line one\r\nline two"});
+  TVisProperties* window = Open(dn);
+  ASSERT_NE(window, nullptr);
+  auto& memo = PlugField<QPlainTextEdit>(*window, "Memo_tst_info");
+  EXPECT_EQ(memo.toPlainText(), "line one\nline two");
+  EXPECT_TRUE(window->Diff().IsEmpty());
+  memo.setPlainText("line one\nline three");
+  ASSERT_TRUE(window->Apply());
+  EXPECT_EQ(ReadBack(dn, "info"), Values{"line one\r\nline three"});
+}
+
+TEST_F(PropertiesDcTest, ARefusedChangeIsReportedAndNothingTypedIsLost) {
+  // A user of our own, who may read the unit but not write its objects.
+  const std::string userDn = "CN=limited," + ou_;
+  const std::string password =
+      "Lim1-" + QString::number(QRandomGenerator::system()->generate(), 16).toStdString();
+  TLdapAttributeList user;
+  user.Add("objectClass", "user");
+  user.Add("sAMAccountName", "limited" + std::to_string(getpid() % 100000));
+  user.AddUnicodePwd(SpiUtf8(password));
+  user.Add("userAccountControl", "512");
+  ASSERT_TRUE(admin_->Add(userDn, user)) << admin_->ResultString();
+  const std::unique_ptr<TQuarnLdapClient> limited = Connect(userDn, password);
+  ASSERT_TRUE(limited->Bound());
+  client_ = limited.get();
+
+  const std::string dn = AddContact("guarded", "description", {"kept"});
+  TVisProperties* window = Open(dn);
+  ASSERT_NE(window, nullptr);
+  QLineEdit& field = PlugField<QLineEdit>(*window, "Edit_tst_description");
+  Type(field, "typed by the user");
+  QTest::mouseClick(window->ui().Btn_BottomOK, Qt::LeftButton);
+
+  ASSERT_EQ(boxes_.shown.size(), 1u);
+  EXPECT_EQ(boxes_.shown[0].title, "LDAP Error");
+  EXPECT_EQ(boxes_.shown[0].text, "Insufficient rights access.");
+  ProcessDeletes();
+  ASSERT_EQ(list_->Count(), 1) << "a refused OK keeps the window open";
+  EXPECT_TRUE(Pending(*window));
+  EXPECT_EQ(window->Diff().Replaced.Items(0).Values(), Values{"typed by the user"});
+  EXPECT_EQ(field.text(), "typed by the user");
+  EXPECT_EQ(ReadBack(dn, "description"), Values{"kept"});
+
+  // Apply again after the refusal starts over and is refused the same way.
+  boxes_.shown.clear();
+  EXPECT_FALSE(window->Apply());
+  EXPECT_EQ(boxes_.shown.size(), 1u);
+  EXPECT_TRUE(Pending(*window));
+  list_.reset();  // the windows go before the client they borrow
+}
+
+TEST_F(PropertiesDcTest, ClosingWithPendingChangesAsksBeforeDiscardingThem) {
+  const std::string dn = AddContact("asked", "description", {"kept"});
+  QPointer<TVisProperties> window = Open(dn);
+  ASSERT_FALSE(window.isNull());
+  QLineEdit& field = PlugField<QLineEdit>(*window, "Edit_tst_description");
+  Type(field, "unsaved");
+
+  // Cancel, answered No: the window and its change stay.
+  boxes_.answers = {TModalResult::mrNo};
+  QTest::mouseClick(window->ui().Btn_BottomCancel, Qt::LeftButton);
+  ProcessDeletes();
+  ASSERT_FALSE(window.isNull());
+  ASSERT_EQ(boxes_.shown.size(), 1u);
+  EXPECT_EQ(boxes_.shown[0].title, "Warning");
+  EXPECT_EQ(boxes_.shown[0].text, "There are unsaved changes.\r\nAre you sure you want to quit?");
+  EXPECT_EQ(boxes_.shown[0].buttons, mbYes | mbNo);
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_TRUE(Pending(*window));
+
+  // The title bar's close, answered Yes: the window goes and is unlisted.
+  boxes_.answers = {TModalResult::mrYes};
+  window->close();
+  ProcessDeletes();
+  EXPECT_TRUE(window.isNull());
+  EXPECT_EQ(boxes_.shown.size(), 2u);
+  EXPECT_EQ(list_->Count(), 0);
+  EXPECT_TRUE(menu_.actions().isEmpty());
+  EXPECT_EQ(ReadBack(dn, "description"), Values{"kept"});
+
+  // Nothing pending: closing asks nothing.
+  QPointer<TVisProperties> clean = Open(dn);
+  clean->close();
+  ProcessDeletes();
+  EXPECT_TRUE(clean.isNull());
+  EXPECT_EQ(boxes_.shown.size(), 2u);
+}
+
+TEST_F(PropertiesDcTest, CloseAllFreesEveryWindowWithoutAsking) {
+  std::vector<QPointer<TVisProperties>> windows;
+  for (const char* name : {"one", "two", "three"}) windows.emplace_back(Open(AddContact(name)));
+  PlugField<QLineEdit>(*windows[1], "Edit_tst_description").setText("pending");
+  ASSERT_EQ(menu_.actions().size(), 3);
+  EXPECT_TRUE(list_->CloseAll());
+  for (const auto& window : windows) EXPECT_TRUE(window.isNull());
+  EXPECT_EQ(list_->Count(), 0);
+  EXPECT_TRUE(menu_.actions().isEmpty());
+  EXPECT_TRUE(boxes_.shown.empty());
+}
+
+TEST_F(PropertiesDcTest, MemberOfTogglesTheObjectInEachListedGroup) {
+  const std::string team = "CN=team," + ou_;
+  const std::string crew = "CN=crew," + ou_;
+  Add(team, {{"objectClass", {"group"}}});
+  Add(crew, {{"objectClass", {"group"}}});
+  const std::string dn = AddContact("joiner");
+  TVisProperties* window = Open(dn);
+  ASSERT_NE(window, nullptr);
+  const auto toggle = [window](const Values& groups) {
+    TLdapAttribute list("memberOf");
+    for (const std::string& group : groups) list.Add(group);
+    window->Commit(atMemberOf, &list);
+    return window->Apply();
+  };
+  ASSERT_TRUE(toggle({team}));
+  EXPECT_EQ(ReadBack(team, "member"), Values{dn});
+  // Joins the crew and leaves the team.
+  ASSERT_TRUE(toggle({crew, team}));
+  EXPECT_EQ(ReadBack(crew, "member"), Values{dn});
+  EXPECT_EQ(ReadBack(team, "member"), std::nullopt);
+  EXPECT_EQ(window->GetAttribute("memberOf"), Values{crew}) << "re-read after Apply";
+  EXPECT_TRUE(boxes_.shown.empty());
+}
+
+// The descriptor as the window loaded it, and its DACL's explicit entries.
+TSecurityDescriptor LoadedDescriptor(TVisProperties& window) {
+  TSecurityDescriptor sd;
+  EXPECT_TRUE(sd.FromBinary(window.GetAttributeIndex("nTSecurityDescriptor", 0, "")));
+  return sd;
+}
+
+TEST_F(PropertiesDcTest, APendingDescriptorIsWrittenInCanonicalOrder) {
+  const std::string dn = AddContact("guarded");
+  TVisProperties* window = Open(dn);
+  ASSERT_NE(window, nullptr);
+  TSecurityDescriptor sd = LoadedDescriptor(*window);
+  ASSERT_FALSE(sd.dacl.empty());
+  // An explicit deny appended after the inherited entries: out of order.
+  ASSERT_NE(sd.Add(TSecAceType::satAccessDenied, "S-1-1-0", "0x10", "", "", TSecAceScope::sasDacl, 0),
+            nullptr);
+  TLdapAttribute edited("nTSecurityDescriptor");
+  edited.Add(sd.ToBinary());
+  window->Commit(atNTSecurityDescriptor, &edited);
+  ASSERT_TRUE(window->Apply()) << (boxes_.shown.empty() ? "" : boxes_.shown[0].text);
+
+  TSecurityDescriptor stored;
+  ASSERT_TRUE(stored.FromBinary(ReadBack(dn, "nTSecurityDescriptor").value_or(Values{""})[0]));
+  ASSERT_FALSE(stored.dacl.empty());
+  EXPECT_TRUE(IsDenyAceType(stored.dacl[0].type) && !AceIsInherited(stored.dacl[0]))
+      << "the new deny entry comes first";
+  bool inherited = false;
+  for (const TSecAce& ace : stored.dacl) {
+    EXPECT_FALSE(inherited && !AceIsInherited(ace)) << "no explicit entry after an inherited one";
+    inherited = inherited || AceIsInherited(ace);
+  }
+  EXPECT_EQ(stored.owner, sd.owner);
+
+  // A value that does not decode is refused before anything is sent.
+  TLdapAttribute garbage("nTSecurityDescriptor");
+  garbage.Add("not a descriptor");
+  window->Commit(atNTSecurityDescriptor, &garbage);
+  EXPECT_FALSE(window->Apply());
+  ASSERT_EQ(boxes_.shown.size(), 1u);
+  EXPECT_EQ(boxes_.shown[0].title, "Parsing error");
+  EXPECT_EQ(boxes_.shown[0].text, "Failed to parse ACL.");
+  EXPECT_TRUE(Pending(*window));
+  EXPECT_TRUE(stored.FromBinary(ReadBack(dn, "nTSecurityDescriptor").value_or(Values{""})[0]));
+}
+
+TEST_F(PropertiesDcTest, WindowShot) {
+  const std::string dn = AddContact("pictured", "description", {"A contact with a description"});
+  TVisProperties* window = Open(dn);
+  ASSERT_NE(window, nullptr);
+  Type(PlugField<QLineEdit>(*window, "Edit_tst_description"), "edited");
+  EXPECT_FALSE(test::SaveWindowShot(*window, "properties_window").isEmpty());
+}
+
+}  // namespace
+}  // namespace quarn
