@@ -1,0 +1,282 @@
+// The advanced security dialog on real descriptors of the test controller:
+// what it lists, deleting an entry and applying, restoring the schema's
+// default, and refusing to write a descriptor that cannot be built.
+#include "app/properties/uvisadvancedsecurity.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QTest>
+#include <memory>
+#include <string>
+
+#include "app/uVisMain.h"
+#include "components/kiv.ui.grid.h"
+#include "directory/acl_order.h"
+#include "directory/ldap_client.h"
+#include "directory/sddl.h"
+#include "directory/sec_acl_helper.h"
+#include "directory/security_descriptor_ldap.h"
+#include "tests/app/tempconfig.h"
+#include "tests/directory/scripted_console.h"
+#include "tests/support/testdc_env.h"
+#include "tests/support/window_shot.h"
+#include "ui_uvisadvancedsecurity.h"
+
+namespace quarn {
+namespace {
+
+constexpr TSecurityDescriptorInfos kOwnerGroupDacl = sdiOwner | sdiGroup | sdiDacl;
+constexpr TSecurityDescriptorInfos kEverything = kOwnerGroupDacl | sdiSacl;
+constexpr const char* kUserChangePassword = "ab721a53-1e2f-11d0-9819-00aa0040529b";
+constexpr const char* kTelephoneNumber = "bf967a49-0de6-11d0-a285-00aa003049e2";
+constexpr const char* kGetChanges = "1131f6aa-9c07-11d1-f79f-00c04fc2dcd2";
+
+// The main window's store attached to an administrator client, and a fresh
+// unit of the test's own whose child inherits an entry given to the unit.
+class AdvancedSecurityDcTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(test::LoadTestDc(dc_)) << "run this test with scripts/testdc.sh exec";
+    TLdapClientSettings settings;
+    settings.TargetHost = dc_.host;
+    settings.TargetPort = std::to_string(dc_.port);
+    settings.AutoBind = lcbPlain;
+    settings.AllowUnsafePasswordBind = true;
+    settings.UserName = dc_.adminDn;
+    settings.Password.assign(dc_.password);
+    client_ = std::make_unique<TLdapClient>(settings);
+    ASSERT_TRUE(client_->Connect()) << client_->ResultString();
+    client_->SearchSDFlags = kOwnerGroupDacl;  // as the console reads descriptors
+    main_ = std::make_unique<TVisMain>();
+    main_->Storage().SetLdap(client_.get());
+    boxes_ = std::make_unique<test::ScriptedConsoleUi>();
+
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    ou_ = "OU=" + std::string(info->name()) + "-" + std::to_string(getpid()) + "," + dc_.baseDn;
+    child_ = "OU=child," + ou_;
+    AddOu(ou_);
+    Change(ou_, "(A;CI;RPWP;;;AU)");
+    AddOu(child_);
+    Change(child_, std::string("(OD;;CR;") + kUserChangePassword + ";;WD)(OA;;RP;" + kTelephoneNumber +
+                       ";;WD)(OA;;CR;" + kGetChanges + ";;WD)");
+  }
+
+  void TearDown() override {
+    dialog_.reset();
+    boxes_.reset();
+    if (main_) main_->Storage().SetLdap(nullptr);
+    main_.reset();
+    if (client_ && client_->Connected()) client_->Delete(ou_, true);
+  }
+
+  void AddOu(const std::string& dn) {
+    TLdapAttributeList attributes;
+    attributes.Add("objectClass", "organizationalUnit");
+    ASSERT_TRUE(client_->Add(dn, attributes)) << dn << ": " << client_->ResultString();
+  }
+
+  TSecurityDescriptor Read(const std::string& dn, TSecurityDescriptorInfos parts = kOwnerGroupDacl) {
+    TSecurityDescriptor sd;
+    EXPECT_EQ(ReadSecurityDescriptor(*client_, dn, sd, parts), TSdRead::sdrOk) << dn;
+    return sd;
+  }
+
+  // Appends explicit entries given in SDDL, in canonical order, and writes them.
+  void Change(const std::string& dn, const std::string& entries) {
+    TSecurityDescriptor sd = Read(dn);
+    TSecurityDescriptor added;
+    ASSERT_EQ(added.FromText("D:" + entries), TAceTextParse::tpSuccess) << entries;
+    sd.dacl.insert(sd.dacl.begin(), added.dacl.begin(), added.dacl.end());
+    OrderAcl(*client_, dn, "", sd.dacl);
+    ASSERT_TRUE(WriteSecurityDescriptor(*client_, dn, sd)) << client_->ResultString();
+  }
+
+  TVisAdvancedSecurity& Open(const std::string& dn) {
+    edited_ = Read(dn);
+    dialog_ = std::make_unique<TVisAdvancedSecurity>(nullptr, *client_, edited_, dn, "");
+    return *dialog_;
+  }
+
+  // The grid row whose raw members hold these values.
+  static const TDocVariantData* Row(TVisAdvancedSecurity& dialog, const std::string& rawType,
+                                    const std::string& rawObjectType) {
+    for (const TDocVariantData& row : dialog.Grid().Data())
+      if (row["Raw_type"] == rawType && row["_objectType"] == rawObjectType) return &row;
+    return nullptr;
+  }
+
+  static std::string Upper(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+  }
+
+  test::TestDc dc_;
+  TempConfigHome config_;
+  std::unique_ptr<TLdapClient> client_;
+  std::unique_ptr<TVisMain> main_;
+  std::unique_ptr<test::ScriptedConsoleUi> boxes_;
+  std::string ou_;
+  std::string child_;
+  TSecurityDescriptor edited_;
+  std::unique_ptr<TVisAdvancedSecurity> dialog_;
+};
+
+TEST_F(AdvancedSecurityDcTest, ListsEveryEntryAsWorded) {
+  TVisAdvancedSecurity& dialog = Open(child_);
+  const TDocVariantData& rows = dialog.Grid().Data();
+  ASSERT_EQ(rows.size(), edited_.dacl.size());
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    EXPECT_EQ(rows[i]["_sid"], RawSidToText(edited_.dacl[i].sid)) << i;  // in DACL order
+    EXPECT_NE(rows[i]["Hum_sid"], rows[i]["_sid"]) << "every trustee of a new unit has a name: " << rows[i];
+  }
+
+  const TDocVariantData* deny = Row(dialog, "OD", Upper(kUserChangePassword));
+  ASSERT_NE(deny, nullptr);
+  EXPECT_EQ((*deny)["Hum_type"], "Deny");
+  EXPECT_EQ((*deny)["Hum_sid"], "Everyone");
+  EXPECT_EQ((*deny)["Raw_sid"], "WD");
+  EXPECT_EQ((*deny)["Hum_mask"], "Control Access");
+  EXPECT_EQ((*deny)["Hum_objectType"], "User-Change-Password");
+  EXPECT_EQ((*deny)["Hum_flags"], "This object");
+  EXPECT_EQ((*deny)["Hum_iFrom"], "");
+  // Names the known table lacks come from the schema and the extended rights.
+  EXPECT_EQ((*Row(dialog, "OA", Upper(kTelephoneNumber)))["Hum_objectType"], "Telephone-Number");
+  EXPECT_EQ((*Row(dialog, "OA", Upper(kGetChanges)))["Hum_objectType"], "DS-Replication-Get-Changes");
+
+  const TDocVariantData* inherited = nullptr;
+  for (const TDocVariantData& row : rows)
+    if (row["Raw_sid"] == "AU" && row["Raw_mask"] == "RP, WP") inherited = &row;
+  ASSERT_NE(inherited, nullptr);
+  EXPECT_EQ((*inherited)["Hum_sid"], "Authenticated User");
+  EXPECT_EQ((*inherited)["Hum_mask"], "Read, Write");
+  EXPECT_EQ((*inherited)["Raw_flags"], "CI, ID");
+  EXPECT_EQ((*inherited)["Hum_iFrom"], ou_);
+  EXPECT_TRUE(boxes_->shown.empty()) << boxes_->shown.front().text;
+
+  // The human view hides null GUIDs, the raw view shows them in braces.
+  TKivGrid& grid = dialog.Grid();
+  const int target = 3;
+  TKivNode* inheritedNode = grid.GetNodesBy("Raw_sid", "AU").front();
+  EXPECT_EQ(grid.CellText(inheritedNode, target), "");
+  dialog.ui().CheckBox_Raw->setChecked(true);
+  EXPECT_EQ(grid.CellText(inheritedNode, target), "{00000000-0000-0000-0000-000000000000}");
+  EXPECT_TRUE(dialog.ui().CheckGroup_ACLFlags->isVisibleTo(&dialog));
+  EXPECT_TRUE(dialog.ui().CheckBox_DP->isChecked());
+  dialog.ui().CheckBox_Raw->setChecked(false);
+
+  dialog.setWindowTitle("Advanced Security Settings for child");
+  dialog.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+  EXPECT_FALSE(test::SaveWindowShot(dialog, "advanced_security").isEmpty());
+  dialog.ui().CheckBox_Raw->setChecked(true);
+  EXPECT_FALSE(test::SaveWindowShot(dialog, "advanced_security_raw").isEmpty());
+}
+
+TEST_F(AdvancedSecurityDcTest, DeletedEntryIsGoneAfterApplyAndTheRestIsKept) {
+  const TSecurityDescriptor before = Read(child_, kEverything);
+  ASSERT_TRUE(before.IsPresent(TSecAceScope::sasSacl));
+  TVisAdvancedSecurity& dialog = Open(child_);
+  EXPECT_FALSE(dialog.ui().Action_Apply->isEnabled());
+
+  const TDocVariantData* deny = Row(dialog, "OD", Upper(kUserChangePassword));
+  ASSERT_NE(deny, nullptr);
+  const std::size_t index = static_cast<std::size_t>(deny - &dialog.Grid().Data()[0]);
+  dialog.Grid().SetFocusedRow(deny);
+  ASSERT_TRUE(dialog.ui().Action_DeleteAce->isEnabled());
+  dialog.ui().Action_DeleteAce->trigger();
+  EXPECT_EQ(dialog.Grid().Data().size(), before.dacl.size() - 1);
+  ASSERT_TRUE(dialog.ui().Action_Apply->isEnabled());
+
+  boxes_->answers = {TModalResult::mrYes};
+  dialog.ui().Action_Apply->trigger();
+  ASSERT_EQ(boxes_->shown.size(), 1u);
+  EXPECT_EQ(boxes_->shown[0].text, "Are you sure you want to apply the changes?");
+  EXPECT_FALSE(dialog.ui().Action_Apply->isEnabled());  // the snapshot is what was read back
+
+  const TSecurityDescriptor after = Read(child_, kEverything);
+  TSecAcl expected = before.dacl;
+  expected.erase(expected.begin() + static_cast<std::ptrdiff_t>(index));
+  EXPECT_EQ(after.dacl, expected);
+  // Canonical: explicit entries first, in the console's order; the
+  // inherited ones after them, in the order the server computed them.
+  const auto firstInherited = std::find_if(after.dacl.begin(), after.dacl.end(), AceIsInherited);
+  EXPECT_TRUE(std::all_of(firstInherited, after.dacl.end(), AceIsInherited));
+  TSecAcl explicitEntries(after.dacl.begin(), firstInherited);
+  TSecAcl ordered = explicitEntries;
+  OrderAcl(*client_, child_, "", ordered);
+  EXPECT_EQ(explicitEntries, ordered);
+  EXPECT_EQ(after.sacl, before.sacl);
+  EXPECT_EQ(after.owner, before.owner);
+  EXPECT_EQ(after.group, before.group);
+  EXPECT_TRUE(edited_.IsEqual(Read(child_)));
+}
+
+TEST_F(AdvancedSecurityDcTest, RestoreDefaultGivesTheSchemaDefault) {
+  TVisAdvancedSecurity& dialog = Open(child_);
+  dialog.ui().Action_Restore->trigger();
+  EXPECT_TRUE(boxes_->shown.empty());
+  EXPECT_EQ(edited_.flags, 0x8507);
+
+  // The unit's class default, read from the schema for the comparison.
+  const TLdapAttribute* sddl = client_->SearchObject(
+      "CN=Organizational-Unit,CN=Schema," + client_->ConfigDN(), "", "defaultSecurityDescriptor");
+  ASSERT_NE(sddl, nullptr);
+  TSecurityDescriptor defaults;
+  ASSERT_EQ(defaults.FromText(sddl->Values()[0], RawSidToText(client_->DomainSid())),
+            TAceTextParse::tpSuccess);
+  ASSERT_FALSE(defaults.dacl.empty());
+  for (const TSecAce& ace : defaults.dacl) EXPECT_TRUE(SecAclExists(edited_.dacl, ace));
+  for (const TSecAce& ace : edited_.dacl) EXPECT_TRUE(SecAclExists(defaults.dacl, ace));
+  EXPECT_EQ(dialog.Grid().Data().size(), edited_.dacl.size());
+
+  boxes_->answers = {TModalResult::mrYes};
+  dialog.ui().Action_Apply->trigger();
+  const TSecurityDescriptor after = Read(child_);
+  for (const TSecAce& ace : after.dacl) {
+    if (AceIsInherited(ace)) continue;
+    EXPECT_TRUE(SecAclExists(defaults.dacl, ace)) << "explicit entry not in the default";
+  }
+  EXPECT_EQ(Row(dialog, "OD", Upper(kUserChangePassword)), nullptr);
+  // The server computed the inherited entries again.
+  EXPECT_TRUE(std::any_of(after.dacl.begin(), after.dacl.end(), AceIsInherited));
+}
+
+TEST_F(AdvancedSecurityDcTest, DescriptorThatCannotBeBuiltIsNotWritten) {
+  const TSecurityDescriptor before = Read(child_);
+  TVisAdvancedSecurity& dialog = Open(child_);
+  // More entries than the binary layout can hold.
+  const TSecAce copy = edited_.dacl.front();
+  edited_.dacl.insert(edited_.dacl.end(), 3000, copy);
+  dialog.UpdateGridACL();
+  ASSERT_TRUE(dialog.ui().Action_Apply->isEnabled());
+
+  boxes_->answers = {TModalResult::mrYes};
+  EXPECT_FALSE(dialog.Action_ApplyExecute());
+  ASSERT_EQ(boxes_->shown.size(), 2u);
+  EXPECT_EQ(boxes_->shown[1].title, "Parsing error");
+  EXPECT_EQ(boxes_->shown[1].text, "Failed to parse ACL.");
+  EXPECT_TRUE(Read(child_).IsEqual(before));
+  EXPECT_TRUE(dialog.ui().Action_Apply->isEnabled());  // the edits stay pending
+}
+
+TEST_F(AdvancedSecurityDcTest, CancelAsksOnlyWithPendingChangesAndRestoresTheSnapshot) {
+  TVisAdvancedSecurity& dialog = Open(child_);
+  const TSecurityDescriptor read = edited_;
+  dialog.ui().Action_Cancel->trigger();
+  EXPECT_TRUE(boxes_->shown.empty());
+  EXPECT_EQ(dialog.result(), QDialog::Rejected);
+
+  dialog.Grid().SetFocusedRow(&dialog.Grid().Data()[0]);
+  dialog.ui().Action_DeleteAce->trigger();
+  boxes_->answers = {TModalResult::mrNo, TModalResult::mrYes};
+  dialog.ui().Action_Cancel->trigger();
+  EXPECT_FALSE(edited_.IsEqual(read));  // No: the dialog and its edits stay
+  dialog.ui().Action_Cancel->trigger();
+  ASSERT_EQ(boxes_->shown.size(), 2u);
+  EXPECT_EQ(boxes_->shown[0].text, "Are you sure you want to cancel the changes?");
+  EXPECT_TRUE(edited_.IsEqual(read));
+}
+
+}  // namespace
+}  // namespace quarn
