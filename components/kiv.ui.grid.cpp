@@ -143,7 +143,7 @@ void TKivGrid::LoadData() {
 
 void TKivGrid::LoadData(const TKivDoc& aData) {
   if (IsNonEmptyDocument(aData)) {
-    const TKivDoc copy = aData;  // aData may be Data itself or a part of it
+    TKivDoc copy = aData;  // aData may be Data itself or a part of it
     Reload(&copy);
     return;
   }
@@ -155,10 +155,10 @@ void TKivGrid::LoadData(const TKivDoc& aData) {
 
 // The view is captured from the rows as they are before aNewData (when
 // given) replaces them.
-void TKivGrid::Reload(const TKivDoc* aNewData) {
+void TKivGrid::Reload(TKivDoc* aNewData) {
   const bool byKeys = !FKeyFields.empty();
   const TKeyView view = byKeys ? CaptureView() : TKeyView{};
-  if (aNewData != nullptr) Data() = *aNewData;
+  if (aNewData != nullptr) Data() = std::move(*aNewData);
   {
     TUpdateBracket bracket(*this);
     RebuildNodes();
@@ -197,6 +197,7 @@ void TKivGrid::RebuildNodes() {
     throw;
   }
   FModel->EndReset();
+  setRootIsDecorated(IsTreeMode() || FNodeOptions.ShowChildren);
   if (FNodeOptions.ShowChildren || IsTreeMode()) expandAll();
 }
 

@@ -238,7 +238,8 @@ class TKivGrid : public QTreeView {
   int MatchingColumn(TKivNode* aNode);
   TKeyView CaptureView();
   void RestoreView(const TKeyView& aView);
-  void Reload(const TKivDoc* aNewData);
+  // Reloads the nodes; aNewData (moved from) replaces Data first.
+  void Reload(TKivDoc* aNewData);
   void ScrollFocusedColumnIntoView();
   void RebuildNodes();
   void ConvertObjectData();

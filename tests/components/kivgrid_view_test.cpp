@@ -153,4 +153,35 @@ TEST_F(KivGridViewTest, ShotOfAZebraGrid) {
   EXPECT_EQ(shot.pixelColor(QPoint(x + 8, y0) * ratio), QColor(0, 128, 0));
 }
 
+TEST_F(KivGridViewTest, FilteringHookHidesNodesAndMovesTheFocus) {
+  MakeGrid({"name"});
+  Load(R"([{"name":"a"},{"name":"b"},{"name":"c"}])");
+  FGrid->setCurrentIndex(FGrid->model()->index(0, 0));
+  FGrid->OnNodeFiltering = [](TKivGrid& aGrid, TKivNode* aNode, bool& aHandled) {
+    aNode->Hidden = (*aGrid.GetNodeAsPDocVariantData(aNode, false))["name"] != "b";
+    aHandled = true;
+  };
+  FGrid->FilterOptions().ApplyFilters();
+  EXPECT_EQ(Column(0), (Texts{"b"}));
+  EXPECT_EQ(FGrid->GetFocusedRow(), &FGrid->Data()[1]);  // the focused row went: the first shown one
+  FGrid->OnNodeFiltering = nullptr;
+  FGrid->FilterOptions().ClearFilters();
+  EXPECT_EQ(Column(0), (Texts{"a", "b", "c"}));
+  EXPECT_EQ(FGrid->GetFocusedRow(), &FGrid->Data()[1]);  // still shown: kept
+}
+
+TEST_F(KivGridViewTest, TreeSortsWithinEachLevel) {
+  MakeGrid({"id", "parent"}, "id");
+  TKivStringTreeOptions options = FGrid->TreeOptions();
+  options.PaintOptions |= TKivPaintOption::toShowRoot;
+  FGrid->SetTreeOptions(options);
+  FGrid->SetParentKeyFieldsNames("parent");
+  Load(
+      R"([{"id":"b"},{"id":"a"},{"id":"b2","parent":"b"},{"id":"b1","parent":"b"},{"id":"a1","parent":"a"}])");
+  FGrid->SetSortColumn(0);
+  EXPECT_EQ(Column(0), (Texts{"a", "a1", "b", "b1", "b2"}));
+  FGrid->SetSortDirection(1);
+  EXPECT_EQ(Column(0), (Texts{"b", "b2", "b1", "a", "a1"}));
+}
+
 }  // namespace
