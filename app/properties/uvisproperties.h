@@ -42,7 +42,8 @@ class TVisProperties : public QWidget {
   const std::string& DefaultDN() const { return defaultDN_; }
   // The attributes as read from the directory: the reference of every edit.
   quarn::TLdapAttributeList& Attributes() { return attributes_; }
-  quarn::TLDiff& Diff() { return diff_; }
+  // The pending changes; tabs record theirs with Commit.
+  const quarn::TLDiff& Diff() const { return diff_; }
   // True while the tabs are being filled.
   bool Loading() const { return loading_; }
   // The most specific class of the object (last objectClass value).

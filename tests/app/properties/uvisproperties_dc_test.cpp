@@ -167,6 +167,31 @@ TEST_F(PropertiesDcTest, AFreshWindowHasNothingPendingAndOpeningItAgainFocusesIt
   EXPECT_TRUE(boxes_.shown.empty());
 }
 
+TEST_F(PropertiesDcTest, AccessorsReadAndChangeTheLoadedValuesOnly) {
+  const std::string dn = AddContact("values", "otherTelephone", {"1", "2", "3"});
+  TVisProperties* window = Open(dn);
+  ASSERT_NE(window, nullptr);
+  const struct {
+    int index;
+    const char* expected;
+  } reads[] = {{0, "1"}, {2, "3"}, {-1, "3"}, {-3, "1"}, {3, ""}, {-4, ""}};
+  for (const auto& read : reads)
+    EXPECT_EQ(window->GetAttributeIndex("othertelephone", read.index, "absent"), read.expected) << read.index;
+  EXPECT_EQ(window->GetAttributeIndex("pager", 0, "absent"), "absent");
+  EXPECT_EQ(window->GetAttributeAsRawUtf8("otherTelephone"), "1; 2; 3");
+  EXPECT_EQ(window->GetAttributeAsRawUtf8("pager"), "");
+
+  EXPECT_EQ(window->AddAttribute("otherTelephone", "2"), 1) << "the first occurrence";
+  window->RemoveAttributeIndex("otherTelephone", 0);
+  EXPECT_EQ(window->GetAttribute("otherTelephone"), (Values{"2", "3", "2"}));
+  window->RemoveAttributeIndex("otherTelephone", 7);
+  window->UpdateAttribute("pager", {"9"});
+  window->RemoveAttributeIndex("pager", 0);
+  EXPECT_EQ(window->GetAttributeIndex("pager", 0, "absent"), "") << "kept without values";
+  EXPECT_TRUE(window->Diff().IsEmpty());
+  EXPECT_EQ(ReadBack(dn, "otherTelephone"), (Values{"1", "2", "3"}));
+}
+
 TEST_F(PropertiesDcTest, AnObjectThatCannotBeReadOpensNoWindow) {
   EXPECT_TRUE(list_->Open("ghost", "CN=ghost," + ou_));
   EXPECT_EQ(list_->Count(), 0);
