@@ -4,6 +4,8 @@
 // BindField). A sheet whose tab is not built stays hidden.
 #include "app/properties/uvisproperties.h"
 
+#include "app/properties/security_tab.h"
+
 void TVisProperties::InitPanelDefaultGeneral() {}
 void TVisProperties::InitPanelUserGeneral() {}
 void TVisProperties::InitPanelGroupGeneral() {}
@@ -22,7 +24,9 @@ void TVisProperties::InitPanelMembers() {}
 void TVisProperties::InitPanelMemberOf() {}
 void TVisProperties::InitPanelManagedBy() {}
 void TVisProperties::InitPanelObject() {}
-void TVisProperties::InitPanelSecurity() {}
+void TVisProperties::InitPanelSecurity() {
+  TSecurityTab::InitPanelSecurity(*this);
+}
 void TVisProperties::InitPanelAttributes() {}
 void TVisProperties::InitPanelBitLocker() {}
 void TVisProperties::InitPanelLAPS() {}
