@@ -123,4 +123,33 @@ inline std::vector<std::string> LdapsearchValues(const TestDc& dc, const std::st
   return values;
 }
 
+// A suite that works below one organisational unit of its own, made when
+// the suite starts (named after `prefix`) and deleted when it ends. Tests
+// skip when the controller cannot be reached.
+template <typename Suite>
+class EntriesDcTest : public testing::Test {
+ protected:
+  static void OpenRoot(const std::string& prefix) {
+    if (!LoadTestDc(dc_)) return;
+    client_ = ConnectAdmin(dc_).release();
+    if (!client_) return;
+    root_ = "OU=" + UniqueName(prefix) + "," + dc_.baseDn;
+    ASSERT_TRUE(AddOu(*client_, root_)) << client_->ResultString();
+  }
+
+  static void TearDownTestSuite() {
+    if (client_) client_->Delete(root_, true);
+    delete client_;
+    client_ = nullptr;
+  }
+
+  void SetUp() override {
+    if (!client_) GTEST_SKIP() << "no connection to the test controller";
+  }
+
+  static inline TestDc dc_;
+  static inline TLdapClient* client_ = nullptr;
+  static inline std::string root_;
+};
+
 }  // namespace quarn::test

@@ -6,21 +6,16 @@
 
 #include "directory/ldap_client.h"
 #include "directory/ldap_filter.h"
+#include "directory/utf8_text.h"
 
 namespace quarn {
 namespace {
 
 using std::string_literals::operator""s;
 
+// Hexadecimal, so that a mismatch shows where the bytes differ.
 std::string Hex(std::string_view bytes) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  std::string hex;
-  for (unsigned char c : bytes) {
-    if (!hex.empty()) hex += ' ';
-    hex += kDigits[c >> 4];
-    hex += kDigits[c & 15];
-  }
-  return hex;
+  return BytesToHexLower(bytes);
 }
 
 // Expected bytes as hexadecimal text; "'text'" stands for the bytes of text.

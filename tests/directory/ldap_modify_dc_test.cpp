@@ -13,28 +13,11 @@
 namespace quarn {
 namespace {
 
-using test::TestDc;
 using Strings = std::vector<std::string>;
 
-class ModifyDcTest : public testing::Test {
+class ModifyDcTest : public test::EntriesDcTest<ModifyDcTest> {
  protected:
-  static void SetUpTestSuite() {
-    if (!test::LoadTestDc(dc_)) return;
-    client_ = test::ConnectAdmin(dc_).release();
-    if (!client_) return;
-    root_ = "OU=" + test::UniqueName("modify") + "," + dc_.baseDn;
-    ASSERT_TRUE(test::AddOu(*client_, root_)) << client_->ResultString();
-  }
-
-  static void TearDownTestSuite() {
-    if (client_) client_->Delete(root_, true);
-    delete client_;
-    client_ = nullptr;
-  }
-
-  void SetUp() override {
-    if (!client_) GTEST_SKIP() << "no connection to the test controller";
-  }
+  static void SetUpTestSuite() { OpenRoot("modify"); }
 
   // The values of an attribute of an entry as the directory holds them.
   static Strings Read(const std::string& dn, const std::string& attribute) {
@@ -68,10 +51,6 @@ class ModifyDcTest : public testing::Test {
     ASSERT_TRUE(client_->Modify(dn, lmoReplace, atNTSecurityDescriptor, descriptor.ToBinary()))
         << client_->ResultString();
   }
-
-  static inline TestDc dc_;
-  static inline TLdapClient* client_ = nullptr;
-  static inline std::string root_;
 };
 
 TEST_F(ModifyDcTest, AddCreatesTheEntryWithEveryValue) {

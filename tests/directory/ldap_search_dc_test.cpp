@@ -15,7 +15,6 @@
 namespace quarn {
 namespace {
 
-using test::TestDc;
 using Strings = std::vector<std::string>;
 
 constexpr int kBigCount = 3000;
@@ -27,17 +26,14 @@ Strings Sorted(Strings values) {
 
 // One organisational unit per run of this program: a small fixture for the
 // filters, and a container of kBigCount contacts, all members of one group.
-class SearchDcTest : public testing::Test {
+class SearchDcTest : public test::EntriesDcTest<SearchDcTest> {
  protected:
   static void SetUpTestSuite() {
-    if (!test::LoadTestDc(dc_)) return;
-    client_ = test::ConnectAdmin(dc_).release();
+    OpenRoot("search");
     if (!client_) return;
-    root_ = "OU=" + test::UniqueName("search") + "," + dc_.baseDn;
     small_ = "OU=small," + root_;
     big_ = "OU=big," + root_;
     group_ = "CN=big-group," + root_;
-    ASSERT_TRUE(test::AddOu(*client_, root_)) << client_->ResultString();
     ASSERT_TRUE(test::AddOu(*client_, small_));
     ASSERT_TRUE(test::AddOu(*client_, big_));
     AddSmallFixture();
@@ -48,12 +44,6 @@ class SearchDcTest : public testing::Test {
       for (std::size_t j = i; j < std::min(bigMembers_.size(), i + 500); ++j) member.Add(bigMembers_[j]);
       ASSERT_TRUE(client_->Modify(group_, lmoAdd, member)) << client_->ResultString();
     }
-  }
-
-  static void TearDownTestSuite() {
-    if (client_) client_->Delete(root_, true);
-    delete client_;
-    client_ = nullptr;
   }
 
   static void AddSmallFixture() {
@@ -71,8 +61,8 @@ class SearchDcTest : public testing::Test {
   }
 
   void SetUp() override {
-    if (!client_) GTEST_SKIP() << "no connection to the test controller";
-    client_->SearchScope = lssWholeSubtree;
+    EntriesDcTest::SetUp();
+    if (client_) client_->SearchScope = lssWholeSubtree;
   }
 
   // The first RDN values of the entries the filter finds below `small_`.
@@ -86,9 +76,7 @@ class SearchDcTest : public testing::Test {
     return Sorted(names);
   }
 
-  static inline TestDc dc_;
-  static inline TLdapClient* client_ = nullptr;
-  static inline std::string root_, small_, big_, group_;
+  static inline std::string small_, big_, group_;
   static inline Strings bigMembers_;
 };
 
