@@ -1,6 +1,5 @@
 #include "app/properties/uvisproperties.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QLineEdit>
@@ -8,6 +7,7 @@
 #include <QWhatsThis>
 
 #include "app/properties/uvispropertieslist.h"
+#include "app/waitcursor.h"
 #include "directory/acl_order.h"
 #include "directory/console_helpers.h"
 #include "directory/console_log.h"
@@ -27,15 +27,6 @@ constexpr int kGeneralSheets = 6;            // the first sheets of the page con
 constexpr std::size_t kFieldPrefixSize = 9;  // "Edit_usr_" or "Memo_grp_"
 
 const std::vector<std::string> kAllUserAttributes{"*"};
-
-// The hourglass cursor for the time of a directory exchange.
-class TWaitCursor {
- public:
-  TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
-  TWaitCursor(const TWaitCursor&) = delete;
-  TWaitCursor& operator=(const TWaitCursor&) = delete;
-};
 
 // Ranged retrieval on for the searches made while it lives.
 class TSearchRangeScope {
