@@ -1,0 +1,228 @@
+// The Security tab in a real property window on the test controller: the
+// trustees it lists, the advanced dialog it opens and how the window keeps
+// in step with what the dialog left, and objects whose descriptor cannot be
+// read.
+#include "app/properties/security_tab.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QRandomGenerator>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+#include "app/properties/uvisadvancedsecurity.h"
+#include "app/properties/uvisproperties.h"
+#include "app/uVisMain.h"
+#include "components/kiv.ui.grid.h"
+#include "directory/acl_order.h"
+#include "directory/quarn_ldap_client.h"
+#include "directory/sddl.h"
+#include "directory/security_descriptor_ldap.h"
+#include "tests/app/tempconfig.h"
+#include "tests/directory/scripted_console.h"
+#include "tests/support/testdc_env.h"
+#include "tests/support/window_shot.h"
+#include "ui_security_tab.h"
+#include "ui_uvisadvancedsecurity.h"
+#include "ui_uvisproperties.h"
+
+namespace quarn {
+namespace {
+
+constexpr TSecurityDescriptorInfos kOwnerGroupDacl = sdiOwner | sdiGroup | sdiDacl;
+constexpr const char* kEveryoneDeny = "(OD;;CR;ab721a53-1e2f-11d0-9819-00aa0040529b;;WD)";
+
+// An administrator's client attached to the main window's store, and a
+// fresh unit of the test's own with a child unit that denies Everyone one
+// extended right.
+class SecurityTabDcTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(test::LoadTestDc(dc_)) << "run this test with scripts/testdc.sh exec";
+    admin_ = Connect(dc_.adminDn, dc_.password, kOwnerGroupDacl);
+    ASSERT_TRUE(admin_->Bound());
+    main_ = std::make_unique<TVisMain>();
+    main_->Storage().SetLdap(admin_.get());
+    boxes_ = std::make_unique<test::ScriptedConsoleUi>();
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    ou_ = "OU=" + std::string(info->name()) + "-" + std::to_string(getpid()) + "," + dc_.baseDn;
+    child_ = "OU=child," + ou_;
+    for (const std::string& dn : {ou_, child_}) {
+      TLdapAttributeList attributes;
+      attributes.Add("objectClass", "organizationalUnit");
+      ASSERT_TRUE(admin_->Add(dn, attributes)) << dn << ": " << admin_->ResultString();
+    }
+    TSecurityDescriptor sd = Read(child_);
+    TSecurityDescriptor deny;
+    ASSERT_EQ(deny.FromText(std::string("D:") + kEveryoneDeny), TAceTextParse::tpSuccess);
+    sd.dacl.insert(sd.dacl.begin(), deny.dacl.front());
+    ASSERT_TRUE(WriteSecurityDescriptor(*admin_, child_, sd)) << admin_->ResultString();
+  }
+
+  void TearDown() override {
+    if (window_) window_->deleteLater();
+    QApplication::processEvents();
+    boxes_.reset();
+    if (main_) main_->Storage().SetLdap(nullptr);
+    main_.reset();
+    if (admin_ && admin_->Connected()) admin_->Delete(ou_, true);
+  }
+
+  std::unique_ptr<TQuarnLdapClient> Connect(const std::string& user, const std::string& password,
+                                            int sdFlags) {
+    TLdapClientSettings settings;
+    settings.TargetHost = dc_.host;
+    settings.TargetPort = std::to_string(dc_.port);
+    settings.AutoBind = lcbPlain;
+    settings.AllowUnsafePasswordBind = true;
+    settings.UserName = user;
+    settings.Password.assign(password);
+    auto client = std::make_unique<TQuarnLdapClient>(settings);
+    EXPECT_TRUE(client->Connect()) << user << ": " << client->ResultString();
+    client->SearchSDFlags = sdFlags;
+    return client;
+  }
+
+  TSecurityDescriptor Read(const std::string& dn) {
+    TSecurityDescriptor sd;
+    EXPECT_EQ(ReadSecurityDescriptor(*admin_, dn, sd), TSdRead::sdrOk) << dn;
+    return sd;
+  }
+
+  TVisProperties* Open(TQuarnLdapClient& client, const std::string& dn) {
+    window_ = TVisProperties::Create(nullptr, nullptr, client, dn, "");
+    return window_;
+  }
+
+  bool SecuritySheetShown() const {
+    QTabWidget& pages = *window_->ui().PageControl;
+    return pages.isTabVisible(pages.indexOf(window_->ui().Tab_Security));
+  }
+
+  static std::vector<std::string> TrusteeNames(TSecurityTab& tab) {
+    std::vector<std::string> names;
+    for (const auto& row : tab.UserGrid().Data()) names.push_back(row["name"]);
+    return names;
+  }
+
+  // Opens the advanced dialog from the tab and lets `use` work in it while
+  // it is shown modally.
+  void WithAdvancedDialog(TSecurityTab& tab, const std::function<void(TVisAdvancedSecurity&)>& use) {
+    bool used = false;
+    QTimer::singleShot(0, [&] {
+      auto* dialog = qobject_cast<TVisAdvancedSecurity*>(QApplication::activeModalWidget());
+      if (!dialog) return;
+      used = true;
+      use(*dialog);
+      if (dialog->isVisible()) dialog->done(QDialog::Rejected);
+    });
+    tab.ui().BitBtn_AdvSecurity->click();
+    EXPECT_TRUE(used) << "the advanced dialog did not open";
+  }
+
+  static void DeleteEveryoneDeny(TVisAdvancedSecurity& dialog) {
+    TKivGrid& grid = dialog.Grid();
+    for (const auto& row : grid.Data())
+      if (row["Raw_sid"] == "WD" && row["Raw_type"] == "OD") grid.SetFocusedRow(&row);
+    dialog.ui().Action_DeleteAce->trigger();
+  }
+
+  test::TestDc dc_;
+  TempConfigHome config_;
+  std::unique_ptr<TQuarnLdapClient> admin_;
+  std::unique_ptr<TVisMain> main_;
+  std::unique_ptr<test::ScriptedConsoleUi> boxes_;
+  std::string ou_;
+  std::string child_;
+  TVisProperties* window_ = nullptr;
+};
+
+TEST_F(SecurityTabDcTest, ListsTrusteesAndFollowsWhatTheAdvancedDialogWrote) {
+  ASSERT_NE(Open(*admin_, child_), nullptr);
+  ASSERT_TRUE(SecuritySheetShown());
+  auto* tab = window_->findChild<TSecurityTab*>();
+  ASSERT_NE(tab, nullptr);
+  const std::vector<std::string> names = TrusteeNames(*tab);
+  EXPECT_EQ(names.front(), "Everyone");  // the first entry's trustee
+  EXPECT_NE(std::find(names.begin(), names.end(), "Domain Admins"), names.end());
+  EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), names.size());
+
+  window_->ui().PageControl->setCurrentWidget(window_->ui().Tab_Security);
+  tab->UserGrid().SetFocusedRow(&tab->UserGrid().Data()[0]);
+  window_->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window_));
+  EXPECT_FALSE(test::SaveWindowShot(*window_, "properties_security_tab").isEmpty());
+
+  boxes_->answers = {TModalResult::mrYes};
+  WithAdvancedDialog(*tab, [&](TVisAdvancedSecurity& dialog) {
+    EXPECT_EQ(dialog.windowTitle(), "Advanced Security Settings for child");
+    DeleteEveryoneDeny(dialog);
+    dialog.ui().BitBtn3->click();  // OK applies first
+  });
+  ASSERT_EQ(boxes_->shown.size(), 1u);
+  EXPECT_EQ(boxes_->shown[0].text, "Are you sure you want to apply the changes?");
+
+  const TSecurityDescriptor written = Read(child_);
+  EXPECT_TRUE(std::none_of(written.dacl.begin(), written.dacl.end(), [](const TSecAce& ace) {
+    return ace.type == TSecAceType::satObjectAccessDenied;
+  }));
+  TSecurityDescriptor loaded;
+  ASSERT_TRUE(loaded.FromBinary(window_->GetAttributeIndex("nTSecurityDescriptor", 0, "")));
+  EXPECT_TRUE(loaded.IsEqual(written));
+  EXPECT_TRUE(window_->Diff().IsEmpty());  // written by the dialog, nothing pending
+  const std::vector<std::string> after = TrusteeNames(*tab);
+  EXPECT_EQ(std::find(after.begin(), after.end(), "Everyone"), after.end());
+}
+
+TEST_F(SecurityTabDcTest, CancelLeavesTheDescriptorAsTheDialogRestoredIt) {
+  ASSERT_NE(Open(*admin_, child_), nullptr);
+  auto* tab = window_->findChild<TSecurityTab*>();
+  ASSERT_NE(tab, nullptr);
+  const TSecurityDescriptor before = tab->Descriptor();
+  boxes_->answers = {TModalResult::mrYes};
+  WithAdvancedDialog(*tab, [&](TVisAdvancedSecurity& dialog) {
+    DeleteEveryoneDeny(dialog);
+    dialog.ui().BitBtn1->click();
+  });
+  ASSERT_EQ(boxes_->shown.size(), 1u);
+  EXPECT_EQ(boxes_->shown[0].text, "Are you sure you want to cancel the changes?");
+  EXPECT_TRUE(tab->Descriptor().IsEqual(before));
+  EXPECT_EQ(TrusteeNames(*tab).front(), "Everyone");
+  EXPECT_TRUE(Read(child_).IsEqual(before));
+  EXPECT_TRUE(window_->Diff().IsEmpty());
+}
+
+TEST_F(SecurityTabDcTest, NoTabWithoutAReadableDescriptor) {
+  // A user of our own, who may read the unit but not its system ACL: asked
+  // for the whole descriptor, the controller leaves it out.
+  const std::string userDn = "CN=limited," + ou_;
+  const std::string password =
+      "Lim1-" + QString::number(QRandomGenerator::system()->generate(), 16).toStdString();
+  TLdapAttributeList user;
+  user.Add("objectClass", "user");
+  user.Add("sAMAccountName", "limsec" + std::to_string(getpid() % 100000));
+  user.AddUnicodePwd(SpiUtf8(password));
+  user.Add("userAccountControl", "512");
+  ASSERT_TRUE(admin_->Add(userDn, user)) << admin_->ResultString();
+  const std::unique_ptr<TQuarnLdapClient> limited = Connect(userDn, password, kOwnerGroupDacl | sdiSacl);
+  ASSERT_TRUE(limited->Bound());
+
+  ASSERT_NE(Open(*limited, child_), nullptr);
+  EXPECT_EQ(window_->GetAttributeIndex("nTSecurityDescriptor", 0, "absent"), "absent");
+  EXPECT_FALSE(SecuritySheetShown());
+  EXPECT_EQ(window_->findChild<TSecurityTab*>(), nullptr);
+  EXPECT_TRUE(boxes_->shown.empty());
+
+  // A value that does not decode is no better.
+  window_->UpdateAttribute("nTSecurityDescriptor", {std::string("\x01\x00\x04\x80", 4)});
+  EXPECT_EQ(TSecurityTab::InitPanelSecurity(*window_), nullptr);
+  EXPECT_FALSE(SecuritySheetShown());
+  EXPECT_TRUE(boxes_->shown.empty());
+}
+
+}  // namespace
+}  // namespace quarn
