@@ -1,0 +1,157 @@
+// The search and modification requests as they go on the wire, and the
+// answers the test controller never gives (a final page without the paging
+// control, references, a broken response), against a scripted peer.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "directory/ldap_client.h"
+#include "directory/utf8_text.h"
+#include "tests/directory/scripted_ldap_peer.h"
+
+namespace quarn {
+namespace {
+
+using std::string_literals::operator""s;
+using test::TScriptedLdapPeer;
+
+std::unique_ptr<TLdapClient> ConnectedTo(const TScriptedLdapPeer& peer) {
+  auto client = std::make_unique<TLdapClient>();
+  client->Settings().TargetHost = "127.0.0.1";
+  client->Settings().TargetPort = peer.Port();
+  client->Settings().Timeout = 3000;
+  EXPECT_TRUE(client->Connect(lccNoDiscovery, 0)) << client->ResultString();
+  return client;
+}
+
+std::string Octets(std::string_view text) {
+  return AsnTyped(text, ASN1_OCTSTR);
+}
+
+std::string EntryMessage(std::int64_t id, const std::string& dn) {
+  const std::string cn = AsnSeq({Octets("cn"), AsnTyped(Octets(dn.substr(3, dn.find(',') - 3)), 0x31)});
+  return TScriptedLdapPeer::Message(id, Asn(0x64, {Octets(dn), AsnSeq({cn})}));
+}
+
+// SearchResultDone, with a paged-results control carrying `cookie` unless
+// the control is left out.
+std::string DoneMessage(std::int64_t id, bool withControl, std::string_view cookie = {}) {
+  const std::string done = Asn(0x65, {Asn(0, ASN1_ENUM), Octets(""), Octets("")});
+  if (!withControl) return TScriptedLdapPeer::Message(id, done);
+  const std::string value = AsnSeq({Asn(0), Octets(cookie)});
+  const std::string control = AsnSeq({Octets("1.2.840.113556.1.4.319"), Octets(value)});
+  return AsnSeq({Asn(id), done, AsnTyped(control, 0xA0)});
+}
+
+bool Contains(std::string_view request, std::string_view bytes) {
+  return request.find(bytes) != std::string::npos;
+}
+
+TEST(LdapClientSearchTest, PagingEndsWhenTheServerStopsSendingTheControl) {
+  TScriptedLdapPeer peer({
+      [](const std::string& r) {
+        const auto id = TScriptedLdapPeer::MessageId(r);
+        return EntryMessage(id, "CN=a,DC=x") + EntryMessage(id, "CN=b,DC=x") + DoneMessage(id, true, "next");
+      },
+      [](const std::string& r) {
+        const auto id = TScriptedLdapPeer::MessageId(r);
+        return EntryMessage(id, "CN=c,DC=x") + DoneMessage(id, false);
+      },
+  });
+  auto client = ConnectedTo(peer);
+  client->SearchSDFlags = 7;
+  client->SearchBegin(2);
+  std::vector<std::string> names;
+  int searches = 0;
+  while (searches < 5 && client->Search("DC=x", false, "", {"cn"})) {
+    ++searches;
+    for (const std::string& name : client->SearchResult.ObjectNames(false, true)) names.push_back(name);
+    if (client->SearchCookie.empty()) break;
+  }
+  client->SearchEnd();
+  EXPECT_EQ(searches, 2);
+  EXPECT_EQ(names, (std::vector<std::string>{"CN=a,DC=x", "CN=b,DC=x", "CN=c,DC=x"}));
+  EXPECT_EQ(client->SearchPagedTotal(), 3);
+  EXPECT_EQ(client->SearchResult.Items(0).GetAttr(atCommonName), "c");
+  client->Close();
+  const auto& requests = peer.Requests();
+  ASSERT_GE(requests.size(), 2u);
+  // The first page asks with an empty cookie, the second with the server's;
+  // both carry the security-descriptor flags control after the paging one.
+  const std::string firstPaging = Octets(AsnSeq({Asn(2), Octets("")}));
+  const std::string secondPaging = Octets(AsnSeq({Asn(2), Octets("next")}));
+  const std::string sdFlags =
+      AsnSeq({Octets("1.2.840.113556.1.4.801"), "\x01\x01\x00"s, Octets("\x30\x03\x02\x01\x07")});
+  EXPECT_TRUE(Contains(requests[0], firstPaging)) << BytesToHexLower(requests[0]);
+  EXPECT_TRUE(Contains(requests[1], secondPaging)) << BytesToHexLower(requests[1]);
+  EXPECT_TRUE(Contains(requests[1], sdFlags)) << BytesToHexLower(requests[1]);
+  EXPECT_LT(requests[1].find(secondPaging), requests[1].find(sdFlags));
+}
+
+TEST(LdapClientSearchTest, ReferencesAreCollectedAndABrokenAnswerFails) {
+  TScriptedLdapPeer peer({
+      [](const std::string& r) {
+        const auto id = TScriptedLdapPeer::MessageId(r);
+        const std::string reference = Asn(0x73, {Octets("ldap://other/DC=y"), Octets("ldap://third/DC=y")});
+        return EntryMessage(id, "CN=a,DC=x") + TScriptedLdapPeer::Message(id, reference) +
+               DoneMessage(id, false);
+      },
+      [](const std::string& r) {
+        // An entry, then a message that is not a SEQUENCE.
+        return EntryMessage(TScriptedLdapPeer::MessageId(r), "CN=a,DC=x") + "\x04\x01x"s;
+      },
+  });
+  auto client = ConnectedTo(peer);
+  ASSERT_TRUE(client->Search("DC=x", false, "", {}));
+  EXPECT_EQ(client->Referrals(), (std::vector<std::string>{"ldap://other/DC=y", "ldap://third/DC=y"}));
+  EXPECT_EQ(client->SearchResult.Count(), 1);
+  EXPECT_FALSE(client->Search("DC=x", false, "", {}));
+  EXPECT_EQ(client->ResultCode(), -1);
+  EXPECT_EQ(client->ResultString(), "Malformated response: missing ASN.1 SEQ");
+  EXPECT_EQ(client->SearchResult.Count(), 1);  // what came before the fault
+  EXPECT_TRUE(client->Referrals().empty());
+}
+
+TEST(LdapClientSearchTest, ModificationRequestsOnTheWire) {
+  const auto ok = [](int tag) {
+    return [tag](const std::string& r) {
+      return TScriptedLdapPeer::Message(TScriptedLdapPeer::MessageId(r),
+                                        Asn(tag, {Asn(0, ASN1_ENUM), Octets(""), Octets("")}));
+    };
+  };
+  TScriptedLdapPeer peer({ok(0x67), ok(0x6D), ok(0x6D), ok(0x6B)});
+  auto client = ConnectedTo(peer);
+  const std::string descriptor = "\x01\x00\x04\x80"s;
+  EXPECT_TRUE(client->Modify("CN=a,DC=d", lmoReplace, atNTSecurityDescriptor, descriptor));
+  EXPECT_TRUE(client->ModifyDN("CN=a,OU=x,DC=d", "CN=b"));
+  EXPECT_TRUE(client->ModifyDN("CN=b,OU=x,DC=d", "CN=b", "OU=y,DC=d", false));
+  EXPECT_TRUE(client->Delete("CN=b,OU=y,DC=d"));
+  client->Close();
+  const auto& requests = peer.Requests();
+  ASSERT_GE(requests.size(), 4u);
+  const std::string change =
+      AsnSeq({"\x0A\x01\x02"s, AsnSeq({Octets("nTSecurityDescriptor"), AsnTyped(Octets(descriptor), 0x31)})});
+  EXPECT_EQ(BytesToHexLower(TScriptedLdapPeer::Operation(requests[0])),
+            BytesToHexLower(Asn(0x66, {Octets("CN=a,DC=d"), AsnSeq({change})})));
+  EXPECT_EQ(BytesToHexLower(TScriptedLdapPeer::Operation(requests[1])),
+            BytesToHexLower(Asn(0x6C, {Octets("CN=a,OU=x,DC=d"), Octets("CN=b"), "\x01\x01\xFF"s})));
+  EXPECT_EQ(BytesToHexLower(TScriptedLdapPeer::Operation(requests[2])),
+            BytesToHexLower(Asn(0x6C, {Octets("CN=b,OU=x,DC=d"), Octets("CN=b"), "\x01\x01\x00"s,
+                                       AsnTyped("OU=y,DC=d", 0x80)})));
+  EXPECT_EQ(TScriptedLdapPeer::Operation(requests[3]),
+            "\x4A\x0E"
+            "CN=b,OU=y,DC=d"s);
+}
+
+TEST(LdapClientSearchTest, CallsOutOfOrderRaise) {
+  TLdapClient client;
+  EXPECT_THROW(client.SearchEnd(), ELdap);
+  EXPECT_THROW(client.SearchRangeEnd(), ELdap);
+  // Not connected: nothing to read, and no exception.
+  EXPECT_FALSE(client.Search("DC=x", false, "", {}));
+  EXPECT_EQ(client.DefaultDN("OU=given"), "OU=given");
+  EXPECT_EQ(client.DefaultDN(), "");
+}
+
+}  // namespace
+}  // namespace quarn
