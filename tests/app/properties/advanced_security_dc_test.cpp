@@ -4,97 +4,47 @@
 #include "app/properties/uvisadvancedsecurity.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <QTest>
 #include <memory>
 #include <string>
 
-#include "app/uVisMain.h"
 #include "components/kiv.ui.grid.h"
 #include "directory/acl_order.h"
-#include "directory/ldap_client.h"
 #include "directory/sddl.h"
 #include "directory/sec_acl_helper.h"
-#include "directory/security_descriptor_ldap.h"
-#include "tests/app/tempconfig.h"
-#include "tests/directory/scripted_console.h"
-#include "tests/support/testdc_env.h"
+#include "tests/app/properties/permissions_dc_fixture.h"
 #include "tests/support/window_shot.h"
 #include "ui_uvisadvancedsecurity.h"
 
 namespace quarn {
 namespace {
 
-constexpr TSecurityDescriptorInfos kOwnerGroupDacl = sdiOwner | sdiGroup | sdiDacl;
-constexpr TSecurityDescriptorInfos kEverything = kOwnerGroupDacl | sdiSacl;
+constexpr TSecurityDescriptorInfos kEverything = test::kOwnerGroupDacl | sdiSacl;
 constexpr const char* kUserChangePassword = "ab721a53-1e2f-11d0-9819-00aa0040529b";
 constexpr const char* kTelephoneNumber = "bf967a49-0de6-11d0-a285-00aa003049e2";
 constexpr const char* kGetChanges = "1131f6aa-9c07-11d1-f79f-00c04fc2dcd2";
 
-// The main window's store attached to an administrator client, and a fresh
-// unit of the test's own whose child inherits an entry given to the unit.
-class AdvancedSecurityDcTest : public ::testing::Test {
+// The child unit inherits an entry given to its parent, and holds explicit
+// object entries of its own.
+class AdvancedSecurityDcTest : public test::PermissionsDcTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(test::LoadTestDc(dc_)) << "run this test with scripts/testdc.sh exec";
-    TLdapClientSettings settings;
-    settings.TargetHost = dc_.host;
-    settings.TargetPort = std::to_string(dc_.port);
-    settings.AutoBind = lcbPlain;
-    settings.AllowUnsafePasswordBind = true;
-    settings.UserName = dc_.adminDn;
-    settings.Password.assign(dc_.password);
-    client_ = std::make_unique<TLdapClient>(settings);
-    ASSERT_TRUE(client_->Connect()) << client_->ResultString();
-    client_->SearchSDFlags = kOwnerGroupDacl;  // as the console reads descriptors
-    main_ = std::make_unique<TVisMain>();
-    main_->Storage().SetLdap(client_.get());
-    boxes_ = std::make_unique<test::ScriptedConsoleUi>();
-
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    ou_ = "OU=" + std::string(info->name()) + "-" + std::to_string(getpid()) + "," + dc_.baseDn;
-    child_ = "OU=child," + ou_;
-    AddOu(ou_);
-    Change(ou_, "(A;CI;RPWP;;;AU)");
-    AddOu(child_);
-    Change(child_, std::string("(OD;;CR;") + kUserChangePassword + ";;WD)(OA;;RP;" + kTelephoneNumber +
-                       ";;WD)(OA;;CR;" + kGetChanges + ";;WD)");
+    test::PermissionsDcTest::SetUp();
+    if (HasFatalFailure()) return;
+    AddEntries(ou_, "(A;CI;RPWP;;;AU)");
+    AddEntries(child_, std::string("(OD;;CR;") + kUserChangePassword + ";;WD)(OA;;RP;" + kTelephoneNumber +
+                           ";;WD)(OA;;CR;" + kGetChanges + ";;WD)");
   }
 
   void TearDown() override {
     dialog_.reset();
-    boxes_.reset();
-    if (main_) main_->Storage().SetLdap(nullptr);
-    main_.reset();
-    if (client_ && client_->Connected()) client_->Delete(ou_, true);
-  }
-
-  void AddOu(const std::string& dn) {
-    TLdapAttributeList attributes;
-    attributes.Add("objectClass", "organizationalUnit");
-    ASSERT_TRUE(client_->Add(dn, attributes)) << dn << ": " << client_->ResultString();
-  }
-
-  TSecurityDescriptor Read(const std::string& dn, TSecurityDescriptorInfos parts = kOwnerGroupDacl) {
-    TSecurityDescriptor sd;
-    EXPECT_EQ(ReadSecurityDescriptor(*client_, dn, sd, parts), TSdRead::sdrOk) << dn;
-    return sd;
-  }
-
-  // Appends explicit entries given in SDDL, in canonical order, and writes them.
-  void Change(const std::string& dn, const std::string& entries) {
-    TSecurityDescriptor sd = Read(dn);
-    TSecurityDescriptor added;
-    ASSERT_EQ(added.FromText("D:" + entries), TAceTextParse::tpSuccess) << entries;
-    sd.dacl.insert(sd.dacl.begin(), added.dacl.begin(), added.dacl.end());
-    OrderAcl(*client_, dn, "", sd.dacl);
-    ASSERT_TRUE(WriteSecurityDescriptor(*client_, dn, sd)) << client_->ResultString();
+    test::PermissionsDcTest::TearDown();
   }
 
   TVisAdvancedSecurity& Open(const std::string& dn) {
     edited_ = Read(dn);
-    dialog_ = std::make_unique<TVisAdvancedSecurity>(nullptr, *client_, edited_, dn, "");
+    dialog_ = std::make_unique<TVisAdvancedSecurity>(nullptr, *admin_, edited_, dn, "");
     return *dialog_;
   }
 
@@ -111,13 +61,6 @@ class AdvancedSecurityDcTest : public ::testing::Test {
     return text;
   }
 
-  test::TestDc dc_;
-  TempConfigHome config_;
-  std::unique_ptr<TLdapClient> client_;
-  std::unique_ptr<TVisMain> main_;
-  std::unique_ptr<test::ScriptedConsoleUi> boxes_;
-  std::string ou_;
-  std::string child_;
   TSecurityDescriptor edited_;
   std::unique_ptr<TVisAdvancedSecurity> dialog_;
 };
@@ -204,7 +147,7 @@ TEST_F(AdvancedSecurityDcTest, DeletedEntryIsGoneAfterApplyAndTheRestIsKept) {
   EXPECT_TRUE(std::all_of(firstInherited, after.dacl.end(), AceIsInherited));
   TSecAcl explicitEntries(after.dacl.begin(), firstInherited);
   TSecAcl ordered = explicitEntries;
-  OrderAcl(*client_, child_, "", ordered);
+  OrderAcl(*admin_, child_, "", ordered);
   EXPECT_EQ(explicitEntries, ordered);
   EXPECT_EQ(after.sacl, before.sacl);
   EXPECT_EQ(after.owner, before.owner);
@@ -219,11 +162,11 @@ TEST_F(AdvancedSecurityDcTest, RestoreDefaultGivesTheSchemaDefault) {
   EXPECT_EQ(edited_.flags, 0x8507);
 
   // The unit's class default, read from the schema for the comparison.
-  const TLdapAttribute* sddl = client_->SearchObject(
-      "CN=Organizational-Unit,CN=Schema," + client_->ConfigDN(), "", "defaultSecurityDescriptor");
+  const TLdapAttribute* sddl = admin_->SearchObject(
+      "CN=Organizational-Unit,CN=Schema," + admin_->ConfigDN(), "", "defaultSecurityDescriptor");
   ASSERT_NE(sddl, nullptr);
   TSecurityDescriptor defaults;
-  ASSERT_EQ(defaults.FromText(sddl->Values()[0], RawSidToText(client_->DomainSid())),
+  ASSERT_EQ(defaults.FromText(sddl->Values()[0], RawSidToText(admin_->DomainSid())),
             TAceTextParse::tpSuccess);
   ASSERT_FALSE(defaults.dacl.empty());
   for (const TSecAce& ace : defaults.dacl) EXPECT_TRUE(SecAclExists(edited_.dacl, ace));

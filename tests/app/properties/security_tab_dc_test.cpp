@@ -5,7 +5,6 @@
 #include "app/properties/security_tab.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <QApplication>
 #include <QRandomGenerator>
@@ -16,15 +15,8 @@
 
 #include "app/properties/uvisadvancedsecurity.h"
 #include "app/properties/uvisproperties.h"
-#include "app/uVisMain.h"
 #include "components/kiv.ui.grid.h"
-#include "directory/acl_order.h"
-#include "directory/quarn_ldap_client.h"
-#include "directory/sddl.h"
-#include "directory/security_descriptor_ldap.h"
-#include "tests/app/tempconfig.h"
-#include "tests/directory/scripted_console.h"
-#include "tests/support/testdc_env.h"
+#include "tests/app/properties/permissions_dc_fixture.h"
 #include "tests/support/window_shot.h"
 #include "ui_security_tab.h"
 #include "ui_uvisadvancedsecurity.h"
@@ -33,64 +25,21 @@
 namespace quarn {
 namespace {
 
-constexpr TSecurityDescriptorInfos kOwnerGroupDacl = sdiOwner | sdiGroup | sdiDacl;
 constexpr const char* kEveryoneDeny = "(OD;;CR;ab721a53-1e2f-11d0-9819-00aa0040529b;;WD)";
 
-// An administrator's client attached to the main window's store, and a
-// fresh unit of the test's own with a child unit that denies Everyone one
-// extended right.
-class SecurityTabDcTest : public ::testing::Test {
+// The child unit denies Everyone one extended right.
+class SecurityTabDcTest : public test::PermissionsDcTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(test::LoadTestDc(dc_)) << "run this test with scripts/testdc.sh exec";
-    admin_ = Connect(dc_.adminDn, dc_.password, kOwnerGroupDacl);
-    ASSERT_TRUE(admin_->Bound());
-    main_ = std::make_unique<TVisMain>();
-    main_->Storage().SetLdap(admin_.get());
-    boxes_ = std::make_unique<test::ScriptedConsoleUi>();
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    ou_ = "OU=" + std::string(info->name()) + "-" + std::to_string(getpid()) + "," + dc_.baseDn;
-    child_ = "OU=child," + ou_;
-    for (const std::string& dn : {ou_, child_}) {
-      TLdapAttributeList attributes;
-      attributes.Add("objectClass", "organizationalUnit");
-      ASSERT_TRUE(admin_->Add(dn, attributes)) << dn << ": " << admin_->ResultString();
-    }
-    TSecurityDescriptor sd = Read(child_);
-    TSecurityDescriptor deny;
-    ASSERT_EQ(deny.FromText(std::string("D:") + kEveryoneDeny), TAceTextParse::tpSuccess);
-    sd.dacl.insert(sd.dacl.begin(), deny.dacl.front());
-    ASSERT_TRUE(WriteSecurityDescriptor(*admin_, child_, sd)) << admin_->ResultString();
+    test::PermissionsDcTest::SetUp();
+    if (HasFatalFailure()) return;
+    AddEntries(child_, kEveryoneDeny);
   }
 
   void TearDown() override {
     if (window_) window_->deleteLater();
     QApplication::processEvents();
-    boxes_.reset();
-    if (main_) main_->Storage().SetLdap(nullptr);
-    main_.reset();
-    if (admin_ && admin_->Connected()) admin_->Delete(ou_, true);
-  }
-
-  std::unique_ptr<TQuarnLdapClient> Connect(const std::string& user, const std::string& password,
-                                            int sdFlags) {
-    TLdapClientSettings settings;
-    settings.TargetHost = dc_.host;
-    settings.TargetPort = std::to_string(dc_.port);
-    settings.AutoBind = lcbPlain;
-    settings.AllowUnsafePasswordBind = true;
-    settings.UserName = user;
-    settings.Password.assign(password);
-    auto client = std::make_unique<TQuarnLdapClient>(settings);
-    EXPECT_TRUE(client->Connect()) << user << ": " << client->ResultString();
-    client->SearchSDFlags = sdFlags;
-    return client;
-  }
-
-  TSecurityDescriptor Read(const std::string& dn) {
-    TSecurityDescriptor sd;
-    EXPECT_EQ(ReadSecurityDescriptor(*admin_, dn, sd), TSdRead::sdrOk) << dn;
-    return sd;
+    test::PermissionsDcTest::TearDown();
   }
 
   TVisProperties* Open(TQuarnLdapClient& client, const std::string& dn) {
@@ -131,13 +80,6 @@ class SecurityTabDcTest : public ::testing::Test {
     dialog.ui().Action_DeleteAce->trigger();
   }
 
-  test::TestDc dc_;
-  TempConfigHome config_;
-  std::unique_ptr<TQuarnLdapClient> admin_;
-  std::unique_ptr<TVisMain> main_;
-  std::unique_ptr<test::ScriptedConsoleUi> boxes_;
-  std::string ou_;
-  std::string child_;
   TVisProperties* window_ = nullptr;
 };
 
@@ -208,7 +150,8 @@ TEST_F(SecurityTabDcTest, NoTabWithoutAReadableDescriptor) {
   user.AddUnicodePwd(SpiUtf8(password));
   user.Add("userAccountControl", "512");
   ASSERT_TRUE(admin_->Add(userDn, user)) << admin_->ResultString();
-  const std::unique_ptr<TQuarnLdapClient> limited = Connect(userDn, password, kOwnerGroupDacl | sdiSacl);
+  const std::unique_ptr<TQuarnLdapClient> limited =
+      Connect(userDn, password, test::kOwnerGroupDacl | sdiSacl);
   ASSERT_TRUE(limited->Bound());
 
   ASSERT_NE(Open(*limited, child_), nullptr);
