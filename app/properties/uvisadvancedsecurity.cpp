@@ -303,11 +303,20 @@ bool TVisAdvancedSecurity::AddDefaultEntries(const std::vector<std::string>& cla
   return found;
 }
 
-bool TVisAdvancedSecurity::Action_ApplyExecute() {
-  if (!Ask(kApplyQuestion)) return false;
+// A descriptor without a DACL is never written: the server would read it as
+// a null DACL, which grants everyone every right.
+bool TVisAdvancedSecurity::Writable() const {
   try {
     descriptor_.ToBinary();
+    return descriptor_.IsPresent(TSecAceScope::sasDacl);
   } catch (const EOSSecurity&) {
+    return false;
+  }
+}
+
+bool TVisAdvancedSecurity::Action_ApplyExecute() {
+  if (!Ask(kApplyQuestion)) return false;
+  if (!Writable()) {
     ShowErrorBox(Msg(rsTitleParsing), Msg(rsAceParsing));
     return false;
   }
@@ -315,8 +324,17 @@ bool TVisAdvancedSecurity::Action_ApplyExecute() {
     ShowErrorBox(Msg(rsTitleLdap), client_.ResultString());
     return false;
   }
-  if (ReadSecurityDescriptor(client_, distinguishedName_, descriptor_, kReadParts) == TSdRead::sdrNotFound)
-    ShowErrorBox(Msg(rsTitleLdap), client_.ResultString());
+  switch (ReadSecurityDescriptor(client_, distinguishedName_, descriptor_, kReadParts)) {
+    case TSdRead::sdrNotFound:
+      ShowErrorBox(Msg(rsTitleLdap), client_.ResultString());
+      break;
+    case TSdRead::sdrInvalid:
+      descriptor_.Clear();
+      ShowErrorBox(Msg(rsTitleParsing), Msg(rsAceParsing));
+      break;
+    case TSdRead::sdrOk:
+      break;
+  }
   snapshot_ = descriptor_;
   UpdateGridACL();
   return true;

@@ -81,6 +81,8 @@ class TVisAdvancedSecurity : public QDialog {
   // cache) that the list lacks; false, with nothing to use, when no class
   // has one or one does not read.
   bool AddDefaultEntries(const std::vector<std::string>& classes, quarn::TSecAcl& dacl);
+  // The descriptor can be written: it encodes and has a DACL.
+  bool Writable() const;
   // Appends entries (after removing `replaced` when not negative), orders
   // the DACL and rebuilds the grid.
   void MergeEntries(const quarn::TSecAcl& entries, int replaced);

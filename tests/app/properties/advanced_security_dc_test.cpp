@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -162,8 +163,8 @@ TEST_F(AdvancedSecurityDcTest, RestoreDefaultGivesTheSchemaDefault) {
   EXPECT_EQ(edited_.flags, 0x8507);
 
   // The unit's class default, read from the schema for the comparison.
-  const TLdapAttribute* sddl = admin_->SearchObject(
-      "CN=Organizational-Unit,CN=Schema," + admin_->ConfigDN(), "", "defaultSecurityDescriptor");
+  const TLdapAttribute* sddl = admin_->SearchObject("CN=Organizational-Unit,CN=Schema," + admin_->ConfigDN(),
+                                                    "", "defaultSecurityDescriptor");
   ASSERT_NE(sddl, nullptr);
   TSecurityDescriptor defaults;
   ASSERT_EQ(defaults.FromText(sddl->Values()[0], RawSidToText(admin_->DomainSid())),
@@ -185,22 +186,34 @@ TEST_F(AdvancedSecurityDcTest, RestoreDefaultGivesTheSchemaDefault) {
   EXPECT_TRUE(std::any_of(after.dacl.begin(), after.dacl.end(), AceIsInherited));
 }
 
-TEST_F(AdvancedSecurityDcTest, DescriptorThatCannotBeBuiltIsNotWritten) {
+TEST_F(AdvancedSecurityDcTest, DescriptorThatCannotBeWrittenIsRefused) {
+  const std::pair<const char*, std::function<void(TSecurityDescriptor&)>> cases[] = {
+      {"more entries than the binary layout holds",
+       [](TSecurityDescriptor& sd) { sd.dacl.insert(sd.dacl.end(), 3000, sd.dacl.front()); }},
+      // The server would read a missing DACL as one granting everyone everything.
+      {"no DACL",
+       [](TSecurityDescriptor& sd) {
+         sd.dacl.clear();
+         sd.flags &= static_cast<TSecControls>(~scDaclPresent);
+       }},
+  };
   const TSecurityDescriptor before = Read(child_);
-  TVisAdvancedSecurity& dialog = Open(child_);
-  // More entries than the binary layout can hold.
-  const TSecAce copy = edited_.dacl.front();
-  edited_.dacl.insert(edited_.dacl.end(), 3000, copy);
-  dialog.UpdateGridACL();
-  ASSERT_TRUE(dialog.ui().Action_Apply->isEnabled());
+  for (const auto& [what, spoil] : cases) {
+    SCOPED_TRACE(what);
+    TVisAdvancedSecurity& dialog = Open(child_);
+    spoil(edited_);
+    dialog.UpdateGridACL();
+    ASSERT_TRUE(dialog.ui().Action_Apply->isEnabled());
 
-  boxes_->answers = {TModalResult::mrYes};
-  EXPECT_FALSE(dialog.Action_ApplyExecute());
-  ASSERT_EQ(boxes_->shown.size(), 2u);
-  EXPECT_EQ(boxes_->shown[1].title, "Parsing error");
-  EXPECT_EQ(boxes_->shown[1].text, "Failed to parse ACL.");
-  EXPECT_TRUE(Read(child_).IsEqual(before));
-  EXPECT_TRUE(dialog.ui().Action_Apply->isEnabled());  // the edits stay pending
+    boxes_->shown.clear();
+    boxes_->answers = {TModalResult::mrYes};
+    EXPECT_FALSE(dialog.Action_ApplyExecute());
+    ASSERT_EQ(boxes_->shown.size(), 2u);
+    EXPECT_EQ(boxes_->shown[1].title, "Parsing error");
+    EXPECT_EQ(boxes_->shown[1].text, "Failed to parse ACL.");
+    EXPECT_TRUE(Read(child_).IsEqual(before));
+    EXPECT_TRUE(dialog.ui().Action_Apply->isEnabled());  // the edits stay pending
+  }
 }
 
 TEST_F(AdvancedSecurityDcTest, CancelAsksOnlyWithPendingChangesAndRestoresTheSnapshot) {
