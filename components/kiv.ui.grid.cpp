@@ -347,10 +347,20 @@ TKivDoc TKivGrid::GetSelectedRows() {
   return result;
 }
 
+// In the order the rows stand in the grid, whatever order they were
+// selected in.
 std::vector<TKivDoc*> TKivGrid::SelectedObjects() {
+  std::vector<std::pair<std::vector<int>, TKivNode*>> selected;
+  for (const QModelIndex& index : selectionModel()->selectedRows(0)) {
+    std::vector<int> place;
+    for (QModelIndex level = index; level.isValid(); level = level.parent())
+      place.insert(place.begin(), level.row());
+    selected.emplace_back(std::move(place), NodeOf(index));
+  }
+  std::sort(selected.begin(), selected.end());
   std::vector<TKivDoc*> result;
-  for (const QModelIndex& index : selectionModel()->selectedRows(0))
-    if (TKivDoc* row = FModel->RowOf(NodeOf(index))) result.push_back(row);
+  for (const auto& [place, node] : selected)
+    if (TKivDoc* row = FModel->RowOf(node)) result.push_back(row);
   return result;
 }
 
@@ -360,10 +370,15 @@ namespace {
 // that restoring a large selection is not quadratic.
 class TNodeIndex {
  public:
-  TNodeIndex(TKivGridModel& aModel, std::function<std::string(const TKivDoc&)> aKeyOf)
+  // With aNonEmptyOnly, rows without members are left out (as a lookup by
+  // one member's text leaves them out).
+  TNodeIndex(TKivGridModel& aModel, std::function<std::string(const TKivDoc&)> aKeyOf, bool aNonEmptyOnly)
       : FKeyOf(std::move(aKeyOf)) {
-    for (TKivNode* node : aModel.NodesInTreeOrder())
-      if (const TKivDoc* row = aModel.RowOf(node)) FNodes[FKeyOf(*row)].push_back(node);
+    for (TKivNode* node : aModel.NodesInTreeOrder()) {
+      const TKivDoc* row = aModel.RowOf(node);
+      if (row != nullptr && (!aNonEmptyOnly || IsNonEmptyDocument(*row)))
+        FNodes[FKeyOf(*row)].push_back(node);
+    }
   }
   const std::vector<TKivNode*>& Find(const TKivDoc& aRow) const {
     static const std::vector<TKivNode*> kNone;
@@ -399,7 +414,7 @@ void TKivGrid::SetSelectedRows(const TKivDoc& aRows) {
   } else {
     keyOf = [](const TKivDoc& aRow) { return JsonDump(aRow); };
   }
-  const TNodeIndex nodes(*FModel, keyOf);
+  const TNodeIndex nodes(*FModel, keyOf, FKeyFields.size() == 1);
   QItemSelection selection;
   QModelIndex noted;
   for (const TKivDoc& row : aRows) {

@@ -111,10 +111,10 @@ class TKivGrid : public QTreeView {
   TKivDoc* GetFocusedRow();
   void SetFocusedRow(const TKivDoc* aRow);
   void SetFocusedRowNoClearSelection(const TKivDoc* aRow, bool aScroll);
-  // Copies of the selected rows, in selection order.
+  // Copies of the selected rows, in the order they stand in the grid.
   TKivDoc GetSelectedRows();
   void SetSelectedRows(const TKivDoc& aRows);
-  // The selected rows themselves, in selection order; valid until Data changes.
+  // The selected rows themselves, in grid order; valid until Data changes.
   std::vector<TKivDoc*> SelectedObjects();
   std::vector<TKivNode*> GetNodesBy(const TKivDoc& aData, bool aUseKeyFieldsList);
   std::vector<TKivNode*> GetNodesBy(const std::string& aPropertyName, const std::string& aValue);

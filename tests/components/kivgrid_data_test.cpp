@@ -155,7 +155,6 @@ TEST_F(KivGridTest, ReloadKeepsSelectionFocusAndTopRowByKey) {
 
   std::vector<int> selected;
   for (const TKivDoc* row : FGrid->SelectedObjects()) selected.push_back((*row)["id"].get<int>());
-  std::sort(selected.begin(), selected.end());
   EXPECT_EQ(selected, (std::vector<int>{120, 150}));
   ASSERT_NE(FGrid->GetFocusedRow(), nullptr);
   EXPECT_EQ((*FGrid->GetFocusedRow())["name"], "renamed 150");
