@@ -714,11 +714,19 @@ bool AppendOperandText(std::string_view token, std::string_view domainSid, std::
 
 }  // namespace
 
+bool TAceBinaryTree::IsNodeOperand(int node) const {
+  return IsOperand(static_cast<std::uint8_t>(bytes_[nodes_[node].position]));
+}
+
 bool TAceBinaryTree::GetNodeText(int node, std::string_view domainSid, std::string& out) const {
   const Node& n = nodes_[node];
   const std::string_view token = bytes_.substr(n.position, AceTokenLength(bytes_.substr(n.position)));
   const auto kind = static_cast<std::uint8_t>(token[0]);
   if (IsOperand(kind)) return AppendOperandText(token, domainSid, out);
+  // Comparisons and word operators apply to operands in the text form; an
+  // expression in their place could not be read back.
+  const bool onOperands = IsRelational(kind) || IsBinaryWord(kind) || IsUnaryWord(kind);
+  if (onOperands && (!IsNodeOperand(n.left) || (n.right != 255 && !IsNodeOperand(n.right)))) return false;
   std::string left, right;
   if (!GetNodeText(n.left, domainSid, left) || (n.right != 255 && !GetNodeText(n.right, domainSid, right)))
     return false;

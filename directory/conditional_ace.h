@@ -67,6 +67,7 @@ class TAceBinaryTree {
     std::uint8_t right = 255;
   };
   bool GetNodeText(int node, std::string_view domainSid, std::string& out) const;
+  bool IsNodeOperand(int node) const;
 
   std::string_view bytes_;
   std::array<Node, kAceMaxNodes> nodes_{};
