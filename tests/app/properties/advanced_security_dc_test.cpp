@@ -117,6 +117,23 @@ TEST_F(AdvancedSecurityDcTest, ListsEveryEntryAsWorded) {
   EXPECT_FALSE(test::SaveWindowShot(dialog, "advanced_security_raw").isEmpty());
 }
 
+TEST_F(AdvancedSecurityDcTest, InheritedFromNamesTheAncestorHoldingTheEntryExplicitly) {
+  // The child holds the unit's entry only as inherited, so a grandchild's
+  // copy comes from the unit itself.
+  const std::string grandchild = "OU=grandchild," + child_;
+  ASSERT_TRUE(test::AddOu(*admin_, grandchild)) << admin_->ResultString();
+  TVisAdvancedSecurity& dialog = Open(grandchild);
+  for (const TDocVariantData& row : dialog.Grid().Data()) {
+    const bool inherited = (row["_flags"].get<int>() & safInherited) != 0;
+    if (row["Raw_sid"] == "AU" && row["Raw_mask"] == "RP, WP") {
+      EXPECT_EQ(row["Hum_iFrom"], ou_);
+    } else if (!inherited) {
+      EXPECT_EQ(row["Hum_iFrom"], "") << row;
+    }
+    EXPECT_EQ(row["Raw_iFrom"], row["Hum_iFrom"]);
+  }
+}
+
 TEST_F(AdvancedSecurityDcTest, DeletedEntryIsGoneAfterApplyAndTheRestIsKept) {
   const TSecurityDescriptor before = Read(child_, kEverything);
   ASSERT_TRUE(before.IsPresent(TSecAceScope::sasSacl));
