@@ -184,4 +184,18 @@ TEST_F(KivGridViewTest, TreeSortsWithinEachLevel) {
   EXPECT_EQ(Column(0), (Texts{"b", "b2", "b1", "a", "a1"}));
 }
 
+TEST_F(KivGridViewTest, ShotOfMemberNodes) {
+  MakeGrid({"name", "value"});
+  FGrid->FindColumnByIndex(0)->SetWidth(200);
+  FGrid->FindColumnByIndex(1)->SetWidth(300);
+  FGrid->NodeOptions().ShowChildren = true;
+  Load(R"({"cn":"Jane Doe","memberOf":["CN=Staff,DC=example,DC=org","CN=Admins,DC=example,DC=org"],)"
+       R"("address":{"street":"1 Main St","city":"Springfield"},"logonCount":42,"enabled":true})");
+  // A row of one simple member lists it as its child; the row names it.
+  EXPECT_EQ(Cell(0, 0), "cn");
+  EXPECT_EQ(FGrid->model()->index(0, 1, FGrid->model()->index(0, 0)).data().toString(), "Jane Doe");
+  EXPECT_EQ(FGrid->model()->rowCount(FGrid->model()->index(1, 0)), 2);
+  EXPECT_FALSE(quarn::test::SaveWindowShot(*FGrid, "kivgrid_members").isEmpty());
+}
+
 }  // namespace
