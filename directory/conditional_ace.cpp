@@ -689,8 +689,9 @@ bool AppendOperandText(std::string_view token, std::string_view domainSid, std::
   std::string text;
   switch (kind) {
     case kString:
-      // A string holding a double quote could not be read back.
-      if (!Utf16LeToUtf8(data, text) || text.find('"') != std::string::npos) return false;
+      // A string holding a double quote or a NUL could not be read back.
+      if (!Utf16LeToUtf8(data, text) || text.find_first_of(std::string_view("\"\0", 2)) != std::string::npos)
+        return false;
       out += '"';
       out += text;
       out += '"';
