@@ -71,6 +71,18 @@ void BM_KivGridLoadAndSort(benchmark::State& aState) {
       });
 }
 
+// A reload of the same rows with one row selected and focused: the view is
+// captured and restored by the two key members.
+void BM_KivGridReloadKeepingViewByKeys(benchmark::State& aState) {
+  TKivGrid grid;
+  for (const char* member : {"name", "mail", "logons", "enabled"}) grid.AddColumn(member);
+  grid.SetKeyFieldsNames("name;mail");
+  grid.LoadData(Rows());
+  grid.SetFocusedRow(&Rows()[kRows / 2]);
+  for (auto _ : aState) grid.LoadData();
+  aState.counters["rows"] = kRows;
+}
+
 // A tree view over a QStandardItemModel, the usual way to show such rows.
 struct TStandardView {
   QStandardItemModel Model{0, 4};
@@ -102,6 +114,7 @@ void BM_StandardItemModelLoadAndSort(benchmark::State& aState) {
 
 BENCHMARK(BM_KivGridLoadAndSort)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_StandardItemModelLoadAndSort)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_KivGridReloadKeepingViewByKeys)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

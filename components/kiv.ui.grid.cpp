@@ -410,7 +410,7 @@ void TKivGrid::SetSelectedRows(const TKivDoc& aRows) {
       return member == nullptr ? std::string() : JsonValueText(*member);
     };
   } else if (!FKeyFields.empty()) {
-    keyOf = [this](const TKivDoc& aRow) { return JsonDump(KeyReduction(aRow)); };
+    keyOf = [this](const TKivDoc& aRow) { return KeySignature(aRow); };
   } else {
     keyOf = [](const TKivDoc& aRow) { return JsonDump(aRow); };
   }
@@ -433,29 +433,33 @@ void TKivGrid::SetSelectedRows(const TKivDoc& aRows) {
     SetFocusedRowNoClearSelection(&focused, false);
 }
 
-TKivDoc TKivGrid::KeyReduction(const TKivDoc& aRow) const {
-  TKivDoc result = TKivDoc::object();
+std::string TKivGrid::KeySignature(const TKivDoc& aRow) const {
+  std::string result;
   for (const std::string& key : FKeyFields) {
-    TKivDoc& value = result[key];
-    if (!aRow.is_object()) continue;
-    for (auto it = aRow.begin(); it != aRow.end(); ++it) {
-      if (QString::fromStdString(it.key()).compare(QString::fromStdString(key), Qt::CaseInsensitive) == 0) {
-        value = it.value();
-        break;
-      }
-    }
+    const TKivDoc* value = MemberNamedCI(aRow, key);
+    result += value == nullptr ? std::string("null") : JsonDump(*value);
+    result += '\x1f';  // JSON text escapes it: no signature runs into the next
   }
   return result;
+}
+
+bool TKivGrid::SameKeys(const TKivDoc& aRow, const TKivDoc& aOther) const {
+  static const TKivDoc kNull;
+  for (const std::string& key : FKeyFields) {
+    const TKivDoc* left = MemberNamedCI(aRow, key);
+    const TKivDoc* right = MemberNamedCI(aOther, key);
+    if (*(left != nullptr ? left : &kNull) != *(right != nullptr ? right : &kNull)) return false;
+  }
+  return true;
 }
 
 std::vector<TKivNode*> TKivGrid::GetNodesBy(const TKivDoc& aData, bool aUseKeyFieldsList) {
   std::vector<TKivNode*> result;
   if (!IsNonEmptyDocument(aData)) return result;
   const bool byKeys = aUseKeyFieldsList && !FKeyFields.empty();
-  const TKivDoc wanted = byKeys ? KeyReduction(aData) : aData;
   for (TKivNode* node : FModel->NodesInTreeOrder()) {
     const TKivDoc* row = FModel->RowOf(node);
-    if (row != nullptr && (byKeys ? KeyReduction(*row) : *row) == wanted) result.push_back(node);
+    if (row != nullptr && (byKeys ? SameKeys(*row, aData) : *row == aData)) result.push_back(node);
   }
   return result;
 }

@@ -123,9 +123,10 @@ class TKivGrid : public QTreeView {
     return GetNodesBy(std::string(aPropertyName), std::string(aValue));
   }
   TKivNode* GetNodeBy(const TKivDoc& aData, bool aUseKeyFieldsList, int64_t aIndex);
-  // A row reduced to the key members (names matched without regard to case,
-  // absent members as null).
-  TKivDoc KeyReduction(const TKivDoc& aRow) const;
+  // The key members of a row (names matched without regard to case, absent
+  // members as null) as one text: equal for rows with equal keys.
+  std::string KeySignature(const TKivDoc& aRow) const;
+  bool SameKeys(const TKivDoc& aRow, const TKivDoc& aOther) const;
 
   // Columns.
   TKivGridColumns& Columns() { return FModel->Columns(); }

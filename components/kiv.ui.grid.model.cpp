@@ -133,7 +133,7 @@ void TKivGridModel::BuildTree(const std::vector<std::string>& aKeys,
     const TKivDoc* row = RowOf(node);
     if (row == nullptr || !row->is_object()) continue;
     parentsByKey[KeyText(*row, aKeys, aParentKeys.size())].push_back(node->Row);
-    firstNodeByKeys.try_emplace(FGrid.KeyReduction(*row).dump(), node);
+    firstNodeByKeys.try_emplace(FGrid.KeySignature(*row), node);
   }
   std::vector<TKivNode*> topLevel(FRoot.Children);
   std::vector<TKivNode*> newParent(count, &FRoot);
@@ -148,7 +148,7 @@ void TKivGridModel::BuildTree(const std::vector<std::string>& aKeys,
     if (row == nullptr || !row->is_object()) continue;
     auto parents = parentsByKey.find(KeyText(*row, aParentKeys, aParentKeys.size()));
     if (parents == parentsByKey.end()) continue;
-    auto target = firstNodeByKeys.find(FGrid.KeyReduction(FData[parents->second.back()]).dump());
+    auto target = firstNodeByKeys.find(FGrid.KeySignature(FData[parents->second.back()]));
     // A row naming itself or one of its descendants as its parent stays put.
     if (target == firstNodeByKeys.end() || isAncestorOrSelf(topLevel[i], target->second)) continue;
     newParent[i] = target->second;

@@ -1,5 +1,8 @@
 #include "components/kiv.ui.grid.node.h"
 
+#include <QString>
+#include <algorithm>
+
 TKivDoc* ResolvePath(TKivDoc& aRow, const std::vector<std::size_t>& aPath) {
   TKivDoc* value = &aRow;
   for (std::size_t step : aPath) {
@@ -38,4 +41,33 @@ void TKivNodeCache::SetColumnCache(TKivNodeColumnCache aEntry) {
     *existing = std::move(aEntry);
   else
     Columns.push_back(std::move(aEntry));
+}
+
+namespace {
+
+bool IsAscii(std::string_view aText) {
+  return std::all_of(aText.begin(), aText.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+char LowerAscii(char aChar) {
+  return aChar >= 'A' && aChar <= 'Z' ? static_cast<char>(aChar + 32) : aChar;
+}
+
+bool EqualIgnoringCase(std::string_view aLeft, std::string_view aRight) {
+  if (IsAscii(aLeft) && IsAscii(aRight))
+    return aLeft.size() == aRight.size() &&
+           std::equal(aLeft.begin(), aLeft.end(), aRight.begin(),
+                      [](char a, char b) { return LowerAscii(a) == LowerAscii(b); });
+  return QString::fromUtf8(aLeft.data(), static_cast<qsizetype>(aLeft.size()))
+             .compare(QString::fromUtf8(aRight.data(), static_cast<qsizetype>(aRight.size())),
+                      Qt::CaseInsensitive) == 0;
+}
+
+}  // namespace
+
+const TKivDoc* MemberNamedCI(const TKivDoc& aObject, std::string_view aName) {
+  if (!aObject.is_object()) return nullptr;
+  for (auto it = aObject.begin(); it != aObject.end(); ++it)
+    if (EqualIgnoringCase(it.key(), aName)) return &it.value();
+  return nullptr;
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The document value of the grid: an ordered JSON object or array.
@@ -33,6 +34,10 @@ struct TKivNodeColumnCache {
   QPixmap Bitmap;
   uint32_t Hash = 0;
 };
+
+// The member of an object whose name equals aName without regard to case;
+// none for no such member or a value that is not an object.
+const TKivDoc* MemberNamedCI(const TKivDoc& aObject, std::string_view aName);
 
 // The last measured height of a node and the key it was measured for, and
 // its rendered HTML cells.

@@ -8,17 +8,8 @@
 
 namespace {
 
-// The member of an object whose name matches without regard to case.
-const TKivDoc* MemberCI(const TKivDoc& aObject, const char* aName) {
-  if (!aObject.is_object()) return nullptr;
-  const QString name = QString::fromUtf8(aName);
-  for (auto it = aObject.begin(); it != aObject.end(); ++it)
-    if (QString::fromStdString(it.key()).compare(name, Qt::CaseInsensitive) == 0) return &it.value();
-  return nullptr;
-}
-
 std::string StringMember(const TKivDoc& aObject, const char* aName) {
-  const TKivDoc* member = MemberCI(aObject, aName);
+  const TKivDoc* member = MemberNamedCI(aObject, aName);
   return member != nullptr && member->is_string() ? member->get<std::string>() : std::string();
 }
 
@@ -31,11 +22,11 @@ int ClampedInt(const TKivDoc* aValue) {
 }
 
 int IntegerMember(const TKivDoc& aObject, const char* aName) {
-  return ClampedInt(MemberCI(aObject, aName));
+  return ClampedInt(MemberNamedCI(aObject, aName));
 }
 
 bool BooleanMember(const TKivDoc& aObject, const char* aName) {
-  const TKivDoc* member = MemberCI(aObject, aName);
+  const TKivDoc* member = MemberNamedCI(aObject, aName);
   return member != nullptr && member->is_boolean() && member->get<bool>();
 }
 
@@ -72,7 +63,8 @@ TKivDoc TKivGrid::GetSettings() const {
 void TKivGrid::SetSettings(const TKivDoc& aSettings) {
   if (!IsNonEmptyDocument(aSettings) || !aSettings.is_object()) return;
   std::vector<std::pair<int, TKivGridColumn*>> positions;
-  if (const TKivDoc* columns = MemberCI(aSettings, "columns"); columns != nullptr && columns->is_array()) {
+  if (const TKivDoc* columns = MemberNamedCI(aSettings, "columns");
+      columns != nullptr && columns->is_array()) {
     for (const TKivDoc& item : *columns) {
       if (!item.is_object()) continue;
       const std::string name = StringMember(item, "propertyname");
@@ -90,17 +82,17 @@ void TKivGrid::SetSettings(const TKivDoc& aSettings) {
   std::stable_sort(positions.begin(), positions.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
   for (const auto& [position, column] : positions) column->SetPosition(position);
-  if (const TKivDoc* filters = MemberCI(aSettings, "filters"); IsNonEmptyArray(filters)) {
+  if (const TKivDoc* filters = MemberNamedCI(aSettings, "filters"); IsNonEmptyArray(filters)) {
     FFilterOptions.Filters() = *filters;
     FFilterOptions.ApplyFilters();
   }
-  if (const TKivDoc* mru = MemberCI(aSettings, "mrufilters"); IsNonEmptyArray(mru))
+  if (const TKivDoc* mru = MemberNamedCI(aSettings, "mrufilters"); IsNonEmptyArray(mru))
     TKivGridFilterOptions::MruFilters() = *mru;
-  const TKivDoc* sortColumn = MemberCI(aSettings, "sortcolumn");
+  const TKivDoc* sortColumn = MemberNamedCI(aSettings, "sortcolumn");
   if (sortColumn == nullptr || !sortColumn->is_number_integer()) return;
   const int column = ClampedInt(sortColumn);
   FSortColumn = FindColumnByIndex(column) == nullptr ? -1 : column;
-  if (const TKivDoc* direction = MemberCI(aSettings, "sortdirection");
+  if (const TKivDoc* direction = MemberNamedCI(aSettings, "sortdirection");
       direction && direction->is_number_integer())
     FSortDirection = ClampedInt(direction) == 1 ? 1 : 0;
   ApplySort();
@@ -137,7 +129,7 @@ std::string TKivGrid::GetMetaData() {
 void TKivGrid::SetMetaData(const std::string& aMetaData) {
   const TKivDoc metadata = TKivDoc::parse(aMetaData, nullptr, false);
   if (metadata.is_discarded() || !IsNonEmptyDocument(metadata)) return;
-  const TKivDoc* columns = MemberCI(metadata, "columns");
+  const TKivDoc* columns = MemberNamedCI(metadata, "columns");
   if (columns == nullptr || !columns->is_array()) return;
   for (const TKivDoc& item : *columns) {
     TKivGridColumn* column =
@@ -146,7 +138,7 @@ void TKivGrid::SetMetaData(const std::string& aMetaData) {
     column->DataType = TKivColumnDataTypeAdapter::RawUtf8ToEnum(StringMember(item, "datatype"));
     column->Required = BooleanMember(item, "required");
     column->ReadOnly = BooleanMember(item, "readonly");
-    if (const TKivDoc* width = MemberCI(item, "width"); width != nullptr && width->is_number())
+    if (const TKivDoc* width = MemberNamedCI(item, "width"); width != nullptr && width->is_number())
       column->SetWidth(ClampedInt(width));
   }
   viewport()->update();
