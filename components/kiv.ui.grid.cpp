@@ -580,7 +580,8 @@ void TKivGrid::ApplyTreeOptions() {
   setSelectionMode(FTreeOptions.SelectionOptions.testFlag(TKivSelectionOption::toMultiSelect)
                        ? QAbstractItemView::ExtendedSelection
                        : QAbstractItemView::SingleSelection);
-  setUniformRowHeights(!FNodeOptions.MultiLine());
+  setUniformRowHeights(!FNodeOptions.MultiLine() ||
+                       !FTreeOptions.MiscOptions.testFlag(TKivMiscOption::toVariableNodeHeight));
 }
 
 void TKivGrid::SetZebraLightness(int aValue) {
@@ -706,6 +707,7 @@ bool TKivGrid::DoCalcAttributes(TKivNode* aNode, int aColumn, TKivDoc& aValue) {
 }
 
 int TKivGrid::MeasureNode(TKivNode* aNode) {
+  if (!FTreeOptions.MiscOptions.testFlag(TKivMiscOption::toVariableNodeHeight)) return FDefaultNodeHeight;
   const int extra = FNodeOptions.MultiLineHeight();
   if (aNode == nullptr || !FNodeOptions.MultiLine()) return FDefaultNodeHeight + extra;
   QString key;

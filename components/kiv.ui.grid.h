@@ -211,7 +211,8 @@ class TKivGrid : public QTreeView {
   virtual bool DoCalcAttributes(TKivNode* aNode, int aColumn, TKivDoc& aValue);
   virtual QString DoBeforeHtmlRendering(TKivNode* aNode, int aColumn);
 
-  // Row height of a node as measured for painting (cached per text).
+  // Row height of a node: the default height, or with toVariableNodeHeight
+  // as measured (cached per text) plus the node options' extra height.
   int MeasureNode(TKivNode* aNode);
 
  signals:

@@ -5,7 +5,7 @@
 void TKivNodeOptions::SetMultiLine(bool aValue) {
   if (aValue == FMultiLine) return;
   FMultiLine = aValue;
-  FGrid.setUniformRowHeights(!aValue);
+  FGrid.SetTreeOptions(FGrid.TreeOptions());  // row heights follow
   FGrid.LoadData();
 }
 

@@ -100,6 +100,11 @@ TEST(KivGridColoursTest, SelectionFillOfCells) {
 TEST_F(KivGridViewTest, RowHeightsAndMultiLineCap) {
   MakeGrid({"text"});
   Load(R"([{"text":"one line"}])");
+  EXPECT_EQ(FGrid->visualRect(FGrid->model()->index(0, 0)).height(), 18);
+  TKivStringTreeOptions options = FGrid->TreeOptions();
+  options.MiscOptions |= TKivMiscOption::toVariableNodeHeight;
+  FGrid->SetTreeOptions(options);
+  FGrid->LoadData();
   EXPECT_EQ(FGrid->visualRect(FGrid->model()->index(0, 0)).height(), 22);
   std::string lines;
   for (int i = 0; i < 20; ++i) lines += "line\n";
