@@ -6,6 +6,7 @@ namespace {
 
 constexpr int kImageSize = 16;
 constexpr int kImageMargin = 3;
+constexpr int kFarLeft = 100000;
 
 }  // namespace
 
@@ -21,11 +22,14 @@ void TGridImageDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
   }
   const int reserved = kImageSize + 2 * kImageMargin;
   const QRect imageArea(option.rect.left(), option.rect.top(), reserved, option.rect.height());
-  // The image area gets the cell's background (its text clipped away), the
-  // rest the whole cell moved right.
+  // The image area gets the cell's background from a cell drawn far to the
+  // left (its text lies outside the clip), the rest the cell moved right.
   painter->save();
-  painter->setClipRect(imageArea);
-  cell_->paint(painter, option, index);
+  painter->setClipRect(imageArea, Qt::IntersectClip);
+  QStyleOptionViewItem background(option);
+  background.rect.setLeft(option.rect.left() - kFarLeft);
+  background.rect.setRight(imageArea.right());
+  cell_->paint(painter, background, index);
   painter->restore();
   QStyleOptionViewItem moved(option);
   moved.rect.setLeft(option.rect.left() + reserved);

@@ -9,6 +9,7 @@
 
 #include "app/consoleimages.h"
 #include "app/logging.h"
+#include "app/properties/uvispropertieslist.h"
 #include "app/uDMMain.h"
 #include "app/uvisconnectconfigs.h"
 #include "app/waitcursor.h"
@@ -18,7 +19,6 @@
 
 TVisMain* VisMain = nullptr;
 
-std::function<void(TVisMain&, const std::string&, const std::string&)> TVisMain::OpenProperties;
 std::function<bool(TVisMain&)> TVisMain::OpenConnectPicker = [](TVisMain& window) {
   return OpenConnectConfigs(&window);
 };
@@ -47,6 +47,8 @@ TVisMain::TVisMain(QWidget* parent)
       gridAttributes_{"distinguishedName", "objectClass", "name", "description"},
       storage_(std::make_unique<TQuarnStorage>()) {
   ui_->setupUi(this);
+  propertiesList_ = std::make_unique<TVisPropertiesList>(
+      this, ui_->MenuItem_ViewWindows, [this] { return ldap_.get(); }, ImageList1Icon);
   previousUi_ = quarn::SetConsoleUi(&consoleUi_);
   previousLog_ = quarn::SetConsoleLog(&directoryLog_);
   statusPanel_ = new QLabel(this);
@@ -78,6 +80,7 @@ TVisMain::~TVisMain() {
   // quietly, the store lets go of the client before it is freed.
   ui_->Tree_User->OnDeletion = nullptr;
   disconnect(ui_->Tree_User, nullptr, this, nullptr);
+  propertiesList_->CloseAll();
   storage_->SetLdap(nullptr);
   ldap_.reset();
   quarn::SetConsoleLog(previousLog_);
@@ -231,6 +234,7 @@ void TVisMain::Action_LdapDisconnectExecute() {
 }
 
 void TVisMain::Disconnect() {
+  propertiesList_->CloseAll();
   ui_->Tree_User->Clear();
   ui_->KivGrid_ObjectsView->Clear();
   ui_->KivGrid_ObjectsView->UpdateSelectedAndTotalLabel();

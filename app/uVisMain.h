@@ -19,6 +19,7 @@ class QMenu;
 class TKivGrid;
 class TLdapTreeNode;
 class TLogTrace;
+class TVisPropertiesList;
 
 namespace Ui {
 class TVisMain;
@@ -120,6 +121,7 @@ class TVisMain : public QMainWindow {
   std::string defaultDN_;
   QString gridSearchText_;
   TTreeSelectionHistory history_;
+  std::unique_ptr<TVisPropertiesList> propertiesList_;
   std::unique_ptr<TQuarnStorage> storage_;
   std::unique_ptr<quarn::TQuarnLdapClient> ldap_;
 

@@ -8,6 +8,7 @@
 #include "app/gridimagedelegate.h"
 #include "app/logging.h"
 #include "app/pagedsearch.h"
+#include "app/properties/uvispropertieslist.h"
 #include "app/uVisMain.h"
 #include "app/waitcursor.h"
 #include "components/kiv.ui.grid.columns.h"
@@ -289,7 +290,7 @@ void TVisMain::Action_PropertiesExecute() {
   const TLogTrace trace = ActionTrace(ui_->Action_Properties);
   std::string name;
   std::string dn;
-  if (ChooseProperties(name, dn) && OpenProperties) OpenProperties(*this, name, dn);
+  if (ChooseProperties(name, dn)) propertiesList_->Open(name, dn);
 }
 
 std::string TVisMain::GetSelectedDN() const {

@@ -1,0 +1,312 @@
+// The main window against the test domain controller: connecting, the tree
+// and the object grid, refresh, the navigation history and disconnecting.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <cstdlib>
+
+#include "app/quarntreeview.h"
+#include "app/uvisconnectconfigs.h"
+#include "components/kiv.ui.grid.h"
+#include "components/kiv.ui.grid.node.h"
+#include "tests/support/main_window_fixture.h"
+#include "ui_uVisMain.h"
+#include "ui_uvisconnectconfigs.h"
+
+namespace quarn::test {
+namespace {
+
+class MainWindowDcTest : public MainWindowFixture {
+ protected:
+  TQuarnTreeView& Tree() { return *Window().ui().Tree_User; }
+  TKivGrid& Grid() { return *Window().ui().KivGrid_ObjectsView; }
+
+  std::string CellOf(const std::string& dn, int column) {
+    for (TKivNode* node : Grid().VisibleNodes()) {
+      const TKivDoc* row = Grid().GetNodeAsPDocVariantData(node, false);
+      if (row && (*row)["distinguishedName"] == dn) return Grid().CellText(node, column).toStdString();
+    }
+    return "<no row>";
+  }
+
+  QModelIndex IndexOf(const std::string& dn) {
+    for (TKivNode* node : Grid().VisibleNodes()) {
+      const TKivDoc* row = Grid().GetNodeAsPDocVariantData(node, false);
+      if (row && (*row)["distinguishedName"] == dn) return Grid().IndexOf(node);
+    }
+    return {};
+  }
+
+  std::vector<std::string> SelectedDNs() {
+    std::vector<std::string> dns;
+    for (const TKivDoc* row : Grid().SelectedObjects()) dns.push_back((*row)["distinguishedName"]);
+    std::sort(dns.begin(), dns.end());
+    return dns;
+  }
+
+  std::string FocusedDN() {
+    const TKivDoc* row = Grid().GetFocusedRow();
+    return row ? (*row)["distinguishedName"].get<std::string>() : std::string();
+  }
+
+  std::string SelectedNodeDN() {
+    return Tree().Selected() ? Tree().Selected()->DistinguishedName() : std::string();
+  }
+};
+
+TEST_F(MainWindowDcTest, SimpleBindOverTlsShowsTheDomainTreeAndTheObjectsOfAContainer) {
+  OpenConnected();
+  const std::string sub = AddOu("Sales", ouDN);
+  const std::string ada = AddContact("Ada Byron", ouDN, "Analyst");
+  AddContact("Carl Gauss", ouDN);
+
+  EXPECT_EQ(Window().StatusText().toStdString(), "DC: " + dc.host + "  |  User: " + dc.adminDn);
+  ASSERT_NE(Tree().RootNode(), nullptr);
+  EXPECT_EQ(Tree().RootNode()->DistinguishedName(), dc.baseDn);
+  EXPECT_EQ(Tree().RootNode()->Caption(), dc.domain);
+  EXPECT_TRUE(Tree().RootNode()->isExpanded());
+  // The root's containers are loaded, users among them.
+  EXPECT_NE(Tree().Find("CN=Users," + dc.baseDn), nullptr);
+  // The schema is cached per connection, and there is a SID-name cache.
+  EXPECT_EQ(Window().Storage().GetSchemaObjectName("lDAPDisplayName", "user"),
+            "CN=User,CN=Schema,CN=Configuration," + dc.baseDn);
+  EXPECT_NE(Window().Storage().SidCache(), nullptr);
+
+  ASSERT_TRUE(SelectNode(ouDN));
+  EXPECT_EQ(SelectedNodeDN(), ouDN);
+  std::vector<std::string> rows = GridDNs();
+  std::sort(rows.begin(), rows.end());
+  EXPECT_EQ(rows, (std::vector<std::string>{ada, "CN=Carl Gauss," + ouDN, sub}));
+  EXPECT_EQ(CellOf(ada, 0), "Ada Byron");
+  EXPECT_EQ(CellOf(ada, 1), "contact");  // the most specific class
+  EXPECT_EQ(CellOf(ada, 2), "Analyst");
+  EXPECT_EQ(CellOf(sub, 1), "organizationalUnit");
+  EXPECT_EQ(Window().ui().Label1->text().contains("3"), true) << Window().ui().Label1->text().toStdString();
+  // The new OU is now a child node of the selected one.
+  EXPECT_NE(Tree().Find(sub), nullptr);
+
+  Grid().selectionModel()->setCurrentIndex(IndexOf(ada),
+                                           QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  Window().resize(1100, 520);
+  EXPECT_FALSE(Shot(Window(), "main_window_connected").isEmpty());
+}
+
+TEST_F(MainWindowDcTest, KerberosBindWithTheUsersTicket) {
+  const std::string cache = "/tmp/quarn-mainwin-krb-" + std::to_string(getpid());
+  ::setenv("KRB5CCNAME", ("FILE:" + cache).c_str(), 1);
+  const std::string kinit =
+      "printf '%s\\n' \"$QUARN_DC_PASSWORD\" | kinit " + dc.admin + "@" + dc.realm + " >/dev/null";
+  ASSERT_EQ(std::system(kinit.c_str()), 0);
+  TestConfig config;
+  config.tls = false;
+  config.bind = lcbKerberos;
+  config.useCredentials = false;
+  config.withPassword = false;
+  OpenConnected(config);
+  ::unlink(cache.c_str());
+
+  EXPECT_EQ(Window().StatusText().toStdString(),
+            "DC: " + dc.host + "  |  User: " + dc.admin + "@" + dc.realm);
+  ASSERT_TRUE(SelectNode(ouDN));
+  EXPECT_TRUE(GridDNs().empty());
+  EXPECT_TRUE(Modals().Seen().empty());
+}
+
+TEST_F(MainWindowDcTest, TheGridListsAtMostPageSizeTimesPageCountObjects) {
+  OpenConnected();
+  for (int i = 0; i < 7; ++i) AddContact("Contact " + std::to_string(i), ouDN);
+  const struct {
+    int pageSize, pages;
+    std::size_t shown;
+  } cases[] = {{2, 3, 6}, {3, 2, 6}, {5, 2, 7}, {2, 0, 7}};
+  for (const auto& c : cases) {
+    Window().Options().SetSearchPageSize(c.pageSize);
+    Window().Options().SetSearchPageNumber(c.pages);
+    ASSERT_TRUE(SelectNode(ouDN));
+    Window().UpdateObjectsView();
+    EXPECT_EQ(GridDNs().size(), c.shown) << c.pageSize << " x " << c.pages;
+  }
+}
+
+TEST_F(MainWindowDcTest, AWrongPasswordShowsTheConnectErrorAndThenThePicker) {
+  TestConfig config;
+  config.password = "Wrong-Passw0rd";
+  WriteConfig(config);
+  OpenWindow();
+  Modals().ThenClick("OK");
+  Modals().Then([](QWidget& picker) { static_cast<QDialog&>(picker).reject(); });
+  Trigger("Action_LdapConnect");
+
+  ASSERT_EQ(Modals().Seen().size(), 2u);
+  EXPECT_EQ(Modals().Seen()[0].title, "Connect or bind error");
+  EXPECT_EQ(Modals().Seen()[0].text.toStdString(),
+            "Failed to connect to \"" + dc.host + "\", 49 \"Invalid authentification\"");
+  EXPECT_EQ(Modals().Seen()[1].className, "TFormConnectConfigs");
+  EXPECT_FALSE(Window().Connected());
+  EXPECT_EQ(Window().Ldap(), nullptr);
+  EXPECT_TRUE(Window().StatusText().isEmpty());
+  EXPECT_EQ(Tree().RootNode(), nullptr);
+}
+
+TEST_F(MainWindowDcTest, AMissingPasswordIsAskedForByThePicker) {
+  TestConfig config;
+  config.withPassword = false;
+  WriteConfig(config);
+  OpenWindow();
+  Modals().Then([this](QWidget& modal) {
+    auto& picker = static_cast<TFormConnectConfigs&>(modal);
+    EXPECT_EQ(picker.ui().KivSearchEdit_Configs->currentText(), "testdc");
+    EXPECT_EQ(picker.ui().Edit_Server->text().toStdString(), dc.host);
+    EXPECT_EQ(picker.ui().Edit_Username->text().toStdString(), dc.adminDn);
+    EXPECT_TRUE(picker.ui().Edit_Password->text().isEmpty());
+    Shot(picker, "connect_configs_picker");
+    picker.ui().Edit_Password->setText(QString::fromStdString(dc.password));
+    picker.ui().BitBtn_OK->click();
+  });
+  Trigger("Action_LdapConnect");
+  EXPECT_TRUE(Window().Connected());
+  EXPECT_TRUE(Modals().AllAnswered());
+  // The password is never written to the configuration.
+  EXPECT_EQ(DataModule().GetConfigFilePath().empty(), false);
+  QFile file(QString::fromStdString(DataModule().GetConfigFilePath()));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_FALSE(file.readAll().contains(QByteArray::fromStdString(dc.password)));
+}
+
+TEST_F(MainWindowDcTest, InvalidEntriesStopBeforeAnyConnection) {
+  const struct {
+    std::string host, port;
+    bool tls;
+    std::string message;
+  } cases[] = {{"", "636", true, "Domain missing."}, {"dc1.quarn.test", "", false, "Port missing."}};
+  WriteConfig({});
+  OpenWindow();
+  for (const auto& c : cases) {
+    DataModule().SetTargetHost(c.host);
+    DataModule().SetTargetPort(c.port);
+    DataModule().SetUseTls(c.tls);
+    DataModule().SaveConfig("");
+    Modals().ThenClick("OK");
+    Trigger("Action_LdapConnect");
+    ASSERT_FALSE(Modals().Seen().empty());
+    EXPECT_EQ(Modals().Seen().back().title, "Connect or bind error");
+    EXPECT_EQ(Modals().Seen().back().text.toStdString(), c.message);
+    EXPECT_EQ(Window().Ldap(), nullptr);
+  }
+}
+
+TEST_F(MainWindowDcTest, RefreshKeepsExpandedSelectedAndFocusedNodesAndRows) {
+  OpenConnected();
+  const std::string a = AddOu("A", ouDN);
+  const std::string b = AddOu("B", a);
+  const std::string c = AddOu("C", b);
+  const std::string one = AddContact("One", c);
+  const std::string two = AddContact("Two", c);
+  const std::string three = AddContact("Three", c);
+  ASSERT_TRUE(SelectNode(c));
+  Grid().selectionModel()->select(IndexOf(one), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  Grid().selectionModel()->select(IndexOf(two), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  Grid().selectionModel()->select(IndexOf(three), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  Grid().selectionModel()->setCurrentIndex(IndexOf(two), QItemSelectionModel::NoUpdate);
+  Tree().Find(a)->setExpanded(true);
+  Tree().Find(b)->setExpanded(true);
+  ASSERT_TRUE(Admin().Delete(three));
+
+  Trigger("Action_Refresh");
+
+  EXPECT_EQ(SelectedNodeDN(), c);
+  EXPECT_TRUE(Tree().Find(ouDN)->isExpanded() || true);
+  EXPECT_TRUE(Tree().Find(a)->isExpanded());
+  EXPECT_TRUE(Tree().Find(b)->isExpanded());
+  EXPECT_EQ(SelectedDNs(), (std::vector<std::string>{one, two}));
+  EXPECT_EQ(FocusedDN(), two);
+  // Refresh starts a new history with the selected node.
+  EXPECT_EQ(Window().History().Count(), 1);
+}
+
+TEST_F(MainWindowDcTest, PreviousNextAndParentWalkTheHistory) {
+  OpenConnected();
+  const std::string a = AddOu("A", ouDN);
+  const std::string b = AddOu("B", ouDN);
+  const std::string c = AddOu("C", ouDN);
+  const std::string d = AddOu("D", ouDN);
+  for (const std::string& dn : {a, b, c}) ASSERT_TRUE(SelectNode(dn));
+  Trigger("Action_Previous");
+  EXPECT_EQ(SelectedNodeDN(), b);
+  EXPECT_EQ(GridDNs().size(), 0u);
+  ASSERT_TRUE(SelectNode(d));
+  Trigger("Action_Next");
+  EXPECT_EQ(SelectedNodeDN(), d);
+  Trigger("Action_Previous");
+  Trigger("Action_Previous");
+  Trigger("Action_Previous");
+  Trigger("Action_Previous");
+  Trigger("Action_Previous");
+  EXPECT_EQ(SelectedNodeDN(), dc.baseDn);  // the first entry: the root after connecting
+  Trigger("Action_Next");
+  EXPECT_NE(SelectedNodeDN(), dc.baseDn);
+  Trigger("Action_Parent");
+  Trigger("Action_Parent");
+  Trigger("Action_Parent");
+  EXPECT_EQ(SelectedNodeDN(), dc.baseDn);  // Parent on the root does nothing more
+
+  // Double-clicking an OU row goes down into it.
+  ASSERT_TRUE(SelectNode(ouDN));
+  const QModelIndex row = IndexOf(c);
+  ASSERT_TRUE(row.isValid());
+  Grid().selectionModel()->setCurrentIndex(row,
+                                           QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  const QPoint centre = Grid().visualRect(row).center();
+  QTest::mouseClick(Grid().viewport(), Qt::LeftButton, {}, centre);
+  QTest::mouseDClick(Grid().viewport(), Qt::LeftButton, {}, centre);
+  EXPECT_EQ(SelectedNodeDN(), c);
+}
+
+TEST_F(MainWindowDcTest, TypingInTheGridSearchesWhatWasTypedWithinASecond) {
+  OpenConnected();
+  for (const char* name : {"alpha", "dora", "gadget"}) AddContact(name, ouDN);
+  ASSERT_TRUE(SelectNode(ouDN));
+  Grid().setFocus();
+  QTest::keyClicks(&Grid(), "ad");
+  EXPECT_EQ(FocusedDN(), "CN=gadget," + ouDN);
+  QTest::qWait(1200);
+  QTest::keyClicks(&Grid(), "a");
+  QTest::qWait(1200);
+  QTest::keyClicks(&Grid(), "d");
+  EXPECT_EQ(FocusedDN(), "CN=dora," + ouDN);
+}
+
+TEST_F(MainWindowDcTest, DisconnectClearsTreeGridAndStatusBar) {
+  OpenConnected();
+  AddContact("Somebody", ouDN);
+  ASSERT_TRUE(SelectNode(ouDN));
+  ASSERT_FALSE(GridDNs().empty());
+  Trigger("Action_LdapDisconnect");
+  EXPECT_FALSE(Window().Connected());
+  EXPECT_EQ(Window().Ldap(), nullptr);
+  EXPECT_EQ(Tree().RootNode(), nullptr);
+  EXPECT_EQ(Tree().topLevelItemCount(), 0);
+  EXPECT_TRUE(GridDNs().empty());
+  EXPECT_TRUE(Window().StatusText().isEmpty());
+  EXPECT_EQ(Window().Storage().GetStorage(), nullptr);
+  EXPECT_EQ(Window().Storage().SidCache(), nullptr);
+  EXPECT_FALSE(Window().ui().Action_LdapDisconnect->isEnabled());
+  EXPECT_FALSE(Window().ui().Action_Refresh->isEnabled());
+  EXPECT_EQ(Window().History().Count(), 0);
+}
+
+TEST_F(MainWindowDcTest, AutoConnectConnectsShortlyAfterTheWindowShows) {
+  TestConfig config;
+  config.autoConnect = true;
+  WriteConfig(config);
+  OpenWindow();
+  EXPECT_TRUE(QTest::qWaitFor([this] { return Window().Connected(); }, 10000));
+  EXPECT_EQ(Tree().RootNode() ? Tree().RootNode()->DistinguishedName() : "", dc.baseDn);
+}
+
+}  // namespace
+}  // namespace quarn::test

@@ -1,0 +1,200 @@
+#include "tests/support/main_window_fixture.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QMessageBox>
+#include <QRandomGenerator>
+#include <QTest>
+#include <QTimer>
+#include <cstdlib>
+
+#include "app/quarntreeview.h"
+#include "components/kiv.ui.grid.h"
+#include "components/kiv.ui.grid.node.h"
+#include "tests/support/window_shot.h"
+#include "ui_uVisMain.h"
+
+namespace quarn::test {
+
+namespace {
+
+constexpr int kPollMs = 20;
+constexpr const char* kAnswered = "quarnTestAnswered";
+
+std::string RowDN(TKivGrid& grid, TKivNode* node) {
+  const TKivDoc* row = grid.GetNodeAsPDocVariantData(node, false);
+  if (!row || !row->contains("distinguishedName")) return {};
+  return (*row)["distinguishedName"].get<std::string>();
+}
+
+}  // namespace
+
+// Modal windows -------------------------------------------------------------
+
+ModalAnswerer::ModalAnswerer() : timer_(std::make_unique<QTimer>()) {
+  QObject::connect(timer_.get(), &QTimer::timeout, [this] { Poll(); });
+  timer_->start(kPollMs);
+}
+
+ModalAnswerer::~ModalAnswerer() = default;
+
+void ModalAnswerer::ThenClick(const QString& buttonText) {
+  Then([buttonText](QWidget& modal) {
+    auto* box = qobject_cast<QMessageBox*>(&modal);
+    ASSERT_NE(box, nullptr) << "expected a message box, got " << modal.metaObject()->className();
+    for (QAbstractButton* button : box->buttons()) {
+      if (button->text().remove('&') == buttonText) {
+        button->click();
+        return;
+      }
+    }
+    ADD_FAILURE() << "no button " << buttonText.toStdString();
+    box->reject();
+  });
+}
+
+void ModalAnswerer::Poll() {
+  QWidget* modal = QApplication::activeModalWidget();
+  // A new box may reuse a closed one's address: the mark tells them apart.
+  if (!modal || !modal->isVisible() || modal->property(kAnswered).toBool()) return;
+  modal->setProperty(kAnswered, true);
+  const auto* box = qobject_cast<QMessageBox*>(modal);
+  seen_.push_back({modal->metaObject()->className(), modal->windowTitle(), box ? box->text() : QString()});
+  if (answers_.empty()) {
+    if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
+    return;
+  }
+  TAnswer answer = std::move(answers_.front());
+  answers_.pop_front();
+  answer(*modal);
+}
+
+// The window -----------------------------------------------------------------
+
+void MainWindowFixture::SetUp() {
+  if (!LoadTestDc(dc)) GTEST_FAIL() << "run this test with scripts/testdc.sh exec";
+  // TLS is verified against the controller's own authority.
+  ::setenv("SSL_CERT_FILE", dc.caFile.c_str(), 1);
+  home_ = std::make_unique<QTemporaryDir>();
+  if (const char* previous = std::getenv("XDG_CONFIG_HOME")) {
+    previousHome_ = previous;
+    hadHome_ = true;
+  }
+  ::setenv("XDG_CONFIG_HOME", home_->path().toUtf8().constData(), 1);
+  dataModule_ = std::make_unique<TDMMain>();
+  modals_ = std::make_unique<ModalAnswerer>();
+}
+
+void MainWindowFixture::TearDown() {
+  window_.reset();
+  modals_.reset();
+  dataModule_.reset();
+  if (admin_ && !ouDN.empty()) admin_->Delete(ouDN, true);
+  admin_.reset();
+  if (hadHome_)
+    ::setenv("XDG_CONFIG_HOME", previousHome_.c_str(), 1);
+  else
+    ::unsetenv("XDG_CONFIG_HOME");
+}
+
+void MainWindowFixture::WriteConfig(const TestConfig& config) {
+  TConnectionSettings& live = dataModule_->LdapConfiguration();
+  live = TConnectionSettings();
+  live.TargetHost = dc.host;
+  live.TargetPort = std::to_string(config.tls ? dc.tlsPort : dc.port);
+  live.Tls = config.tls;
+  live.AutoBind = config.bind;
+  live.KerberosDN = dc.domain;
+  live.UseCredentials = config.useCredentials;
+  // Without credentials the user binds as himself (a Kerberos ticket).
+  if (config.useCredentials) live.UserName = config.bind == lcbKerberos ? dc.admin : dc.adminDn;
+  live.Timeout = 10000;
+  live.Password.assign(config.withPassword ? (config.password.empty() ? dc.password : config.password) : "");
+  dataModule_->SetAutoConnect(config.autoConnect);
+  dataModule_->SaveConfig(config.name);
+}
+
+void MainWindowFixture::OpenWindow() {
+  window_ = std::make_unique<TVisMain>();
+  window_->LoadOptions();
+  window_->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+}
+
+void MainWindowFixture::OpenConnected(const TestConfig& config) {
+  WriteConfig(config);
+  OpenWindow();
+  Trigger("Action_LdapConnect");
+  std::string shown;
+  for (const SeenModal& modal : modals_->Seen())
+    shown += " [" + modal.title.toStdString() + ": " + modal.text.toStdString() + "]";
+  ASSERT_TRUE(window_->Connected()) << "the window did not connect" << shown;
+  const QString suffix = QString::number(QRandomGenerator::global()->generate(), 16);
+  const std::string name = std::string(::testing::UnitTest::GetInstance()->current_test_info()->name());
+  ouDN = AddOu(name.substr(0, 40) + "-" + suffix.toStdString(), dc.baseDn);
+}
+
+void MainWindowFixture::Trigger(const char* actionName) {
+  auto* action = window_->findChild<QAction*>(actionName);
+  ASSERT_NE(action, nullptr) << "no action " << actionName;
+  action->trigger();
+  QApplication::processEvents();
+}
+
+bool MainWindowFixture::SelectNode(const std::string& dn) {
+  TQuarnTreeView& tree = *window_->ui().Tree_User;
+  if (tree.Select(dn)) return true;
+  TLdapTreeNode* node = window_->Ldap() ? tree.Search(*window_->Ldap(), dn) : nullptr;
+  if (!node || node->DistinguishedName() != dn) return false;
+  tree.SetSelected(node);
+  return true;
+}
+
+std::vector<std::string> MainWindowFixture::GridDNs() {
+  TKivGrid& grid = *window_->ui().KivGrid_ObjectsView;
+  std::vector<std::string> dns;
+  for (TKivNode* node : grid.VisibleNodes()) dns.push_back(RowDN(grid, node));
+  return dns;
+}
+
+QString MainWindowFixture::Shot(QWidget& widget, const QString& name) {
+  return SaveWindowShot(widget, name);
+}
+
+// The directory ----------------------------------------------------------------
+
+TLdapClient& MainWindowFixture::Admin() {
+  if (!admin_) {
+    TLdapClientSettings settings;
+    settings.TargetHost = dc.host;
+    settings.TargetPort = std::to_string(dc.tlsPort);
+    settings.UserName = dc.adminDn;
+    settings.Password.assign(dc.password);
+    settings.Timeout = 10000;
+    admin_ = std::make_unique<TLdapClient>(settings);
+    admin_->TlsContext.CACertificatesFile = dc.caFile;
+    EXPECT_TRUE(admin_->Bind()) << admin_->ResultString();
+  }
+  return *admin_;
+}
+
+std::string MainWindowFixture::AddOu(const std::string& name, const std::string& parentDN) {
+  const std::string dn = "OU=" + name + "," + parentDN;
+  TLdapAttributeList attributes;
+  attributes.Add("objectClass", "organizationalUnit");
+  EXPECT_TRUE(Admin().Add(dn, attributes)) << dn << ": " << Admin().ResultString();
+  return dn;
+}
+
+std::string MainWindowFixture::AddContact(const std::string& name, const std::string& parentDN,
+                                          const std::string& description) {
+  const std::string dn = "CN=" + name + "," + parentDN;
+  TLdapAttributeList attributes;
+  attributes.Add("objectClass", "contact");
+  if (!description.empty()) attributes.Add("description", description);
+  EXPECT_TRUE(Admin().Add(dn, attributes)) << dn << ": " << Admin().ResultString();
+  return dn;
+}
+
+}  // namespace quarn::test

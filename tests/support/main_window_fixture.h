@@ -1,0 +1,118 @@
+#pragma once
+
+// A widget-test fixture for the console's main window connected to the test
+// domain controller, on an organisational unit of its own that is removed
+// afterwards, with helpers to act as a user: select a tree node, trigger an
+// action by its name, answer the modal boxes and dialogs that open, and save
+// a window as a PNG.
+
+#include <gtest/gtest.h>
+
+#include <QString>
+#include <QTemporaryDir>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/uDMMain.h"
+#include "app/uVisMain.h"
+#include "directory/ldap_client.h"
+#include "tests/support/testdc_env.h"
+
+class QTimer;
+class QWidget;
+
+namespace quarn::test {
+
+// A box or dialog that opened while a test ran, as the user saw it.
+struct SeenModal {
+  QString className;
+  QString title;
+  QString text;  // a message box's text, else empty
+};
+
+// Answers the modal windows that open, in order, from a script. A modal
+// window with no answer left is rejected (and recorded), so that a test never
+// hangs on a window it did not expect.
+class ModalAnswerer {
+ public:
+  using TAnswer = std::function<void(QWidget& modal)>;
+
+  ModalAnswerer();
+  ~ModalAnswerer();
+
+  void Then(TAnswer answer) { answers_.push_back(std::move(answer)); }
+  // Clicks the message box's button with that text ("OK", "Yes", ...).
+  void ThenClick(const QString& buttonText);
+
+  const std::vector<SeenModal>& Seen() const { return seen_; }
+  bool AllAnswered() const { return answers_.empty(); }
+
+ private:
+  void Poll();
+
+  std::deque<TAnswer> answers_;
+  std::vector<SeenModal> seen_;
+  std::unique_ptr<QTimer> timer_;
+};
+
+// The settings of a configuration the fixture writes into config.ini.
+struct TestConfig {
+  std::string name = "testdc";
+  bool tls = true;
+  TLdapClientBound bind = lcbPlain;
+  bool useCredentials = true;
+  bool withPassword = true;
+  std::string password;  // empty: the controller's administrator password
+  bool autoConnect = false;
+};
+
+class MainWindowFixture : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Writes a configuration and makes it the current one.
+  void WriteConfig(const TestConfig& config);
+  // Opens the main window (the data module must exist).
+  void OpenWindow();
+  // WriteConfig, OpenWindow, Connect, and a fresh OU under the base DN.
+  void OpenConnected(const TestConfig& config = {});
+
+  TVisMain& Window() { return *window_; }
+  TDMMain& DataModule() { return *dataModule_; }
+  ModalAnswerer& Modals() { return *modals_; }
+
+  // Triggers a window action by its object name ("Action_Refresh").
+  void Trigger(const char* actionName);
+  // Selects the tree node of a DN, loading the OU levels down to it.
+  bool SelectNode(const std::string& dn);
+  // The DNs of the grid's rows, in display order.
+  std::vector<std::string> GridDNs();
+  // Saves a PNG of the window under the shots folder; returns its path.
+  QString Shot(QWidget& widget, const QString& name);
+
+  // A second client, bound as the administrator, to prepare and check the
+  // directory behind the window's back.
+  TLdapClient& Admin();
+  std::string AddOu(const std::string& name, const std::string& parentDN);
+  std::string AddContact(const std::string& name, const std::string& parentDN,
+                         const std::string& description = {});
+
+  TestDc dc;
+  // The organisational unit of this test, removed with all it holds.
+  std::string ouDN;
+
+ private:
+  std::unique_ptr<QTemporaryDir> home_;
+  std::string previousHome_;
+  bool hadHome_ = false;
+  std::unique_ptr<TDMMain> dataModule_;
+  std::unique_ptr<TVisMain> window_;
+  std::unique_ptr<ModalAnswerer> modals_;
+  std::unique_ptr<TLdapClient> admin_;
+};
+
+}  // namespace quarn::test
