@@ -5,8 +5,17 @@
 #include <QAction>
 #include <QTest>
 
+#include "app/uDMMain.h"
+#include "app/uvisconnectconfigs.h"
+#include "components/kiv.ui.grid.columns.h"
+#include "components/kiv.ui.grid.h"
+#include "components/kiv.ui.grid.node.h"
+#include "directory/console_ui.h"
+#include "tests/app/tempconfig.h"
+#include "tests/support/main_window_fixture.h"
 #include "tests/support/window_shot.h"
 #include "ui_uVisMain.h"
+#include "ui_uvisconnectconfigs.h"
 
 TEST(TVisMainTest, OpensWithTheStoredCaptionAndSize) {
   TVisMain window;
@@ -29,4 +38,84 @@ TEST(TVisMainTest, QuitClosesTheWindowAndForgetsTheLocator) {
   EXPECT_FALSE(window->isVisible());
   window.reset();
   EXPECT_EQ(VisMain, nullptr);
+}
+
+namespace {
+
+// Data rows as the grid search returns them: one value as text, several as
+// an array.
+TKivDoc Rows() {
+  return TKivDoc::parse(R"([
+    {"distinguishedName": "CN=a,DC=x", "objectClass": ["top", "person", "user"], "name": "a",
+     "description": ["first", "second"]},
+    {"distinguishedName": "CN=b,DC=x", "name": "b", "description": "only"}
+  ])");
+}
+
+}  // namespace
+
+TEST(TVisMainTest, GridCellsShowTheLastElementOfArrays) {
+  TVisMain window;
+  TKivGrid& grid = *window.ui().KivGrid_ObjectsView;
+  grid.LoadData(Rows());
+  const std::vector<TKivNode*> nodes = grid.VisibleNodes();
+  ASSERT_EQ(nodes.size(), 2u);
+  const struct {
+    int row, column;
+    const char* text;
+  } cases[] = {{0, 0, "a"}, {0, 1, "user"}, {0, 2, "second"}, {1, 1, ""}, {1, 2, "only"}};
+  for (const auto& c : cases)
+    EXPECT_EQ(grid.CellText(nodes[c.row], c.column).toStdString(), c.text) << c.row << "," << c.column;
+  EXPECT_EQ(grid.FindColumnByIndex(0)->Text(), "Name");
+  EXPECT_EQ(grid.FindColumnByIndex(1)->Text(), "Type");
+  EXPECT_EQ(grid.FindColumnByIndex(2)->Text(), "Description");
+}
+
+TEST(TVisMainTest, DisconnectedWindowOffersOnlyConnecting) {
+  TVisMain window;
+  EXPECT_FALSE(window.Connected());
+  EXPECT_TRUE(window.ui().Action_LdapConnect->isEnabled());
+  EXPECT_TRUE(window.ui().Action_LdapOptions->isEnabled());
+  for (QAction* action : {window.ui().Action_LdapDisconnect, window.ui().Action_Refresh,
+                          window.ui().Action_Search, window.ui().Action_Properties})
+    EXPECT_FALSE(action->isEnabled()) << action->objectName().toStdString();
+  EXPECT_FALSE(window.ui().MenuItem_DEBUG->menuAction()->isVisible());
+  EXPECT_TRUE(window.StatusText().isEmpty());
+  // Navigation on an empty tree does nothing.
+  window.ui().Action_Previous->trigger();
+  window.ui().Action_Next->trigger();
+  window.ui().Action_Parent->trigger();
+  window.ui().Action_Properties->trigger();
+  EXPECT_EQ(window.ui().Tree_User->Selected(), nullptr);
+}
+
+TEST(TVisMainTest, ConnectWithoutAConfigurationOpensThePicker) {
+  TempConfigHome home;
+  TDMMain dataModule;
+  TVisMain window;
+  window.show();
+  quarn::test::ModalAnswerer modals;
+  QString listed;
+  modals.Then([&listed](QWidget& modal) {
+    auto& picker = static_cast<TFormConnectConfigs&>(modal);
+    listed = picker.ui().KivSearchEdit_Configs->itemText(0);
+    picker.ui().BitBtn_Cancel->click();
+  });
+  window.ui().Action_LdapConnect->trigger();
+  ASSERT_EQ(modals.Seen().size(), 1u);
+  EXPECT_EQ(modals.Seen()[0].title, "QUARN Authentication");
+  EXPECT_EQ(listed, "default");
+  EXPECT_FALSE(window.Connected());
+}
+
+TEST(TVisMainTest, MessageBoxesAnswerWithTheButtonClickedOrTheCautiousOne) {
+  TVisMain window;
+  quarn::test::ModalAnswerer modals;
+  modals.ThenClick("Yes");
+  modals.Then([](QWidget& box) { QTest::keyClick(&box, Qt::Key_Escape); });
+  EXPECT_TRUE(quarn::Confirm("Go on?"));
+  EXPECT_FALSE(quarn::Confirm("Really?"));
+  ASSERT_EQ(modals.Seen().size(), 2u);
+  EXPECT_EQ(modals.Seen()[1].title, "Confimation");
+  EXPECT_EQ(modals.Seen()[1].text, "Really?");
 }
