@@ -697,6 +697,7 @@ bool AppendOperandText(std::string_view token, std::string_view domainSid, std::
       out += '"';
       return true;
     case kOctet:
+      if (data.empty()) return false;  // "#" alone does not read
       out += '#';
       AppendHexBytes(out, data);
       return true;

@@ -194,6 +194,7 @@ TEST(ConditionalAceTest, MalformedBinaryIsRefused) {
   } textless[] = {
       {"string with a quote", Unhex("61727478 10 02000000 2200 00")},
       {"string with a NUL", Unhex("61727478 10 02000000 0000 00")},
+      {"empty octet string", Unhex("61727478 18 00000000 000000")},
       {"lone surrogate", Unhex("61727478 10 02000000 00d8 00")},
       {"attribute inside a composite", Unhex("61727478 50 07000000 f9 02000000 6100")},
       {"word operator applied to an expression", Unhex("61727478 04 0100000000000000 0302 a2 87 000000")},
