@@ -19,10 +19,6 @@
 
 TVisMain* VisMain = nullptr;
 
-std::function<bool(TVisMain&)> TVisMain::OpenConnectPicker = [](TVisMain& window) {
-  return OpenConnectConfigs(&window);
-};
-
 namespace {
 
 constexpr int kAutoConnectDelayMs = 200;
@@ -224,7 +220,7 @@ bool TVisMain::AreConnectionEntriesValid() {
     ConnectError(quarn::Msg(quarn::rsMissingUser));
     return false;
   }
-  if (DMMain->Password().reveal().empty()) return OpenConnectPicker(*this);
+  if (DMMain->Password().reveal().empty()) return OpenConnectConfigs(this);
   return true;
 }
 
@@ -252,7 +248,7 @@ void TVisMain::Action_LdapOptionsExecute() {
 }
 
 void TVisMain::ConnectionOptions() {
-  if (!OpenConnectPicker(*this)) return;
+  if (!OpenConnectConfigs(this)) return;
   Disconnect();
   if (DMMain && DMMain->AutoConnect()) Action_LdapConnectExecute();
 }

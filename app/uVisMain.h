@@ -2,7 +2,6 @@
 
 #include <QMainWindow>
 #include <QTimer>
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -56,12 +55,8 @@ class TVisMain : public QMainWindow {
   // The panel of the status bar.
   QString StatusText() const;
 
-  // Opens the property window of an object (name, DN); set by the property
-  // windows. Without one, Properties does nothing.
-  static std::function<void(TVisMain& window, const std::string& name, const std::string& dn)> OpenProperties;
-  // Opens the configuration picker modally; true when it closed with OK.
-  // Defaults to TFormConnectConfigs.
-  static std::function<bool(TVisMain& window)> OpenConnectPicker;
+  // The open property windows, one per object.
+  TVisPropertiesList& PropertiesList() { return *propertiesList_; }
 
   // Connection (the action handlers).
   void Action_LdapConnectExecute();

@@ -9,6 +9,7 @@
 #include <QTest>
 #include <cstdlib>
 
+#include "app/properties/uvispropertieslist.h"
 #include "app/quarntreeview.h"
 #include "app/uvisconnectconfigs.h"
 #include "components/kiv.ui.grid.h"
@@ -208,9 +209,8 @@ TEST_F(MainWindowDcTest, RefreshKeepsExpandedSelectedAndFocusedNodesAndRows) {
   const std::string two = AddContact("Two", c);
   const std::string three = AddContact("Three", c);
   ASSERT_TRUE(SelectNode(c));
-  Grid().selectionModel()->select(IndexOf(one), QItemSelectionModel::Select | QItemSelectionModel::Rows);
-  Grid().selectionModel()->select(IndexOf(two), QItemSelectionModel::Select | QItemSelectionModel::Rows);
-  Grid().selectionModel()->select(IndexOf(three), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  for (const std::string& dn : {one, two, three})
+    Grid().selectionModel()->select(IndexOf(dn), QItemSelectionModel::Select | QItemSelectionModel::Rows);
   Grid().selectionModel()->setCurrentIndex(IndexOf(two), QItemSelectionModel::NoUpdate);
   Tree().Find(a)->setExpanded(true);
   Tree().Find(b)->setExpanded(true);
@@ -219,7 +219,6 @@ TEST_F(MainWindowDcTest, RefreshKeepsExpandedSelectedAndFocusedNodesAndRows) {
   Trigger("Action_Refresh");
 
   EXPECT_EQ(SelectedNodeDN(), c);
-  EXPECT_TRUE(Tree().Find(ouDN)->isExpanded() || true);
   EXPECT_TRUE(Tree().Find(a)->isExpanded());
   EXPECT_TRUE(Tree().Find(b)->isExpanded());
   EXPECT_EQ(SelectedDNs(), (std::vector<std::string>{one, two}));
@@ -270,6 +269,7 @@ TEST_F(MainWindowDcTest, TypingInTheGridSearchesWhatWasTypedWithinASecond) {
   OpenConnected();
   for (const char* name : {"alpha", "dora", "gadget"}) AddContact(name, ouDN);
   ASSERT_TRUE(SelectNode(ouDN));
+  Grid().HandleHeaderClick(0);  // by name: alpha, dora, gadget
   Grid().setFocus();
   QTest::keyClicks(&Grid(), "ad");
   EXPECT_EQ(FocusedDN(), "CN=gadget," + ouDN);
@@ -278,6 +278,23 @@ TEST_F(MainWindowDcTest, TypingInTheGridSearchesWhatWasTypedWithinASecond) {
   QTest::qWait(1200);
   QTest::keyClicks(&Grid(), "d");
   EXPECT_EQ(FocusedDN(), "CN=dora," + ouDN);
+}
+
+TEST_F(MainWindowDcTest, EnterOpensThePropertiesOfTheFocusedRowOnce) {
+  OpenConnected();
+  const std::string ada = AddContact("Ada Byron", ouDN);
+  ASSERT_TRUE(SelectNode(ouDN));
+  Grid().setFocus();
+  Grid().selectionModel()->setCurrentIndex(IndexOf(ada),
+                                           QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  ASSERT_TRUE(Window().ui().Action_Properties->isEnabled());
+  QTest::keyClick(&Grid(), Qt::Key_Return);
+  QTest::keyClick(&Grid(), Qt::Key_Return);  // brings the same window to the front
+  EXPECT_EQ(Window().PropertiesList().Count(), 1);
+  EXPECT_TRUE(Window().PropertiesList().Exists(ada));
+  // Disconnecting closes the windows that use the connection.
+  Trigger("Action_LdapDisconnect");
+  EXPECT_EQ(Window().PropertiesList().Count(), 0);
 }
 
 TEST_F(MainWindowDcTest, DisconnectClearsTreeGridAndStatusBar) {
