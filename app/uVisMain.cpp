@@ -1,5 +1,6 @@
 #include "app/uVisMain.h"
 
+#include <QActionGroup>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QLabel>
@@ -103,6 +104,13 @@ void TVisMain::SetUpActions() {
   ui_->ToolBar1->insertAction(ui_->Action_Previous, ui_->Action_LdapConnect);
   ui_->ToolBar1->insertSeparator(ui_->Action_Previous);
   addAction(ui_->Action_SearchRoot);
+  auto* themes = new QActionGroup(this);
+  for (QAction* item :
+       {ui_->MenuItem_ViewThemeLight, ui_->MenuItem_ViewThemeDark, ui_->MenuItem_ViewThemeSystem})
+    themes->addAction(item);
+  connect(ui_->MenuItem_ViewThemeLight, &QAction::triggered, this, [this] { SetTheme(ThemeLight); });
+  connect(ui_->MenuItem_ViewThemeDark, &QAction::triggered, this, [this] { SetTheme(ThemeDark); });
+  connect(ui_->MenuItem_ViewThemeSystem, &QAction::triggered, this, [this] { SetTheme(ThemeSystem); });
   connect(ui_->Action_LdapConnect, &QAction::triggered, this, &TVisMain::Action_LdapConnectExecute);
   connect(ui_->Action_LdapDisconnect, &QAction::triggered, this, &TVisMain::Action_LdapDisconnectExecute);
   connect(ui_->Action_LdapOptions, &QAction::triggered, this, &TVisMain::Action_LdapOptionsExecute);
@@ -150,17 +158,28 @@ void TVisMain::UpdateActions() {
   ui_->Action_Properties->setEnabled(connected && objectChosen);
 }
 
+void TVisMain::UpdateViewThemeButtons() {
+  const ThemeMode theme = DMMain ? DMMain->Theme() : ThemeLight;
+  ui_->MenuItem_ViewThemeLight->setChecked(theme == ThemeLight);
+  ui_->MenuItem_ViewThemeDark->setChecked(theme == ThemeDark);
+  ui_->MenuItem_ViewThemeSystem->setChecked(theme == ThemeSystem);
+}
+
+// The theme is stored at once and applies from the next start.
+void TVisMain::SetTheme(ThemeMode theme) {
+  if (!DMMain) return;
+  DMMain->SetTheme(theme);
+  UpdateViewThemeButtons();
+  DMMain->SaveConfig("");
+}
+
 void TVisMain::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
   const int treeMinimum = ui_->Tree_User->minimumWidth();
   ui_->Panel_Objects->setMinimumWidth(treeMinimum);
   setMinimumWidth(treeMinimum + ui_->Splitter->handleWidth() + treeMinimum);
   if (DMMain && DMMain->AutoConnect() && !event->spontaneous()) timerAutoConnect_.start();
-  if (DMMain) {
-    ui_->MenuItem_ViewThemeLight->setChecked(DMMain->Theme() == ThemeLight);
-    ui_->MenuItem_ViewThemeDark->setChecked(DMMain->Theme() == ThemeDark);
-    ui_->MenuItem_ViewThemeSystem->setChecked(DMMain->Theme() == ThemeSystem);
-  }
+  UpdateViewThemeButtons();
 }
 
 // Connection --------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/connectionsettings.h"
 #include "app/directorylogbridge.h"
 #include "app/qtconsoleui.h"
 #include "app/quarnstorage.h"
@@ -80,6 +81,8 @@ class TVisMain : public QMainWindow {
   void Focus(const std::string& dn);
   // Enables the actions from the connection and the selection.
   void UpdateActions();
+  // Checks the View menu's item of the stored theme.
+  void UpdateViewThemeButtons();
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -87,6 +90,7 @@ class TVisMain : public QMainWindow {
 
  private:
   void CentreInWorkArea();
+  void SetTheme(ThemeMode theme);
   void SetUpGrid();
   void SetUpActions();
   void Disconnect();

@@ -265,6 +265,20 @@ TEST_F(MainWindowDcTest, PreviousNextAndParentWalkTheHistory) {
   EXPECT_EQ(SelectedNodeDN(), c);
 }
 
+TEST_F(MainWindowDcTest, FocusShowsAnObjectInItsContainer) {
+  OpenConnected();
+  const std::string inner = AddOu("inner", ouDN);
+  const std::string deep = AddContact("Deep", inner);
+  // The OU was made after the tree was loaded: Focus loads the path to it.
+  Window().Focus(deep);
+  EXPECT_EQ(SelectedNodeDN(), inner);
+  EXPECT_EQ(SelectedDNs(), std::vector<std::string>{deep});
+  // An object right under the base DN: the root and the object's row.
+  Window().Focus(ouDN);
+  EXPECT_EQ(SelectedNodeDN(), dc.baseDn);
+  EXPECT_EQ(SelectedDNs(), std::vector<std::string>{ouDN});
+}
+
 TEST_F(MainWindowDcTest, TypingInTheGridSearchesWhatWasTypedWithinASecond) {
   OpenConnected();
   for (const char* name : {"alpha", "dora", "gadget"}) AddContact(name, ouDN);

@@ -119,3 +119,18 @@ TEST(TVisMainTest, MessageBoxesAnswerWithTheButtonClickedOrTheCautiousOne) {
   EXPECT_EQ(modals.Seen()[1].title, "Confimation");
   EXPECT_EQ(modals.Seen()[1].text, "Really?");
 }
+
+TEST(TVisMainTest, ThemeItemsStoreTheChoiceAndCheckOnlyIt) {
+  TempConfigHome home;
+  TDMMain dataModule;
+  dataModule.SetTheme(ThemeSystem);
+  TVisMain window;
+  window.show();
+  EXPECT_TRUE(window.ui().MenuItem_ViewThemeSystem->isChecked());
+  window.ui().MenuItem_ViewThemeDark->trigger();
+  EXPECT_EQ(dataModule.Theme(), ThemeDark);
+  EXPECT_TRUE(window.ui().MenuItem_ViewThemeDark->isChecked());
+  EXPECT_FALSE(window.ui().MenuItem_ViewThemeSystem->isChecked());
+  EXPECT_FALSE(window.ui().MenuItem_ViewThemeLight->isChecked());
+  EXPECT_NE(TempConfigHome::Read(home.File("config.ini")).find("Theme=1"), std::string::npos);
+}
