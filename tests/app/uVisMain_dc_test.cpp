@@ -265,6 +265,26 @@ TEST_F(MainWindowDcTest, PreviousNextAndParentWalkTheHistory) {
   EXPECT_EQ(SelectedNodeDN(), c);
 }
 
+TEST_F(MainWindowDcTest, AContainerGoneFromTheDirectoryReportsTheFailedSearch) {
+  OpenConnected();
+  const std::string gone = AddOu("gone", ouDN);
+  AddContact("Inside", gone);
+  ASSERT_TRUE(SelectNode(ouDN));
+  ASSERT_NE(Tree().Find(gone), nullptr);
+  ASSERT_TRUE(Admin().Delete(gone, true));
+  Modals().ThenClick("OK");
+  Tree().SetSelected(Tree().Find(gone));
+  ASSERT_EQ(Modals().Seen().size(), 1u);
+  EXPECT_EQ(Modals().Seen()[0].title, "LDAP Error");
+  EXPECT_FALSE(Modals().Seen()[0].text.isEmpty());
+  EXPECT_TRUE(GridDNs().empty());
+  // The parent's next load drops the node, and the history with it.
+  ASSERT_TRUE(SelectNode(ouDN));
+  EXPECT_EQ(Tree().Find(gone), nullptr);
+  for (int i = 0; i < Window().History().Count(); ++i) Trigger("Action_Previous");
+  EXPECT_NE(SelectedNodeDN(), gone);
+}
+
 TEST_F(MainWindowDcTest, FocusShowsAnObjectInItsContainer) {
   OpenConnected();
   const std::string inner = AddOu("inner", ouDN);
