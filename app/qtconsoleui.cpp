@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <utility>
 
 using quarn::TModalResult;
 
@@ -30,32 +31,24 @@ QMessageBox::StandardButtons ButtonsOf(quarn::TMsgDlgButtons buttons) {
   return result ? result : QMessageBox::StandardButtons(QMessageBox::Ok);
 }
 
+// The buttons of a box and the answers they give.
+constexpr std::pair<QMessageBox::StandardButton, TModalResult> kAnswers[] = {
+    {QMessageBox::Yes, TModalResult::mrYes},
+    {QMessageBox::No, TModalResult::mrNo},
+    {QMessageBox::Ok, TModalResult::mrOk},
+    {QMessageBox::Cancel, TModalResult::mrCancel},
+};
+
 TModalResult ResultOf(int button) {
-  switch (button) {
-    case QMessageBox::Yes:
-      return TModalResult::mrYes;
-    case QMessageBox::No:
-      return TModalResult::mrNo;
-    case QMessageBox::Ok:
-      return TModalResult::mrOk;
-    case QMessageBox::Cancel:
-      return TModalResult::mrCancel;
-    default:
-      return TModalResult::mrNone;
-  }
+  for (const auto& [standard, result] : kAnswers)
+    if (standard == button) return result;
+  return TModalResult::mrNone;
 }
 
-QMessageBox::StandardButton ButtonOf(TModalResult result) {
-  switch (result) {
-    case TModalResult::mrCancel:
-      return QMessageBox::Cancel;
-    case TModalResult::mrNo:
-      return QMessageBox::No;
-    case TModalResult::mrYes:
-      return QMessageBox::Yes;
-    default:
-      return QMessageBox::Ok;
-  }
+QMessageBox::StandardButton ButtonOf(TModalResult answer) {
+  for (const auto& [standard, result] : kAnswers)
+    if (result == answer) return standard;
+  return QMessageBox::Ok;
 }
 
 }  // namespace
