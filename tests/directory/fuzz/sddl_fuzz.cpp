@@ -30,6 +30,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string_view cursor = text;
   if (sd.ReadText(cursor, fuzz::Domain()) != TAceTextParse::tpSuccess) return 0;
   fuzz::CheckTextRoundTrip(sd);
+  // A process trust label entry has a letter code but no binary reading.
+  for (const TSecAcl* acl : {&sd.dacl, &sd.sacl})
+    for (const TSecAce& ace : *acl)
+      if (ace.type == TSecAceType::satProcessTrustLabel) return 0;
   try {
     const std::string binary = sd.ToBinary();
     TSecurityDescriptor decoded;
