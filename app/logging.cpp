@@ -11,24 +11,30 @@
 
 #include "app/commandline.h"
 #include "app/configfolder.h"
+#include "directory/console_log.h"
 
 namespace {
 
 constexpr std::size_t RotateSize = 4096 * 1024;
 constexpr std::size_t RotatedFiles = 5;
 
-spdlog::level::level_enum ToSpd(TLogLevel level) {
+spdlog::level::level_enum ToSpd(quarn::TLogLevel level) {
   switch (level) {
-    case TLogLevel::Debug:
-      return spdlog::level::debug;
-    case TLogLevel::Info:
+    case quarn::TLogLevel::sllInfo:
       return spdlog::level::info;
-    case TLogLevel::Warning:
+    case quarn::TLogLevel::sllWarning:
       return spdlog::level::warn;
-    case TLogLevel::Error:
-      break;
+    case quarn::TLogLevel::sllError:
+      return spdlog::level::err;
+    default:  // trace, debug, and the enter and leave marks of scopes
+      return spdlog::level::debug;
   }
-  return spdlog::level::err;
+}
+
+std::string_view ScopeMark(quarn::TLogLevel level) {
+  if (level == quarn::TLogLevel::sllEnter) return "Enter ";
+  if (level == quarn::TLogLevel::sllLeave) return "Leave ";
+  return {};
 }
 
 spdlog::level::level_enum LevelOf(std::string_view option) {
@@ -38,13 +44,18 @@ spdlog::level::level_enum LevelOf(std::string_view option) {
   return spdlog::level::err;
 }
 
-class TSpdLog : public ILog {
+// The console's log file (and console echo) behind the directory library's
+// log interface.
+class TSpdLog : public quarn::ILog {
  public:
-  void Log(TLogLevel Level, std::string_view Text) override {
-    spdlog::default_logger_raw()->log(ToSpd(Level), "{}", Text);
+  bool Enabled(quarn::TLogLevel level) const override {
+    return spdlog::default_logger_raw()->should_log(ToSpd(level));
   }
-  bool IsEnabled(TLogLevel Level) const override {
-    return spdlog::default_logger_raw()->should_log(ToSpd(Level));
+  void Log(quarn::TLogLevel level, std::string_view text, std::string_view instance) override {
+    if (instance.empty())
+      spdlog::default_logger_raw()->log(ToSpd(level), "{}{}", ScopeMark(level), text);
+    else
+      spdlog::default_logger_raw()->log(ToSpd(level), "{}{} {}", ScopeMark(level), instance, text);
   }
 };
 
@@ -53,19 +64,6 @@ bool CanWriteIn(const std::string& folder) {
 }
 
 }  // namespace
-
-TLogTrace::TLogTrace(ILog& Log, std::string Name) : log_(Log), name_(std::move(Name)) {
-  if (log_.IsEnabled(TLogLevel::Debug)) log_.Log(TLogLevel::Debug, "Enter " + name_);
-}
-
-TLogTrace::~TLogTrace() {
-  if (log_.IsEnabled(TLogLevel::Debug)) log_.Log(TLogLevel::Debug, "Leave " + name_);
-}
-
-ILog& ConsoleLog() {
-  static TSpdLog log;
-  return log;
-}
 
 void FlushLog() {
   spdlog::default_logger_raw()->flush();
@@ -101,6 +99,8 @@ std::string InitLogging(std::string_view LogClass, std::string_view Level, std::
   logger->set_level(level);
   logger->set_pattern(Level.empty() ? "%Y%m%d %H:%M:%S.%e %l %v" : "%Y%m%d %H:%M:%S.%e %l [%t] %v");
   spdlog::set_default_logger(logger);
+  static TSpdLog consoleLog;
+  quarn::SetConsoleLog(&consoleLog);
   spdlog::flush_every(std::chrono::seconds(Level == "debug" ? 1 : 60));
   logger->info("Logging {} with level={} to {}{}.log", LogClass, Level, folder, base);
   return path;

@@ -6,32 +6,10 @@
 
 class TCommandLine;
 
-enum class TLogLevel { Debug, Info, Warning, Error };
+// The console's log is the directory library's quarn::ILog
+// (directory/console_log.h): InitLogging installs it as quarn::ConsoleLog(),
+// so the console and the directory helpers write to one log family.
 
-// The log that dialogs are given, so that their milestones land in the
-// console's one log.
-class ILog {
- public:
-  virtual ~ILog() = default;
-  virtual void Log(TLogLevel Level, std::string_view Text) = 0;
-  virtual bool IsEnabled(TLogLevel Level) const = 0;
-};
-
-// A traced scope: "Action <caption>" entered and left, at the debug level.
-class TLogTrace {
- public:
-  TLogTrace(ILog& Log, std::string Name);
-  ~TLogTrace();
-  TLogTrace(const TLogTrace&) = delete;
-  TLogTrace& operator=(const TLogTrace&) = delete;
-
- private:
-  ILog& log_;
-  std::string name_;
-};
-
-// The console's log, as set up by InitLogging.
-ILog& ConsoleLog();
 // Writes what is pending to the file.
 void FlushLog();
 

@@ -4,8 +4,8 @@
 #include <QTime>
 #include <stdexcept>
 
-#include "app/logging.h"
 #include "app/pagedsearch.h"
+#include "directory/console_log.h"
 #include "directory/ldap_client.h"
 
 TQuarnStorage::TQuarnStorage(std::string optionsFile)
@@ -24,10 +24,9 @@ void TQuarnStorage::SetLdap(quarn::TLdapClient* client) {
   QElapsedTimer timer;
   timer.start();
   SetupSchema();
-  if (ConsoleLog().IsEnabled(TLogLevel::Debug))
-    ConsoleLog().Log(
-        TLogLevel::Debug,
-        QTime(0, 0).addMSecs(static_cast<int>(timer.elapsed())).toString("ss:zzz").toStdString());
+  if (quarn::ILog* log = quarn::ConsoleLog(); log && log->Enabled(quarn::TLogLevel::sllDebug))
+    log->Log(quarn::TLogLevel::sllDebug,
+             QTime(0, 0).addMSecs(static_cast<int>(timer.elapsed())).toString("ss:zzz").toStdString(), {});
 }
 
 void TQuarnStorage::SetupSchema() {

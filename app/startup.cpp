@@ -6,6 +6,7 @@
 
 #include "app/commandline.h"
 #include "app/logging.h"
+#include "directory/console_log.h"
 
 TConsole StartConsole(const TCommandLine& CommandLine) {
   TConsole console;
@@ -20,7 +21,7 @@ TConsole StartConsole(const TCommandLine& CommandLine) {
 int RunConsole(int argc, char** argv) {
   const TCommandLine commandLine(argc, argv);
   InitLoggingFromCommandLine(commandLine);
-  ConsoleLog().Log(TLogLevel::Debug, "Logger Initialization");
+  quarn::LogLine(quarn::ConsoleLog(), quarn::TLogLevel::sllDebug, "Logger Initialization");
   QApplication application(argc, argv);
   QApplication::setApplicationName("QuarnConsole");
   try {
@@ -28,7 +29,7 @@ int RunConsole(int argc, char** argv) {
     console.MainWindow->show();
     return QApplication::exec();
   } catch (const std::exception& error) {
-    ConsoleLog().Log(TLogLevel::Error, error.what());
+    quarn::LogLine(quarn::ConsoleLog(), quarn::TLogLevel::sllError, error.what());
     FlushLog();
     QMessageBox::critical(nullptr, QApplication::applicationName(), QString::fromUtf8(error.what()));
     return 1;

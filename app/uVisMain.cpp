@@ -9,11 +9,11 @@
 #include <QStatusBar>
 
 #include "app/consoleimages.h"
-#include "app/logging.h"
 #include "app/properties/uvispropertieslist.h"
 #include "app/uDMMain.h"
 #include "app/uvisconnectconfigs.h"
 #include "app/waitcursor.h"
+#include "directory/console_log.h"
 #include "directory/ldap_error_message.h"
 #include "directory/messages.h"
 #include "ui_uVisMain.h"
@@ -26,11 +26,6 @@ constexpr int kAutoConnectDelayMs = 200;
 constexpr int kSearchInGridDelayMs = 1000;
 constexpr int kStatusPanelWidth = 200;
 constexpr int kInitialTreeWidth = 260;
-
-// A line written through an action's trace: only while traces are written.
-void TraceLine(TLogLevel level, const std::string& text) {
-  if (ConsoleLog().IsEnabled(TLogLevel::Debug)) ConsoleLog().Log(level, text);
-}
 
 void ConnectError(const std::string& text) {
   quarn::ShowErrorBox(quarn::Msg(quarn::rsTitleConnectOrBind), text);
@@ -47,7 +42,6 @@ TVisMain::TVisMain(QWidget* parent)
   propertiesList_ = std::make_unique<TVisPropertiesList>(
       this, ui_->MenuItem_ViewWindows, [this] { return ldap_.get(); }, ImageList1Icon);
   previousUi_ = quarn::SetConsoleUi(&consoleUi_);
-  previousLog_ = quarn::SetConsoleLog(&directoryLog_);
   statusPanel_ = new QLabel(this);
   statusPanel_->setObjectName("StatusBar1Panel");
   statusPanel_->setMinimumWidth(kStatusPanelWidth);
@@ -80,7 +74,6 @@ TVisMain::~TVisMain() {
   propertiesList_->CloseAll();
   storage_->SetLdap(nullptr);
   ldap_.reset();
-  quarn::SetConsoleLog(previousLog_);
   quarn::SetConsoleUi(previousUi_);
   if (VisMain == this) VisMain = nullptr;
 }
@@ -142,8 +135,13 @@ QString TVisMain::StatusText() const {
   return statusPanel_->text();
 }
 
-TLogTrace TVisMain::ActionTrace(const QAction* action) const {
-  return TLogTrace(ConsoleLog(), "Action " + action->text().toStdString());
+void TVisMain::TraceLine(quarn::TLogLevel level, const std::string& text) {
+  quarn::ILog* log = quarn::ConsoleLog();
+  if (log && log->Enabled(quarn::TLogLevel::sllEnter)) quarn::LogLine(log, level, text);
+}
+
+quarn::TLogScope TVisMain::ActionTrace(const QAction* action) const {
+  return quarn::TLogScope(quarn::ConsoleLog(), "Action " + action->text().toStdString());
 }
 
 void TVisMain::UpdateActions() {
@@ -185,7 +183,7 @@ void TVisMain::showEvent(QShowEvent* event) {
 // Connection --------------------------------------------------------------
 
 void TVisMain::Action_LdapConnectExecute() {
-  const TLogTrace trace = ActionTrace(ui_->Action_LdapConnect);
+  const quarn::TLogScope trace = ActionTrace(ui_->Action_LdapConnect);
   if (ldap_) Disconnect();
   if (!DMMain || DMMain->ConfigName().empty()) {
     ConnectionOptions();
@@ -193,7 +191,7 @@ void TVisMain::Action_LdapConnectExecute() {
   }
   DMMain->LoadConfig("");
   if (!AreConnectionEntriesValid()) {
-    TraceLine(TLogLevel::Error, "Invalid connection entries.");
+    TraceLine(quarn::TLogLevel::sllError, "Invalid connection entries.");
     return;
   }
   if (!Connect()) ConnectionOptions();
@@ -244,7 +242,7 @@ bool TVisMain::AreConnectionEntriesValid() {
 }
 
 void TVisMain::Action_LdapDisconnectExecute() {
-  const TLogTrace trace = ActionTrace(ui_->Action_LdapDisconnect);
+  const quarn::TLogScope trace = ActionTrace(ui_->Action_LdapDisconnect);
   Disconnect();
 }
 
@@ -262,7 +260,7 @@ void TVisMain::Disconnect() {
 }
 
 void TVisMain::Action_LdapOptionsExecute() {
-  const TLogTrace trace = ActionTrace(ui_->Action_LdapOptions);
+  const quarn::TLogScope trace = ActionTrace(ui_->Action_LdapOptions);
   ConnectionOptions();
 }
 

@@ -8,17 +8,16 @@
 #include <vector>
 
 #include "app/connectionsettings.h"
-#include "app/directorylogbridge.h"
 #include "app/qtconsoleui.h"
 #include "app/quarnstorage.h"
 #include "app/treeselectionhistory.h"
+#include "directory/console_log.h"
 #include "directory/quarn_ldap_client.h"
 
 class QLabel;
 class QMenu;
 class TKivGrid;
 class TLdapTreeNode;
-class TLogTrace;
 class TVisPropertiesList;
 
 namespace Ui {
@@ -96,7 +95,9 @@ class TVisMain : public QMainWindow {
   void Disconnect();
   void ConnectionOptions();
   bool Connect();
-  TLogTrace ActionTrace(const QAction* action) const;
+  quarn::TLogScope ActionTrace(const QAction* action) const;
+  // A line written through an action's trace: only while traces are written.
+  static void TraceLine(quarn::TLogLevel level, const std::string& text);
   // The grid's text and image handlers.
   void GridText(const quarn::TDocVariantData& row, int column, QString& text) const;
   QIcon GridImage(const quarn::TDocVariantData& row) const;
@@ -112,8 +113,6 @@ class TVisMain : public QMainWindow {
   QLabel* statusPanel_ = nullptr;
   TQtConsoleUi consoleUi_;
   quarn::IConsoleUi* previousUi_ = nullptr;
-  TDirectoryLogBridge directoryLog_;
-  quarn::ILog* previousLog_ = nullptr;
 
   std::string gridFilter_;
   std::vector<std::string> gridAttributes_;

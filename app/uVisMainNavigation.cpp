@@ -6,7 +6,6 @@
 
 #include "app/consoleimages.h"
 #include "app/gridimagedelegate.h"
-#include "app/logging.h"
 #include "app/pagedsearch.h"
 #include "app/properties/uvispropertieslist.h"
 #include "app/uVisMain.h"
@@ -15,6 +14,7 @@
 #include "components/kiv.ui.grid.h"
 #include "components/kiv.ui.grid.node.h"
 #include "directory/console_helpers.h"
+#include "directory/console_log.h"
 #include "directory/ldap_error_message.h"
 #include "ui_uVisMain.h"
 
@@ -84,11 +84,11 @@ QIcon TVisMain::GridImage(const TDocVariantData& row) const {
 // Refresh -----------------------------------------------------------------
 
 void TVisMain::Action_RefreshExecute() {
-  const TLogTrace trace = ActionTrace(ui_->Action_Refresh);
+  const quarn::TLogScope trace = ActionTrace(ui_->Action_Refresh);
   if (!ldap_) return;
   {
     const TWaitCursor wait;
-    if (ConsoleLog().IsEnabled(TLogLevel::Debug)) ConsoleLog().Log(TLogLevel::Info, "Reload tree");
+    TraceLine(quarn::TLogLevel::sllInfo, "Reload tree");
     history_.Clear();
     ui_->Tree_User->RefreshLdap(*ldap_, defaultDN_);
   }
@@ -249,17 +249,17 @@ void TVisMain::GridDoubleClick() {
 // Navigation ---------------------------------------------------------------
 
 void TVisMain::Action_PreviousExecute() {
-  const TLogTrace trace = ActionTrace(ui_->Action_Previous);
+  const quarn::TLogScope trace = ActionTrace(ui_->Action_Previous);
   if (TLdapTreeNode* node = history_.Previous()) ui_->Tree_User->SetSelected(node);
 }
 
 void TVisMain::Action_NextExecute() {
-  const TLogTrace trace = ActionTrace(ui_->Action_Next);
+  const quarn::TLogScope trace = ActionTrace(ui_->Action_Next);
   if (TLdapTreeNode* node = history_.Next()) ui_->Tree_User->SetSelected(node);
 }
 
 void TVisMain::Action_ParentExecute() {
-  const TLogTrace trace = ActionTrace(ui_->Action_Parent);
+  const quarn::TLogScope trace = ActionTrace(ui_->Action_Parent);
   TLdapTreeNode* node = ui_->Tree_User->Selected();
   if (node && node->ParentNode()) ui_->Tree_User->SetSelected(node->ParentNode());
 }
@@ -287,7 +287,7 @@ bool TVisMain::ChooseProperties(std::string& name, std::string& dn) const {
 }
 
 void TVisMain::Action_PropertiesExecute() {
-  const TLogTrace trace = ActionTrace(ui_->Action_Properties);
+  const quarn::TLogScope trace = ActionTrace(ui_->Action_Properties);
   std::string name;
   std::string dn;
   if (ChooseProperties(name, dn)) propertiesList_->Open(name, dn);

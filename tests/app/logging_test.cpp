@@ -1,4 +1,5 @@
 #include "app/logging.h"
+#include "directory/console_log.h"
 
 #include <gtest/gtest.h>
 
@@ -60,12 +61,12 @@ class LoggingTest : public ::testing::Test {
   // Sets up the log from the arguments, writes one line per level, returns the file.
   std::string Run(std::vector<std::string> args) {
     EXPECT_EQ(InitLoggingFromCommandLine(TCommandLine(std::move(args))), File());
-    ILog& log = ConsoleLog();
-    log.Log(TLogLevel::Debug, "line at debug");
-    log.Log(TLogLevel::Info, "line at info");
-    log.Log(TLogLevel::Warning, "line at warning");
-    log.Log(TLogLevel::Error, "line at error");
-    { TLogTrace trace(log, "Action Refresh"); }
+    quarn::ILog* log = quarn::ConsoleLog();
+    quarn::LogLine(log, quarn::TLogLevel::sllDebug, "line at debug");
+    quarn::LogLine(log, quarn::TLogLevel::sllInfo, "line at info");
+    quarn::LogLine(log, quarn::TLogLevel::sllWarning, "line at warning");
+    quarn::LogLine(log, quarn::TLogLevel::sllError, "line at error");
+    { quarn::TLogScope trace(log, "Action Refresh"); }
     FlushLog();
     const std::string text = TempConfigHome::Read(File());
     fs::remove(File());
@@ -107,7 +108,7 @@ TEST_F(LoggingTest, LevelsDecideTheLinesWritten) {
 TEST_F(LoggingTest, AppendsToAnExistingFile) {
   TempConfigHome::Write(File(), "earlier run\n");
   EXPECT_EQ(InitLogging(QuarnLogClass, "", ""), File());
-  ConsoleLog().Log(TLogLevel::Error, "this run");
+  quarn::LogLine(quarn::ConsoleLog(), quarn::TLogLevel::sllError, "this run");
   FlushLog();
   const std::string text = TempConfigHome::Read(File());
   EXPECT_EQ(text.rfind("earlier run\n", 0), 0u);
@@ -126,7 +127,7 @@ TEST_F(LoggingTest, RotatesAfter4096KB) {
   const std::string line(1000, 'x');
   const std::string rotated = folder_ + ProgramName() + ".1.log";
   const auto write = [&](int count) {
-    for (int i = 0; i < count; ++i) ConsoleLog().Log(TLogLevel::Error, line);
+    for (int i = 0; i < count; ++i) quarn::LogLine(quarn::ConsoleLog(), quarn::TLogLevel::sllError, line);
     FlushLog();
   };
   write(4000);  // just under 4096 KB with the line prefixes
