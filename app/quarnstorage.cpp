@@ -4,9 +4,9 @@
 #include <QTime>
 #include <stdexcept>
 
-#include "app/pagedsearch.h"
 #include "directory/console_log.h"
 #include "directory/ldap_client.h"
+#include "directory/ldap_paging_scope.h"
 
 TQuarnStorage::TQuarnStorage(std::string optionsFile)
     : options_(std::make_unique<TOptions>(std::move(optionsFile))) {}
@@ -34,7 +34,7 @@ void TQuarnStorage::SetupSchema() {
   // The configuration DN is read before paging starts: reading the root DSE
   // is a search of its own.
   const std::string base = "CN=Schema," + ldap_->ConfigDN();
-  TPagedSearch paging(*ldap_, 1000);
+  quarn::TSearchPagingScope paging(*ldap_, 1000);
   ldap_->SearchScope = quarn::lssWholeSubtree;
   do {
     if (!ldap_->Search(base, false, "", {"*"})) return;

@@ -3,10 +3,10 @@
 #include <utility>
 
 #include "app/docmembers.h"
-#include "app/pagedsearch.h"
 #include "components/kivstrings.h"
 #include "directory/console_helpers.h"
 #include "directory/ldap_client.h"
+#include "directory/ldap_paging_scope.h"
 
 using quarn::TDocVariantData;
 
@@ -200,7 +200,7 @@ void TQuarnTreeView::RefreshNodeLdap(quarn::TLdapClient& client, TLdapTreeNode* 
   for (int i = 0; i < node->childCount(); ++i)
     remaining.emplace(StrLowerAscii(node->ChildNode(i)->DistinguishedName()), node->ChildNode(i));
   {
-    TPagedSearch paging(client, 1000);
+    quarn::TSearchPagingScope paging(client, 1000);
     client.SearchScope = quarn::lssSingleLevel;
     do {
       if (!ReadChildrenPage(client, node, remaining)) return;

@@ -6,7 +6,6 @@
 
 #include "app/consoleimages.h"
 #include "app/gridimagedelegate.h"
-#include "app/pagedsearch.h"
 #include "app/properties/uvispropertieslist.h"
 #include "app/uVisMain.h"
 #include "app/waitcursor.h"
@@ -16,6 +15,7 @@
 #include "directory/console_helpers.h"
 #include "directory/console_log.h"
 #include "directory/ldap_error_message.h"
+#include "directory/ldap_paging_scope.h"
 #include "ui_uVisMain.h"
 
 using quarn::TDocVariantData;
@@ -144,7 +144,7 @@ bool TVisMain::FillGrid(const std::string& baseDN) {
   TDocVariantData found = TDocVariantData::object();
   bool ok = false;
   {
-    TPagedSearch paging(*ldap_, Options().SearchPageSize());
+    quarn::TSearchPagingScope paging(*ldap_, Options().SearchPageSize());
     ldap_->SearchPagingBegin(Options().SearchPageNumber());
     struct TEndPaging {
       quarn::TQuarnLdapClient& client;
