@@ -73,14 +73,14 @@ std::string OctetString(std::string_view text) {
 }
 
 std::string Extensible(std::string_view attribute, std::string_view value, std::string_view whole) {
-  std::string spec(attribute.substr(0, attribute.size() - 1));
-  if (Trim(spec).empty()) throw InvalidFilter{std::string(whole)};
+  std::string matchRule(attribute.substr(0, attribute.size() - 1));
+  if (Trim(matchRule).empty()) throw InvalidFilter{std::string(whole)};
   bool dnAttributes = false;
-  for (std::size_t at; (at = spec.find(":dn")) != std::string::npos; dnAttributes = true) spec.erase(at, 3);
-  const std::size_t colon = spec.find(':');
-  const std::string_view type = Trim(std::string_view(spec).substr(0, colon));
+  for (std::size_t at; (at = matchRule.find(":dn")) != std::string::npos; dnAttributes = true) matchRule.erase(at, 3);
+  const std::size_t colon = matchRule.find(':');
+  const std::string_view type = Trim(std::string_view(matchRule).substr(0, colon));
   const std::string_view rule =
-      colon == std::string::npos ? std::string_view() : Trim(std::string_view(spec).substr(colon + 1));
+      colon == std::string::npos ? std::string_view() : Trim(std::string_view(matchRule).substr(colon + 1));
   std::string content;
   if (!rule.empty()) content += AsnTyped(rule, 0x81);
   if (!type.empty()) content += AsnTyped(type, 0x82);

@@ -19,16 +19,16 @@ std::string Hex(std::string_view bytes) {
 }
 
 // Expected bytes as hexadecimal text; "'text'" stands for the bytes of text.
-std::string Expected(std::string_view spec) {
+std::string Expected(std::string_view pattern) {
   std::string bytes;
-  for (std::size_t i = 0; i < spec.size(); ++i) {
-    if (spec[i] == ' ') continue;
-    if (spec[i] == '\'') {
-      const std::size_t end = spec.find('\'', i + 1);
-      bytes.append(spec.substr(i + 1, end - i - 1));
+  for (std::size_t i = 0; i < pattern.size(); ++i) {
+    if (pattern[i] == ' ') continue;
+    if (pattern[i] == '\'') {
+      const std::size_t end = pattern.find('\'', i + 1);
+      bytes.append(pattern.substr(i + 1, end - i - 1));
       i = end;
     } else {
-      bytes += static_cast<char>(std::stoi(std::string(spec.substr(i, 2)), nullptr, 16));
+      bytes += static_cast<char>(std::stoi(std::string(pattern.substr(i, 2)), nullptr, 16));
       ++i;
     }
   }
