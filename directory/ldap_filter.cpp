@@ -76,7 +76,8 @@ std::string Extensible(std::string_view attribute, std::string_view value, std::
   std::string matchRule(attribute.substr(0, attribute.size() - 1));
   if (Trim(matchRule).empty()) throw InvalidFilter{std::string(whole)};
   bool dnAttributes = false;
-  for (std::size_t at; (at = matchRule.find(":dn")) != std::string::npos; dnAttributes = true) matchRule.erase(at, 3);
+  for (std::size_t at; (at = matchRule.find(":dn")) != std::string::npos; dnAttributes = true)
+    matchRule.erase(at, 3);
   const std::size_t colon = matchRule.find(':');
   const std::string_view type = Trim(std::string_view(matchRule).substr(0, colon));
   const std::string_view rule =
