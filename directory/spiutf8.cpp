@@ -33,6 +33,8 @@ void SpiUtf8::assign(std::string_view text) {
   value_.assign(text);
 }
 
-void SpiUtf8::clear() { WipeString(value_); }
+void SpiUtf8::clear() {
+  WipeString(value_);
+}
 
 }  // namespace quarn

@@ -8,8 +8,8 @@ namespace quarn::test {
 // exports these variables when it runs a test inside the controller's network
 // namespace (names QUARN_DC_*).
 struct TestDc {
-  std::string host;      // dc1.quarn.test
-  std::string address;   // 127.0.0.10
+  std::string host;     // dc1.quarn.test
+  std::string address;  // 127.0.0.10
   int port = 389;
   int tlsPort = 636;
   std::string domain;    // quarn.test
@@ -29,9 +29,9 @@ struct TestDc {
 bool LoadTestDc(TestDc& dc);
 
 // The controller's variables, or a fatal test failure when they are absent.
-#define QUARN_REQUIRE_TESTDC(dc)                              \
-  quarn::test::TestDc dc;                                     \
-  if (!quarn::test::LoadTestDc(dc)) {                         \
+#define QUARN_REQUIRE_TESTDC(dc)                                 \
+  quarn::test::TestDc dc;                                        \
+  if (!quarn::test::LoadTestDc(dc)) {                            \
     GTEST_FAIL() << "run this test with scripts/testdc.sh exec"; \
   }
 
