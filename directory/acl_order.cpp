@@ -13,6 +13,7 @@
 #include "directory/ldap_filter.h"
 #include "directory/ldap_paging_scope.h"
 #include "directory/sddl.h"
+#include "directory/sec_acl_helper.h"
 #include "directory/security_descriptor_ldap.h"
 
 namespace quarn {
@@ -109,9 +110,7 @@ int GetAceParentCount(const TSecAce& ace, const TSecurityDescriptors& ancestors,
   if (!AceIsInherited(ace)) return 0;
   int count = 0;
   for (; level < ancestors.size(); ++level, ++count) {
-    const TSecAcl& dacl = ancestors[level].dacl;
-    if (std::none_of(dacl.begin(), dacl.end(), [&](const TSecAce& other) { return AceIsEqual(ace, other); }))
-      break;
+    if (!SecAclExists(ancestors[level].dacl, ace)) break;
   }
   return count;
 }
