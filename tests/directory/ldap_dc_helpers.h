@@ -19,21 +19,28 @@
 
 namespace quarn::test {
 
-// A client bound as the administrator, on the plain port.
-inline std::unique_ptr<TLdapClient> ConnectAdmin(const TestDc& dc) {
+// A client (TLdapClient or a subclass) bound as `user` with a simple bind on
+// the plain port; a test failure and nullptr when the bind fails.
+template <typename Client = TLdapClient>
+std::unique_ptr<Client> ConnectAs(const TestDc& dc, const std::string& user, const std::string& password) {
   TLdapClientSettings settings;
   settings.TargetHost = dc.host;
   settings.TargetPort = std::to_string(dc.port);
-  settings.UserName = dc.adminDn;
-  settings.Password.assign(dc.password);
+  settings.UserName = user;
+  settings.Password.assign(password);
   settings.AllowUnsafePasswordBind = true;
   settings.Timeout = 30000;
-  auto client = std::make_unique<TLdapClient>(settings);
+  auto client = std::make_unique<Client>(settings);
   if (!client->Connect(lccNoDiscovery) || !client->Bind()) {
-    ADD_FAILURE() << "cannot bind to the test controller: " << client->ResultString();
+    ADD_FAILURE() << "cannot bind to the test controller as " << user << ": " << client->ResultString();
     return nullptr;
   }
   return client;
+}
+
+// A client bound as the administrator, on the plain port.
+inline std::unique_ptr<TLdapClient> ConnectAdmin(const TestDc& dc) {
+  return ConnectAs(dc, dc.adminDn, dc.password);
 }
 
 // A name that no other run of the tests uses.

@@ -11,6 +11,7 @@
 #include "directory/ldap_entry.h"
 #include "directory/ldap_error_message.h"
 #include "directory/messages.h"
+#include "tests/directory/ldap_dc_helpers.h"
 #include "tests/directory/scripted_console.h"
 #include "tests/support/testdc_env.h"
 
@@ -25,15 +26,8 @@ class QuarnLdapClientDcTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(test::LoadTestDc(dc_)) << "run this test with scripts/testdc.sh exec";
-    TLdapClientSettings settings;
-    settings.TargetHost = dc_.host;
-    settings.TargetPort = std::to_string(dc_.port);
-    settings.AutoBind = lcbPlain;
-    settings.AllowUnsafePasswordBind = true;
-    settings.UserName = dc_.adminDn;
-    settings.Password.assign(dc_.password);
-    client_ = std::make_unique<TQuarnLdapClient>(settings);
-    ASSERT_TRUE(client_->Connect()) << client_->ResultString();
+    client_ = test::ConnectAs<TQuarnLdapClient>(dc_, dc_.adminDn, dc_.password);
+    ASSERT_TRUE(client_);
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     ou_ = "OU=" + std::string(info->name()) + "-" + std::to_string(getpid()) + "," + dc_.baseDn;
     AddOu(ou_);

@@ -50,16 +50,8 @@ class PermissionsDcTest : public ::testing::Test {
 
   std::unique_ptr<TQuarnLdapClient> Connect(const std::string& user, const std::string& password,
                                             int sdFlags) {
-    TLdapClientSettings settings;
-    settings.TargetHost = dc_.host;
-    settings.TargetPort = std::to_string(dc_.port);
-    settings.AutoBind = lcbPlain;
-    settings.AllowUnsafePasswordBind = true;
-    settings.UserName = user;
-    settings.Password.assign(password);
-    auto client = std::make_unique<TQuarnLdapClient>(settings);
-    EXPECT_TRUE(client->Connect()) << user << ": " << client->ResultString();
-    client->SearchSDFlags = sdFlags;
+    auto client = test::ConnectAs<TQuarnLdapClient>(dc_, user, password);
+    if (client) client->SearchSDFlags = sdFlags;
     return client;
   }
 

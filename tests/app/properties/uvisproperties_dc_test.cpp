@@ -23,6 +23,7 @@
 #include "directory/messages.h"
 #include "directory/quarn_ldap_client.h"
 #include "directory/security_descriptor.h"
+#include "tests/directory/ldap_dc_helpers.h"
 #include "tests/directory/scripted_console.h"
 #include "tests/support/testdc_env.h"
 #include "tests/support/window_shot.h"
@@ -55,16 +56,8 @@ class PropertiesDcTest : public ::testing::Test {
   }
 
   std::unique_ptr<TQuarnLdapClient> Connect(const std::string& user, const std::string& password) {
-    TLdapClientSettings settings;
-    settings.TargetHost = dc_.host;
-    settings.TargetPort = std::to_string(dc_.port);
-    settings.AutoBind = lcbPlain;
-    settings.AllowUnsafePasswordBind = true;
-    settings.UserName = user;
-    settings.Password.assign(password);
-    auto client = std::make_unique<TQuarnLdapClient>(settings);
-    EXPECT_TRUE(client->Connect()) << user << ": " << client->ResultString();
-    client->SearchSDFlags = sdiOwner | sdiGroup | sdiDacl;
+    auto client = test::ConnectAs<TQuarnLdapClient>(dc_, user, password);
+    if (client) client->SearchSDFlags = sdiOwner | sdiGroup | sdiDacl;
     return client;
   }
 
