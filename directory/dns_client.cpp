@@ -1,0 +1,231 @@
+#include "directory/dns_client.h"
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <mutex>
+
+#include "directory/resolv_conf.h"
+#include "directory/socket.h"
+#include "directory/udp_socket.h"
+
+namespace quarn {
+
+std::atomic<bool> DnsSendOverTcp{false};
+
+namespace {
+
+constexpr std::size_t kMaxUdpReply = 4112;
+constexpr std::size_t kMaxTcpQuestion = 4110;
+
+std::mutex& FailuresLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+std::uint64_t NowMicroSec() {
+  return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(
+                                        std::chrono::steady_clock::now().time_since_epoch())
+                                        .count());
+}
+
+bool SameText(std::string_view a, std::string_view b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+    return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+  });
+}
+
+// The reply's header when it answers the question without error and with at
+// least one answer.
+bool Answers(std::string_view reply, std::string_view question, TDnsHeader& header) {
+  TDnsHeader asked;
+  return asked.Read(question) && header.Read(reply) && header.Id == asked.Id && header.QR() &&
+         header.RCode() == 0 && header.AnCount != 0;
+}
+
+bool ExchangeUdp(const sockaddr_in& server, std::string_view question, std::string& answer, int timeoutMs,
+                 bool& truncated) {
+  TUdpSocket socket;
+  if (!socket.Valid() || !socket.SetReceiveTimeout(timeoutMs) || !socket.SendTo(server, question))
+    return false;
+  sockaddr_in from{};
+  if (!socket.ReceiveFrom(answer, kMaxUdpReply, &from)) return false;
+  TDnsHeader header;
+  if (answer.size() <= question.size() || from.sin_addr.s_addr != server.sin_addr.s_addr ||
+      !Answers(answer, question, header))
+    return false;
+  truncated = header.TC();
+  return true;
+}
+
+// Replies of authoritative servers that do not recurse (such as a domain
+// controller without forwarders) carry no RA flag: they are accepted, as
+// over UDP.
+bool ExchangeTcp(std::string_view server, const sockaddr_in& address, std::string_view port,
+                 std::string_view question, std::string& answer, int timeoutMs) {
+  if (DnsTcpFailures().Listed(server, TDnsTcpFailures::CurrentSlot())) return false;
+  if (question.size() > kMaxTcpQuestion) return false;
+  TTcpSocket socket;
+  try {
+    socket.Open(Ip4Text(address), std::string(port), timeoutMs, false, TTlsContext{});
+  } catch (const ENetSock&) {
+    return false;
+  }
+  std::string framed;
+  framed += static_cast<char>(question.size() >> 8);
+  framed += static_cast<char>(question.size() & 0xFF);
+  framed += question;
+  if (socket.SendAll(framed.data(), framed.size()) != TNetResult::nrOk) return false;
+  unsigned char length[2];
+  if (socket.RecvExact(length, 2) != TNetResult::nrOk) {
+    DnsTcpFailures().Add(server);
+    return false;
+  }
+  const std::size_t size = (length[0] << 8) | length[1];
+  if (size <= question.size()) return false;
+  answer.assign(size, '\0');
+  TDnsHeader header;
+  if (socket.RecvExact(answer.data(), size) != TNetResult::nrOk || !Answers(answer, question, header) ||
+      header.TC())
+    return false;
+  return true;
+}
+
+bool Pure7Bit(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+std::vector<std::string> SplitServers(std::string_view nameServers) {
+  if (nameServers.empty()) return GetDnsAddresses();
+  std::vector<std::string> servers;
+  while (true) {
+    const std::size_t comma = nameServers.find(',');
+    servers.emplace_back(nameServers.substr(0, comma));
+    if (comma == std::string_view::npos) break;
+    nameServers.remove_prefix(comma + 1);
+  }
+  return servers;
+}
+
+bool ReadSection(std::string_view message, std::size_t& pos, int count, TDnsAnswers& section,
+                 std::uint16_t qclass) {
+  for (int i = 0; i < count; ++i) {
+    TDnsAnswer answer;
+    if (!DnsParseRecord(message, pos, answer, qclass)) return false;
+    section.push_back(std::move(answer));
+  }
+  return true;
+}
+
+}  // namespace
+
+std::uint64_t TDnsTcpFailures::CurrentSlot() {
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::steady_clock::now().time_since_epoch());
+  return static_cast<std::uint64_t>(ms.count()) >> 16;
+}
+
+bool TDnsTcpFailures::Listed(std::string_view server, std::uint64_t slot) {
+  const std::lock_guard guard(FailuresLock());
+  if (slot != slot_) servers_.clear();
+  slot_ = slot;
+  return std::any_of(servers_.begin(), servers_.end(),
+                     [&](const std::string& listed) { return SameText(listed, server); });
+}
+
+void TDnsTcpFailures::Add(std::string_view server) {
+  const std::lock_guard guard(FailuresLock());
+  servers_.emplace_back(server);
+}
+
+TDnsTcpFailures& DnsTcpFailures() {
+  static TDnsTcpFailures failures;
+  return failures;
+}
+
+bool DnsSendQuestion(std::string_view server, std::string_view port, std::string_view question,
+                     std::string& answer, std::uint32_t& elapsedMicroSec, int timeoutMs) {
+  answer.clear();
+  elapsedMicroSec = 0;
+  const std::uint64_t start = NowMicroSec();
+  bool tcp = DnsSendOverTcp;
+  if (server.size() >= 4 && SameText(server.substr(0, 4), "TCP@")) {
+    server.remove_prefix(4);
+    tcp = true;
+  }
+  sockaddr_in address{};
+  if (!Ip4SocketAddress(server, port, address)) return false;
+  if (!tcp) {
+    bool truncated = false;
+    if (!ExchangeUdp(address, question, answer, timeoutMs, truncated)) {
+      answer.clear();
+      return false;
+    }
+    tcp = truncated;
+  }
+  if (tcp && !ExchangeTcp(server, address, port, question, answer, timeoutMs)) {
+    answer.clear();
+    return false;
+  }
+  elapsedMicroSec = static_cast<std::uint32_t>(NowMicroSec() - start);
+  return true;
+}
+
+bool DnsQuery(std::string_view name, TDnsResult& result, std::uint16_t type, std::string_view nameServers,
+              int timeoutMs, std::uint16_t qclass) {
+  if (name.empty() || !Pure7Bit(name)) return false;
+  result = TDnsResult{};
+  const std::string question = DnsBuildQuestion(name, type, qclass);
+  if (question.empty()) return false;
+  bool answered = false;
+  for (const std::string& server : SplitServers(nameServers)) {
+    answered = DnsSendQuestion(server, "53", question, result.RawAnswer, result.ElapsedMicroSec, timeoutMs);
+    if (answered) break;
+  }
+  if (!answered || !result.Header.Read(result.RawAnswer)) return false;
+  std::size_t pos = question.size();
+  return ReadSection(result.RawAnswer, pos, result.Header.AnCount, result.Answer, qclass) &&
+         ReadSection(result.RawAnswer, pos, result.Header.NsCount, result.Authority, qclass) &&
+         ReadSection(result.RawAnswer, pos, result.Header.ArCount, result.Additional, qclass);
+}
+
+std::string DnsLookup(std::string_view hostName, std::string_view nameServers, int timeoutMs) {
+  if (SameText(hostName, "localhost") || hostName == "::1") return "127.0.0.1";
+  if (IsIp4Text(hostName)) return std::string(hostName);
+  TDnsResult result;
+  DnsQuery(hostName, result, drrA, nameServers, timeoutMs);
+  for (const TDnsAnswer& answer : result.Answer)
+    if (answer.QType == drrA) return answer.Text;
+  return {};
+}
+
+std::vector<std::string> DnsServices(std::string_view hostName, std::string_view nameServers, int timeoutMs) {
+  std::vector<std::string> services;
+  TDnsResult result;
+  DnsQuery(hostName, result, drrSRV, nameServers, timeoutMs);
+  for (const TDnsAnswer& answer : result.Answer) {
+    if (answer.QType != drrSRV || answer.Text.empty()) continue;
+    const bool known = std::any_of(services.begin(), services.end(), [&](const std::string& service) {
+      return SameText(service, answer.Text);
+    });
+    if (!known) services.push_back(answer.Text);
+  }
+  return services;
+}
+
+std::vector<std::string> DnsLdapServices(std::string_view domain, std::string_view nameServers) {
+  return DnsServices("_ldap._tcp." + std::string(domain), nameServers, 200);
+}
+
+std::vector<std::string> DnsLdapControlers(std::string_view nameServers, bool usePosixEnv,
+                                           std::string* domain, std::string_view forcedDomain) {
+  for (const std::string& candidate : GetDomainNames(usePosixEnv, forcedDomain)) {
+    std::vector<std::string> services = DnsLdapServices(candidate, nameServers);
+    if (services.empty()) continue;
+    if (domain) *domain = candidate;
+    return services;
+  }
+  return {};
+}
+
+}  // namespace quarn

@@ -1,0 +1,30 @@
+#include "directory/ldap_controller_discovery.h"
+
+#include "directory/cldap.h"
+#include "directory/ldap_discovery_hook.h"
+
+namespace quarn {
+
+std::vector<std::string> FindLdapControllers(TLdapClientSettings& settings, TLdapClientConnect options,
+                                             int delayMs) {
+  std::vector<std::string> hosts;
+  std::string domain, spn;
+  if (options & lccCldap) {
+    std::string controller = CldapGetDefaultLdapController(settings.KerberosDN, &domain, &spn);
+    if (!controller.empty()) {
+      settings.KerberosDN = domain;
+      settings.KerberosSpn = spn;
+      return {controller};
+    }
+  }
+  DnsLdapControlersSorted(hosts, (options & lccClosest) ? delayMs : 0, 0, {}, false, &domain,
+                          settings.KerberosDN);
+  if (!hosts.empty()) settings.KerberosDN = domain;
+  return hosts;
+}
+
+void InstallLdapControllerDiscovery() {
+  SetDefaultLdapControllerFinder(FindLdapControllers);
+}
+
+}  // namespace quarn
