@@ -1,8 +1,12 @@
 #include "components/kiv.ui.grid.header.h"
 
-#include "components/kiv.ui.grid.h"
+#include <QContextMenuEvent>
+#include <QMouseEvent>
 
-TKivGridHeader::TKivGridHeader(TKivGrid& aGrid) : QHeaderView(Qt::Horizontal, &aGrid) {
+#include "components/kiv.ui.grid.h"
+#include "components/kiv.ui.grid.headermenu.h"
+
+TKivGridHeader::TKivGridHeader(TKivGrid& aGrid) : QHeaderView(Qt::Horizontal, &aGrid), FGrid(aGrid) {
   setSectionsMovable(true);
   setSectionsClickable(true);
   setHighlightSections(false);
@@ -11,4 +15,18 @@ TKivGridHeader::TKivGridHeader(TKivGrid& aGrid) : QHeaderView(Qt::Horizontal, &a
   setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   setMinimumHeight(18);
   setMaximumHeight(100);
+}
+
+void TKivGridHeader::mousePressEvent(QMouseEvent* aEvent) {
+  if (FPopupMenu.isNull()) FPopupMenu = new TKivGridHeaderPopupMenu(&FGrid);
+  if (auto* menu = qobject_cast<TKivGridHeaderPopupMenu*>(FPopupMenu.data())) {
+    menu->SetPopupComponent(&FGrid);
+    menu->FillPopupMenu(aEvent->globalPosition().toPoint());
+  }
+  QHeaderView::mousePressEvent(aEvent);
+}
+
+void TKivGridHeader::contextMenuEvent(QContextMenuEvent* aEvent) {
+  aEvent->accept();
+  if (!FPopupMenu.isNull() && !FPopupMenu->isEmpty()) FPopupMenu->popup(aEvent->globalPos());
 }

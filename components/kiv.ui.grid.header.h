@@ -1,14 +1,30 @@
 #pragma once
 
 #include <QHeaderView>
+#include <QMenu>
+#include <QPointer>
 
 class TKivGrid;
 
 // The grid's header: movable, resizable sections; a left click sorts by the
-// column (the grid runs the ascending, descending, unsorted cycle).
+// column (the grid runs the ascending, descending, unsorted cycle). Any
+// mouse press gives the header a TKivGridHeaderPopupMenu when it has no
+// menu, and refills a menu of that class for the grid; a context-menu
+// request over the header shows that menu, never the grid's own.
 class TKivGridHeader : public QHeaderView {
   Q_OBJECT
 
  public:
   explicit TKivGridHeader(TKivGrid& aGrid);
+
+  QMenu* PopupMenu() const { return FPopupMenu; }
+  void SetPopupMenu(QMenu* aMenu) { FPopupMenu = aMenu; }
+
+ protected:
+  void mousePressEvent(QMouseEvent* aEvent) override;
+  void contextMenuEvent(QContextMenuEvent* aEvent) override;
+
+ private:
+  TKivGrid& FGrid;
+  QPointer<QMenu> FPopupMenu;
 };

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QFlags>
+#include <QString>
 #include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
 
 class TKivGrid;
 
@@ -65,26 +68,73 @@ class TKivNodeOptions {
   int FMultiLineHeight = 4;
 };
 
-// What the grid knows of its filters: the active filter list and the list
-// of recent filter expressions shared by every grid of the process, both
-// arrays of {"field","value"} objects. Matching rows against the filters is
-// asked from the grid's node-filtering hook.
+// Order of the values the header menu lists for a column.
+enum class TKivGridFilterSort { gfsMostUsedValues, gfsFirstValues };
+
+// The grid's auto-filter: a list of {"field","value"} objects, each a column's
+// PropertyName and a wildcard pattern (see TKivWildcard), that hides the rows
+// whose cells do not match; and the list of recent custom expressions shared
+// by every grid of the process, of the same shape. Filters on the column
+// named first are alternatives; each filter on another column narrows the
+// rows shown at the moment it is applied, so the order of the list counts.
 class TKivGridFilterOptions {
  public:
   explicit TKivGridFilterOptions(TKivGrid& aGrid) : FGrid(aGrid) {}
 
-  bool CaseInsensitive = false;
-  bool ClearAfterLoadingData = false;  // empty the filter list after each load
+  // The mark appended to the caption of every filtered column.
+  static const QString kFilterMark;
 
+  bool CaseInsensitive = false;        // matching, value counting and removal ignore case
+  bool ClearAfterLoadingData = false;  // empty the filter list after each load
+  int DisplayedCount = 10;             // values the header menu lists per column
+  bool Enabled = false;                // the header menu offers the auto-filter
+  int MaxCaptionLength = 45;           // longer values are listed cut, as a prefix pattern
+  TKivGridFilterSort Sort = TKivGridFilterSort::gfsMostUsedValues;
+
+  TKivGrid& Grid() const { return FGrid; }
   nlohmann::ordered_json& Filters() { return FFilters; }
   const nlohmann::ordered_json& Filters() const { return FFilters; }
   static nlohmann::ordered_json& MruFilters();
+  // On when the user switched the auto-filter on or a filter took effect.
+  bool AutoFilter() const { return FAutoFilter; }
+  void SetAutoFilter(bool aValue) { FAutoFilter = aValue; }
 
-  // Shows or hides every node as the filters say.
+  // Shows or hides every node with a row as the filters say, marks the
+  // filtered columns, and moves the focus to the first node shown when the
+  // focused node went. The grid's node-filtering hook may decide any node.
   void ApplyFilters();
   void ClearFilters();
+  void ClearHeaderArrows();
+  // Exact comparison, whatever CaseInsensitive says.
+  bool FilterExists(const std::string& aField, const std::string& aValue) const;
+  // Appends {aField, aValue}, then applies the filters.
+  void AddFilter(const std::string& aField, const std::string& aValue);
+  // Deletes every filter on aField (exact) whose value equals aValue (as
+  // CaseInsensitive says), then applies the filters.
+  void DeleteFilter(const std::string& aField, const std::string& aValue);
+  // Deletes every filter on aField (names compared as CaseInsensitive says),
+  // then applies the filters.
+  void DeleteFiltersOf(const std::string& aField);
+
+  // The shared recent expressions: no duplicate is added; values compare
+  // as CaseInsensitive says, fields exactly.
+  void AddMruFilter(const std::string& aField, const std::string& aValue);
+  void RemoveMruFilter(const std::string& aField, const std::string& aValue);
+  std::vector<std::string> GetMruFiltersAsArrayOfString(const std::string& aField) const;
+
+  // Copies the filter list, CaseInsensitive, DisplayedCount, Enabled and Sort.
+  void AssignTo(TKivGridFilterOptions& aDest) const;
+
+  // The text a filter reads from a row: the member's text (compact JSON for
+  // documents), empty when the member is missing.
+  static std::string CellText(const nlohmann::ordered_json& aRow, const std::string& aField);
+  // The items of a cell text that is a JSON array, as texts; false for any
+  // other text.
+  static bool ArrayItems(const std::string& aCellText, std::vector<std::string>& aItems);
+  bool SameValue(const std::string& aLeft, const std::string& aRight) const;
 
  private:
   TKivGrid& FGrid;
   nlohmann::ordered_json FFilters = nlohmann::ordered_json::array();
+  bool FAutoFilter = false;
 };

@@ -1,0 +1,200 @@
+// The auto-filter of TKivGrid: matching rows against the filter list, the
+// column marks and the shared list of recent expressions.
+#include <QItemSelectionModel>
+
+#include "components/kiv.ui.grid.h"
+#include "components/kivwildcard.h"
+
+const QString TKivGridFilterOptions::kFilterMark = QStringLiteral(" \u2193");
+
+namespace {
+
+using TKivFilter = nlohmann::ordered_json;
+
+std::string FilterMember(const TKivFilter& aFilter, const char* aName) {
+  if (!aFilter.is_object()) return {};
+  auto it = aFilter.find(aName);
+  return it != aFilter.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+TKivFilter MakeFilter(const std::string& aField, const std::string& aValue) {
+  return TKivFilter{{"field", aField}, {"value", aValue}};
+}
+
+// A filter of the list bound to its column, with its pattern ready.
+struct TResolvedFilter {
+  TKivGridColumn* Column;
+  std::string Field;
+  TKivWildcard Pattern;
+};
+
+// True when the cell, or one item of a cell that is a JSON array, matches.
+bool CellMatches(const TKivDoc& aRow, const TResolvedFilter& aFilter) {
+  const std::string text = TKivGridFilterOptions::CellText(aRow, aFilter.Field);
+  std::vector<std::string> items;
+  if (!TKivGridFilterOptions::ArrayItems(text, items))
+    return aFilter.Pattern.Matches(QString::fromStdString(text));
+  for (const std::string& item : items)
+    if (aFilter.Pattern.Matches(QString::fromStdString(item))) return true;
+  return false;
+}
+
+}  // namespace
+
+nlohmann::ordered_json& TKivGridFilterOptions::MruFilters() {
+  static nlohmann::ordered_json list = nlohmann::ordered_json::array();
+  return list;
+}
+
+std::string TKivGridFilterOptions::CellText(const nlohmann::ordered_json& aRow, const std::string& aField) {
+  if (!aRow.is_object()) return {};
+  auto it = aRow.find(aField);
+  return it == aRow.end() ? std::string() : JsonValueText(*it);
+}
+
+bool TKivGridFilterOptions::ArrayItems(const std::string& aCellText, std::vector<std::string>& aItems) {
+  const std::size_t first = aCellText.find_first_not_of(" \t\r\n");
+  if (first == std::string::npos || aCellText[first] != '[') return false;  // no array: spare the parse
+  const TKivDoc parsed = TKivDoc::parse(aCellText, nullptr, false);
+  if (parsed.is_discarded() || !parsed.is_array()) return false;
+  aItems.clear();
+  for (const TKivDoc& item : parsed) aItems.push_back(JsonValueText(item));
+  return true;
+}
+
+bool TKivGridFilterOptions::SameValue(const std::string& aLeft, const std::string& aRight) const {
+  if (!CaseInsensitive) return aLeft == aRight;
+  return QString::fromStdString(aLeft).compare(QString::fromStdString(aRight), Qt::CaseInsensitive) == 0;
+}
+
+// Every show or hide of a node is first offered to the grid's hook, which
+// keeps its own decision when it says it handled the node.
+void TKivGridFilterOptions::ApplyFilters() {
+  ClearHeaderArrows();
+  std::vector<TResolvedFilter> filters;
+  for (const TKivFilter& filter : FFilters) {
+    const std::string field = FilterMember(filter, "field");
+    TKivGridColumn* column = filter.is_object() ? FGrid.FindColumnByPropertyName(field) : nullptr;
+    if (column == nullptr) continue;  // kept in the list, but nothing to filter
+    filters.push_back({column, field,
+                       TKivWildcard(QString::fromStdString(FilterMember(filter, "value")), CaseInsensitive)});
+  }
+  auto show = [this](TKivNode* aNode, bool aShown) {
+    if (!FGrid.DoNodeFiltering(aNode)) aNode->Hidden = !aShown;
+  };
+  TKivGridModel& model = FGrid.Model();
+  bool anyRow = false;
+  for (TKivNode* node : model.NodesInTreeOrder()) {
+    const TKivDoc* row = model.RowOf(node);
+    if (row == nullptr) continue;
+    anyRow = true;
+    if (filters.empty()) {  // also when no filter names a column: such filters are ignored
+      show(node, true);
+      continue;
+    }
+    show(node, false);
+    const TKivGridColumn* first = filters.front().Column;
+    for (const TResolvedFilter& filter : filters) {
+      if (filter.Column == first) {
+        if (CellMatches(*row, filter)) show(node, true);
+      } else if (!node->Hidden) {
+        show(node, CellMatches(*row, filter));
+      }
+    }
+  }
+  if (anyRow)
+    for (const TResolvedFilter& filter : filters) {
+      if (filter.Column->Text().contains(kFilterMark)) continue;
+      filter.Column->SetText(filter.Column->Text() + kFilterMark);
+      FAutoFilter = true;
+    }
+  model.UpdateShown();
+  FGrid.viewport()->update();
+  if (FGrid.FocusedNode() != nullptr) return;
+  FGrid.clearSelection();
+  const QModelIndex first = model.index(0, 0);
+  if (first.isValid())
+    FGrid.selectionModel()->setCurrentIndex(first, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+}
+
+void TKivGridFilterOptions::ClearFilters() {
+  FFilters = nlohmann::ordered_json::array();
+  ApplyFilters();
+}
+
+void TKivGridFilterOptions::ClearHeaderArrows() {
+  TKivGridColumns& columns = FGrid.Columns();
+  for (int i = 0; i < columns.Count(); ++i) {
+    TKivGridColumn& column = *columns.Items(i);
+    if (column.Text().contains(kFilterMark)) column.SetText(QString(column.Text()).remove(kFilterMark));
+  }
+}
+
+bool TKivGridFilterOptions::FilterExists(const std::string& aField, const std::string& aValue) const {
+  const TKivFilter wanted = MakeFilter(aField, aValue);
+  for (const TKivFilter& filter : FFilters)
+    if (filter == wanted) return true;
+  return false;
+}
+
+void TKivGridFilterOptions::AddFilter(const std::string& aField, const std::string& aValue) {
+  if (!FFilters.is_array()) FFilters = nlohmann::ordered_json::array();
+  FFilters.push_back(MakeFilter(aField, aValue));
+  ApplyFilters();
+}
+
+void TKivGridFilterOptions::DeleteFilter(const std::string& aField, const std::string& aValue) {
+  if (FFilters.is_array())
+    FFilters.erase(std::remove_if(FFilters.begin(), FFilters.end(),
+                                  [&](const TKivFilter& aFilter) {
+                                    return aFilter.is_object() && FilterMember(aFilter, "field") == aField &&
+                                           SameValue(FilterMember(aFilter, "value"), aValue);
+                                  }),
+                   FFilters.end());
+  ApplyFilters();
+}
+
+void TKivGridFilterOptions::DeleteFiltersOf(const std::string& aField) {
+  if (FFilters.is_array())
+    FFilters.erase(std::remove_if(FFilters.begin(), FFilters.end(),
+                                  [&](const TKivFilter& aFilter) {
+                                    return aFilter.is_object() &&
+                                           SameValue(FilterMember(aFilter, "field"), aField);
+                                  }),
+                   FFilters.end());
+  ApplyFilters();
+}
+
+void TKivGridFilterOptions::AddMruFilter(const std::string& aField, const std::string& aValue) {
+  nlohmann::ordered_json& list = MruFilters();
+  for (const TKivFilter& entry : list)
+    if (FilterMember(entry, "field") == aField && SameValue(FilterMember(entry, "value"), aValue)) return;
+  list.push_back(MakeFilter(aField, aValue));
+}
+
+void TKivGridFilterOptions::RemoveMruFilter(const std::string& aField, const std::string& aValue) {
+  nlohmann::ordered_json& list = MruFilters();
+  list.erase(std::remove_if(list.begin(), list.end(),
+                            [&](const TKivFilter& aEntry) {
+                              return aEntry.is_object() && FilterMember(aEntry, "field") == aField &&
+                                     SameValue(FilterMember(aEntry, "value"), aValue);
+                            }),
+             list.end());
+}
+
+std::vector<std::string> TKivGridFilterOptions::GetMruFiltersAsArrayOfString(
+    const std::string& aField) const {
+  std::vector<std::string> result;
+  for (const TKivFilter& entry : MruFilters())
+    if (entry.is_object() && entry.contains("field") && FilterMember(entry, "field") == aField)
+      result.push_back(FilterMember(entry, "value"));
+  return result;
+}
+
+void TKivGridFilterOptions::AssignTo(TKivGridFilterOptions& aDest) const {
+  aDest.FFilters = IsNonEmptyDocument(FFilters) ? FFilters : nlohmann::ordered_json::array();
+  aDest.CaseInsensitive = CaseInsensitive;
+  aDest.DisplayedCount = DisplayedCount;
+  aDest.Enabled = Enabled;
+  aDest.Sort = Sort;
+}
