@@ -1,0 +1,82 @@
+#pragma once
+
+// The Attributes tab of the property window: every attribute the object's
+// classes allow (as the schema cache lists them), narrowed by a filter menu,
+// with readable values; pending values are drawn in bold italic, a pending
+// deletion struck out. Modify opens the attribute editor and records its
+// result as a pending change of the window.
+
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "directory/ldap_documents.h"
+
+namespace Ui {
+class TAttributesTab;
+}
+class QMenu;
+class TKivGrid;
+class TQuarnStorage;
+class TVisProperties;
+
+// The filter set: one bit per check item of the filter menu.
+enum TAttributEditorFilter : unsigned {
+  afShowValues = 0x01,
+  afShowWritable = 0x02,
+  afMandatory = 0x04,
+  afOptional = 0x08,
+  afConstructed = 0x10,
+  afBacklinks = 0x20,
+  afSystemOnly = 0x40,
+};
+using TAttributEditorFilters = unsigned;
+
+class TAttributesTab : public QWidget {
+  Q_OBJECT
+
+ public:
+  using TStorageSource = std::function<TQuarnStorage*()>;
+
+  // The schema comes from `storage` (the main window's console store when
+  // not given).
+  TAttributesTab(TVisProperties& window, TStorageSource storage = {});
+  ~TAttributesTab() override;
+
+  // Shows the tab on the window's Tab_Attributes sheet and fills it.
+  static TAttributesTab* InitPanelAttributes(TVisProperties& window);
+
+  Ui::TAttributesTab& ui() { return *ui_; }
+  TKivGrid& Grid() const;
+  QMenu& FilterMenu() const { return *filterMenu_; }
+
+  TAttributEditorFilters Filters() const;
+  // Rebuilds the list from the schema, or from the object's own attributes
+  // when the schema cannot be used.
+  void UpdatePanelAttributes();
+  void UpdatePanelAttributesWithSchema(TAttributEditorFilters filters);
+  void UpdatePanelAttributesWithoutSchema();
+
+  // The value cell's text, pending values first.
+  QString ValueText(const quarn::TDocVariantData& row) const;
+  // How a value cell is drawn: normal, pending change, pending deletion.
+  enum class TValueLook { vlNormal, vlChanged, vlDeleted };
+  TValueLook ValueLook(const quarn::TDocVariantData& row) const;
+
+  void Action_AttributesFilterExecute();
+  void Action_AttributesModifyExecute();
+  void Action_AttributesModifyUpdate();
+
+ private:
+  void SetUpGrid();
+  void SetUpFilterMenu();
+  std::vector<std::pair<QAction*, TAttributEditorFilter>> FilterActions() const;
+  void AppendRow(quarn::TDocVariantData& rows, const std::string& name) const;
+
+  std::unique_ptr<Ui::TAttributesTab> ui_;
+  TVisProperties& window_;
+  TStorageSource storage_;
+  QMenu* filterMenu_;
+};
