@@ -4,19 +4,33 @@
 // BindField). A sheet whose tab is not built stays hidden.
 #include "app/properties/uvisproperties.h"
 
+#include "app/properties/account_tab.h"
+#include "app/properties/attributes_tab.h"
+#include "app/properties/general_tabs.h"
 #include "app/properties/security_tab.h"
+#include "app/properties/telephone_tab.h"
 
-void TVisProperties::InitPanelDefaultGeneral() {}
-void TVisProperties::InitPanelUserGeneral() {}
-void TVisProperties::InitPanelGroupGeneral() {}
+void TVisProperties::InitPanelDefaultGeneral() {
+  TDefaultGeneralTab::InitPanelDefaultGeneral(*this);
+}
+void TVisProperties::InitPanelUserGeneral() {
+  TUserGeneralTab::InitPanelUserGeneral(*this);
+}
+void TVisProperties::InitPanelGroupGeneral() {
+  TGroupGeneralTab::InitPanelGroupGeneral(*this);
+}
 void TVisProperties::InitPanelComputerGeneral() {}
 void TVisProperties::InitPanelOUGeneral() {}
 void TVisProperties::InitPanelVolumeGeneral() {}
 void TVisProperties::InitPanelOperatingSystem() {}
 void TVisProperties::InitPanelAddress() {}
-void TVisProperties::InitPanelAccount() {}
+void TVisProperties::InitPanelAccount() {
+  TAccountTab::InitPanelAccount(*this);
+}
 void TVisProperties::InitPanelProfile() {}
-void TVisProperties::InitPanelTelephone() {}
+void TVisProperties::InitPanelTelephone() {
+  TTelephoneTab::InitPanelTelephone(*this);
+}
 void TVisProperties::InitPanelLocation() {}
 void TVisProperties::InitPanelOrganization() {}
 void TVisProperties::InitPanelPublishedCertificates() {}
@@ -27,6 +41,8 @@ void TVisProperties::InitPanelObject() {}
 void TVisProperties::InitPanelSecurity() {
   TSecurityTab::InitPanelSecurity(*this);
 }
-void TVisProperties::InitPanelAttributes() {}
+void TVisProperties::InitPanelAttributes() {
+  TAttributesTab::InitPanelAttributes(*this);
+}
 void TVisProperties::InitPanelBitLocker() {}
 void TVisProperties::InitPanelLAPS() {}

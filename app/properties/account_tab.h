@@ -1,0 +1,51 @@
+#pragma once
+
+// The Account tab of users: logon names, account options (the
+// userAccountControl flags, the supported Kerberos encryption types, the
+// password rules), unlocking and account expiry. Every edit is a pending
+// change of the window.
+
+#include <QWidget>
+#include <cstdint>
+#include <memory>
+
+namespace Ui {
+class TAccountTab;
+}
+class QCheckBox;
+class TVisProperties;
+
+class TAccountTab : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit TAccountTab(TVisProperties& window);
+  ~TAccountTab() override;
+  // Shows the tab on the window's Tab_Account sheet and fills it. When the
+  // domains' logon-name suffixes cannot be read (the failure is reported),
+  // the tab stays as designed and disabled.
+  static TAccountTab* InitPanelAccount(TVisProperties& window);
+  Ui::TAccountTab& ui() { return *ui_; }
+
+  void acc_userPrincipalNameChange();
+  void CheckBox_acc_opt_Change(QCheckBox& sender);
+  void CheckBox_acc_UnlockChange();
+  void RadioButton_acc_NeverChange(bool checked);
+  void RadioButton_acc_EndOfChange(bool checked);
+  void DateTimePicker_acc_ExpiresChange();
+
+ private:
+  bool Fill();
+  bool FillLogonNames();
+  void FillOptions();
+  void FillExpiry();
+  void Connect();
+  // Turns the two change-password entries into deny (checked) or allow
+  // entries in the pending descriptor; false when it cannot be decoded.
+  bool CommitCannotChange(bool checked);
+  void CommitMustChange(bool checked);
+  void CommitExpiry();
+
+  std::unique_ptr<Ui::TAccountTab> ui_;
+  TVisProperties& window_;
+};

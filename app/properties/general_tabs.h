@@ -1,0 +1,63 @@
+#pragma once
+
+// The General tabs of the property window: of users and contacts, of groups
+// (with the group's scope and type), and of objects of any other class.
+
+#include <QWidget>
+#include <cstdint>
+#include <memory>
+
+namespace Ui {
+class TUserGeneralTab;
+class TGroupGeneralTab;
+class TDefaultGeneralTab;
+}  // namespace Ui
+class TVisProperties;
+
+class TUserGeneralTab : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit TUserGeneralTab(TVisProperties& window);
+  ~TUserGeneralTab() override;
+  // Shows the tab on the window's Tab_UserGeneral sheet, filled.
+  static TUserGeneralTab* InitPanelUserGeneral(TVisProperties& window);
+  Ui::TUserGeneralTab& ui() { return *ui_; }
+
+ private:
+  std::unique_ptr<Ui::TUserGeneralTab> ui_;
+};
+
+class TGroupGeneralTab : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit TGroupGeneralTab(TVisProperties& window);
+  ~TGroupGeneralTab() override;
+  static TGroupGeneralTab* InitPanelGroupGeneral(TVisProperties& window);
+  Ui::TGroupGeneralTab& ui() { return *ui_; }
+
+  // A scope or type button just checked: groupType from the four buttons.
+  void RadioBtn_Change();
+
+ private:
+  std::uint32_t CheckedTypeBits() const;
+
+  std::unique_ptr<Ui::TGroupGeneralTab> ui_;
+  TVisProperties& window_;
+  // Loaded bits no button stands for (built-in, application groups): kept.
+  std::uint32_t otherBits_ = 0;
+};
+
+class TDefaultGeneralTab : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit TDefaultGeneralTab(TVisProperties& window);
+  ~TDefaultGeneralTab() override;
+  static TDefaultGeneralTab* InitPanelDefaultGeneral(TVisProperties& window);
+  Ui::TDefaultGeneralTab& ui() { return *ui_; }
+
+ private:
+  std::unique_ptr<Ui::TDefaultGeneralTab> ui_;
+};
