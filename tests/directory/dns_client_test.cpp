@@ -1,0 +1,143 @@
+#include "directory/dns_client.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/directory/scripted_dns_peer.h"
+
+using namespace quarn;
+using namespace quarn::test;
+using namespace std::string_literals;
+
+namespace {
+
+// One SRV answer pointing back at the question's name.
+const std::string kSrvAnswer =
+    "\xc0\x0c\x00\x21\x00\x01\x00\x00\x01\x2c\x00\x08\x00\x00\x00\x64\x01\x85\xc0\x0c"s;
+const int kTimeoutMs = 1000;
+
+bool Ask(const TScriptedDnsPeer& peer, const std::string& server, std::string& answer,
+         const std::string& question = DnsBuildQuestion("_ldap._tcp.quarn.tst", drrSRV)) {
+  std::uint32_t elapsed = 0;
+  return DnsSendQuestion(server, peer.Port(), question, answer, elapsed, kTimeoutMs);
+}
+
+}  // namespace
+
+TEST(DnsClientTest, TruncatedUdpRepliesAreAskedAgainOverTcp) {
+  TScriptedDnsPeer peer([](const std::string& question, bool tcp) {
+    return TScriptedDnsPeer::Reply(question, kSrvAnswer, 1, false, tcp ? 0 : 0x02);
+  });
+  ASSERT_TRUE(peer.Listening());
+  const std::string question = DnsBuildQuestion("_ldap._tcp.quarn.tst", drrSRV);
+  std::string answer;
+  ASSERT_TRUE(Ask(peer, "127.0.0.1", answer, question));
+  EXPECT_EQ(answer, TScriptedDnsPeer::Reply(question, kSrvAnswer, 1, false));
+  EXPECT_EQ(peer.UdpQuestions(), 1);
+  EXPECT_EQ(peer.TcpConnections(), 1);
+
+  // "TCP@" (any case) skips UDP.
+  ASSERT_TRUE(Ask(peer, "tcp@127.0.0.1", answer, question));
+  EXPECT_EQ(peer.UdpQuestions(), 1);
+  EXPECT_EQ(peer.TcpConnections(), 2);
+}
+
+// A domain controller without forwarders answers without RA; its answers
+// count over TCP as over UDP.
+TEST(DnsClientTest, RepliesWithoutRecursionAvailableAreAcceptedOnBothTransports) {
+  TScriptedDnsPeer peer([](const std::string& question, bool) {
+    return TScriptedDnsPeer::Reply(question, kSrvAnswer, 1, false);
+  });
+  ASSERT_TRUE(peer.Listening());
+  for (const char* server : {"127.0.0.1", "TCP@127.0.0.1"}) {
+    std::string answer;
+    EXPECT_TRUE(Ask(peer, server, answer)) << server;
+    EXPECT_FALSE(answer.empty()) << server;
+  }
+}
+
+TEST(DnsClientTest, RepliesThatDoNotAnswerTheQuestionAreRefused) {
+  using TReply = std::function<std::string(const std::string&)>;
+  struct Case {
+    const char* what;
+    TReply reply;
+  };
+  const Case cases[] = {
+      {"foreign ID",
+       [](const std::string& q) {
+         std::string r = TScriptedDnsPeer::Reply(q, kSrvAnswer, 1);
+         r[0] = static_cast<char>(r[0] ^ 0x55);
+         return r;
+       }},
+      {"no QR flag",
+       [](const std::string& q) {
+         std::string r = TScriptedDnsPeer::Reply(q, kSrvAnswer, 1);
+         r[2] = static_cast<char>(r[2] & 0x7F);
+         return r;
+       }},
+      {"error code (NXDOMAIN)",
+       [](const std::string& q) { return TScriptedDnsPeer::Reply(q, "", 0, true, 0, 3); }},
+      {"no answer", [](const std::string& q) { return TScriptedDnsPeer::Reply(q, "", 0); }},
+      {"not longer than the question",
+       [](const std::string& q) { return TScriptedDnsPeer::Reply(q, "", 1); }},
+  };
+  for (const Case& c : cases) {
+    for (const char* server : {"127.0.0.1", "TCP@127.0.0.1"}) {
+      TScriptedDnsPeer peer([&](const std::string& question, bool) { return c.reply(question); });
+      ASSERT_TRUE(peer.Listening());
+      std::string answer = "stale";
+      EXPECT_FALSE(Ask(peer, server, answer)) << c.what << " from " << server;
+      EXPECT_EQ(answer, "") << c.what << " from " << server;
+    }
+  }
+  // A truncated reply over TCP is no answer either.
+  TScriptedDnsPeer peer([](const std::string& question, bool) {
+    return TScriptedDnsPeer::Reply(question, kSrvAnswer, 1, true, 0x02);
+  });
+  std::string answer;
+  EXPECT_FALSE(Ask(peer, "127.0.0.1", answer));
+  EXPECT_EQ(peer.TcpConnections(), 1);
+}
+
+TEST(DnsClientTest, ServersAreAddressesAndNamesAreSevenBitText) {
+  TScriptedDnsPeer peer(
+      [](const std::string& question, bool) { return TScriptedDnsPeer::Reply(question, kSrvAnswer, 1); });
+  std::string answer;
+  EXPECT_FALSE(Ask(peer, "dc1.quarn.tst", answer));
+  EXPECT_TRUE(Ask(peer, "localhost", answer));
+  std::uint32_t elapsed = 0;
+  EXPECT_FALSE(
+      DnsSendQuestion("127.0.0.1", "port", DnsBuildQuestion("quarn.tst", drrA), answer, elapsed, 100));
+  EXPECT_EQ(peer.UdpQuestions(), 1);
+
+  TDnsResult result;
+  EXPECT_FALSE(DnsQuery("", result, drrA, "127.0.0.1"));
+  EXPECT_FALSE(DnsQuery("h\xc3\xb4te.quarn.tst", result, drrA, "127.0.0.1"));
+  EXPECT_FALSE(DnsQuery(std::string(64, 'a') + ".tst", result, drrA, "127.0.0.1"));
+  EXPECT_EQ(DnsLookup("LocalHost", "127.0.0.1"), "127.0.0.1");
+  EXPECT_EQ(DnsLookup("::1", "127.0.0.1"), "127.0.0.1");
+  EXPECT_EQ(DnsLookup("127.0.0.10", "127.0.0.1"), "127.0.0.10");
+}
+
+TEST(DnsClientTest, AServerThatHangsUpOverTcpIsSkippedForTcpUntilTheSlotChanges) {
+  TScriptedDnsPeer peer(
+      [](const std::string& question, bool tcp) {
+        return tcp ? std::string() : TScriptedDnsPeer::Reply(question, kSrvAnswer, 1);
+      },
+      "127.0.0.3");
+  ASSERT_TRUE(peer.Listening());
+  std::string answer;
+  EXPECT_FALSE(Ask(peer, "TCP@127.0.0.3", answer));
+  EXPECT_EQ(peer.TcpConnections(), 1);
+  EXPECT_FALSE(Ask(peer, "TCP@127.0.0.3", answer));
+  EXPECT_TRUE(Ask(peer, "127.0.0.3", answer));  // still asked over UDP
+  EXPECT_EQ(peer.TcpConnections(), 1);
+  EXPECT_EQ(peer.UdpQuestions(), 1);
+
+  TDnsTcpFailures failures;
+  EXPECT_FALSE(failures.Listed("127.0.0.4", 7));
+  failures.Add("127.0.0.4");
+  EXPECT_TRUE(failures.Listed("127.0.0.4", 7));
+  EXPECT_FALSE(failures.Listed("127.0.0.5", 7));
+  EXPECT_FALSE(failures.Listed("127.0.0.4", 8));  // a new slot empties the list
+  EXPECT_FALSE(failures.Listed("127.0.0.4", 7));
+}
