@@ -11,6 +11,14 @@ namespace {
 
 using TKivFilter = nlohmann::ordered_json;
 
+// A filter is an object with the string members "field" and "value"; any
+// other item of the list is ignored.
+bool IsFilter(const TKivFilter& aFilter) {
+  if (!aFilter.is_object()) return false;
+  auto field = aFilter.find("field"), value = aFilter.find("value");
+  return field != aFilter.end() && field->is_string() && value != aFilter.end() && value->is_string();
+}
+
 std::string FilterMember(const TKivFilter& aFilter, const char* aName) {
   if (!aFilter.is_object()) return {};
   auto it = aFilter.find(aName);
@@ -74,7 +82,7 @@ void TKivGridFilterOptions::ApplyFilters() {
   std::vector<TResolvedFilter> filters;
   for (const TKivFilter& filter : FFilters) {
     const std::string field = FilterMember(filter, "field");
-    TKivGridColumn* column = filter.is_object() ? FGrid.FindColumnByPropertyName(field) : nullptr;
+    TKivGridColumn* column = IsFilter(filter) ? FGrid.FindColumnByPropertyName(field) : nullptr;
     if (column == nullptr) continue;  // kept in the list, but nothing to filter
     filters.push_back({column, field,
                        TKivWildcard(QString::fromStdString(FilterMember(filter, "value")), CaseInsensitive)});
