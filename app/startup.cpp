@@ -7,6 +7,7 @@
 #include "app/commandline.h"
 #include "app/logging.h"
 #include "directory/console_log.h"
+#include "directory/ldap_controller_discovery.h"
 
 TConsole StartConsole(const TCommandLine& CommandLine) {
   TConsole console;
@@ -22,6 +23,7 @@ int RunConsole(int argc, char** argv) {
   const TCommandLine commandLine(argc, argv);
   InitLoggingFromCommandLine(commandLine);
   quarn::LogLine(quarn::ConsoleLog(), quarn::TLogLevel::sllDebug, "Logger Initialization");
+  quarn::InstallLdapControllerDiscovery();
   QApplication application(argc, argv);
   QApplication::setApplicationName("QuarnConsole");
   try {
