@@ -19,12 +19,6 @@ constexpr std::uint32_t kLogonAnonymousResponseEx = 23;
 constexpr std::uint32_t kLogonUserUnknownEx = 25;
 constexpr std::size_t kNamesOffset = 24;
 
-bool SameAscii(std::string_view a, std::string_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-  });
-}
-
 std::uint32_t LittleEndian32(std::string_view data, std::size_t pos) {
   std::uint32_t value = 0;
   for (int i = 3; i >= 0; --i) value = (value << 8) | static_cast<unsigned char>(data[pos + i]);
@@ -49,8 +43,9 @@ bool ReadAttribute(int& pos, std::string_view buffer, const std::vector<std::str
       !Enter(pos, buffer, ASN1_SEQ | 1, setEnd) || setEnd > attributeEnd)
     return false;
   if (AsnNext(pos, buffer, &value) == ASN1_OCTSTR && pos <= setEnd) {
-    const auto match = std::find_if(names.begin(), names.end(),
-                                    [&](const std::string& wanted) { return SameAscii(wanted, name); });
+    const auto match = std::find_if(names.begin(), names.end(), [&](const std::string& wanted) {
+      return SameTextIgnoringCase(wanted, name);
+    });
     if (match != names.end()) {
       found = true;
       if (values) (*values)[match - names.begin()] = value;

@@ -29,12 +29,6 @@ std::uint64_t NowMicroSec() {
                                         .count());
 }
 
-bool SameText(std::string_view a, std::string_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-  });
-}
-
 // The reply's header when it answers the question without error and with at
 // least one answer.
 bool Answers(std::string_view reply, std::string_view question, TDnsHeader& header) {
@@ -130,7 +124,7 @@ bool TDnsTcpFailures::Listed(std::string_view server, std::uint64_t slot) {
   if (slot != slot_) servers_.clear();
   slot_ = slot;
   return std::any_of(servers_.begin(), servers_.end(),
-                     [&](const std::string& listed) { return SameText(listed, server); });
+                     [&](const std::string& listed) { return SameTextIgnoringCase(listed, server); });
 }
 
 void TDnsTcpFailures::Add(std::string_view server) {
@@ -149,7 +143,7 @@ bool DnsSendQuestion(std::string_view server, std::string_view port, std::string
   elapsedMicroSec = 0;
   const std::uint64_t start = NowMicroSec();
   bool tcp = DnsSendOverTcp;
-  if (server.size() >= 4 && SameText(server.substr(0, 4), "TCP@")) {
+  if (server.size() >= 4 && SameTextIgnoringCase(server.substr(0, 4), "TCP@")) {
     server.remove_prefix(4);
     tcp = true;
   }
@@ -190,7 +184,7 @@ bool DnsQuery(std::string_view name, TDnsResult& result, std::uint16_t type, std
 }
 
 std::string DnsLookup(std::string_view hostName, std::string_view nameServers, int timeoutMs) {
-  if (SameText(hostName, "localhost") || hostName == "::1") return "127.0.0.1";
+  if (SameTextIgnoringCase(hostName, "localhost") || hostName == "::1") return "127.0.0.1";
   if (IsIp4Text(hostName)) return std::string(hostName);
   TDnsResult result;
   DnsQuery(hostName, result, drrA, nameServers, timeoutMs);
@@ -206,7 +200,7 @@ std::vector<std::string> DnsServices(std::string_view hostName, std::string_view
   for (const TDnsAnswer& answer : result.Answer) {
     if (answer.QType != drrSRV || answer.Text.empty()) continue;
     const bool known = std::any_of(services.begin(), services.end(), [&](const std::string& service) {
-      return SameText(service, answer.Text);
+      return SameTextIgnoringCase(service, answer.Text);
     });
     if (!known) services.push_back(answer.Text);
   }

@@ -62,6 +62,10 @@ struct TDnsAnswer {
 };
 using TDnsAnswers = std::vector<TDnsAnswer>;
 
+// True when two texts are equal but for ASCII letter case, as DNS names
+// compare.
+bool SameTextIgnoringCase(std::string_view a, std::string_view b);
+
 // A query message for one question, with a fresh non-zero ID and RD set;
 // empty when the name has a label over 63 bytes or is over 255 bytes long.
 std::string DnsBuildQuestion(std::string_view name, std::uint16_t type, std::uint16_t qclass = DNS_CLASS_IN);
