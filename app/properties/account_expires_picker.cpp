@@ -23,7 +23,3 @@ void TAccountExpiresPicker::SetValue(quarn::TDateTime value) {
 quarn::TDateTime TAccountExpiresPicker::Value() const {
   return static_cast<double>(DateTimeZero().msecsTo(dateTime())) / kMsPerDay;
 }
-
-QString TAccountExpiresPicker::textFromDateTime(const QDateTime& dateTime) const {
-  return QDateTimeEdit::textFromDateTime(dateTime).toLower();
-}

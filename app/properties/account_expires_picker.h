@@ -1,8 +1,8 @@
 #pragma once
 
-// The account tab's expiry date: a date picker that writes month names in
-// full and in lower case, and that keeps the time of day of the value it was
-// given (the directory's expiry is a moment, the picker shows its UTC date).
+// The account tab's expiry date: a date picker that keeps the time of day of
+// the value it was given (the directory's expiry is a moment, the picker
+// shows its UTC date).
 
 #include <QDateTimeEdit>
 
@@ -17,7 +17,4 @@ class TAccountExpiresPicker : public QDateTimeEdit {
   // Days since 1899-12-30 00:00 UTC, the fraction being the time of day.
   void SetValue(quarn::TDateTime value);
   quarn::TDateTime Value() const;
-
- protected:
-  QString textFromDateTime(const QDateTime& dateTime) const override;
 };

@@ -1,0 +1,263 @@
+// The Account tab on the test controller: logon names, account options
+// (userAccountControl flags, encryption types, password rules), unlocking
+// and account expiry edited in a property window, applied and read back
+// from the directory; refusals keep the edits.
+#include "app/properties/account_tab.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QRadioButton>
+
+#include "app/properties/account_expires_picker.h"
+#include "directory/acl_order.h"
+#include "directory/console_time.h"
+#include "directory/guid.h"
+#include "directory/sid.h"
+#include "tests/app/properties/property_tabs_dc_fixture.h"
+#include "ui_account_tab.h"
+
+namespace quarn::test {
+namespace {
+
+constexpr const char* kNever = "9223372036854775807";
+
+class AccountTabDcTest : public PropertyTabsDcTest {
+ protected:
+  // Opens the user's window on its Account tab.
+  Ui::TAccountTab& OpenAccount(const std::string& dn) {
+    window_ = Open(dn);
+    EXPECT_NE(window_, nullptr);
+    if (!window_) throw std::runtime_error("no window");
+    ShowPage(*window_, *window_->ui().Tab_Account);
+    TAccountTab* tab = window_->findChild<TAccountTab*>();
+    EXPECT_TRUE(tab && tab->isEnabled());
+    return tab->ui();
+  }
+
+  QCheckBox& Box(const char* name) { return *window_->findChild<QCheckBox*>(name); }
+
+  // Whether the DACL holds explicit object entries of that type giving or
+  // denying Self and Everyone the change-password right.
+  static bool ChangePasswordEntries(const TSecurityDescriptor& sd, TSecAceType type) {
+    const TGuid& right = KnownAttributeUuid(TAdsKnownAttribute::kaUserChangePassword);
+    for (TWellKnownSid who : {TWellKnownSid::wksSelf, TWellKnownSid::wksWorld})
+      if (SecDescFindAce(sd, type, KnownRawSid(who), 0x100, &right, 0, nullptr) < 0) return false;
+    return true;
+  }
+
+  TSecurityDescriptor PendingDescriptor() {
+    TSecurityDescriptor sd;
+    const std::optional<Values> pending = PendingValues(*window_, "nTSecurityDescriptor");
+    EXPECT_TRUE(pending && pending->size() == 1 && sd.FromBinary(pending->front()));
+    return sd;
+  }
+
+  TVisProperties* window_ = nullptr;
+};
+
+TEST_F(AccountTabDcTest, OptionBoxesShowTheFlagsAndTogglesAddUpBeforeApply) {
+  const std::string dn = AddUser("opts", {{"userAccountControl", {"66048"}}}, NewPassword());
+  Ui::TAccountTab& ui = OpenAccount(dn);
+  EXPECT_TRUE(window_->Diff().IsEmpty());
+  SaveWindowShot(*window_, "account_tab");
+  for (QCheckBox* box : ui.Panel_acc_opt->findChildren<QCheckBox*>())
+    EXPECT_EQ(box->isChecked(), box == ui.CheckBox_acc_opt_NeverExpires) << box->objectName().toStdString();
+
+  // One box toggled twice leaves nothing pending.
+  ui.CheckBox_acc_opt_Disabled->click();
+  EXPECT_EQ(PendingValues(*window_, "userAccountControl"), Values{"66050"});
+  EXPECT_EQ(PendingValues(*window_, "msDS-SupportedEncryptionTypes"), std::nullopt);
+  ui.CheckBox_acc_opt_Disabled->click();
+  EXPECT_TRUE(window_->Diff().IsEmpty());
+
+  // Two boxes give one pending value with both bits changed; the encryption
+  // types are added only by their own boxes.
+  ui.CheckBox_acc_opt_Disabled->click();
+  ui.CheckBox_acc_opt_NoKerberosPreauth->click();
+  ui.CheckBox_acc_opt_NeverExpires->click();
+  EXPECT_EQ(PendingValues(*window_, "msDS-SupportedEncryptionTypes"), std::nullopt);
+  ui.CheckBox_acc_opt_KerberosAES256Encryption->click();
+  const std::string flags = std::to_string(66048 ^ 0x2 ^ 0x400000 ^ 0x10000);
+  EXPECT_EQ(PendingValues(*window_, "userAccountControl"), Values{flags});
+  EXPECT_EQ(PendingValues(*window_, "msDS-SupportedEncryptionTypes"), Values{"16"});
+
+  ApplyWithoutBox(*window_);
+  EXPECT_EQ(ReadBack(dn, "userAccountControl"), Values{flags});
+  EXPECT_EQ(ReadBack(dn, "msDS-SupportedEncryptionTypes"), Values{"16"});
+
+  // Later edits compare with what Apply read back.
+  ui.CheckBox_acc_opt_KerberosAES128Encryption->click();
+  EXPECT_EQ(PendingValues(*window_, "msDS-SupportedEncryptionTypes"), Values{"24"});
+  ui.CheckBox_acc_opt_Disabled->click();
+  ApplyWithoutBox(*window_);
+  EXPECT_EQ(ReadBack(dn, "userAccountControl"), Values{std::to_string(66048 ^ 0x400000 ^ 0x10000)});
+  EXPECT_EQ(ReadBack(dn, "msDS-SupportedEncryptionTypes"), Values{"24"});
+}
+
+TEST_F(AccountTabDcTest, MustChangePasswordWritesPwdLastSet) {
+  // A user made without a password has pwdLastSet 0; one with a password not.
+  const std::string fresh = AddUser("fresh");
+  const std::string set = AddUser("set", {}, NewPassword());
+  const struct {
+    const std::string* dn;
+    bool shown;
+    const char* pending;
+  } cases[] = {{&fresh, true, "-1"}, {&set, false, "0"}};
+  for (const auto& c : cases) {
+    Ui::TAccountTab& ui = OpenAccount(*c.dn);
+    EXPECT_EQ(ui.CheckBox_acc_opt_MustChange->isChecked(), c.shown) << *c.dn;
+    ui.CheckBox_acc_opt_MustChange->click();
+    EXPECT_EQ(PendingValues(*window_, "pwdLastSet"), Values{c.pending});
+    EXPECT_EQ(PendingValues(*window_, "userAccountControl"), std::nullopt);
+    ui.CheckBox_acc_opt_MustChange->click();
+    EXPECT_TRUE(window_->Diff().IsEmpty());
+    ui.CheckBox_acc_opt_MustChange->click();
+    ApplyWithoutBox(*window_);
+    const std::optional<Values> stored = ReadBack(*c.dn, "pwdLastSet");
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->front() == "0", !c.shown) << *c.dn;
+    window_->close();
+  }
+}
+
+TEST_F(AccountTabDcTest, CannotChangePasswordDeniesSelfAndEveryoneTheChangePasswordRight) {
+  const std::string dn = AddUser("locked-pw", {}, NewPassword());
+  Ui::TAccountTab& ui = OpenAccount(dn);
+  ASSERT_FALSE(ui.CheckBox_acc_opt_CannotChange->isChecked());
+
+  ui.CheckBox_acc_opt_CannotChange->click();
+  TSecurityDescriptor pending = PendingDescriptor();
+  EXPECT_TRUE(ChangePasswordEntries(pending, TSecAceType::satObjectAccessDenied));
+  EXPECT_FALSE(ChangePasswordEntries(pending, TSecAceType::satObjectAccessAllowed));
+  TSecAcl ordered = pending.dacl;
+  OrderAcl(*admin_, dn, "", ordered);
+  EXPECT_EQ(ordered, pending.dacl) << "the pending DACL is in canonical order";
+  EXPECT_EQ(PendingValues(*window_, "userAccountControl"), std::nullopt) << "the flags are unchanged";
+  ApplyWithoutBox(*window_);
+  window_->close();
+
+  // Opened again, the box reads the deny entries; unchecking allows again.
+  Ui::TAccountTab& again = OpenAccount(dn);
+  ASSERT_TRUE(again.CheckBox_acc_opt_CannotChange->isChecked());
+  again.CheckBox_acc_opt_CannotChange->click();
+  pending = PendingDescriptor();
+  EXPECT_TRUE(ChangePasswordEntries(pending, TSecAceType::satObjectAccessAllowed));
+  EXPECT_FALSE(ChangePasswordEntries(pending, TSecAceType::satObjectAccessDenied));
+  ApplyWithoutBox(*window_);
+  window_->close();
+  EXPECT_FALSE(OpenAccount(dn).CheckBox_acc_opt_CannotChange->isChecked());
+}
+
+TEST_F(AccountTabDcTest, LogonNamesSplitAtTheSuffixAndAreWrittenWhole) {
+  const std::string upn = "upn-" + std::to_string(getpid());
+  const std::string dn = AddUser("names", {{"userPrincipalName", {upn + "@quarn.test"}}});
+  const std::string foreign = AddUser("foreign", {{"userPrincipalName", {"fx@elsewhere.example"}}});
+
+  Ui::TAccountTab& ui = OpenAccount(foreign);
+  EXPECT_TRUE(window_->Diff().IsEmpty()) << "a suffix from elsewhere is kept";
+  EXPECT_EQ(ui.Edit_acc_Name->text(), "fx");
+  EXPECT_EQ(ui.ComboBox_acc_Domain->currentText(), "@elsewhere.example");
+  window_->close();
+
+  Ui::TAccountTab& names = OpenAccount(dn);
+  EXPECT_TRUE(window_->Diff().IsEmpty());
+  EXPECT_EQ(names.Edit_acc_Name->text().toStdString(), upn);
+  EXPECT_EQ(names.ComboBox_acc_Domain->currentText(), "@quarn.test");
+  EXPECT_EQ(names.ComboBox_acc_Domain->itemText(0), "@quarn.test") << "the domain's own suffix is listed";
+  EXPECT_EQ(names.Edit_acc_SAMDomain->text(), "QUARN\\");
+  EXPECT_EQ(Values{names.Edit_acc_sAMAccountName->text().toStdString()}, ReadBack(dn, "sAMAccountName"));
+
+  Type(*names.Edit_acc_Name, "");
+  EXPECT_EQ(PendingValues(*window_, "userPrincipalName"), Values{}) << "pending deletion";
+  Type(*names.Edit_acc_Name, "john.doe");
+  const std::string account = "jd-" + std::to_string(getpid());
+  Type(*names.Edit_acc_sAMAccountName, QString::fromStdString(account));
+  EXPECT_EQ(PendingValues(*window_, "userPrincipalName"), Values{"john.doe@quarn.test"});
+  ApplyWithoutBox(*window_);
+  EXPECT_EQ(ReadBack(dn, "userPrincipalName"), Values{"john.doe@quarn.test"});
+  EXPECT_EQ(ReadBack(dn, "sAMAccountName"), Values{account});
+
+  Type(*names.Edit_acc_Name, "");
+  ApplyWithoutBox(*window_);
+  EXPECT_EQ(ReadBack(dn, "userPrincipalName"), std::nullopt);
+}
+
+TEST_F(AccountTabDcTest, AccountExpiryNeverAndEndOf) {
+  // 2031-05-17 10:20:30 UTC and one half second later.
+  const int64_t loaded = DateTimeToMsTime(*IsoToDateTime("2031-05-17T10:20:30"));
+  const std::string dated = AddUser("dated", {{"accountExpires", {std::to_string(loaded + 5000000)}}});
+  const std::string never = AddUser("never", {{"accountExpires", {kNever}}});
+
+  Ui::TAccountTab& ui = OpenAccount(never);
+  EXPECT_TRUE(ui.RadioButton_acc_Never->isChecked());
+  EXPECT_FALSE(ui.DateTimePicker_acc_Expires->isEnabled());
+  ui.RadioButton_acc_EndOf->click();
+  EXPECT_TRUE(ui.DateTimePicker_acc_Expires->isEnabled());
+  ASSERT_TRUE(PendingValues(*window_, "accountExpires"));
+  ui.RadioButton_acc_Never->click();
+  EXPECT_TRUE(window_->Diff().IsEmpty()) << "Never keeps the account's own never-value";
+  window_->close();
+
+  Ui::TAccountTab& date = OpenAccount(dated);
+  EXPECT_TRUE(date.RadioButton_acc_EndOf->isChecked());
+  EXPECT_EQ(date.DateTimePicker_acc_Expires->date(), QDate(2031, 5, 17));
+  date.RadioButton_acc_Never->click();
+  EXPECT_EQ(PendingValues(*window_, "accountExpires"), Values{"0"});
+  date.RadioButton_acc_EndOf->click();
+  EXPECT_TRUE(window_->Diff().IsEmpty()) << "within one second the loaded text stays";
+
+  date.DateTimePicker_acc_Expires->setDate(QDate(2032, 1, 31));
+  const std::string chosen = std::to_string(DateTimeToMsTime(*IsoToDateTime("2032-01-31T10:20:30")));
+  ASSERT_TRUE(PendingValues(*window_, "accountExpires"));
+  EXPECT_TRUE(
+      MsTimeEqual(std::stoll(PendingValues(*window_, "accountExpires")->front()), std::stoll(chosen)));
+  ApplyWithoutBox(*window_);
+  const std::optional<Values> stored = ReadBack(dated, "accountExpires");
+  ASSERT_TRUE(stored);
+  EXPECT_TRUE(MsTimeEqual(std::stoll(stored->front()), std::stoll(chosen))) << stored->front();
+
+  date.RadioButton_acc_Never->click();
+  ApplyWithoutBox(*window_);
+  EXPECT_EQ(ReadBack(dated, "accountExpires"), Values{"0"});
+}
+
+TEST_F(AccountTabDcTest, UnlockWritesLockoutTimeEvenWhenItIsZero) {
+  const std::string dn = AddUser("unlock", {}, NewPassword());
+  ASSERT_TRUE(admin_->Modify(dn, lmoReplace, atLockoutTime, "0")) << admin_->ResultString();
+  Ui::TAccountTab& ui = OpenAccount(dn);
+  EXPECT_FALSE(ui.CheckBox_acc_Unlock->isChecked());
+  ui.CheckBox_acc_Unlock->click();
+  EXPECT_EQ(PendingValues(*window_, "lockoutTime"), Values{"0"});
+  ui.CheckBox_acc_Unlock->click();
+  EXPECT_TRUE(window_->Diff().IsEmpty());
+  ui.CheckBox_acc_Unlock->click();
+  QTest::mouseClick(window_->ui().Btn_BottomOK, Qt::LeftButton);
+  EXPECT_TRUE(boxes_.shown.empty()) << (boxes_.shown.empty() ? "" : boxes_.shown[0].text);
+  EXPECT_EQ(ReadBack(dn, "lockoutTime"), Values{"0"});
+}
+
+TEST_F(AccountTabDcTest, ARefusedChangeStaysPending) {
+  const std::string password = NewPassword();
+  const std::string reader = AddUser("reader", {{"userAccountControl", {"512"}}}, password);
+  const std::string dn = AddUser("target", {{"userAccountControl", {"512"}}}, NewPassword());
+  std::unique_ptr<TQuarnLdapClient> plain = Connect(reader, password);
+  ASSERT_TRUE(plain);
+  client_ = plain.get();
+  Ui::TAccountTab& ui = OpenAccount(dn);
+  ui.CheckBox_acc_opt_Disabled->click();
+  QTest::mouseClick(window_->ui().Btn_BottomApply, Qt::LeftButton);
+  ASSERT_EQ(boxes_.shown.size(), 1u);
+  EXPECT_EQ(boxes_.shown[0].title, "LDAP Error");
+  EXPECT_EQ(boxes_.shown[0].text, "Insufficient rights access.");
+  EXPECT_EQ(PendingValues(*window_, "userAccountControl"), Values{"514"});
+  EXPECT_TRUE(ui.CheckBox_acc_opt_Disabled->isChecked());
+  EXPECT_EQ(ReadBack(dn, "userAccountControl"), Values{"512"});
+  // Closing asks before the edits go; the window is freed before its client.
+  boxes_.answers = {TModalResult::mrYes};
+  window_->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(list_->Count(), 0);
+}
+
+}  // namespace
+}  // namespace quarn::test

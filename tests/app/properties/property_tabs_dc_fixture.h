@@ -1,0 +1,153 @@
+#pragma once
+
+// What the tests of the property tabs on the test controller share: an
+// administrator's console client reading owner, group and DACL (as the main
+// window sets it), a fresh unit of the test's own, property windows opened
+// through the list as the main window opens them, boxes answered by the
+// test, and the values the directory holds after Apply.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QRandomGenerator>
+#include <QTest>
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/properties/uvisproperties.h"
+#include "app/properties/uvispropertieslist.h"
+#include "directory/quarn_ldap_client.h"
+#include "directory/security_descriptor.h"
+#include "tests/directory/ldap_dc_helpers.h"
+#include "tests/directory/scripted_console.h"
+#include "tests/support/testdc_env.h"
+#include "tests/support/window_shot.h"
+#include "ui_uvisproperties.h"
+
+namespace quarn::test {
+
+using Values = std::vector<std::string>;
+using Attributes = std::vector<std::pair<std::string, Values>>;
+
+class PropertyTabsDcTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(LoadTestDc(dc_)) << "run this test with scripts/testdc.sh exec";
+    admin_ = Connect(dc_.adminDn, dc_.password);
+    ASSERT_TRUE(admin_ && admin_->Connected());
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    ou_ = "OU=" + std::string(info->name()) + "-" + std::to_string(getpid()) + "," + dc_.baseDn;
+    Add(ou_, {{"objectClass", {"organizationalUnit"}}});
+    client_ = admin_.get();
+    list_ = std::make_unique<TVisPropertiesList>(nullptr, &menu_, [this] { return client_; });
+  }
+
+  void TearDown() override {
+    list_.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (admin_ && admin_->Connected()) admin_->Delete(ou_, true);
+  }
+
+  std::unique_ptr<TQuarnLdapClient> Connect(const std::string& user, const std::string& password) {
+    auto client = ConnectAs<TQuarnLdapClient>(dc_, user, password);
+    if (client) client->SearchSDFlags = sdiOwner | sdiGroup | sdiDacl;
+    return client;
+  }
+
+  void Add(const std::string& dn, const Attributes& attributes, const std::string& password = {}) {
+    TLdapAttributeList list;
+    for (const auto& [name, values] : attributes)
+      for (const std::string& value : values) list.Add(name, value);
+    if (!password.empty()) list.AddUnicodePwd(SpiUtf8(password));
+    ASSERT_TRUE(admin_->Add(dn, list)) << dn << ": " << admin_->ResultString();
+  }
+
+  // A user of the test's unit (its pre-2000 name is unique among the runs);
+  // with a password when one is given.
+  std::string AddUser(const std::string& cn, Attributes attributes = {}, const std::string& password = {}) {
+    const std::string dn = "CN=" + cn + "," + ou_;
+    const std::string account = cn.substr(0, 12) + "-" + std::to_string(getpid() % 100000);
+    attributes.insert(attributes.begin(), {{"objectClass", {"user"}}, {"sAMAccountName", {account}}});
+    Add(dn, attributes, password);
+    return dn;
+  }
+
+  // A password the domain's complexity rules accept, new for each run.
+  static std::string NewPassword() {
+    return "Pw" + std::to_string(QRandomGenerator::global()->generate()) + "xY";
+  }
+
+  // The values the directory holds now (none when the attribute is absent).
+  std::optional<Values> ReadBack(const std::string& dn, const std::string& attribute) {
+    const TLdapAttribute* found = admin_->SearchObject(dn, "", attribute);
+    if (!found || found->Count() == 0) return std::nullopt;
+    return found->Values();
+  }
+
+  // Opens a window as the Properties action does (a window closed before is
+  // gone first).
+  TVisProperties* Open(const std::string& dn) {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const int before = list_->Count();
+    EXPECT_TRUE(list_->Open(dn.substr(3, dn.find(',') - 3), dn));
+    return list_->Count() > before ? list_->Windows(list_->Count() - 1) : nullptr;
+  }
+
+  // The pending value of an attribute: its values in Added or Replaced,
+  // an empty list when it is pending deletion, nothing when not pending.
+  static std::optional<Values> PendingValues(TVisProperties& window, const std::string& name) {
+    const TLDiff& diff = window.Diff();
+    for (const TLdapAttributeList* list : {&diff.Added, &diff.Replaced})
+      if (const TLdapAttribute* found = list->Find(name)) return found->Values();
+    if (diff.Deleted.Find(name)) return Values{};
+    return std::nullopt;
+  }
+
+  // Applies as the user does, and expects no box.
+  void ApplyWithoutBox(TVisProperties& window) {
+    ASSERT_TRUE(window.ui().Btn_BottomApply->isEnabled());
+    QTest::mouseClick(window.ui().Btn_BottomApply, Qt::LeftButton);
+    EXPECT_TRUE(boxes_.shown.empty()) << (boxes_.shown.empty() ? "" : boxes_.shown[0].text);
+    EXPECT_TRUE(window.Diff().IsEmpty());
+  }
+
+  // Types over the field's text; text beyond ASCII, which the test keyboard
+  // cannot type, is entered as an input method would.
+  static void Type(QLineEdit& edit, const QString& text) {
+    edit.selectAll();
+    const bool ascii = std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+    if (text.isEmpty())
+      QTest::keyClick(&edit, Qt::Key_Delete);
+    else if (ascii)
+      QTest::keyClicks(&edit, text);
+    else
+      edit.insert(text);
+  }
+
+  static void ShowPage(TVisProperties& window, QWidget& sheet) {
+    window.ui().PageControl->setCurrentWidget(&sheet);
+    window.resize(460, 620);
+  }
+
+  static bool TabShown(TVisProperties& window, QWidget& sheet) {
+    return window.ui().PageControl->isTabVisible(window.ui().PageControl->indexOf(&sheet));
+  }
+
+  TestDc dc_;
+  std::unique_ptr<TQuarnLdapClient> admin_;
+  TQuarnLdapClient* client_ = nullptr;  // the client the windows use
+  std::string ou_;
+  QMenu menu_;
+  std::unique_ptr<TVisPropertiesList> list_;
+  ScriptedConsoleUi boxes_;
+};
+
+}  // namespace quarn::test
