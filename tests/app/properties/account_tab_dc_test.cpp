@@ -145,7 +145,18 @@ TEST_F(AccountTabDcTest, CannotChangePasswordDeniesSelfAndEveryoneTheChangePassw
   EXPECT_FALSE(ChangePasswordEntries(pending, TSecAceType::satObjectAccessDenied));
   ApplyWithoutBox(*window_);
   window_->close();
-  EXPECT_FALSE(OpenAccount(dn).CheckBox_acc_opt_CannotChange->isChecked());
+  Ui::TAccountTab& last = OpenAccount(dn);
+  EXPECT_FALSE(last.CheckBox_acc_opt_CannotChange->isChecked());
+
+  // A descriptor that cannot be decoded: the box says so, nothing is
+  // pending and the box shows the state it had.
+  window_->UpdateAttribute("nTSecurityDescriptor", {"not a descriptor"});
+  last.CheckBox_acc_opt_CannotChange->click();
+  ASSERT_EQ(boxes_.shown.size(), 1u);
+  EXPECT_EQ(boxes_.shown[0].title, "Parsing error");
+  EXPECT_EQ(boxes_.shown[0].text, "Failed to parse ACL.");
+  EXPECT_TRUE(window_->Diff().IsEmpty());
+  EXPECT_FALSE(last.CheckBox_acc_opt_CannotChange->isChecked());
 }
 
 TEST_F(AccountTabDcTest, LogonNamesSplitAtTheSuffixAndAreWrittenWhole) {
