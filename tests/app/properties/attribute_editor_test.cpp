@@ -1,0 +1,201 @@
+// The attribute editor driven as a user drives it: values shown readable and
+// given back in stored form when left alone, typed values checked by syntax
+// before they are taken, and the list's buttons.
+#include "app/properties/uvisattributeeditor.h"
+
+#include <gtest/gtest.h>
+
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+
+#include "directory/sid.h"
+#include "tests/directory/scripted_console.h"
+#include "tests/support/window_shot.h"
+#include "ui_uvisattributeeditor.h"
+
+namespace quarn {
+namespace {
+
+using Values = std::vector<std::string>;
+
+TAttributeSchema Schema(const char* name, const char* single, const char* syntax, int oMSyntax = 0) {
+  TAttributeSchema schema;
+  schema.name = name;
+  schema.isSingleValued = single;
+  schema.attributeSyntax = syntax;
+  schema.oMSyntax = oMSyntax;
+  return schema;
+}
+
+TLdapAttribute Attribute(const char* name, const Values& values) {
+  TLdapAttribute attribute(name);
+  for (const std::string& value : values) attribute.Add(value);
+  return attribute;
+}
+
+QStringList Items(TVisAttributeEditor& editor) {
+  QStringList items;
+  for (int i = 0; i < editor.ui().ListBox_StringList->count(); ++i)
+    items << editor.ui().ListBox_StringList->item(i)->text();
+  return items;
+}
+
+void Select(TVisAttributeEditor& editor, std::initializer_list<int> rows) {
+  QListWidget& list = *editor.ui().ListBox_StringList;
+  list.clearSelection();
+  for (int row : rows) list.item(row)->setSelected(true);
+}
+
+void Type(QLineEdit& edit, const QString& text) {
+  edit.selectAll();
+  QTest::keyClick(&edit, Qt::Key_Delete);
+  QTest::keyClicks(&edit, text);
+}
+
+class AttributeEditorTest : public ::testing::Test {
+ protected:
+  test::ScriptedConsoleUi boxes_;
+};
+
+// Values shown in a readable form that is not the stored one come back
+// byte for byte when the user leaves them alone.
+TEST_F(AttributeEditorTest, ValuesLeftAsShownKeepTheirStoredForm) {
+  RawSid sid;
+  ASSERT_TRUE(TextToRawSid("S-1-5-21-1-2-3-1104", sid));
+  const std::string guid("\x67\x45\x23\x01\xab\x89\xef\xcd\x01\x23\x45\x67\x89\xab\xcd\xef", 16);
+  const struct {
+    TLdapAttribute attribute;
+    TAttributeSchema schema;
+    QString shown;
+  } cases[] = {
+      {Attribute("objectSid", {sid}), Schema("objectSid", "TRUE", "2.5.5.17"), "S-1-5-21-1-2-3-1104"},
+      {Attribute("objectGUID", {guid}), Schema("objectGUID", "TRUE", "2.5.5.10"),
+       "01234567-89AB-CDEF-0123-456789ABCDEF"},
+      {Attribute("whenCreated", {"20240102030405.0Z"}), Schema("whenCreated", "TRUE", "2.5.5.11", 24),
+       "2024-01-02T03:04:05"},
+      {Attribute("accountExpires", {"133485408000000000"}), Schema("accountExpires", "TRUE", "2.5.5.16"),
+       "2024-01-01"},
+      {Attribute("thumbnailPhoto", {std::string("\x00\x01\xfe", 3)}),
+       Schema("thumbnailPhoto", "TRUE", "2.5.5.10"), "0001fe"},
+  };
+  for (const auto& c : cases) {
+    TVisAttributeEditor editor(nullptr, c.attribute, c.schema);
+    EXPECT_EQ(editor.windowTitle(), "Edit " + QString::fromStdString(c.attribute.AttributeName()));
+    EXPECT_FALSE(editor.ui().Panel_EditString->isHidden());
+    EXPECT_TRUE(editor.ui().Panel_EditStringList->isHidden());
+    EXPECT_EQ(editor.ui().Edit_String->text(), c.shown);
+    editor.ui().BitBtn_OK->click();
+    EXPECT_EQ(editor.result(), QDialog::Accepted);
+    const auto result = editor.Result();
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(result->Values(), c.attribute.Values()) << c.attribute.AttributeName();
+  }
+
+  // The same values in a list, and a binary one typed again as shown.
+  const TLdapAttribute photos = Attribute("jpegPhoto", {std::string("\x01\x02", 2), std::string("\xff", 1)});
+  TVisAttributeEditor editor(nullptr, photos, Schema("jpegPhoto", "FALSE", "2.5.5.10"));
+  EXPECT_EQ(Items(editor), (QStringList{"0102", "ff"}));
+  Type(*editor.ui().Edit1, "0A0b");
+  editor.ui().BitBtn_Add->click();
+  EXPECT_EQ(editor.Result()->Values(), (Values{"\x01\x02", "\xff", "\x0a\x0b"}));
+  EXPECT_TRUE(boxes_.shown.empty());
+}
+
+TEST_F(AttributeEditorTest, BadInputIsRefusedWithAReasonAndTheDialogStaysOpen) {
+  const TLdapAttribute code = Attribute("countryCode", {"250"});
+  TAttributeSchema schema = Schema("countryCode", "TRUE", "2.5.5.9", 2);
+  schema.rangeLower = 0;
+  schema.rangeUpper = 65535;
+  TVisAttributeEditor editor(nullptr, code, schema);
+  editor.show();
+  Type(*editor.ui().Edit_String, "70000");
+  editor.ui().BitBtn_OK->click();
+  EXPECT_TRUE(editor.isVisible());
+  ASSERT_EQ(boxes_.shown.size(), 1u);
+  EXPECT_EQ(boxes_.shown[0].title, "Invalid value");
+  EXPECT_EQ(boxes_.shown[0].text,
+            "\"70000\" is not a valid value for countryCode: it must be a whole number from 0 to 65535.");
+  EXPECT_FALSE(editor.Result().has_value());
+
+  Type(*editor.ui().Edit_String, "56");
+  editor.ui().BitBtn_OK->click();
+  EXPECT_FALSE(editor.isVisible());
+  EXPECT_EQ(editor.Result()->Values(), (Values{"56"}));
+
+  // An emptied text stands for no value at all.
+  TVisAttributeEditor emptied(nullptr, code, schema);
+  Type(*emptied.ui().Edit_String, "");
+  emptied.ui().BitBtn_OK->click();
+  EXPECT_EQ(emptied.Result()->Count(), 0);
+}
+
+TEST_F(AttributeEditorTest, ListButtonsAddDeleteAndMoveValues) {
+  const TLdapAttribute phones = Attribute("otherTelephone", {"1", "2", "3"});
+  TVisAttributeEditor editor(nullptr, phones, Schema("otherTelephone", "FALSE", "2.5.5.12"));
+  Ui::TVisAttributeEditor& ui = editor.ui();
+  EXPECT_TRUE(ui.Panel_EditString->isHidden());
+  EXPECT_FALSE(ui.Panel_EditStringList->isHidden());
+  EXPECT_EQ(Items(editor), (QStringList{"1", "2", "3"}));
+  const struct {
+    std::initializer_list<int> selected;
+    bool remove, move;
+  } states[] = {{{}, false, false}, {{1}, true, true}, {{0, 2}, true, false}};
+  for (const auto& state : states) {
+    Select(editor, state.selected);
+    EXPECT_EQ(ui.BitBtn_Delete->isEnabled(), state.remove);
+    EXPECT_EQ(ui.BitBtn_Up->isEnabled(), state.move);
+    EXPECT_EQ(ui.BitBtn_Down->isEnabled(), state.move);
+  }
+  EXPECT_FALSE(ui.BitBtn_Add->isEnabled()) << "nothing typed";
+
+  Select(editor, {0});
+  ui.BitBtn_Up->click();  // already first
+  ui.BitBtn_Down->click();
+  EXPECT_EQ(Items(editor), (QStringList{"2", "1", "3"}));
+  EXPECT_EQ(ui.ListBox_StringList->selectedItems().size(), 1);
+  EXPECT_EQ(ui.ListBox_StringList->selectedItems()[0]->text(), "1");
+  Select(editor, {2});
+  ui.BitBtn_Down->click();  // already last
+  Select(editor, {0, 2});
+  ui.BitBtn_Delete->click();  // the first selected
+  EXPECT_EQ(Items(editor), (QStringList{"1", "3"}));
+
+  Type(*ui.Edit1, "4");
+  ui.BitBtn_Add->click();
+  EXPECT_EQ(ui.Edit1->text(), "4") << "the typed text stays";
+  ui.BitBtn_Add->click();
+  ASSERT_EQ(boxes_.shown.size(), 1u);
+  EXPECT_EQ(boxes_.shown[0].text, "\"4\" is already one of the values.");
+  EXPECT_EQ(Items(editor), (QStringList{"1", "3", "4"}));
+
+  editor.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+  EXPECT_FALSE(test::SaveWindowShot(editor, "attribute_editor_list").isEmpty());
+  ui.BitBtn_OK->click();
+  EXPECT_EQ(editor.Result()->Values(), (Values{"1", "3", "4"}));
+}
+
+TEST_F(AttributeEditorTest, AListRefusesATypedValueThatDoesNotFitTheSyntax) {
+  const TLdapAttribute numbers = Attribute("x121Address", {"123"});
+  TVisAttributeEditor editor(nullptr, numbers, Schema("x121Address", "FALSE", "2.5.5.6", 18));
+  Type(*editor.ui().Edit1, "12a");
+  editor.ui().BitBtn_Add->click();
+  ASSERT_EQ(boxes_.shown.size(), 1u);
+  EXPECT_EQ(boxes_.shown[0].text,
+            "\"12a\" is not a valid value for x121Address: it must be digits and spaces only.");
+  EXPECT_EQ(Items(editor), (QStringList{"123"}));
+}
+
+TEST_F(AttributeEditorTest, AnAttributeTheSchemaDoesNotKnowShowsNoPanelAndCommitsNothing) {
+  const TLdapAttribute unknown = Attribute("madeUp", {"x"});
+  TVisAttributeEditor editor(nullptr, unknown, Schema("madeUp", "", ""));
+  EXPECT_TRUE(editor.ui().Panel_EditString->isHidden());
+  EXPECT_TRUE(editor.ui().Panel_EditStringList->isHidden());
+  editor.ui().BitBtn_OK->click();
+  EXPECT_EQ(editor.result(), QDialog::Accepted);
+  EXPECT_FALSE(editor.Result().has_value());
+}
+
+}  // namespace
+}  // namespace quarn

@@ -1,0 +1,355 @@
+// The Attributes tab of a real property window on the test controller: the
+// attributes the schema allows for a user and an organisational unit, the
+// filter menu, values edited per syntax through the attribute editor, applied
+// and read back, and bad input that never reaches the directory.
+#include "app/properties/attributes_tab.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <set>
+
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+
+#include "app/properties/uvisattributeeditor.h"
+#include "app/properties/uvisproperties.h"
+#include "app/quarnstorage.h"
+#include "components/kiv.ui.grid.h"
+#include "directory/quarn_ldap_client.h"
+#include "directory/security_descriptor.h"
+#include "tests/directory/ldap_dc_helpers.h"
+#include "tests/directory/scripted_console.h"
+#include "tests/support/testdc_env.h"
+#include "tests/support/window_shot.h"
+#include "ui_attributes_tab.h"
+#include "ui_uvisattributeeditor.h"
+#include "ui_uvisproperties.h"
+
+namespace quarn {
+namespace {
+
+using Values = std::vector<std::string>;
+using TLook = TAttributesTab::TValueLook;
+
+// An administrator's client with the main window's descriptor flags, the
+// schema loaded into a console store of the test's own, a fresh OU removed at
+// the end, and boxes answered by the test.
+class AttributesTabDcTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(test::LoadTestDc(dc)) << "run this test with scripts/testdc.sh exec";
+    admin_ = test::ConnectAs<TQuarnLdapClient>(dc, dc.adminDn, dc.password);
+    ASSERT_TRUE(admin_ && admin_->Connected());
+    admin_->SearchSDFlags = sdiOwner | sdiGroup | sdiDacl;
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    ouDN = "OU=" + std::string(info->name()).substr(0, 40) + "-" + std::to_string(getpid()) + "," + dc.baseDn;
+    TLdapAttributeList ou;
+    ou.Add("objectClass", "organizationalUnit");
+    ASSERT_TRUE(admin_->Add(ouDN, ou)) << admin_->ResultString();
+    storage_ = std::make_unique<TQuarnStorage>((home_.path() + "/options.ini").toStdString());
+    storage_->SetLdap(admin_.get());
+  }
+
+  void TearDown() override {
+    delete window_;
+    QApplication::processEvents();
+    if (storage_) storage_->SetLdap(nullptr);
+    if (admin_ && admin_->Connected()) admin_->Delete(ouDN, true);
+  }
+
+  TLdapClient& Admin() { return *admin_; }
+
+  std::string AddUser(const std::string& cn, const std::vector<std::pair<std::string, Values>>& more = {}) {
+    const std::string dn = "CN=" + cn + "," + ouDN;
+    TLdapAttributeList attributes;
+    attributes.Add("objectClass", "user");
+    attributes.Add("sAMAccountName", cn.substr(0, 8) + std::to_string(getpid() % 100000));
+    for (const auto& [name, values] : more)
+      for (const std::string& value : values) attributes.Add(name, value);
+    EXPECT_TRUE(Admin().Add(dn, attributes)) << dn << ": " << Admin().ResultString();
+    return dn;
+  }
+
+  // The window's own tab has no console store here: the test puts one on
+  // its sheet that reads the test's store.
+  TAttributesTab* Open(const std::string& dn) {
+    window_ = TVisProperties::Create(nullptr, nullptr, *admin_, dn, dc.baseDn);
+    if (!window_) return nullptr;
+    delete window_->findChild<TAttributesTab*>();
+    auto* tab = new TAttributesTab(*window_, [this] { return storage_.get(); });
+    window_->ShowTab(*window_->ui().Tab_Attributes, tab);
+    tab->UpdatePanelAttributes();
+    window_->ui().PageControl->setCurrentWidget(window_->ui().Tab_Attributes);
+    return tab;
+  }
+
+  static QString Shot(QWidget& widget, const QString& name) { return test::SaveWindowShot(widget, name); }
+
+  static std::vector<std::string> Listed(TAttributesTab& tab) {
+    std::vector<std::string> names;
+    for (TKivNode* node : tab.Grid().VisibleNodes())
+      names.push_back((*tab.Grid().GetNodeAsPDocVariantData(node, false))["attribute"]);
+    return names;
+  }
+
+  static const TDocVariantData* Row(TAttributesTab& tab, const std::string& name) {
+    for (const auto& row : tab.Grid().Data())
+      if (row["attribute"] == name) return &row;
+    return nullptr;
+  }
+
+  static bool Has(const std::vector<std::string>& names, const std::string& name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+  }
+
+  static void Toggle(TAttributesTab& tab, const char* actionName) {
+    auto* action = tab.findChild<QAction*>(actionName);
+    ASSERT_NE(action, nullptr) << actionName;
+    action->trigger();
+  }
+
+  static void Type(QLineEdit& edit, const QString& text) {
+    edit.clear();
+    edit.insert(text);  // keyClicks cannot type beyond ASCII
+  }
+
+  // Opens the editor on a row with Modify and lets `use` work in it.
+  void Modify(TAttributesTab& tab, const std::string& name, std::function<void(TVisAttributeEditor&)> use) {
+    const TDocVariantData* row = Row(tab, name);
+    ASSERT_NE(row, nullptr) << name << " is not listed";
+    tab.Grid().SetFocusedRow(row);
+    bool used = false;
+    QTimer::singleShot(0, [&] {
+      auto* editor = qobject_cast<TVisAttributeEditor*>(QApplication::activeModalWidget());
+      if (!editor) return;
+      used = true;
+      use(*editor);
+      if (editor->isVisible()) editor->reject();
+    });
+    tab.ui().BitBtn_AttributeModify->click();
+    EXPECT_TRUE(used) << name;
+  }
+
+  static void SetSingle(TVisAttributeEditor& editor, const QString& text) {
+    Type(*editor.ui().Edit_String, text);
+    editor.ui().BitBtn_OK->click();
+  }
+
+  static void AddToList(TVisAttributeEditor& editor, const QStringList& texts) {
+    for (const QString& text : texts) {
+      Type(*editor.ui().Edit1, text);
+      editor.ui().BitBtn_Add->click();
+    }
+    editor.ui().BitBtn_OK->click();
+  }
+
+  // One text for a single-valued attribute, else values added to the list.
+  static void Enter(TVisAttributeEditor& editor, const QStringList& texts) {
+    if (editor.IsSingleValued() == "TRUE")
+      SetSingle(editor, texts[0]);
+    else
+      AddToList(editor, texts);
+  }
+
+  Values ReadBack(const std::string& dn, const std::string& attribute) {
+    const TLdapAttribute* found = Admin().SearchObject(dn, "", attribute);
+    return found ? found->Values() : Values{};
+  }
+
+  test::TestDc dc;
+  std::string ouDN;
+  test::ScriptedConsoleUi boxes_;
+  TVisProperties* window_ = nullptr;
+
+ private:
+  QTemporaryDir home_;
+  std::unique_ptr<TQuarnLdapClient> admin_;
+  std::unique_ptr<TQuarnStorage> storage_;
+};
+
+TEST_F(AttributesTabDcTest, ListsTheAttributesTheSchemaAllowsAndFollowsTheFilters) {
+  const std::string dn = AddUser("lister", {{"displayName", {"Lister One"}}, {"otherTelephone", {"1", "2"}}});
+  TAttributesTab* tab = Open(dn);
+  ASSERT_NE(tab, nullptr);
+  std::vector<std::string> names = Listed(*tab);
+  for (const char* name : {"objectClass", "cn", "sAMAccountName", "displayName", "otherTelephone",
+                           "objectSid", "whenCreated", "userAccountControl"})
+    EXPECT_TRUE(Has(names, name)) << name;
+  EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), names.size()) << "each name once";
+  for (const std::string& name : names) EXPECT_NE(window_->Attributes().Find(name), nullptr) << name;
+  EXPECT_TRUE(std::is_sorted(names.begin(), names.end()))
+      << "sorted by attribute: " << fmt::format("{}", fmt::join(names, " "));
+  EXPECT_EQ((*Row(*tab, "displayName"))["value"], nlohmann::ordered_json(Values{"Lister One"}));
+  EXPECT_EQ(tab->ValueText(*Row(*tab, "otherTelephone")), "1; 2");
+  const QString sid = tab->ValueText(*Row(*tab, "objectSid"));
+  EXPECT_TRUE(sid.startsWith("S-1-5-21-")) << sid.toStdString();
+
+  // Attributes the object lacks join with the first filter off.
+  Toggle(*tab, "Action_AttributesShowValues");
+  names = Listed(*tab);
+  ASSERT_TRUE(Has(names, "pager"));
+  EXPECT_EQ(Row(*tab, "pager")->count("value"), 0u);
+  EXPECT_EQ(tab->ValueText(*Row(*tab, "pager")), "");
+
+  // Mandatory only: objectSid comes from the user's system auxiliary class.
+  Toggle(*tab, "Action_AttributesShowValues");
+  Toggle(*tab, "Action_AttributesOptional");
+  names = Listed(*tab);
+  EXPECT_TRUE(Has(names, "objectSid"));
+  EXPECT_TRUE(Has(names, "objectClass"));
+  EXPECT_FALSE(Has(names, "displayName"));
+  Toggle(*tab, "Action_AttributesMandatory");
+  EXPECT_TRUE(Listed(*tab).empty());
+
+  // Without the schema the object's own attributes are listed, whatever the filters.
+  TAttributesTab bare(*window_, [] { return nullptr; });
+  bare.UpdatePanelAttributes();
+  EXPECT_EQ(static_cast<int>(bare.Grid().Data().size()), window_->Attributes().Count());
+}
+
+TEST_F(AttributesTabDcTest, AnOrganizationalUnitListsItsValuesAndTheTabIsShown) {
+  TAttributesTab* tab = Open(ouDN);
+  ASSERT_NE(tab, nullptr);
+  const std::string name = ouDN.substr(3, ouDN.find(',') - 3);
+  EXPECT_EQ(tab->ValueText(*Row(*tab, "ou")).toStdString(), name);
+  EXPECT_EQ(tab->ValueText(*Row(*tab, "objectClass")), "top; organizationalUnit");
+  EXPECT_TRUE(Has(Listed(*tab), "objectGUID"));
+  EXPECT_FALSE(Has(Listed(*tab), "displayName"));
+
+  window_->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window_));
+  EXPECT_FALSE(Shot(*window_, "properties_attributes_tab_ou").isEmpty());
+  // The filter menu pops up under its button, with the hidden items hidden.
+  tab->ui().BitBtn_AttributesFilter->click();
+  QMenu& menu = tab->FilterMenu();
+  ASSERT_TRUE(menu.isVisible());
+  EXPECT_EQ(menu.pos(), tab->ui().BitBtn_AttributesFilter->mapToGlobal(
+                            tab->ui().BitBtn_AttributesFilter->rect().bottomLeft()));
+  QStringList shown;
+  for (QAction* action : menu.actions())
+    if (action->isVisible() && !action->isSeparator()) shown << action->text();
+  EXPECT_EQ(shown, (QStringList{"Show only attributes that have values", "Show attributes:", "Mandatory",
+                                "Optional"}));
+  EXPECT_FALSE(test::SaveWindowShot(menu, "properties_attributes_filter_menu").isEmpty());
+  menu.close();
+}
+
+// Each common syntax, single- and multi-valued: typed in the editor, kept
+// pending (bold italic), applied and read back from the directory.
+TEST_F(AttributesTabDcTest, EditsEachSyntaxAppliesAndReadsBack) {
+  const std::string dn = AddUser("editor", {{"otherTelephone", {"1"}}});
+  TAttributesTab* tab = Open(dn);
+  ASSERT_NE(tab, nullptr);
+  Toggle(*tab, "Action_AttributesShowValues");  // list absent attributes too
+
+  const struct {
+    const char* name;
+    QStringList typed;  // one text for a single-valued attribute, else the values added
+    Values stored;
+  } edits[] = {
+      {"displayName", {"Zoë Editor"}, {"Zoë Editor"}},
+      {"countryCode", {"56"}, {"56"}},
+      {"showInAdvancedViewOnly", {"true"}, {"TRUE"}},
+      {"accountExpires", {"2030-01-01"}, {"135379296000000000"}},
+      {"msTSExpireDate", {"2030-02-03T04:05:06"}, {"20300203040506.0Z"}},
+      {"manager", {QString::fromStdString(dc.adminDn)}, {dc.adminDn}},
+      {"thumbnailPhoto", {"00ff10"}, {std::string("\x00\xff\x10", 3)}},
+      {"otherTelephone", {"555 0100"}, {"1", "555 0100"}},
+      {"x121Address", {"123", "456"}, {"123", "456"}},
+      {"seeAlso", {QString::fromStdString(ouDN)}, {ouDN}},
+      {"jpegPhoto", {"0102", "ff"}, {"\x01\x02", "\xff"}},
+  };
+  for (const auto& edit : edits)
+    Modify(*tab, edit.name, [&](TVisAttributeEditor& editor) { Enter(editor, edit.typed); });
+  EXPECT_TRUE(boxes_.shown.empty()) << boxes_.shown[0].text;
+  for (const auto& edit : edits)
+    EXPECT_EQ(tab->ValueLook(*Row(*tab, edit.name)), TLook::vlChanged) << edit.name;
+  EXPECT_EQ(tab->ValueText(*Row(*tab, "otherTelephone")), "1; 555 0100");
+  EXPECT_EQ(tab->ValueText(*Row(*tab, "accountExpires")), "2030-01-01");
+
+  window_->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window_));
+  EXPECT_FALSE(Shot(*window_, "properties_attributes_tab_pending").isEmpty());
+
+  ASSERT_TRUE(window_->Apply());
+  for (const auto& edit : edits) EXPECT_EQ(ReadBack(dn, edit.name), edit.stored) << edit.name;
+}
+
+TEST_F(AttributesTabDcTest, BadInputIsRefusedAndNothingIsSent) {
+  const std::string dn = AddUser("refused", {{"countryCode", {"250"}}});
+  TAttributesTab* tab = Open(dn);
+  ASSERT_NE(tab, nullptr);
+  Toggle(*tab, "Action_AttributesShowValues");
+  Modify(*tab, "countryCode", [&](TVisAttributeEditor& editor) {
+    SetSingle(editor, "70000");
+    EXPECT_TRUE(editor.isVisible()) << "the editor stays open";
+    EXPECT_FALSE(Shot(editor, "attribute_editor_single").isEmpty());
+    editor.ui().BitBtn_Cancel->click();
+  });
+  Modify(*tab, "x121Address", [&](TVisAttributeEditor& editor) { AddToList(editor, {"12a"}); });
+  ASSERT_EQ(boxes_.shown.size(), 2u);
+  EXPECT_EQ(boxes_.shown[0].title, "Invalid value");
+  EXPECT_EQ(boxes_.shown[0].text,
+            "\"70000\" is not a valid value for countryCode: it must be a whole number from 0 to 65535.");
+  EXPECT_EQ(boxes_.shown[1].text,
+            "\"12a\" is not a valid value for x121Address: it must be digits and spaces only.");
+  EXPECT_TRUE(window_->Diff().IsEmpty());
+  EXPECT_FALSE(window_->ui().Btn_BottomApply->isEnabled());
+  EXPECT_EQ(ReadBack(dn, "countryCode"), (Values{"250"}));
+  EXPECT_TRUE(ReadBack(dn, "x121Address").empty());
+}
+
+TEST_F(AttributesTabDcTest, PendingValuesAreShownAndMarked) {
+  Values eleven;
+  for (int i = 1; i <= 11; ++i) eleven.push_back(fmt::format("{:02}", i));
+  const Values ten(eleven.begin(), eleven.end() - 1);
+  const std::string dn = AddUser("pending", {{"otherTelephone", eleven}, {"otherPager", ten}});
+  TAttributesTab* tab = Open(dn);
+  ASSERT_NE(tab, nullptr);
+  EXPECT_EQ(tab->ValueText(*Row(*tab, "otherTelephone")), "01; range=0-11");
+  EXPECT_EQ(tab->ValueText(*Row(*tab, "otherPager")), "01; 02; 03; 04; 05; 06; 07; 08; 09; 10");
+
+  // Values shown in another form than stored, confirmed unchanged.
+  for (const char* name :
+       {"objectSid", "objectGUID", "whenCreated", "accountExpires", "nTSecurityDescriptor"})
+    Modify(*tab, name, [](TVisAttributeEditor& editor) { editor.ui().BitBtn_OK->click(); });
+  EXPECT_TRUE(window_->Diff().IsEmpty());
+
+  // Every value removed: a pending deletion, drawn struck out.
+  Modify(*tab, "otherPager", [](TVisAttributeEditor& editor) {
+    while (editor.ui().ListBox_StringList->count() > 0) {
+      editor.ui().ListBox_StringList->item(0)->setSelected(true);
+      editor.ui().BitBtn_Delete->click();
+    }
+    editor.ui().BitBtn_OK->click();
+  });
+  EXPECT_EQ(tab->ValueLook(*Row(*tab, "otherPager")), TLook::vlDeleted);
+  EXPECT_EQ(tab->ValueText(*Row(*tab, "otherPager")), "01; 02; 03; 04; 05; 06; 07; 08; 09; 10");
+
+  // An absent attribute given a value shows it; with the first filter back
+  // on its row goes, the addition staying pending.
+  Toggle(*tab, "Action_AttributesShowValues");
+  Modify(*tab, "pager", [](TVisAttributeEditor& editor) { Enter(editor, {"7"}); });
+  EXPECT_EQ(tab->ValueText(*Row(*tab, "pager")), "7");
+  EXPECT_EQ(tab->ValueLook(*Row(*tab, "pager")), TLook::vlChanged);
+  Toggle(*tab, "Action_AttributesShowValues");
+  EXPECT_EQ(Row(*tab, "pager"), nullptr);
+  ASSERT_NE(window_->Diff().Get(nullptr, "pager"), nullptr);
+
+  ASSERT_TRUE(window_->Apply());
+  EXPECT_TRUE(ReadBack(dn, "otherPager").empty());
+  EXPECT_EQ(ReadBack(dn, "pager"), (Values{"7"}));
+  EXPECT_EQ(ReadBack(dn, "otherTelephone"), eleven);
+}
+
+}  // namespace
+}  // namespace quarn
