@@ -334,11 +334,13 @@ void TKivGridHeaderPopupMenu::RestoreColumnsClick(TKivGridHeaderMenuItem&, bool)
   Grid()->RestoreSettings();
 }
 
-// Afterwards the focus goes to the column now at the same index, else to the
-// last visible column.
+// Filters on the removed column no longer apply: the rows they hid come
+// back. Afterwards the focus goes to the column now at the same index, else
+// to the last visible column.
 void TKivGridHeaderPopupMenu::RemoveColumnClick(TKivGridHeaderMenuItem& aItem, bool) {
   TKivGrid& grid = *Grid();
   grid.Columns().Delete(aItem.Tag);
+  grid.FilterOptions().ApplyFilters();
   const TKivGridColumn* target = grid.FindColumnByIndex(aItem.Tag);
   TKivGridHeader& header = grid.Header();
   for (int position = header.count(); target == nullptr && position-- > 0;) {

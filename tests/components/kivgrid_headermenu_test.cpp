@@ -329,10 +329,14 @@ TEST_F(KivGridHeaderMenuTest, CustomColumnsAreRemovedAndDefaultsRestored) {
   FGrid->AddColumn("phone");
   FGrid->SetFocusedRow(&FGrid->Data()[0]);
   FGrid->SetFocusedColumnObject(FGrid->FindColumnByPropertyName("phone"));
+  Options().Filters() = TKivDoc::parse(R"([{"field":"mail","value":"?*"}])");
+  Options().ApplyFilters();
+  EXPECT_EQ(Column(0), Texts{});  // no row has a mail
   EXPECT_EQ(Items(*Find(OpenMenu(0), "Remove custom column").menu()),
-            (Texts{"mail (mail)", "phone (phone)"}));
-  Choose(0, {"Remove custom column", "mail (mail)"});
+            (Texts{"mail ↓ (mail)", "phone (phone)"}));
+  Choose(0, {"Remove custom column", "mail ↓ (mail)"});
   EXPECT_EQ(FGrid->FindColumnByPropertyName("mail"), nullptr);
+  EXPECT_EQ(Column(0).size(), 7u);  // its filter no longer hides rows
   EXPECT_EQ(FGrid->GetFocusedColumnObject(), FGrid->FindColumnByPropertyName("phone"));  // now at index 2
   Choose(0, {"Remove custom column", "phone (phone)"});
   EXPECT_EQ(FGrid->Columns().Count(), 2);
