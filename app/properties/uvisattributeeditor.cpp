@@ -70,6 +70,7 @@ void TVisAttributeEditor::EditString() {
   if (schema_.isSingleValued == "TRUE") {
     ui_->Panel_EditString->show();
     ui_->Edit_String->setText(Shown(attribute_.GetReadable(0)));
+    resize(width(), minimumSizeHint().height());  // one line needs no list's height
   } else if (schema_.isSingleValued == "FALSE") {
     ui_->Panel_EditStringList->show();
     for (int i = 0; i < attribute_.Count(); ++i) {
