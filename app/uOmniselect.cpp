@@ -1,0 +1,272 @@
+#include "app/uOmniselect.h"
+
+#include <QMenu>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QToolButton>
+#include <algorithm>
+
+#include "app/consoleimages.h"
+#include "app/gridimagedelegate.h"
+#include "app/properties/action_button.h"
+#include "app/uVisMain.h"
+#include "app/waitcursor.h"
+#include "components/kiv.ui.grid.h"
+#include "components/kiv.ui.grid.node.h"
+#include "directory/console_helpers.h"
+#include "directory/console_log.h"
+#include "directory/console_ui.h"
+#include "directory/ldap_client.h"
+#include "directory/ldap_documents.h"
+#include "directory/ldap_error_message.h"
+#include "directory/ldap_filter.h"
+#include "directory/ldap_paging_scope.h"
+#include "directory/messages.h"
+#include "ui_uOmniselect.h"
+
+using namespace quarn;
+
+namespace {
+
+const std::vector<std::string> kAttributes = {"name", "objectClass", "description", "distinguishedName"};
+constexpr const char* kDN = "distinguishedName";
+
+// Page size and page count of a refresh: the view options of the main
+// window; without one, pages of the usual size with no page limit.
+struct TPaging {
+  int size = 1000;
+  int pages = 0;
+};
+
+TPaging PagingOptions() {
+  if (!VisMain) return {};
+  return {VisMain->Options().SearchPageSize(), VisMain->Options().SearchPageNumber()};
+}
+
+// A plain identifier as it is; anything else with every filter character
+// escaped, so that typed wildcards are searched for literally.
+std::string Escaped(std::string_view value) {
+  std::string escaped;
+  return LdapEscapeName(value, escaped) ? escaped : LdapEscapeFilterValue(value);
+}
+
+std::string FirstValue(const TLdapResult& entry, const char* name) {
+  const TLdapAttribute* attribute = entry.Find(name);
+  return attribute && attribute->Count() > 0 ? attribute->GetReadable(0) : std::string();
+}
+
+// name, description, objectClass (a text for one class, else an array),
+// distinguishedName and the canonical path of the object as folder.
+TDocVariantData RowOf(const TLdapResult& entry) {
+  TDocVariantData row = TDocVariantData::object();
+  row["name"] = FirstValue(entry, "name");
+  row["description"] = FirstValue(entry, "description");
+  const TLdapAttribute* classes = entry.Find("objectClass");
+  const std::vector<std::string> values = classes ? classes->GetAllReadable() : std::vector<std::string>();
+  row["objectClass"] = values.size() == 1 ? TDocVariantData(values.front()) : TDocVariantData(values);
+  std::string dn = FirstValue(entry, kDN);
+  if (dn.empty()) dn = entry.ObjectName;
+  row[kDN] = dn;
+  row["folder"] = DNToCN(dn, true);
+  return row;
+}
+
+std::string RowDN(const TDocVariantData* row) {
+  if (!row || !row->is_object()) return {};
+  const auto found = row->find(kDN);
+  return found != row->end() && found->is_string() ? found->get<std::string>() : std::string();
+}
+
+// The icon of the row's most specific class; none without an array of classes.
+QIcon ClassIcon(const TDocVariantData* row) {
+  if (!row || !row->is_object()) return {};
+  const auto classes = row->find("objectClass");
+  if (classes == row->end() || !classes->is_array() || classes->empty() || !classes->back().is_string())
+    return {};
+  return ImageList1Icon(ObjectClassToImageIndex(classes->back().get<std::string>()));
+}
+
+// Puts the client's search scope back when a refresh ends.
+class TScopeRestore {
+ public:
+  explicit TScopeRestore(TLdapClient& client) : client_(client), saved_(client.SearchScope) {}
+  ~TScopeRestore() { client_.SearchScope = saved_; }
+  TScopeRestore(const TScopeRestore&) = delete;
+  TScopeRestore& operator=(const TScopeRestore&) = delete;
+
+ private:
+  TLdapClient& client_;
+  TLdapSearchScope saved_;
+};
+
+}  // namespace
+
+TVisOmniselect::TVisOmniselect(QWidget* owner, TLdapClient& client, std::vector<std::string> objectClasses,
+                               std::string baseDN, bool multiSelect, std::string filter)
+    : QDialog(owner),
+      ui_(std::make_unique<Ui::TVisOmniselect>()),
+      client_(client),
+      baseDN_(std::move(baseDN)),
+      filter_(std::move(filter)) {
+  ui_->setupUi(this);
+  SetUpGrid();
+  ui_->KivGrid_Items->setSelectionMode(multiSelect ? QAbstractItemView::ExtendedSelection
+                                                   : QAbstractItemView::SingleSelection);
+  FillClassMenu(objectClasses);
+  ui_->SearchEdit_List->OnSearch = [this](TKivSearchEdit&, const QString&) { ListRefresh(); };
+  LinkButtonToAction(*ui_->Button_OK, *ui_->Action_OK);
+  connect(ui_->Action_OK, &QAction::triggered, this, &QDialog::accept);
+  connect(ui_->Button_Cancel, &QPushButton::clicked, this, &QDialog::reject);
+  UpdateActions();
+}
+
+TVisOmniselect::~TVisOmniselect() = default;
+
+void TVisOmniselect::SetUpGrid() {
+  TKivGrid& grid = *ui_->KivGrid_Items;
+  grid.AddColumn("name", "Name", 180)->ReadOnly = true;
+  grid.AddColumn("description", "Description", 140)->ReadOnly = true;
+  grid.AddColumn("folder", "Folder", 260)->ReadOnly = true;
+  grid.setSelectionBehavior(QAbstractItemView::SelectRows);
+  // The name shows the icon of the most specific class.
+  auto* images = new TGridImageDelegate(
+      grid.itemDelegate(),
+      [&grid](const QModelIndex& index) {
+        return ClassIcon(grid.GetNodeAsPDocVariantData(grid.NodeOf(index), false));
+      },
+      &grid);
+  grid.setItemDelegateForColumn(0, images);
+  connect(grid.selectionModel(), &QItemSelectionModel::selectionChanged, this,
+          &TVisOmniselect::UpdateActions);
+}
+
+void TVisOmniselect::FillClassMenu(const std::vector<std::string>& objectClasses) {
+  classMenu_ = new QMenu(this);
+  classMenu_->setObjectName("PopupMenu_objList");
+  for (const std::string& objectClass : objectClasses) {
+    QAction* item = classMenu_->addAction(ImageList1Icon(ObjectClassToImageIndex(objectClass)),
+                                          QString::fromStdString(objectClass));
+    item->setCheckable(true);
+    item->setChecked(true);
+    connect(item, &QAction::triggered, this, &TVisOmniselect::ListRefresh);
+  }
+  attributesButton_ = new QToolButton(ui_->ToolBar_Attributes);
+  attributesButton_->setObjectName("ToolButton_AttributesList");
+  attributesButton_->setText("Search selection");
+  attributesButton_->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  attributesButton_->setPopupMode(QToolButton::MenuButtonPopup);
+  attributesButton_->setMenu(classMenu_);
+  ui_->ToolBar_Attributes->addWidget(attributesButton_);
+  connect(attributesButton_, &QToolButton::clicked, this, &TVisOmniselect::ShowClassMenu);
+}
+
+void TVisOmniselect::ShowClassMenu() {
+  classMenu_->popup(attributesButton_->mapToGlobal(QPoint(0, attributesButton_->height())));
+}
+
+void TVisOmniselect::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (event->spontaneous()) return;
+  // One width for both buttons.
+  const int width = std::max(ui_->Button_OK->sizeHint().width(), ui_->Button_Cancel->sizeHint().width());
+  ui_->Button_OK->setMinimumWidth(width);
+  ui_->Button_Cancel->setMinimumWidth(width);
+  ListRefresh();
+}
+
+void TVisOmniselect::UpdateActions() {
+  ui_->Action_OK->setEnabled(ui_->KivGrid_Items->selectionModel()->hasSelection());
+}
+
+std::vector<std::string> TVisOmniselect::CheckedClasses() const {
+  std::vector<std::string> classes;
+  for (const QAction* item : classMenu_->actions())
+    if (item->isChecked()) classes.push_back(item->text().toStdString());
+  return classes;
+}
+
+std::vector<std::string> TVisOmniselect::GetSelectedObjects() const {
+  std::vector<std::string> dns;
+  for (const TDocVariantData* row : ui_->KivGrid_Items->SelectedObjects()) dns.push_back(RowDN(row));
+  return dns;
+}
+
+std::string TVisOmniselect::BuildFilter(const std::string& text, const std::vector<std::string>& keptDNs,
+                                        const std::vector<std::string>& classes,
+                                        const std::string& fragment) {
+  std::string names;
+  if (!text.empty()) {
+    const std::string e = Escaped(text);
+    for (const char* attribute : {"sAMAccountName", "name"}) {
+      const std::string a = attribute;
+      names += "(" + a + "=*" + e + "*)(" + a + "=" + e + ")(" + a + "=*" + e + ")(" + a + "=" + e + "*)";
+    }
+  }
+  std::string kept;
+  for (const std::string& dn : keptDNs) kept += "(distinguishedName=" + Escaped(dn) + ")";
+  std::string classTerms;
+  for (const std::string& objectClass : classes)
+    classTerms += objectClass == "user" ? "(&(objectCategory=user)(objectClass=user))"
+                                        : "(objectClass=" + Escaped(objectClass) + ")";
+  std::string filter;
+  if (!classTerms.empty()) filter = "(|" + classTerms + ")";
+  if (!names.empty()) filter = "(&(|" + names + ")" + filter + ")";
+  // Without any other term every object matches, the chosen ones included.
+  if (!kept.empty() && !filter.empty()) filter = "(|" + kept + filter + ")";
+  if (!fragment.empty()) filter = "(&" + fragment + filter + ")";
+  return filter;
+}
+
+void TVisOmniselect::ListRefresh() {
+  const std::vector<std::string> kept = GetSelectedObjects();
+  const std::string filter =
+      BuildFilter(ui_->SearchEdit_List->currentText().toStdString(), kept, CheckedClasses(), filter_);
+  if (LoadRows(filter)) Reselect(kept);
+  UpdateActions();
+}
+
+bool TVisOmniselect::LoadRows(const std::string& filter) {
+  TKivGrid& grid = *ui_->KivGrid_Items;
+  const TWaitCursor wait;
+  bool ok = true;
+  try {
+    const std::string base = client_.DefaultDN(baseDN_);
+    const TPaging paging = PagingOptions();
+    const TScopeRestore scope(client_);
+    const TSearchPagingScope pagingScope(client_, paging.size);
+    grid.Clear();
+    client_.SearchScope = lssWholeSubtree;
+    int pages = paging.pages;
+    do {
+      if (!client_.Search(base, false, filter, kAttributes)) {
+        LdapErrorMessage(client_, ConsoleLog());
+        ok = false;
+        break;
+      }
+      for (int i = 0; i < client_.SearchResult.Count(); ++i)
+        grid.Data().push_back(RowOf(client_.SearchResult.Items(i)));
+      --pages;
+    } while (!client_.SearchCookie.empty() && pages != 0);
+  } catch (const ELdap& error) {
+    // A filter the caller's fragment made invalid.
+    ShowErrorBox(Msg(rsTitleLdap), error.what());
+    ok = false;
+  }
+  grid.LoadData();
+  return ok;
+}
+
+void TVisOmniselect::Reselect(const std::vector<std::string>& dns) {
+  TKivGrid& grid = *ui_->KivGrid_Items;
+  QItemSelectionModel& selection = *grid.selectionModel();
+  selection.clear();
+  for (const std::string& dn : dns)
+    for (TKivNode* node : grid.GetNodesBy(std::string(kDN), dn))
+      selection.select(grid.IndexOf(node), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  const std::vector<TDocVariantData*> selected = grid.SelectedObjects();
+  if (selected.empty()) return;
+  for (TKivNode* node : grid.GetNodesBy(std::string(kDN), RowDN(selected.front()))) {
+    selection.setCurrentIndex(grid.IndexOf(node), QItemSelectionModel::NoUpdate);
+    break;
+  }
+}
