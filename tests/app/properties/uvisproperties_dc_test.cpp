@@ -23,6 +23,7 @@
 #include "directory/messages.h"
 #include "directory/quarn_ldap_client.h"
 #include "directory/security_descriptor.h"
+#include "tests/app/properties/property_tabs_dc_fixture.h"
 #include "tests/directory/ldap_dc_helpers.h"
 #include "tests/directory/scripted_console.h"
 #include "tests/support/testdc_env.h"
@@ -32,62 +33,20 @@
 namespace quarn {
 namespace {
 
-using Values = std::vector<std::string>;
+using test::Values;
 
-// An administrator's client with the flags the main window sets (owner,
-// group and DACL of descriptors), a fresh organisational unit removed at the
-// end, the list of windows with its menu, and boxes answered by the test.
-class PropertiesDcTest : public ::testing::Test {
+// The property-tab fixture (an administrator's client with the main window's
+// descriptor flags, a fresh unit, the list of windows with its menu, boxes
+// answered by the test) with the window's own plain fields.
+class PropertiesDcTest : public test::PropertyTabsDcTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(test::LoadTestDc(dc_)) << "run this test with scripts/testdc.sh exec";
-    admin_ = Connect(dc_.adminDn, dc_.password);
-    ASSERT_TRUE(admin_->Connected());
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    ou_ = "OU=" + std::string(info->name()) + "-" + std::to_string(getpid()) + "," + dc_.baseDn;
-    Add(ou_, {{"objectClass", {"organizationalUnit"}}});
-    client_ = admin_.get();
-    list_ = std::make_unique<TVisPropertiesList>(nullptr, &menu_, [this] { return client_; });
-  }
-
-  void TearDown() override {
-    list_.reset();
-    if (admin_ && admin_->Connected()) admin_->Delete(ou_, true);
-  }
-
-  std::unique_ptr<TQuarnLdapClient> Connect(const std::string& user, const std::string& password) {
-    auto client = test::ConnectAs<TQuarnLdapClient>(dc_, user, password);
-    if (client) client->SearchSDFlags = sdiOwner | sdiGroup | sdiDacl;
-    return client;
-  }
-
-  void Add(const std::string& dn, const std::vector<std::pair<std::string, Values>>& attributes) {
-    TLdapAttributeList list;
-    for (const auto& [name, values] : attributes)
-      for (const std::string& value : values) list.Add(name, value);
-    ASSERT_TRUE(admin_->Add(dn, list)) << dn << ": " << admin_->ResultString();
-  }
-
   std::string AddContact(const std::string& cn, const std::string& attribute = {},
                          const Values& values = {}) {
     const std::string dn = "CN=" + cn + "," + ou_;
-    std::vector<std::pair<std::string, Values>> attributes{{"objectClass", {"contact"}}};
+    test::Attributes attributes{{"objectClass", {"contact"}}};
     if (!values.empty()) attributes.push_back({attribute, values});
     Add(dn, attributes);
     return dn;
-  }
-
-  // The values the directory holds now (none when the attribute is absent).
-  std::optional<Values> ReadBack(const std::string& dn, const std::string& attribute) {
-    const TLdapAttribute* found = admin_->SearchObject(dn, "", attribute);
-    if (!found || found->Count() == 0) return std::nullopt;
-    return found->Values();
-  }
-
-  TVisProperties* Open(const std::string& dn) {
-    const int before = list_->Count();
-    EXPECT_TRUE(list_->Open(dn.substr(3, dn.find(',') - 3), dn));
-    return list_->Count() > before ? list_->Windows(list_->Count() - 1) : nullptr;
   }
 
   // A plain field plugged into the window the way a tab plugs its fields.
@@ -100,28 +59,12 @@ class PropertiesDcTest : public ::testing::Test {
     return *field;
   }
 
-  static void Type(QLineEdit& edit, const QString& text) {
-    edit.selectAll();
-    if (text.isEmpty())
-      QTest::keyClick(&edit, Qt::Key_Delete);
-    else
-      QTest::keyClicks(&edit, text);
-  }
-
   static bool Pending(TVisProperties& window) {
     return !window.Diff().IsEmpty() && window.ui().Btn_BottomApply->isEnabled() &&
            window.ui().Btn_BottomOK->isEnabled();
   }
 
   static void ProcessDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
-
-  test::TestDc dc_;
-  std::unique_ptr<TQuarnLdapClient> admin_;
-  TQuarnLdapClient* client_ = nullptr;  // the client the windows use
-  std::string ou_;
-  QMenu menu_;
-  std::unique_ptr<TVisPropertiesList> list_;
-  test::ScriptedConsoleUi boxes_;
 };
 
 TEST_F(PropertiesDcTest, AFreshWindowHasNothingPendingAndOpeningItAgainFocusesIt) {
