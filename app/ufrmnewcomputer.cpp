@@ -1,0 +1,164 @@
+#include "app/ufrmnewcomputer.h"
+
+#include <QPushButton>
+#include <array>
+#include <cctype>
+#include <string_view>
+
+#include "app/uOmniselect.h"
+#include "directory/acl_order.h"
+#include "directory/console_ui.h"
+#include "directory/guid.h"
+#include "directory/ldap_attribute.h"
+#include "directory/ldap_attribute_flags.h"
+#include "directory/ldap_client.h"
+#include "directory/ldap_error_message.h"
+#include "directory/openssl_lib.h"
+#include "directory/security_descriptor.h"
+#include "directory/spiutf8.h"
+#include "ui_ufrmnewcomputer.h"
+#include "ui_uvisnewobject.h"
+
+using namespace quarn;
+
+namespace {
+
+constexpr int kComputerImage = 17;  // the console's computer image
+constexpr std::size_t kPasswordLength = 16;
+
+// The entries that let the chosen trustee join the computer to the domain.
+struct TJoinAce {
+  TSecAceType type;
+  TSecAccessMask mask;
+  TAdsKnownAttribute objectType;
+  TAdsKnownAttribute inheritedObjectType;
+};
+
+constexpr TJoinAce kJoinAces[] = {
+    {TSecAceType::satAccessAllowed, 0x301D4, TAdsKnownAttribute::kaNull, TAdsKnownAttribute::kaNull},
+    {TSecAceType::satObjectAccessAllowed, samWriteProp, TAdsKnownAttribute::kaUserAccountRestrictions,
+     TAdsKnownAttribute::kaNull},
+    {TSecAceType::satObjectAccessAllowed, samSelfWrite, TAdsKnownAttribute::kaDnsHostName,
+     TAdsKnownAttribute::kaNull},
+    {TSecAceType::satObjectAccessAllowed, samSelfWrite, TAdsKnownAttribute::kaServicePrincipalName,
+     TAdsKnownAttribute::kaNull},
+    {TSecAceType::satObjectAccessAllowed, samWriteProp, TAdsKnownAttribute::kaSamAccountName,
+     TAdsKnownAttribute::kaComputer},
+    {TSecAceType::satObjectAccessAllowed, samWriteProp, TAdsKnownAttribute::kaUserLogon,
+     TAdsKnownAttribute::kaComputer},
+    {TSecAceType::satObjectAccessAllowed, samWriteProp, TAdsKnownAttribute::kaDescription,
+     TAdsKnownAttribute::kaComputer},
+    {TSecAceType::satObjectAccessAllowed, samWriteProp, TAdsKnownAttribute::kaDisplayName,
+     TAdsKnownAttribute::kaComputer},
+};
+
+TGuid GuidOf(TAdsKnownAttribute member) {
+  return member == TAdsKnownAttribute::kaNull ? TGuid{} : KnownAttributeUuid(member);
+}
+
+constexpr std::string_view kPasswordAlphabet =
+    "ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz23456789!#%+-=?@_";
+
+bool HasEveryClass(std::string_view password) {
+  bool upper = false, lower = false, digit = false, other = false;
+  for (char c : password) {
+    upper |= c >= 'A' && c <= 'Z';
+    lower |= c >= 'a' && c <= 'z';
+    digit |= c >= '0' && c <= '9';
+    other |= !std::isalnum(static_cast<unsigned char>(c));
+  }
+  return upper && lower && digit && other;
+}
+
+}  // namespace
+
+TFrmNewComputer::TFrmNewComputer(TVisNewObject& host)
+    : TFrmNewObject(host, rsNewObjectTitleComputer, kComputerImage),
+      ui_(std::make_unique<Ui::TFrmNewComputer>()) {
+  ui_->setupUi(this);
+  UseSinglePage();
+  connect(ui_->Edit_ComputerName, &QLineEdit::textChanged, this,
+          [this](const QString& text) { ui_->Edit_ComputerName2000->setText(AsciiUpper(text)); });
+  connect(ui_->BitBtn_ChangeUserOrGroup, &QPushButton::clicked, this,
+          &TFrmNewComputer::BitBtn_ChangeUserOrGroupClick);
+  UpdateOnChange({ui_->Edit_ComputerName, ui_->Edit_ComputerName2000});
+  connect(Action_Next, &QAction::triggered, this, &TFrmNewComputer::Action_NextExecute);
+  UpdateActions();
+}
+
+TFrmNewComputer::~TFrmNewComputer() = default;
+
+void TFrmNewComputer::UpdateActions() {
+  const bool enabled =
+      !ui_->Edit_ComputerName->text().isEmpty() && !ui_->Edit_ComputerName2000->text().isEmpty();
+  Action_Next->setEnabled(enabled);
+  Host().ui().Btn_Next->setDefault(enabled);
+  Host().ui().Btn_Cancel->setDefault(!enabled);
+}
+
+void TFrmNewComputer::BitBtn_ChangeUserOrGroupClick() {
+  TVisOmniselect picker(&Host(), Ldap(), {"user", "group"}, Host().BaseDN, false);
+  picker.setWindowTitle(QString::fromStdString(Msg(rsTitleSelectOwner)));
+  if (picker.exec() != QDialog::Accepted) return;
+  const std::vector<std::string> chosen = picker.GetSelectedObjects();
+  if (chosen.empty()) return;
+  const TLdapAttribute* sid = Ldap().SearchObject(chosen.front(), "", "objectSid");
+  if (!sid || sid->Count() == 0) {
+    LdapErrorMessage(Ldap());
+    return;
+  }
+  joinSid_ = sid->Values().front();
+  ui_->Edit_UserOrGroup->setText(QString::fromStdString(chosen.front()));
+}
+
+std::string TFrmNewComputer::RandomPassword() {
+  const TOpenSslApi* ssl = OpenSsl();
+  if (!ssl || !ssl->RAND_bytes) return {};
+  std::string password;
+  while (password.size() < kPasswordLength || !HasEveryClass(password)) {
+    if (password.size() >= kPasswordLength) WipeString(password);
+    password.clear();
+    std::array<unsigned char, 64> random{};
+    if (ssl->RAND_bytes(random.data(), static_cast<int>(random.size())) != 1) return {};
+    // Bytes beyond the largest multiple of the alphabet's size are dropped,
+    // so that every character is equally likely.
+    const unsigned limit = 256 - 256 % kPasswordAlphabet.size();
+    for (unsigned char byte : random)
+      if (byte < limit && password.size() < kPasswordLength)
+        password += kPasswordAlphabet[byte % kPasswordAlphabet.size()];
+    WipeBytes(random.data(), random.size());
+  }
+  return password;
+}
+
+void TFrmNewComputer::Action_NextExecute() {
+  TLdapAttributeList attributes;
+  TLdapAttribute& classes = attributes.Add("objectClass");
+  for (const char* name : {"top", "person", "organizationalPerson", "user", "computer"}) classes.Add(name);
+  const QString account = ui_->Edit_ComputerName2000->text();
+  if (!account.isEmpty()) attributes.Add("sAMAccountName", Utf8(account) + "$");
+  attributes.SetUserAccountControl(TUserAccountControls{uacPasswordNotRequired, uacWorkstationTrusted});
+  std::string text = ui_->CheckBox_AssignComputer->isChecked() ? Utf8(AsciiLower(account)) : RandomPassword();
+  if (text.empty()) {
+    ShowErrorBox(Msg(rsTitleLdap), "No random password: the cryptographic generator is missing.");
+    return;
+  }
+  SpiUtf8 password(text);
+  WipeString(text);
+  attributes.AddUnicodePwd(password);
+  const std::string dn = NewDN("CN", ui_->Edit_ComputerName->text());
+  if (!AddEntry(dn, attributes)) return;
+  if (!joinSid_.empty() && !GrantJoin(dn)) return;
+  Finish();
+}
+
+bool TFrmNewComputer::GrantJoin(const std::string& dn) {
+  TSecurityDescriptor sd;
+  if (!ReadDescriptor(dn, sd)) return false;
+  for (const TJoinAce& join : kJoinAces) {
+    TSecAce* ace = SecDescAddAce(sd, GuidOf(join.objectType), joinSid_, join.type, join.mask);
+    if (ace) ace->inh = GuidOf(join.inheritedObjectType);
+  }
+  OrderAcl(Ldap(), dn, Host().BaseDN, sd.dacl);
+  return WriteDescriptor(dn, sd);
+}

@@ -1,0 +1,45 @@
+#include "app/ufrmnewcontact.h"
+
+#include "directory/ldap_attribute.h"
+#include "ui_ufrmnewcontact.h"
+
+using namespace quarn;
+
+TFrmNewContact::TFrmNewContact(TVisNewObject& host)
+    : TFrmNewObject(host, rsNewObjectTitleContact, -1), ui_(std::make_unique<Ui::TFrmNewContact>()) {
+  ui_->setupUi(this);
+  UseSinglePage();
+  for (QLineEdit* edit : {ui_->Edit_FirstName, ui_->Edit_LastName})
+    connect(edit, &QLineEdit::textEdited, this, &TFrmNewContact::ContactChange);
+  UpdateOnChange({ui_->Edit_FullName});
+  connect(Action_Next, &QAction::triggered, this, &TFrmNewContact::Action_NextExecute);
+  UpdateActions();
+}
+
+TFrmNewContact::~TFrmNewContact() = default;
+
+void TFrmNewContact::UpdateActions() {
+  Action_Next->setEnabled(!ui_->Edit_FullName->text().isEmpty());
+}
+
+void TFrmNewContact::ContactChange() {
+  const QString first = ui_->Edit_FirstName->text();
+  const QString last = ui_->Edit_LastName->text();
+  const QString initials = AsciiUpper(first.left(1) + last.left(1));
+  ui_->Edit_Initial->setText(initials);
+  ui_->Edit_FullName->setText(JoinNonEmpty({first, initials.isEmpty() ? initials : initials + ".", last}));
+  ui_->Edit_DisplayName->setText(JoinNonEmpty({first, last}));
+}
+
+void TFrmNewContact::Action_NextExecute() {
+  TLdapAttributeList attributes;
+  TLdapAttribute& classes = attributes.Add("objectClass");
+  for (const char* name : {"top", "person", "organizationalPerson", "contact"}) classes.Add(name);
+  const std::pair<const char*, QLineEdit*> values[] = {{"givenName", ui_->Edit_FirstName},
+                                                       {"sn", ui_->Edit_LastName},
+                                                       {"displayName", ui_->Edit_DisplayName},
+                                                       {"initials", ui_->Edit_Initial}};
+  for (const auto& [name, edit] : values)
+    if (!edit->text().isEmpty()) attributes.Add(name, Utf8(edit->text()));
+  if (AddEntry(NewDN("CN", ui_->Edit_FullName->text()), attributes)) Finish();
+}

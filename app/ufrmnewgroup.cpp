@@ -1,0 +1,45 @@
+#include "app/ufrmnewgroup.h"
+
+#include <cstdint>
+
+#include "directory/ldap_attribute.h"
+#include "ui_ufrmnewgroup.h"
+
+using namespace quarn;
+
+namespace {
+constexpr int kGroupImage = 16;
+constexpr std::uint32_t kSecurityEnabled = 0x80000000u;
+}  // namespace
+
+TFrmNewGroup::TFrmNewGroup(TVisNewObject& host)
+    : TFrmNewObject(host, rsNewObjectTitleGroup, kGroupImage), ui_(std::make_unique<Ui::TFrmNewGroup>()) {
+  ui_->setupUi(this);
+  UseSinglePage();
+  connect(ui_->Edit_Name, &QLineEdit::textChanged, ui_->Edit_nETBIOSName, &QLineEdit::setText);
+  UpdateOnChange({ui_->Edit_Name, ui_->Edit_nETBIOSName});
+  connect(Action_Next, &QAction::triggered, this, &TFrmNewGroup::Action_NextExecute);
+  UpdateActions();
+}
+
+TFrmNewGroup::~TFrmNewGroup() = default;
+
+void TFrmNewGroup::UpdateActions() {
+  Action_Next->setEnabled(!ui_->Edit_Name->text().isEmpty() && !ui_->Edit_nETBIOSName->text().isEmpty());
+}
+
+std::string TFrmNewGroup::GroupType() const {
+  std::uint32_t type = ui_->RadioBtn_Local->isChecked() ? 4 : ui_->RadioBtn_Universal->isChecked() ? 8 : 2;
+  if (ui_->RadioBtn_Security->isChecked()) type |= kSecurityEnabled;
+  return std::to_string(static_cast<std::int32_t>(type));
+}
+
+void TFrmNewGroup::Action_NextExecute() {
+  TLdapAttributeList attributes;
+  TLdapAttribute& classes = attributes.Add("objectClass");
+  for (const char* name : {"top", "group"}) classes.Add(name);
+  if (!ui_->Edit_nETBIOSName->text().isEmpty())
+    attributes.Add("sAMAccountName", Utf8(ui_->Edit_nETBIOSName->text()));
+  attributes.Add("groupType", GroupType());
+  if (AddEntry(NewDN("CN", ui_->Edit_Name->text()), attributes)) Finish();
+}

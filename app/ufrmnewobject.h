@@ -1,0 +1,65 @@
+#pragma once
+
+// What the frames of the new-object wizard share: the wizard's buttons
+// bound to the frame's actions, the add request with its error box, and the
+// reading and writing of the new object's security descriptor.
+
+#include <QAction>
+#include <QString>
+#include <QWidget>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/uvisnewobject.h"
+#include "directory/messages.h"
+
+namespace quarn {
+class TLdapAttributeList;
+class TLdapClient;
+struct TSecurityDescriptor;
+}  // namespace quarn
+
+class TFrmNewObject : public QWidget {
+  Q_OBJECT
+
+ public:
+  QAction* Action_Next;
+  QAction* Action_Back;
+
+  // Enables the actions for the current state of the fields.
+  virtual void UpdateActions() = 0;
+
+ protected:
+  // Sets the wizard's caption and header image, and binds its Next button to
+  // Action_Next and its Back button to Action_Back.
+  TFrmNewObject(TVisNewObject& host, quarn::TMessage caption, int image);
+
+  TVisNewObject& Host() const { return host_; }
+  quarn::TLdapClient& Ldap() const { return *host_.Ldap; }
+  // One-page frames: Next reads "OK", Back is hidden.
+  void UseSinglePage();
+  // "<type>=<escaped name>,<container>".
+  std::string NewDN(std::string_view type, const QString& name) const;
+  // Sends the add request; a refusal is shown as "Ldap Add failed".
+  bool AddEntry(const std::string& dn, const quarn::TLdapAttributeList& attributes) const;
+  // Reads the new object's descriptor; a failure is shown in a box.
+  bool ReadDescriptor(const std::string& dn, quarn::TSecurityDescriptor& sd) const;
+  // Replaces the object's DACL with that of `sd`; a refusal is shown.
+  bool WriteDescriptor(const std::string& dn, const quarn::TSecurityDescriptor& sd) const;
+  // Closes the wizard with OK.
+  void Finish() const;
+  // Runs UpdateActions whenever one of the line edits changes.
+  void UpdateOnChange(std::initializer_list<QObject*> edits);
+
+ private:
+  TVisNewObject& host_;
+};
+
+// Text helpers of the frames.
+std::string Utf8(const QString& text);
+// The non-empty parts joined by one blank.
+QString JoinNonEmpty(const std::vector<QString>& parts);
+// ASCII letters changed, every other character kept.
+QString AsciiUpper(const QString& text);
+QString AsciiLower(const QString& text);

@@ -1,0 +1,44 @@
+#include "app/ufrmnewou.h"
+
+#include "directory/accidental_deletion.h"
+#include "directory/ldap_attribute.h"
+#include "ui_ufrmnewou.h"
+
+using namespace quarn;
+
+namespace {
+constexpr int kOuImage = 20;  // the console's organisational-unit image
+}
+
+TFrmNewOU::TFrmNewOU(TVisNewObject& host)
+    : TFrmNewObject(host, rsNewObjectTitleOu, kOuImage), ui_(std::make_unique<Ui::TFrmNewOU>()) {
+  ui_->setupUi(this);
+  UseSinglePage();
+  UpdateOnChange({ui_->Edit_Name});
+  connect(Action_Next, &QAction::triggered, this, &TFrmNewOU::Action_NextExecute);
+  UpdateActions();
+}
+
+TFrmNewOU::~TFrmNewOU() = default;
+
+void TFrmNewOU::UpdateActions() {
+  Action_Next->setEnabled(!ui_->Edit_Name->text().isEmpty());
+}
+
+void TFrmNewOU::Action_NextExecute() {
+  TLdapAttributeList attributes;
+  TLdapAttribute& classes = attributes.Add("objectClass");
+  for (const char* name : {"top", "organizationalUnit"}) classes.Add(name);
+  const std::string dn = NewDN("OU", ui_->Edit_Name->text());
+  if (!AddEntry(dn, attributes)) return;
+  if (ui_->CheckBox_Protected->isChecked() && !Protect(dn)) return;
+  Finish();
+}
+
+// The unit's own descriptor, with the deny entry for Everyone added.
+bool TFrmNewOU::Protect(const std::string& dn) {
+  TSecurityDescriptor sd;
+  if (!ReadDescriptor(dn, sd)) return false;
+  if (!ProtectAgainstAccidentalDeletion(Ldap(), dn, Host().BaseDN, sd, true)) return false;
+  return WriteDescriptor(dn, sd);
+}

@@ -1,0 +1,182 @@
+#include "app/ufrmnewuser.h"
+
+#include <QCheckBox>
+#include <QPalette>
+
+#include "directory/acl_order.h"
+#include "directory/dn.h"
+#include "directory/guid.h"
+#include "directory/ldap_attribute.h"
+#include "directory/ldap_client.h"
+#include "directory/percent_format.h"
+#include "directory/security_descriptor.h"
+#include "directory/sid.h"
+#include "ui_ufrmnewuser.h"
+#include "ui_uvisnewobject.h"
+
+using namespace quarn;
+
+namespace {
+constexpr int kUserImage = 15;
+constexpr unsigned kNormalAccount = 0x200;
+constexpr unsigned kAccountDisabled = 0x2;
+constexpr unsigned kPasswordNeverExpires = 0x10000;
+constexpr TSecAccessMask kControlAccessRight = 0x100;
+
+QString Text(TMessage id) {
+  return QString::fromStdString(Msg(id));
+}
+}  // namespace
+
+TFrmNewUser::TFrmNewUser(TVisNewObject& host)
+    : TFrmNewObject(host, rsNewObjectTitleUser, kUserImage), ui_(std::make_unique<Ui::TFrmNewUser>()) {
+  ui_->setupUi(this);
+  FillDomain();
+  for (QLineEdit* edit : {ui_->Edit_FirstName, ui_->Edit_Initials, ui_->Edit_LastName})
+    connect(edit, &QLineEdit::textEdited, this, &TFrmNewUser::NameChange);
+  connect(ui_->Edit_UserLogon, &QLineEdit::textChanged, this,
+          [this](const QString& text) { ui_->Edit_nETBIOSName->setText(AsciiUpper(text)); });
+  for (QLineEdit* edit : {ui_->Edit_Password, ui_->Edit_Confirm})
+    connect(edit, &QLineEdit::textChanged, this, &TFrmNewUser::PasswordChange);
+  for (QCheckBox* box : {ui_->CheckBox_MustChangePassword, ui_->CheckBox_CannotChangePassword,
+                         ui_->CheckBox_PasswordNeverExpires})
+    connect(box, &QCheckBox::toggled, this, [this, box](bool ticked) { CheckBoxPwdChange(box, ticked); });
+  UpdateOnChange({ui_->Edit_FullName, ui_->Edit_UserLogon, ui_->Edit_nETBIOSName});
+  connect(Action_Next, &QAction::triggered, this, &TFrmNewUser::Action_NextExecute);
+  connect(Action_Back, &QAction::triggered, this, &TFrmNewUser::Action_BackExecute);
+  ShowPage();
+}
+
+TFrmNewUser::~TFrmNewUser() = default;
+
+// The suffix is the domain's DNS name; the pre-Windows 2000 domain its
+// NetBIOS name.
+void TFrmNewUser::FillDomain() {
+  TLdapClient& ldap = Ldap();
+  const std::string domain = DNToCN(ldap.DefaultDN(Host().BaseDN), true);
+  ui_->KivSearchEdit_UserLogonDomain->addItem(QString::fromStdString("@" + domain));
+  ui_->KivSearchEdit_UserLogonDomain->setCurrentIndex(0);
+  ui_->Edit_nETBIOSDomain->setText(QString::fromStdString(ldap.NetbiosDN()) + "\\");
+}
+
+void TFrmNewUser::NameChange() {
+  const QString initials = ui_->Edit_Initials->text();
+  ui_->Edit_FullName->setText(
+      JoinNonEmpty({ui_->Edit_FirstName->text(), initials.isEmpty() ? initials : initials + ".",
+                    ui_->Edit_LastName->text()}));
+}
+
+void TFrmNewUser::PasswordChange() {
+  QPalette palette = ui_->Edit_Password->palette();
+  if (ui_->Edit_Password->text() != ui_->Edit_Confirm->text()) palette.setColor(QPalette::Text, Qt::red);
+  ui_->Edit_Confirm->setPalette(palette);
+}
+
+void TFrmNewUser::CheckBoxPwdChange(QObject* sender, bool ticked) {
+  if (!ticked) return;
+  if (sender == ui_->CheckBox_MustChangePassword) {
+    ui_->CheckBox_CannotChangePassword->setChecked(false);
+    ui_->CheckBox_PasswordNeverExpires->setChecked(false);
+  } else {
+    ui_->CheckBox_MustChangePassword->setChecked(false);
+  }
+}
+
+void TFrmNewUser::UpdateActions() {
+  const int page = Host().Page;
+  const bool last = page >= 2;
+  Action_Next->setText(Text(last ? rsNewObjectBtnOk : rsNewObjectBtnNext));
+  Action_Next->setEnabled(page != 0 || (!ui_->Edit_UserLogon->text().trimmed().isEmpty() &&
+                                        !ui_->Edit_FullName->text().trimmed().isEmpty() &&
+                                        !ui_->Edit_nETBIOSName->text().trimmed().isEmpty()));
+  Action_Back->setEnabled(page != 0);
+}
+
+void TFrmNewUser::Action_NextExecute() {
+  ++Host().Page;
+  if (Host().Page == Host().PageCount) return OkBtn();
+  if (Host().Page == 2) FillResume();
+  ShowPage();
+}
+
+void TFrmNewUser::Action_BackExecute() {
+  Host().Page = std::max(0, Host().Page - 1);
+  ShowPage();
+}
+
+void TFrmNewUser::ShowPage() {
+  const int page = Host().Page;
+  ui_->Panel_Page0->setVisible(page == 0);
+  ui_->Panel_Page1->setVisible(page == 1);
+  ui_->Panel_Page2->setVisible(page == 2);
+  UpdateActions();
+}
+
+void TFrmNewUser::FillResume() {
+  QStringList lines;
+  lines << QString::fromStdString(FormatUtf8(Msg(rsNewUserFullName), Utf8(ui_->Edit_FullName->text())));
+  lines << QString::fromStdString(FormatUtf8(Msg(rsNewUserLogonName), Utf8(ui_->Edit_UserLogon->text())));
+  const std::pair<QCheckBox*, TMessage> options[] = {
+      {ui_->CheckBox_MustChangePassword, rsNewUserChangePassword},
+      {ui_->CheckBox_CannotChangePassword, rsNewUserNoChangePassword},
+      {ui_->CheckBox_PasswordNeverExpires, rsNewUserPasswordNoExpire},
+      {ui_->CheckBox_AccountDisabled, rsNewUserDisabled}};
+  for (const auto& [box, text] : options)
+    if (box->isChecked()) lines << Text(text);
+  ui_->ListBox_Resume->setPlainText(lines.join('\n'));
+}
+
+// A password makes the account a normal, usable one: without the
+// normal-account bit the directory would keep it disabled.
+TLdapAttributeList TFrmNewUser::BuildAttributes() const {
+  TLdapAttributeList attributes;
+  TLdapAttribute& classes = attributes.Add("objectClass");
+  for (const char* name : {"top", "person", "organizationalPerson", "user"}) classes.Add(name);
+  const std::pair<const char*, QLineEdit*> names[] = {{"givenName", ui_->Edit_FirstName},
+                                                      {"sn", ui_->Edit_LastName},
+                                                      {"displayName", ui_->Edit_FullName},
+                                                      {"initials", ui_->Edit_Initials},
+                                                      {"sAMAccountName", ui_->Edit_nETBIOSName}};
+  for (const auto& [name, edit] : names)
+    if (!edit->text().isEmpty()) attributes.Add(name, Utf8(edit->text()));
+  const QString suffix = ui_->KivSearchEdit_UserLogonDomain->currentText();
+  if (!ui_->Edit_UserLogon->text().isEmpty() && !suffix.isEmpty())
+    attributes.Add("userPrincipalName", Utf8(ui_->Edit_UserLogon->text() + suffix));
+  const bool withPassword = !ui_->Edit_Password->text().isEmpty();
+  if (withPassword) {
+    SpiUtf8 password(Utf8(ui_->Edit_Password->text()));
+    attributes.AddUnicodePwd(password);
+  }
+  if (ui_->CheckBox_MustChangePassword->isChecked()) attributes.Add("pwdLastSet", "0");
+  unsigned control = withPassword ? kNormalAccount : 0;
+  if (ui_->CheckBox_PasswordNeverExpires->isChecked()) control |= kPasswordNeverExpires;
+  if (ui_->CheckBox_AccountDisabled->isChecked()) control |= kAccountDisabled;
+  if (control != 0) attributes.Add("userAccountControl", std::to_string(control));
+  return attributes;
+}
+
+std::string TFrmNewUser::UserDN() const {
+  return NewDN("CN", ui_->Edit_FullName->text());
+}
+
+void TFrmNewUser::OkBtn() {
+  --Host().Page;
+  const std::string dn = UserDN();
+  if (!AddEntry(dn, BuildAttributes())) return;
+  if (ui_->CheckBox_CannotChangePassword->isChecked() && !DenyPasswordChange(dn)) return;
+  Finish();
+}
+
+// SELF and Everyone are denied the User-Change-Password right.
+bool TFrmNewUser::DenyPasswordChange(const std::string& dn) {
+  TSecurityDescriptor sd;
+  if (!ReadDescriptor(dn, sd)) return false;
+  const TGuid& right = KnownAttributeUuid(TAdsKnownAttribute::kaUserChangePassword);
+  for (TWellKnownSid trustee : {TWellKnownSid::wksSelf, TWellKnownSid::wksWorld}) {
+    TSecAce* ace = SecDescAddOrUpdateAce(sd, right, KnownRawSid(trustee), TSecAceType::satObjectAccessAllowed,
+                                         kControlAccessRight);
+    if (ace) ace->type = TSecAceType::satObjectAccessDenied;
+  }
+  OrderAcl(Ldap(), dn, Host().BaseDN, sd.dacl);
+  return WriteDescriptor(dn, sd);
+}

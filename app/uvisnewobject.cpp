@@ -1,0 +1,85 @@
+#include "app/uvisnewobject.h"
+
+#include <QPushButton>
+#include <QShowEvent>
+#include <algorithm>
+
+#include "app/consoleimages.h"
+#include "app/ufrmnewcomputer.h"
+#include "app/ufrmnewcontact.h"
+#include "app/ufrmnewgroup.h"
+#include "app/ufrmnewou.h"
+#include "app/ufrmnewsharedfolder.h"
+#include "app/ufrmnewuser.h"
+#include "directory/dn.h"
+#include "ui_uvisnewobject.h"
+
+TVisNewObject::TVisNewObject(QWidget* owner, TNewObjectKind kind, std::string containerDN, std::string baseDN)
+    : QDialog(owner),
+      ContainerDN(std::move(containerDN)),
+      BaseDN(std::move(baseDN)),
+      Kind(kind),
+      ui_(std::make_unique<Ui::TVisNewObject>()) {
+  ui_->setupUi(this);
+  setFixedWidth(424);
+  ui_->Edit_DN->setText(QString::fromStdString(quarn::DNToCN(ContainerDN, true)));
+  ui_->Edit_DN->setCursorPosition(0);
+  connect(ui_->Btn_Cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+TVisNewObject::~TVisNewObject() = default;
+
+bool TVisNewObject::Execute(QWidget* owner, quarn::TLdapClient& client, TNewObjectKind kind,
+                            const std::string& containerDN, const std::string& baseDN) {
+  TVisNewObject wizard(owner, kind, containerDN, baseDN);
+  wizard.PageCount = PagesOf(kind);
+  wizard.Ldap = &client;
+  return wizard.exec() == QDialog::Accepted;
+}
+
+int TVisNewObject::PagesOf(TNewObjectKind kind) {
+  return kind == TNewObjectKind::nokUser ? 3 : 1;
+}
+
+void TVisNewObject::showEvent(QShowEvent* event) {
+  ConstructFrame();
+  UnifyButtonsWidth();
+  QDialog::showEvent(event);
+}
+
+void TVisNewObject::ConstructFrame() {
+  if (frame_) return;
+  switch (Kind) {
+    case TNewObjectKind::nokUser:
+      frame_ = new TFrmNewUser(*this);
+      break;
+    case TNewObjectKind::nokGroup:
+      frame_ = new TFrmNewGroup(*this);
+      break;
+    case TNewObjectKind::nokOU:
+      frame_ = new TFrmNewOU(*this);
+      break;
+    case TNewObjectKind::nokComputer:
+      frame_ = new TFrmNewComputer(*this);
+      break;
+    case TNewObjectKind::nokContact:
+      frame_ = new TFrmNewContact(*this);
+      break;
+    case TNewObjectKind::nokSharedFolder:
+      frame_ = new TFrmNewSharedFolder(*this);
+      break;
+  }
+  if (frame_) ui_->Panel_Frame->layout()->addWidget(frame_);
+}
+
+void TVisNewObject::SetHeaderImage(int index) {
+  const QIcon icon = ImageList1Icon(index);
+  ui_->Image_Object->setPixmap(icon.isNull() ? QPixmap() : icon.pixmap(40, 40));
+}
+
+void TVisNewObject::UnifyButtonsWidth() {
+  QPushButton* buttons[] = {ui_->Btn_Back, ui_->Btn_Next, ui_->Btn_Cancel};
+  int width = 0;
+  for (QPushButton* button : buttons) width = std::max(width, button->sizeHint().width());
+  for (QPushButton* button : buttons) button->setMinimumWidth(width);
+}
