@@ -194,16 +194,16 @@ bool TQuarnTreeView::ReadChildrenPage(quarn::TLdapClient& client, TLdapTreeNode*
   return true;
 }
 
-void TQuarnTreeView::RefreshNodeLdap(quarn::TLdapClient& client, TLdapTreeNode* node) {
-  if (!node) return;
+bool TQuarnTreeView::RefreshNodeLdap(quarn::TLdapClient& client, TLdapTreeNode* node, int pageSize) {
+  if (!node) return false;
   TChildMap remaining;
   for (int i = 0; i < node->childCount(); ++i)
     remaining.emplace(StrLowerAscii(node->ChildNode(i)->DistinguishedName()), node->ChildNode(i));
   {
-    quarn::TSearchPagingScope paging(client, 1000);
+    quarn::TSearchPagingScope paging(client, pageSize);
     client.SearchScope = quarn::lssSingleLevel;
     do {
-      if (!ReadChildrenPage(client, node, remaining)) return;
+      if (!ReadChildrenPage(client, node, remaining)) return false;
     } while (!client.SearchCookie.empty());
   }
   // A deleted node that held the selection hands it to its parent quietly:
@@ -214,6 +214,7 @@ void TQuarnTreeView::RefreshNodeLdap(quarn::TLdapClient& client, TLdapTreeNode* 
     DeleteNode(child);
   }
   holdSignals_ = held;
+  return true;
 }
 
 TLdapTreeNode* TQuarnTreeView::FindIn(TLdapTreeNode* node, std::string_view dn) const {

@@ -42,8 +42,9 @@ class TQuarnTreeView : public QTreeWidget {
   // reloads the selected node's children. Selection signals are held back
   // until the end; NodeChanged is not emitted for the restored selection.
   void RefreshLdap(quarn::TLdapClient& client, std::string_view dn);
-  // Reloads one node's children; a failed search deletes none.
-  void RefreshNodeLdap(quarn::TLdapClient& client, TLdapTreeNode* node);
+  // Reloads one node's children, every page of pageSize entries; a failed
+  // search deletes none and returns false (as does a null node).
+  bool RefreshNodeLdap(quarn::TLdapClient& client, TLdapTreeNode* node, int pageSize = 1000);
   // The first node in tree order whose DN equals `dn` (case-sensitive).
   TLdapTreeNode* Find(std::string_view dn) const;
   bool Select(std::string_view dn);

@@ -1,0 +1,51 @@
+#include "app/passwordreset.h"
+
+#include <string>
+#include <vector>
+
+#include "directory/console_log.h"
+#include "directory/console_ui.h"
+#include "directory/ldap_attribute.h"
+#include "directory/ldap_client.h"
+#include "directory/ldap_error_message.h"
+#include "directory/messages.h"
+
+using namespace quarn;
+
+namespace {
+
+constexpr std::string_view kUnprotected =
+    "The connection is neither encrypted nor sealed: the password is not sent. Connect with TLS or "
+    "Kerberos to reset a password.";
+
+struct TWipedChanges {
+  std::vector<std::string> changes;
+  ~TWipedChanges() {
+    for (std::string& change : changes) WipeString(change);
+  }
+};
+
+}  // namespace
+
+bool PasswordTransportProtected(const TLdapClient& client) {
+  return client.Transmission() == lctEncrypted || client.Settings().AllowUnsafePasswordBind;
+}
+
+bool ApplyPasswordReset(TLdapClient& client, std::string_view dn, std::int64_t control,
+                        const TPasswordReset& reset) {
+  if (!PasswordTransportProtected(client)) {
+    ShowErrorBox(Msg(rsTitleLdap), kUnprotected);
+    return false;
+  }
+  TWipedChanges wiped;
+  if (reset.unlock && (control & kUacLockout))
+    wiped.changes.push_back(
+        TLdapClient::Modifier(lmoReplace, "userAccountControl", std::to_string(control & ~kUacLockout)));
+  std::string encoded = LdapUnicodePwd(reset.password);
+  wiped.changes.push_back(TLdapClient::Modifier(lmoReplace, "unicodePwd", encoded));
+  WipeString(encoded);
+  if (reset.mustChange) wiped.changes.push_back(TLdapClient::Modifier(lmoReplace, "pwdLastSet", "0"));
+  if (client.Modify(dn, wiped.changes)) return true;
+  LdapErrorMessage(client, ConsoleLog());
+  return false;
+}

@@ -1,0 +1,36 @@
+#include "app/uVisTaskResetPassword.h"
+
+#include "app/unifybuttons.h"
+#include "directory/spiutf8.h"
+#include "ui_uVisTaskResetPassword.h"
+
+TVisTaskResetPassword::TVisTaskResetPassword(QWidget* owner)
+    : QDialog(owner), ui_(std::make_unique<Ui::TVisTaskResetPassword>()) {
+  ui_->setupUi(this);
+}
+
+TVisTaskResetPassword::~TVisTaskResetPassword() = default;
+
+void TVisTaskResetPassword::showEvent(QShowEvent* event) {
+  UnifyButtonsWidth({ui_->Btn_Ok, ui_->Btn_Cancel});
+  QDialog::showEvent(event);
+}
+
+bool TVisTaskResetPassword::PasswordsMatch() const {
+  return ui_->Edit_NewPassword->text() == ui_->Edit_ConfirmPassword->text();
+}
+
+quarn::SpiUtf8 TVisTaskResetPassword::NewPassword() const {
+  QByteArray utf8 = ui_->Edit_NewPassword->text().toUtf8();
+  quarn::SpiUtf8 password(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
+  quarn::WipeBytes(utf8.data(), static_cast<std::size_t>(utf8.size()));
+  return password;
+}
+
+bool TVisTaskResetPassword::MustChange() const {
+  return ui_->CheckBox_Change->isChecked();
+}
+
+bool TVisTaskResetPassword::Unlock() const {
+  return ui_->CheckBox_Unlock->isChecked();
+}
