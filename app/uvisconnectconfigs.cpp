@@ -2,10 +2,14 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
+#include <algorithm>
 
 #include "app/uDMMain.h"
+#include "app/uvisconnectoptions.h"
 #include "components/kivinifiles.h"
 #include "ui_uvisconnectconfigs.h"
+#include "ui_uvisconnectoptions.h"
 
 namespace {
 
@@ -13,36 +17,65 @@ QString Q(const std::string& text) {
   return QString::fromStdString(text);
 }
 
+// The member of a lookup row holding a configuration's name.
+constexpr const char* kNameField = "Name";
+
 }  // namespace
 
-TFormConnectConfigs::TFormConnectConfigs(QWidget* owner)
-    : QDialog(owner), ui_(std::make_unique<Ui::TFormConnectConfigs>()) {
+TFormConnectConfigs::TFormConnectConfigs(QWidget* owner, quarn::ILog* log)
+    : QDialog(owner), ui_(std::make_unique<Ui::TFormConnectConfigs>()), log_(log) {
   ui_->setupUi(this);
-  setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                 Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+  layout()->setSizeConstraint(QLayout::SetFixedSize);
+  ui_->BitBtn_EditConfig->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+  ui_->BitBtn_OK->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
+  ui_->BitBtn_Cancel->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
+  quarn::LogLine(log_, quarn::TLogLevel::sllInfo, "Vis Connect Config");
   FillConfigs();
-  connect(ui_->KivSearchEdit_Configs, &QComboBox::textActivated, this, &TFormConnectConfigs::ConfigSelected);
-  connect(ui_->KivSearchEdit_Configs, &QComboBox::editTextChanged, this, &TFormConnectConfigs::UpdateOk);
+  TKivSearchEdit& combo = *ui_->KivSearchEdit_Configs;
+  connect(&combo, &QComboBox::textActivated, this, &TFormConnectConfigs::KivSearchEdit_ConfigsSelect);
+  connect(&combo, &QComboBox::editTextChanged, this, &TFormConnectConfigs::UpdateOk);
   connect(ui_->CheckBox_AutoConnect, &QCheckBox::toggled, this, [](bool on) { DMMain->SetAutoConnect(on); });
+  connect(ui_->BitBtn_EditConfig, &QPushButton::clicked, this,
+          &TFormConnectConfigs::Action_EditConfigExecute);
   connect(ui_->BitBtn_OK, &QPushButton::clicked, this, &TFormConnectConfigs::Accept);
   connect(ui_->BitBtn_Cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 TFormConnectConfigs::~TFormConnectConfigs() = default;
 
+// The combo lists its names as lookup rows, so that pressing Enter on a typed
+// name does not add it as a search history entry.
 void TFormConnectConfigs::FillConfigs() {
-  QComboBox& combo = *ui_->KivSearchEdit_Configs;
-  combo.clear();
-  const TKivInifiles ini(DMMain->GetConfigFilePath());
+  TKivSearchEdit& combo = *ui_->KivSearchEdit_Configs;
+  combo.Clear();
+  combo.AutoSearch = false;
+  combo.LookupKeyField = combo.LookupDisplayField = kNameField;
+  const std::string path = DMMain->GetConfigFilePath();
+  quarn::LogLine(log_, quarn::TLogLevel::sllDebug, "Retrieve config files from \"" + path + "\".");
+  const TKivInifiles ini(path);
   std::string current = DMMain->ConfigName();
   if (current.empty()) current = ini.ReadString("global", "lastConfig", "");
+  TKivDoc rows = TKivDoc::array();
   QString chosen;
   for (const std::string& section : ini.GetSections()) {
     if (SameTextAscii(section, "global")) continue;
     if (section == current) chosen = Q(section);
-    combo.addItem(Q(section));
+    rows.push_back({{kNameField, section}});
   }
-  if (combo.count() == 0) combo.addItem("default");
+  if (rows.empty()) rows.push_back({{kNameField, "default"}});
+  combo.Data() = std::move(rows);
+  combo.LoadData();
   combo.setEditText(chosen);
+}
+
+void TFormConnectConfigs::AddConfigName(const QString& name) {
+  TKivSearchEdit& combo = *ui_->KivSearchEdit_Configs;
+  if (combo.findText(name) >= 0) return;
+  combo.Data().push_back({{kNameField, name.toStdString()}});
+  combo.LoadData();
+  combo.setCurrentIndex(combo.findText(name));
 }
 
 void TFormConnectConfigs::showEvent(QShowEvent* event) {
@@ -50,27 +83,53 @@ void TFormConnectConfigs::showEvent(QShowEvent* event) {
   QComboBox& combo = *ui_->KivSearchEdit_Configs;
   const int index = std::max(combo.findText(combo.currentText()), 0);
   combo.setCurrentIndex(index);
-  ConfigSelected(combo.itemText(index));
+  KivSearchEdit_ConfigsSelect(combo.itemText(index));
   ui_->CheckBox_AutoConnect->setChecked(DMMain->AutoConnect());
+  const int width = std::max(ui_->BitBtn_OK->sizeHint().width(), ui_->BitBtn_Cancel->sizeHint().width());
+  ui_->BitBtn_OK->setMinimumWidth(width);
+  ui_->BitBtn_Cancel->setMinimumWidth(width);
 }
 
-void TFormConnectConfigs::ConfigSelected(const QString& name) {
+void TFormConnectConfigs::KivSearchEdit_ConfigsSelect(const QString& name) {
   DMMain->SetPassword("");
   DMMain->LoadConfig(name.toStdString());
-  ui_->Edit_Server->setText(Q(DMMain->TargetHost()));
+  quarn::LogLine(log_, quarn::TLogLevel::sllDebug, "Config selected: " + DMMain->GetConfigFilePath());
   const bool credentials = DMMain->UseCredentials();
+  ShowAccount(Q(DMMain->TargetHost()), credentials ? Q(DMMain->UserName()) : QString(),
+              credentials ? Q(std::string(DMMain->Password().reveal())) : QString(), credentials);
+}
+
+// Fills the server and account edits and puts the focus where the user has
+// to type next.
+void TFormConnectConfigs::ShowAccount(const QString& server, const QString& user, const QString& password,
+                                      bool credentials) {
+  ui_->Edit_Server->setText(server);
+  ui_->Edit_Username->setText(user);
+  ui_->Edit_Password->setText(password);
   ui_->Edit_Username->setEnabled(credentials);
   ui_->Edit_Password->setEnabled(credentials);
-  ui_->Edit_Username->setText(credentials ? Q(DMMain->UserName()) : QString());
-  ui_->Edit_Password->setText(credentials ? Q(std::string(DMMain->Password().reveal())) : QString());
-  if (credentials && ui_->Edit_Password->text().isEmpty()) ui_->Edit_Password->setFocus();
-  if (credentials && ui_->Edit_Username->text().isEmpty()) ui_->Edit_Username->setFocus();
+  if (credentials && password.isEmpty()) ui_->Edit_Password->setFocus();
+  if (credentials && user.isEmpty()) ui_->Edit_Username->setFocus();
+  if (server.isEmpty()) ui_->BitBtn_EditConfig->setFocus();
   UpdateOk();
 }
 
 void TFormConnectConfigs::UpdateOk() {
   const QComboBox& combo = *ui_->KivSearchEdit_Configs;
   ui_->BitBtn_OK->setEnabled(combo.findText(combo.currentText()) >= 0);
+}
+
+void TFormConnectConfigs::Action_EditConfigExecute() {
+  const QString name = ui_->KivSearchEdit_Configs->currentText();
+  TVisConnectOptions options(this);
+  options.SetConfigName(name.toStdString());
+  if (options.exec() != QDialog::Accepted) return;
+  AddConfigName(name);
+  DMMain->LdapConfiguration().AssignPublished(*options.Settings());
+  DMMain->SaveConfig(name.toStdString(), DMMain->LdapConfiguration());
+  const Ui::TVisConnectOptions& edited = options.ui();
+  ShowAccount(edited.Edit_DomainController->currentText(), edited.Edit_User->text(),
+              edited.Edit_Password->text(), options.Settings()->UseCredentials);
 }
 
 void TFormConnectConfigs::Accept() {
@@ -82,6 +141,6 @@ void TFormConnectConfigs::Accept() {
 }
 
 bool OpenConnectConfigs(QWidget* owner) {
-  TFormConnectConfigs picker(owner);
+  TFormConnectConfigs picker(owner, quarn::ConsoleLog());
   return picker.exec() == QDialog::Accepted;
 }

@@ -3,6 +3,8 @@
 #include <QDialog>
 #include <memory>
 
+#include "directory/console_log.h"
+
 namespace Ui {
 class TFormConnectConfigs;
 }
@@ -10,26 +12,36 @@ class TFormConnectConfigs;
 // The configuration picker: lists the configurations of config.ini, shows
 // the chosen one's server and user, asks for the password and the automatic
 // connection, and makes the chosen configuration the current one (on OK it
-// is saved, without the password). Works on the data module DMMain.
+// is saved, without the password). The Edit button opens the connection
+// options of the named configuration, which may be a new one. Works on the
+// data module DMMain.
 class TFormConnectConfigs : public QDialog {
   Q_OBJECT
 
  public:
-  explicit TFormConnectConfigs(QWidget* owner = nullptr);
+  // The log may be null.
+  explicit TFormConnectConfigs(QWidget* owner = nullptr, quarn::ILog* log = nullptr);
   ~TFormConnectConfigs() override;
 
   Ui::TFormConnectConfigs& ui() { return *ui_; }
+
+  // Makes the named configuration the current one and shows its values.
+  void KivSearchEdit_ConfigsSelect(const QString& name);
+  // Opens the connection options of the configuration named in the combo.
+  void Action_EditConfigExecute();
 
  protected:
   void showEvent(QShowEvent* event) override;
 
  private:
   void FillConfigs();
-  void ConfigSelected(const QString& name);
+  void AddConfigName(const QString& name);
+  void ShowAccount(const QString& server, const QString& user, const QString& password, bool credentials);
   void UpdateOk();
   void Accept();
 
   std::unique_ptr<Ui::TFormConnectConfigs> ui_;
+  quarn::ILog* log_ = nullptr;
 };
 
 // Opens the picker modally over the owner; true when it closed with OK.
