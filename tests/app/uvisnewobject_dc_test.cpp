@@ -1,0 +1,304 @@
+// The new-object wizard against the test domain controller: each kind of
+// object created through the real frames and read back, names that need
+// escaping, and refused requests that leave nothing behind.
+#include "app/uvisnewobject.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRandomGenerator>
+#include <QTest>
+#include <memory>
+#include <string>
+
+#include "app/ufrmnewcomputer.h"
+#include "app/ufrmnewcontact.h"
+#include "app/ufrmnewgroup.h"
+#include "app/ufrmnewou.h"
+#include "app/ufrmnewsharedfolder.h"
+#include "app/ufrmnewuser.h"
+#include "directory/accidental_deletion.h"
+#include "directory/acl_order.h"
+#include "directory/dn.h"
+#include "directory/guid.h"
+#include "directory/security_descriptor_ldap.h"
+#include "directory/sid.h"
+#include "tests/directory/ldap_dc_helpers.h"
+#include "tests/directory/scripted_console.h"
+#include "tests/support/main_window_fixture.h"
+#include "ui_ufrmnewcomputer.h"
+#include "ui_ufrmnewcontact.h"
+#include "ui_ufrmnewgroup.h"
+#include "ui_ufrmnewou.h"
+#include "ui_ufrmnewsharedfolder.h"
+#include "ui_ufrmnewuser.h"
+#include "ui_uvisnewobject.h"
+
+namespace quarn::test {
+namespace {
+
+class NewObjectDcTest : public MainWindowFixture {
+ protected:
+  void SetUp() override {
+    MainWindowFixture::SetUp();
+    if (HasFatalFailure()) return;
+    OpenConnected();
+    boxes_ = std::make_unique<ScriptedConsoleUi>();
+    tag_ = QString::number(QRandomGenerator::global()->bounded(0x100000), 16);
+  }
+
+  void TearDown() override {
+    wizard_.reset();
+    boxes_.reset();
+    MainWindowFixture::TearDown();
+  }
+
+  template <typename Frame>
+  Frame& Open(TNewObjectKind kind) {
+    wizard_ = std::make_unique<TVisNewObject>(&Window(), kind, ouDN, Window().DefaultDN());
+    wizard_->PageCount = TVisNewObject::PagesOf(kind);
+    wizard_->Ldap = Window().Ldap();
+    wizard_->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(wizard_.get()));
+    return *qobject_cast<Frame*>(wizard_->Frame());
+  }
+
+  QPushButton& Next() { return *wizard_->ui().Btn_Next; }
+  bool Accepted() const { return wizard_->result() == QDialog::Accepted; }
+  void Shot(const char* name) { MainWindowFixture::Shot(*wizard_, name); }
+
+  static void Type(QLineEdit& edit, const QString& text) {
+    edit.clear();
+    QTest::keyClicks(&edit, text);
+  }
+
+  std::string Read(const std::string& dn, const char* attribute) {
+    TLdapAttribute* found = Admin().SearchObject(dn, "", attribute);
+    return found && found->Count() > 0 ? found->GetReadable(0) : std::string();
+  }
+  std::vector<std::string> ReadAll(const std::string& dn, const char* attribute) {
+    TLdapAttribute* found = Admin().SearchObject(dn, "", attribute);
+    return found ? found->GetAllReadable() : std::vector<std::string>();
+  }
+  bool Exists(const std::string& dn) { return Admin().SearchObject(dn, "", std::vector<std::string>{"cn"}); }
+
+  std::unique_ptr<TVisNewObject> wizard_;
+  std::unique_ptr<ScriptedConsoleUi> boxes_;
+  QString tag_;
+};
+
+using Strings = std::vector<std::string>;
+
+TEST_F(NewObjectDcTest, UserPagesBuildTheEntryAndTheAccountIsEnabled) {
+  auto& frame = Open<TFrmNewUser>(TNewObjectKind::nokUser);
+  auto& ui = frame.ui();
+  EXPECT_EQ(wizard_->windowTitle(), "New object - User");
+  EXPECT_EQ(ui.KivSearchEdit_UserLogonDomain->currentText().toStdString(), "@" + dc.domain);
+  EXPECT_EQ(ui.Edit_nETBIOSDomain->text().toStdString(), dc.netbios + "\\");
+  Type(*ui.Edit_FirstName, "John");
+  Type(*ui.Edit_Initials, "Q");
+  Type(*ui.Edit_LastName, "Doe, Jr");
+  EXPECT_EQ(ui.Edit_FullName->text(), "John Q. Doe, Jr");
+  ui.Edit_Initials->clear();
+  QTest::keyClicks(ui.Edit_LastName, "x");
+  EXPECT_EQ(ui.Edit_FullName->text(), "John Doe, Jrx");
+  Type(*ui.Edit_UserLogon, "jdoe" + tag_);
+  EXPECT_EQ(ui.Edit_nETBIOSName->text(), ("JDOE" + tag_).toUpper());
+  Type(*ui.Edit_FullName, "   ");
+  EXPECT_FALSE(Next().isEnabled()) << "a full name of blanks";
+  Type(*ui.Edit_FullName, "Doe, John " + tag_);
+  ASSERT_TRUE(Next().isEnabled());
+  EXPECT_FALSE(wizard_->ui().Btn_Back->isEnabled());
+  Shot("newuser_page0");
+  Next().click();
+  EXPECT_TRUE(ui.Panel_Page1->isVisible());
+  Type(*ui.Edit_Password, "Abc12345!x");
+  Type(*ui.Edit_Confirm, "Abc1");
+  EXPECT_EQ(ui.Edit_Confirm->palette().color(QPalette::Text), QColor(Qt::red));
+  Type(*ui.Edit_Confirm, "Abc12345!x");
+  EXPECT_NE(ui.Edit_Confirm->palette().color(QPalette::Text), QColor(Qt::red));
+  ASSERT_TRUE(ui.CheckBox_MustChangePassword->isChecked());
+  ui.CheckBox_CannotChangePassword->setChecked(true);
+  EXPECT_FALSE(ui.CheckBox_MustChangePassword->isChecked());
+  ui.CheckBox_PasswordNeverExpires->setChecked(true);
+  Shot("newuser_page1");
+  Next().click();
+  EXPECT_EQ(Next().text(), "OK");
+  EXPECT_EQ(ui.ListBox_Resume->toPlainText(),
+            "Full name : Doe, John " + tag_ + "\nUser logon name : jdoe" + tag_ +
+                "\nThe user cannot change his password.\nThe Password never expires.");
+  Shot("newuser_page2");
+  Next().click();
+  ASSERT_TRUE(Accepted()) << (boxes_->shown.empty() ? "" : boxes_->shown.front().text);
+
+  const std::string dn = "CN=" + LdapEscapeDnValue("Doe, John " + tag_.toStdString()) + "," + ouDN;
+  EXPECT_EQ(ReadAll(dn, "objectClass"), (Strings{"top", "person", "organizationalPerson", "user"}));
+  EXPECT_EQ(Read(dn, "displayName"), "Doe, John " + tag_.toStdString());
+  EXPECT_EQ(Read(dn, "userPrincipalName"), "jdoe" + tag_.toStdString() + "@" + dc.domain);
+  EXPECT_EQ(std::stoul(Read(dn, "userAccountControl")) & 0x10002, 0x10000u) << "enabled, never expires";
+  // The password works: the new user can bind.
+  auto self = ConnectAs(dc, dn, "Abc12345!x");
+  ASSERT_TRUE(self);
+  TSecurityDescriptor sd;
+  ASSERT_EQ(ReadSecurityDescriptor(Admin(), dn, sd), TSdRead::sdrOk);
+  const TGuid& right = KnownAttributeUuid(TAdsKnownAttribute::kaUserChangePassword);
+  for (TWellKnownSid trustee : {TWellKnownSid::wksSelf, TWellKnownSid::wksWorld})
+    EXPECT_GE(SecDescFindAce(sd, TSecAceType::satObjectAccessDenied, KnownRawSid(trustee), 0x100, &right, 0,
+                             nullptr),
+              0);
+}
+
+TEST_F(NewObjectDcTest, RefusedUsersLeaveNothingAndTheWizardOpen) {
+  auto& ui = Open<TFrmNewUser>(TNewObjectKind::nokUser).ui();
+  Type(*ui.Edit_FirstName, "Weak");
+  Type(*ui.Edit_LastName, tag_);
+  Type(*ui.Edit_UserLogon, "weak" + tag_);
+  Next().click();
+  Type(*ui.Edit_Password, "a");
+  Type(*ui.Edit_Confirm, "a");
+  Next().click();
+  Next().click();
+  EXPECT_FALSE(Accepted());
+  ASSERT_EQ(boxes_->shown.size(), 1u);
+  EXPECT_EQ(boxes_->shown[0].title, "LDAP Error");
+  EXPECT_TRUE(boxes_->shown[0].text.starts_with("Ldap Add failed : \"")) << boxes_->shown[0].text;
+  EXPECT_TRUE(ui.Panel_Page2->isVisible());
+  const std::string dn = "CN=Weak " + tag_.toStdString() + "," + ouDN;
+  EXPECT_FALSE(Exists(dn));
+  Shot("newuser_refused");
+
+  // Back, a good password: created. The same name again: refused.
+  wizard_->ui().Btn_Back->click();
+  Type(*ui.Edit_Password, "Abc12345!x");
+  Next().click();
+  Next().click();
+  EXPECT_TRUE(Accepted());
+  EXPECT_TRUE(Exists(dn));
+  auto& again = Open<TFrmNewUser>(TNewObjectKind::nokUser).ui();
+  Type(*again.Edit_FirstName, "Weak");
+  Type(*again.Edit_LastName, tag_);
+  Type(*again.Edit_UserLogon, "other" + tag_);
+  Next().click();
+  Next().click();
+  Next().click();
+  EXPECT_FALSE(Accepted());
+  EXPECT_EQ(boxes_->shown.size(), 2u);
+}
+
+TEST_F(NewObjectDcTest, GroupTypesFollowScopeAndKind) {
+  struct Case {
+    const char* scope;
+    bool security;
+    const char* groupType;
+  };
+  const Case cases[] = {{"RadioBtn_Global", true, "-2147483646"},
+                        {"RadioBtn_Local", true, "-2147483644"},
+                        {"RadioBtn_Universal", true, "-2147483640"},
+                        {"RadioBtn_Universal", false, "8"}};
+  int n = 0;
+  for (const Case& c : cases) {
+    auto& ui = Open<TFrmNewGroup>(TNewObjectKind::nokGroup).ui();
+    EXPECT_FALSE(Next().isEnabled());
+    const QString name = "G+" + tag_ + "-" + QString::number(++n);
+    Type(*ui.Edit_Name, name);
+    EXPECT_EQ(ui.Edit_nETBIOSName->text(), name);
+    Type(*ui.Edit_nETBIOSName, "g" + tag_ + QString::number(n));
+    wizard_->findChild<QRadioButton*>(c.scope)->setChecked(true);
+    (c.security ? ui.RadioBtn_Security : ui.RadioBtn_Distribution)->setChecked(true);
+    if (n == 1) Shot("newgroup");
+    Next().click();
+    ASSERT_TRUE(Accepted()) << c.scope;
+    const std::string dn = "CN=" + LdapEscapeDnValue(name.toStdString()) + "," + ouDN;
+    EXPECT_EQ(Read(dn, "groupType"), c.groupType) << c.scope;
+    EXPECT_EQ(ReadAll(dn, "objectClass"), (Strings{"top", "group"}));
+  }
+}
+
+TEST_F(NewObjectDcTest, ProtectedOuAsksForTheParentAndDeniesDeletion) {
+  auto& ui = Open<TFrmNewOU>(TNewObjectKind::nokOU).ui();
+  Type(*ui.Edit_Name, "Declined " + tag_);
+  Shot("newou");
+  boxes_->answers = {TModalResult::mrNo};
+  Next().click();
+  EXPECT_FALSE(Accepted()) << "declined: the wizard stays open";
+  const std::string declined = "OU=Declined " + tag_.toStdString() + "," + ouDN;
+  EXPECT_TRUE(Exists(declined));
+  ASSERT_FALSE(boxes_->shown.empty());
+  EXPECT_EQ(boxes_->shown.back().title, "Confimation");
+
+  auto& kept = Open<TFrmNewOU>(TNewObjectKind::nokOU).ui();
+  Type(*kept.Edit_Name, "#Kept, " + tag_);
+  boxes_->answers = {TModalResult::mrYes};
+  Next().click();
+  ASSERT_TRUE(Accepted());
+  const std::string dn = "OU=" + LdapEscapeDnValue("#Kept, " + tag_.toStdString()) + "," + ouDN;
+  TSecurityDescriptor sd;
+  ASSERT_EQ(ReadSecurityDescriptor(Admin(), dn, sd), TSdRead::sdrOk);
+  EXPECT_GE(SecDescFindAce(sd, TSecAceType::satAccessDenied, KnownRawSid(TWellKnownSid::wksWorld),
+                           kProtectObjectMask, nullptr, 0, nullptr),
+            0);
+  // Unprotected again so that the test's OU can be removed.
+  ASSERT_TRUE(ProtectAgainstAccidentalDeletion(Admin(), dn, Window().DefaultDN(), sd, false));
+  ASSERT_TRUE(WriteSecurityDescriptor(Admin(), dn, sd));
+}
+
+TEST_F(NewObjectDcTest, ComputerAccountsGetTheirPasswordAndJoinRights) {
+  auto& frame = Open<TFrmNewComputer>(TNewObjectKind::nokComputer);
+  auto& ui = frame.ui();
+  EXPECT_TRUE(wizard_->ui().Btn_Cancel->isDefault());
+  Type(*ui.Edit_ComputerName, "pc" + tag_);
+  EXPECT_EQ(ui.Edit_ComputerName2000->text(), ("PC" + tag_).toUpper());
+  EXPECT_TRUE(wizard_->ui().Btn_Next->isDefault());
+  ui.CheckBox_AssignComputer->setChecked(true);
+  Shot("newcomputer");
+  Next().click();
+  ASSERT_TRUE(Accepted()) << (boxes_->shown.empty() ? "" : boxes_->shown.front().text);
+  const std::string dn = "CN=pc" + tag_.toStdString() + "," + ouDN;
+  EXPECT_EQ(Read(dn, "sAMAccountName"), ("PC" + tag_).toUpper().toStdString() + "$");
+  EXPECT_EQ(Read(dn, "userAccountControl"), "4128");
+  EXPECT_EQ(ReadAll(dn, "objectClass"),
+            (Strings{"top", "person", "organizationalPerson", "user", "computer"}));
+  EXPECT_TRUE(ConnectAs(dc, dn, ("pc" + tag_).toLower().toStdString())) << "the pre-Windows 2000 password";
+
+  const std::string password = TFrmNewComputer::RandomPassword();
+  EXPECT_EQ(password.size(), 16u);
+  EXPECT_NE(password, TFrmNewComputer::RandomPassword());
+}
+
+TEST_F(NewObjectDcTest, ContactNamesAreFilledAndEscaped) {
+  auto& ui = Open<TFrmNewContact>(TNewObjectKind::nokContact).ui();
+  Type(*ui.Edit_FirstName, "ann");
+  Type(*ui.Edit_LastName, "smith<" + tag_ + ">");
+  EXPECT_EQ(ui.Edit_Initial->text(), "AS");
+  EXPECT_EQ(ui.Edit_FullName->text(), "ann AS. smith<" + tag_ + ">");
+  EXPECT_EQ(ui.Edit_DisplayName->text(), "ann smith<" + tag_ + ">");
+  Shot("newcontact");
+  Next().click();
+  ASSERT_TRUE(Accepted());
+  const std::string dn = "CN=" + LdapEscapeDnValue("ann AS. smith<" + tag_.toStdString() + ">") + "," + ouDN;
+  EXPECT_EQ(Read(dn, "initials"), "AS");
+  EXPECT_EQ(Read(dn, "sn"), "smith<" + tag_.toStdString() + ">");
+  EXPECT_EQ(ReadAll(dn, "objectClass"), (Strings{"top", "person", "organizationalPerson", "contact"}));
+}
+
+TEST_F(NewObjectDcTest, SharedFolderNeedsAServerPath) {
+  auto& ui = Open<TFrmNewSharedFolder>(TNewObjectKind::nokSharedFolder).ui();
+  Type(*ui.Edit_Name, "Share " + tag_);
+  Type(*ui.Edit_Path, "\\server\\share");
+  EXPECT_FALSE(Next().isEnabled());
+  EXPECT_EQ(ui.Edit_Path->palette().color(QPalette::Text), QColor(Qt::red));
+  Shot("newsharedfolder_bad");
+  Type(*ui.Edit_Path, "\\\\server\\share");
+  ASSERT_TRUE(Next().isEnabled());
+  Next().click();
+  ASSERT_TRUE(Accepted()) << (boxes_->shown.empty() ? "" : boxes_->shown.front().text);
+  const std::string dn = "CN=Share " + tag_.toStdString() + "," + ouDN;
+  EXPECT_EQ(Read(dn, "uNCName"), "\\\\server\\share");
+}
+
+}  // namespace
+}  // namespace quarn::test
