@@ -235,6 +235,11 @@ void TVisProperties::Commit(std::string_view name, const TLdapAttribute* attribu
 
 void TVisProperties::Commit(TLdapAttributeType type, const TLdapAttribute* attribute) {
   diff_.Commit(&attributes_, type, attribute);
+  // memberOf holds groups to toggle, not values: a list that happens to
+  // equal the loaded groups is still to be applied.
+  if (type == atMemberOf && attribute && attribute->Count() > 0 && !diff_.Added.Find(type) &&
+      !diff_.Replaced.Find(type))
+    diff_.Replaced.Add(attribute->AttributeName()) = *attribute;
   UpdateActions();
 }
 

@@ -40,6 +40,8 @@ class TVisProperties : public QWidget {
   quarn::TQuarnLdapClient& Ldap() const { return *ldap_; }
   const std::string& DistinguishedName() const { return distinguishedName_; }
   const std::string& DefaultDN() const { return defaultDN_; }
+  // The list that opened the window (null for a window opened apart).
+  TVisPropertiesList* PropertiesList() const { return list_; }
   // The attributes as read from the directory: the reference of every edit.
   quarn::TLdapAttributeList& Attributes() { return attributes_; }
   // The pending changes; tabs record theirs with Commit.

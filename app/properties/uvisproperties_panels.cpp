@@ -7,6 +7,8 @@
 #include "app/properties/account_tab.h"
 #include "app/properties/attributes_tab.h"
 #include "app/properties/general_tabs.h"
+#include "app/properties/memberof_tab.h"
+#include "app/properties/members_tab.h"
 #include "app/properties/security_tab.h"
 #include "app/properties/telephone_tab.h"
 
@@ -34,8 +36,12 @@ void TVisProperties::InitPanelTelephone() {
 void TVisProperties::InitPanelLocation() {}
 void TVisProperties::InitPanelOrganization() {}
 void TVisProperties::InitPanelPublishedCertificates() {}
-void TVisProperties::InitPanelMembers() {}
-void TVisProperties::InitPanelMemberOf() {}
+void TVisProperties::InitPanelMembers() {
+  TMembersTab::InitPanelMembers(*this);
+}
+void TVisProperties::InitPanelMemberOf() {
+  TMemberOfTab::InitPanelMemberOf(*this);
+}
 void TVisProperties::InitPanelManagedBy() {}
 void TVisProperties::InitPanelObject() {}
 void TVisProperties::InitPanelSecurity() {

@@ -1,0 +1,207 @@
+#include "app/properties/memberof_tab.h"
+
+#include <QDialog>
+#include <algorithm>
+
+#include "app/properties/action_button.h"
+#include "app/properties/membership_rows.h"
+#include "app/properties/uvisproperties.h"
+#include "app/uOmniselect.h"
+#include "components/kiv.ui.grid.h"
+#include "directory/console_ui.h"
+#include "directory/dn.h"
+#include "directory/messages.h"
+#include "directory/percent_format.h"
+#include "directory/quarn_ldap_client.h"
+#include "ui_memberof_tab.h"
+#include "ui_uvisproperties.h"
+
+using namespace quarn;
+
+namespace {
+
+// The value of a DN's first RDN: between the first "=" and the first ",".
+std::string FirstRdnValue(const std::string& dn) {
+  const std::size_t equals = dn.find('=');
+  if (equals == std::string::npos) return dn;
+  return dn.substr(equals + 1,
+                   dn.find(',') == std::string::npos ? std::string::npos : dn.find(',') - equals - 1);
+}
+
+int PrimaryGroupRid(const TVisProperties& window) {
+  const std::string text = window.GetAttributeIndex("primaryGroupID", 0, "-1");
+  try {
+    std::size_t used = 0;
+    const int rid = std::stoi(text, &used);
+    return used == text.size() ? rid : -1;
+  } catch (const std::exception&) {
+    return -1;
+  }
+}
+
+bool SameDN(const std::string& a, const std::string& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+    return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+  });
+}
+
+}  // namespace
+
+TMemberOfTab::TMemberOfTab(TVisProperties& window)
+    : QWidget(&window),
+      RunPicker(membership::ExecPicker),
+      ui_(std::make_unique<Ui::TMemberOfTab>()),
+      window_(window) {
+  ui_->setupUi(this);
+  TKivGrid& grid = Grid();
+  membership::SetUpGrid(grid, "Name", "Active Directory's Services Folder", window_.PrimaryGroupDN);
+  grid.setSelectionMode(QAbstractItemView::ExtendedSelection);
+  TKivStringTreeOptions options = grid.TreeOptions();
+  options.SelectionOptions |= TKivSelectionOption::toMultiSelect;
+  grid.SetTreeOptions(options);
+  grid.SetSortColumn(0);
+  addAction(ui_->Action_MemberOfDelete);
+  LinkButtonToAction(*ui_->Btn_mof_Add, *ui_->Action_MemberOfAdd);
+  LinkButtonToAction(*ui_->Btn_mof_Delete, *ui_->Action_MemberOfDelete);
+  connect(ui_->Action_MemberOfAdd, &QAction::triggered, this, &TMemberOfTab::Action_MemberOfAddExecute);
+  connect(ui_->Action_MemberOfDelete, &QAction::triggered, this, &TMemberOfTab::Action_MemberOfDeleteExecute);
+  connect(&grid, &QAbstractItemView::doubleClicked, this, &TMemberOfTab::List_mofDblClick);
+  connect(grid.selectionModel(), &QItemSelectionModel::selectionChanged, this,
+          &TMemberOfTab::Action_MemberOfDeleteUpdate);
+  connect(grid.model(), &QAbstractItemModel::modelReset, this, &TMemberOfTab::Action_MemberOfDeleteUpdate);
+}
+
+TMemberOfTab::~TMemberOfTab() = default;
+
+TMemberOfTab* TMemberOfTab::InitPanelMemberOf(TVisProperties& window) {
+  auto* tab = new TMemberOfTab(window);
+  window.ShowTab(*window.ui().Tab_MemberOf, tab);
+  window.PrimaryGroupDN =
+      membership::GetPrimaryGroupDN(window.Ldap(), window.DefaultDN(), PrimaryGroupRid(window));
+  tab->ShowPrimaryGroup();
+  TKivGrid& grid = tab->Grid();
+  membership::GetMemberOf(window, "memberOf", grid.Data());
+  // The primary group is listed last; the loaded memberOf stays as read.
+  if (!window.PrimaryGroupDN.empty()) grid.Data().push_back(membership::RowOf(window.PrimaryGroupDN, false));
+  grid.LoadData();
+  tab->Action_MemberOfDeleteUpdate();
+  return tab;
+}
+
+void TMemberOfTab::ShowPrimaryGroup() {
+  const bool primary = !window_.PrimaryGroupDN.empty();
+  ui_->Panel_mof_primaryGroup->setEnabled(primary);
+  ui_->Panel_mof_noPrimaryGroup->setVisible(!primary);
+  ui_->Panel_mof_noPrimaryGroup->setEnabled(!primary);
+  ui_->Edit_mof_primaryGroup->setText(primary ? QString::fromStdString(FirstRdnValue(window_.PrimaryGroupDN))
+                                              : QString());
+}
+
+TKivGrid& TMemberOfTab::Grid() const {
+  return *ui_->List_mof;
+}
+
+void TMemberOfTab::List_mofDblClick() {
+  membership::OpenFocusedRow(window_, Grid());
+}
+
+// Only a list pending as added or replaced holds toggles; one filed as
+// deleted holds the loaded groups, which are no toggles at all.
+TLdapAttribute TMemberOfTab::PendingToggles() const {
+  for (const TLdapAttributeList* list : {&window_.Diff().Added, &window_.Diff().Replaced})
+    if (const TLdapAttribute* pending = list->Find(atMemberOf)) return *pending;
+  return TLdapAttribute("memberOf");
+}
+
+void TMemberOfTab::Action_MemberOfAddExecute() {
+  TKivGrid& grid = Grid();
+  TVisOmniselect picker(&window_, window_.Ldap(), {"group"}, window_.DefaultDN(), true,
+                        membership::NoneOfFilter(membership::RowDNs(grid.Data())));
+  picker.setWindowTitle(QString::fromStdString(Msg(rsTitleSelectGroups)));
+  if (RunPicker(picker) != QDialog::Accepted) return;
+  const std::vector<std::string> chosen = picker.GetSelectedObjects();
+  if (chosen.empty()) return;
+  TDocVariantData found = TDocVariantData::array();
+  const bool read = membership::SearchChosen(window_.Ldap(), window_.Ldap().DefaultDN(), chosen,
+                                             [&found](TDocVariantData& rows) {
+                                               for (TDocVariantData& row : rows)
+                                                 found.push_back(std::move(row));
+                                             });
+  if (!read) return;
+  TLdapAttribute toggles = PendingToggles();
+  for (TDocVariantData& row : found) {
+    toggles.Add(membership::RowDN(row));
+    grid.Data().push_back(std::move(row));
+  }
+  grid.LoadData();
+  window_.Commit(atMemberOf, &toggles);
+}
+
+std::string TMemberOfTab::RowToFocusAfterDelete(bool primaryKept) const {
+  TKivGrid& grid = Grid();
+  if (primaryKept) return window_.PrimaryGroupDN;
+  const std::vector<TKivNode*> nodes = grid.VisibleNodes();
+  const auto selected = [&grid](TKivNode* node) {
+    return grid.selectionModel()->isRowSelected(grid.IndexOf(node).row(), grid.IndexOf(node).parent());
+  };
+  const auto first = std::find_if(nodes.begin(), nodes.end(), selected);
+  if (first == nodes.end()) return {};
+  TKivNode* target = nullptr;
+  const auto next = std::find_if(first, nodes.end(), [&selected](TKivNode* node) { return !selected(node); });
+  if (next != nodes.end())
+    target = *next;
+  else if (first != nodes.begin())
+    target = *(first - 1);
+  if (!target || target == grid.FocusedNode()) return {};
+  const TDocVariantData* row = grid.GetNodeAsPDocVariantData(target, false);
+  return row ? membership::RowDN(*row) : std::string();
+}
+
+void TMemberOfTab::Action_MemberOfDeleteExecute() {
+  TKivGrid& grid = Grid();
+  const std::vector<TDocVariantData*> rows = grid.SelectedObjects();
+  if (rows.empty()) return;
+  const std::string question =
+      FormatPercent(Msg(rsDeleteMemberFromGroups), {window_.GetAttributeIndex("cn", 0, "")});
+  if (ConsoleUi().MessageBox(Msg(rsTitleDeleteMember), question, TMsgDlgType::mtWarning, mbYes | mbNo) !=
+      TModalResult::mrYes)
+    return;
+  std::vector<std::string> taken;
+  bool primaryKept = false;
+  for (const TDocVariantData* row : rows) {
+    const std::string dn = membership::RowDN(*row);
+    if (!window_.PrimaryGroupDN.empty() && dn == window_.PrimaryGroupDN) {
+      ConsoleUi().MessageBox(Msg(rsTitleDeleteMember), Msg(rsDeletePrimaryGroup), TMsgDlgType::mtWarning,
+                             mbOK);
+      primaryKept = true;
+    } else {
+      taken.push_back(dn);
+    }
+  }
+  const std::string focus = RowToFocusAfterDelete(primaryKept);
+  TLdapAttribute toggles = PendingToggles();
+  TDocVariantData& data = grid.Data();
+  for (const std::string& dn : taken) {
+    toggles.Add(dn);
+    const auto row = std::find_if(data.begin(), data.end(), [&dn](const TDocVariantData& r) {
+      return SameDN(membership::RowDN(r), dn);
+    });
+    if (row != data.end()) data.erase(row);
+  }
+  window_.Commit(atMemberOf, &toggles);
+  grid.LoadData();
+  grid.selectionModel()->clearSelection();
+  grid.setCurrentIndex(QModelIndex());
+  const std::vector<TKivNode*> target =
+      focus.empty() ? std::vector<TKivNode*>() : grid.GetNodesBy("distinguishedName", focus);
+  if (!target.empty()) {
+    grid.setCurrentIndex(grid.IndexOf(target.front()));
+    grid.selectionModel()->select(grid.IndexOf(target.front()),
+                                  QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  }
+  Action_MemberOfDeleteUpdate();
+}
+
+void TMemberOfTab::Action_MemberOfDeleteUpdate() {
+  ui_->Action_MemberOfDelete->setEnabled(Grid().selectionModel()->hasSelection());
+}

@@ -1,0 +1,111 @@
+#include "app/properties/members_tab.h"
+
+#include <QDialog>
+
+#include "app/properties/action_button.h"
+#include "app/properties/membership_rows.h"
+#include "app/properties/uvisproperties.h"
+#include "app/uOmniselect.h"
+#include "components/kiv.ui.grid.h"
+#include "directory/console_ui.h"
+#include "directory/messages.h"
+#include "directory/percent_format.h"
+#include "directory/quarn_ldap_client.h"
+#include "ui_members_tab.h"
+#include "ui_uvisproperties.h"
+
+using namespace quarn;
+
+namespace {
+
+const std::vector<std::string> kMemberClasses = {"group", "user", "computer", "contact",
+                                                 "Managed Service Accounts"};
+
+}  // namespace
+
+TMembersTab::TMembersTab(TVisProperties& window)
+    : QWidget(&window),
+      RunPicker(membership::ExecPicker),
+      ui_(std::make_unique<Ui::TMembersTab>()),
+      window_(window) {
+  ui_->setupUi(this);
+  TKivGrid& grid = Grid();
+  membership::SetUpGrid(grid, "name", "Active Directory Domain Services Folder", window_.PrimaryGroupDN);
+  grid.setSelectionMode(QAbstractItemView::SingleSelection);
+  LinkButtonToAction(*ui_->Btn_mem_add, *ui_->Action_MembersAdd);
+  LinkButtonToAction(*ui_->Btn_mem_delete, *ui_->Action_MembersDelete);
+  connect(ui_->Action_MembersAdd, &QAction::triggered, this, &TMembersTab::Action_MembersAddExecute);
+  connect(ui_->Action_MembersDelete, &QAction::triggered, this, &TMembersTab::Action_MembersDeleteExecute);
+  connect(&grid, &QAbstractItemView::doubleClicked, this, &TMembersTab::KivGrid_memDblClick);
+  connect(grid.model(), &QAbstractItemModel::modelReset, this, [this] {
+    Action_MembersAddUpdate();
+    Action_MembersDeleteUpdate();
+  });
+}
+
+TMembersTab::~TMembersTab() = default;
+
+TMembersTab* TMembersTab::InitPanelMembers(TVisProperties& window) {
+  auto* tab = new TMembersTab(window);
+  window.ShowTab(*window.ui().Tab_Member, tab);
+  TKivGrid& grid = tab->Grid();
+  membership::GetMemberOf(window, "member", grid.Data());
+  grid.LoadData();
+  tab->Action_MembersDeleteUpdate();
+  return tab;
+}
+
+TKivGrid& TMembersTab::Grid() const {
+  return *ui_->KivGrid_mem;
+}
+
+void TMembersTab::KivGrid_memDblClick() {
+  membership::OpenFocusedRow(window_, Grid());
+}
+
+void TMembersTab::Action_MembersAddExecute() {
+  TVisOmniselect picker(&window_, window_.Ldap(), kMemberClasses, window_.DefaultDN(), true,
+                        membership::NoneOfFilter(membership::RowDNs(Grid().Data())));
+  picker.setWindowTitle(QString::fromStdString(Msg(rsTitleSelectGroups)));
+  if (RunPicker(picker) != QDialog::Accepted) return;
+  const std::vector<std::string> chosen = picker.GetSelectedObjects();
+  if (chosen.empty() || !AddChosen(chosen)) return;
+  CommitMembers();
+}
+
+bool TMembersTab::AddChosen(const std::vector<std::string>& dns) {
+  TKivGrid& grid = Grid();
+  return membership::SearchChosen(window_.Ldap(), window_.DefaultDN(), dns, [&grid](TDocVariantData& rows) {
+    for (TDocVariantData& row : rows) grid.Data().push_back(std::move(row));
+    grid.LoadData();
+  });
+}
+
+void TMembersTab::CommitMembers() {
+  TLdapAttribute member("member");
+  for (const std::string& dn : membership::RowDNs(Grid().Data())) member.Add(dn);
+  window_.Commit(atMember, &member);
+}
+
+void TMembersTab::Action_MembersAddUpdate() {
+  ui_->Action_MembersAdd->setEnabled(true);
+}
+
+// The grid's own confirmation, then the remaining rows are the members.
+void TMembersTab::Action_MembersDeleteExecute() {
+  TKivGrid& grid = Grid();
+  const TKivDoc rows = grid.GetSelectedRows();
+  if (rows.empty()) return;
+  const std::string question =
+      FormatPercent("Confirm the deletion of the % selected rows ?", {std::to_string(rows.size())});
+  if (ConsoleUi().MessageBox("Confirm", question, TMsgDlgType::mtConfirmation, mbYes | mbNo | mbCancel) !=
+      TModalResult::mrYes)
+    return;
+  grid.DeleteRows(rows);
+  CommitMembers();
+  Action_MembersDeleteUpdate();
+}
+
+void TMembersTab::Action_MembersDeleteUpdate() {
+  ui_->Action_MembersDelete->setEnabled(!Grid().Data().empty());
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+// The Members tab of groups: the group's member values as a grid. Adding
+// (through the object picker) and deleting rows records the whole member
+// list as one pending change of the window.
+
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+namespace Ui {
+class TMembersTab;
+}
+class TKivGrid;
+class TVisOmniselect;
+class TVisProperties;
+
+class TMembersTab : public QWidget {
+  Q_OBJECT
+
+ public:
+  // Shows the picker modally; QDialog::Accepted when the user chose.
+  using TPickerRunner = std::function<int(TVisOmniselect& picker)>;
+
+  explicit TMembersTab(TVisProperties& window);
+  ~TMembersTab() override;
+  // Shows the tab on the window's Tab_Member sheet, filled.
+  static TMembersTab* InitPanelMembers(TVisProperties& window);
+
+  Ui::TMembersTab& ui() { return *ui_; }
+  TKivGrid& Grid() const;
+  // How the picker is shown (exec() unless replaced).
+  TPickerRunner RunPicker;
+
+  void KivGrid_memDblClick();
+  void Action_MembersAddExecute();
+  void Action_MembersAddUpdate();
+  void Action_MembersDeleteExecute();
+  void Action_MembersDeleteUpdate();
+
+ private:
+  // Reads the chosen objects page by page into the grid; false when a
+  // search was refused (rows of pages read stay).
+  bool AddChosen(const std::vector<std::string>& dns);
+  void CommitMembers();
+
+  std::unique_ptr<Ui::TMembersTab> ui_;
+  TVisProperties& window_;
+};
