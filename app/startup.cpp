@@ -6,6 +6,7 @@
 
 #include "app/commandline.h"
 #include "app/logging.h"
+#include "app/properties/uvisaddaces.h"
 #include "directory/console_log.h"
 #include "directory/ldap_controller_discovery.h"
 
@@ -24,6 +25,7 @@ int RunConsole(int argc, char** argv) {
   InitLoggingFromCommandLine(commandLine);
   quarn::LogLine(quarn::ConsoleLog(), quarn::TLogLevel::sllDebug, "Logger Initialization");
   quarn::InstallLdapControllerDiscovery();
+  InstallAceEditor();
   QApplication application(argc, argv);
   QApplication::setApplicationName("QuarnConsole");
   try {

@@ -1,0 +1,90 @@
+#include "app/properties/ace_editor_rows.h"
+
+#include <algorithm>
+
+#include "directory/ldap_filter.h"
+#include "directory/sid.h"
+
+namespace quarn {
+
+namespace {
+
+const TGuid& GuidOf(const std::map<std::string, TGuid>& table, const std::string& name) {
+  static const TGuid kNull;
+  const auto found = table.find(name);
+  return found != table.end() ? found->second : kNull;
+}
+
+std::string Text(const TDocVariantData& row, const char* member) {
+  const auto found = row.find(member);
+  return found != row.end() && found->is_string() ? found->get<std::string>() : std::string();
+}
+
+template <typename T>
+T Number(const TDocVariantData& row, const char* member) {
+  const auto found = row.find(member);
+  return found != row.end() && found->is_number_integer() ? static_cast<T>(found->get<std::int64_t>()) : T{};
+}
+
+// Every "%" of the pattern takes the same value.
+std::string FillAll(std::string_view pattern, std::string_view value) {
+  std::string filled;
+  for (char c : pattern) {
+    if (c == '%')
+      filled += value;
+    else
+      filled += c;
+  }
+  return filled;
+}
+
+}  // namespace
+
+TDocVariantData AceEditorRow(bool deny, const std::string& trustee, TSecAccessMask mask,
+                             const std::string& objectType, TSecAceFlags flags,
+                             const std::string& iObjectType) {
+  return TDocVariantData{{"type", deny ? 1 : 0},     {"sid", trustee}, {"mask", mask},
+                         {"objectType", objectType}, {"flags", flags}, {"iObjectType", iObjectType}};
+}
+
+bool AceRowsToAcl(const TDocVariantData& rows, const TAceEditorTables& tables, TSecAcl& result) {
+  result.clear();
+  if (!rows.is_array()) return true;
+  for (const TDocVariantData& row : rows) {
+    TSecAce ace;
+    const auto trustee = tables.trustees.find(Text(row, "sid"));
+    if (trustee == tables.trustees.end() || !TextToRawSid(trustee->second, ace.sid)) return false;
+    ace.obj = GuidOf(tables.properties, Text(row, "objectType"));
+    ace.inh = GuidOf(tables.classes, Text(row, "iObjectType"));
+    const bool deny = Number<int>(row, "type") != 0;
+    const bool object = !ace.obj.IsNull() || !ace.inh.IsNull();
+    ace.type = object ? (deny ? TSecAceType::satObjectAccessDenied : TSecAceType::satObjectAccessAllowed)
+                      : (deny ? TSecAceType::satAccessDenied : TSecAceType::satAccessAllowed);
+    ace.raw = static_cast<std::uint16_t>(static_cast<int>(ace.type) - 1);
+    ace.mask = Number<TSecAccessMask>(row, "mask");
+    ace.flags = Number<TSecAceFlags>(row, "flags");
+    const auto same = std::find_if(result.begin(), result.end(), [&ace](const TSecAce& held) {
+      return held.type == ace.type && held.sid == ace.sid && held.obj == ace.obj && held.inh == ace.inh;
+    });
+    if (same != result.end()) {
+      same->mask |= ace.mask;
+      same->flags |= ace.flags;
+    } else {
+      result.insert(result.begin(), ace);
+    }
+  }
+  return true;
+}
+
+std::string TrusteeAccountFilter(std::string_view typed) {
+  return FillAll(
+      "&(|(objectClass=user)(objectClass=computer)(objectClass=group))"
+      "(|(name=%*)(sAMAccountName=%*)(cn=%*)(displayName=%*)(distinguishedName=%*))",
+      LdapEscapeFilterValue(typed));
+}
+
+std::string TrusteeWellKnownFilter(std::string_view typed) {
+  return FillAll("&(objectClass=foreignSecurityPrincipal)(|(name=%*)(cn=%*))", LdapEscapeFilterValue(typed));
+}
+
+}  // namespace quarn

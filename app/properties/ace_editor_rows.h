@@ -1,0 +1,45 @@
+#pragma once
+
+// The rows of the access-control entry editor and how they become entries:
+// each row names its trustee, property and class by the texts the user saw;
+// the editor's tables turn those texts into a SID and GUIDs.
+
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "directory/guid.h"
+#include "directory/ldap_documents.h"
+#include "directory/security_descriptor.h"
+
+namespace quarn {
+
+// What the editor knows: trustee text (a DN or a well-known principal's
+// name) to its SID text, property name (schema object or extended right) to
+// its GUID, class name to its schemaIDGUID.
+struct TAceEditorTables {
+  std::map<std::string, std::string> trustees;
+  std::map<std::string, TGuid> properties;
+  std::map<std::string, TGuid> classes;
+};
+
+// An editor row: {type: 0 allow / 1 deny, sid, mask, objectType, flags,
+// iObjectType}.
+TDocVariantData AceEditorRow(bool deny, const std::string& trustee, TSecAccessMask mask,
+                             const std::string& objectType, TSecAceFlags flags,
+                             const std::string& iObjectType);
+
+// The entries of the rows, in grid order: rows that differ only by rights
+// or flags share one entry (their bits ORed); every other row makes a new
+// entry in front of those before it. Object entries are made where a row
+// has a property or a class. False, with `result` partial, when a row's
+// trustee has no valid SID in the tables.
+bool AceRowsToAcl(const TDocVariantData& rows, const TAceEditorTables& tables, TSecAcl& result);
+
+// The trustee searches of typed text, every character of it literal:
+// accounts (users, computers, groups) by their names or DN, and
+// well-known principals by name.
+std::string TrusteeAccountFilter(std::string_view typed);
+std::string TrusteeWellKnownFilter(std::string_view typed);
+
+}  // namespace quarn

@@ -1,0 +1,120 @@
+// Editing one entry of the advanced security dialog: the entry becomes an
+// editor row by the names the user knows (the trustee's DN, the property's
+// and the class's names), looked up in the directory and the schema cache.
+#include "app/properties/uvisaddaces.h"
+#include "app/properties/uvisadvancedsecurity.h"
+
+#include <QPushButton>
+
+#include "app/properties/acl_texts.h"
+#include "app/properties/console_caches.h"
+#include "app/quarnstorage.h"
+#include "components/kiv.ui.grid.h"
+#include "directory/console_helpers.h"
+#include "directory/console_ui.h"
+#include "directory/ldap_client.h"
+#include "directory/ldap_filter.h"
+#include "directory/ldap_paging_scope.h"
+#include "directory/messages.h"
+#include "directory/sid.h"
+#include "ui_uvisaddaces.h"
+
+using namespace quarn;
+
+namespace {
+
+// The DN of the one entry a search of up to two entries finds; empty when
+// it finds none or several. False when the search was refused.
+bool FindOne(TLdapClient& client, const std::string& base, const std::string& filter,
+             const std::string& attribute, std::string& found) {
+  TSearchPagingScope paging(client, 2);
+  client.SearchScope = lssWholeSubtree;
+  if (!client.Search(base, false, filter, {attribute})) {
+    ShowErrorBox(Msg(rsTitleLdap), client.ResultString());
+    return false;
+  }
+  found.clear();
+  if (client.SearchResult.Count() != 1) return true;
+  const TLdapResult& entry = client.SearchResult.Items(0);
+  const TLdapAttribute* value = entry.Find(attribute);
+  found = attribute == "distinguishedName"
+              ? entry.ObjectName
+              : (value && value->Count() > 0 ? value->GetReadable(0) : std::string());
+  return true;
+}
+
+// The lDAPDisplayName of the schema object with this schemaIDGUID; empty
+// when the schema cache holds none.
+std::string SchemaNameOf(const TGuid& guid) {
+  TQuarnStorage* storage = ConsoleStorage();
+  if (!storage || !storage->GetStorage()) return {};
+  const std::string dn = storage->GetSchemaObjectName("schemaIDGUID", GuidToText(guid));
+  return dn.empty() ? std::string() : storage->GetStorage()->Get(dn, "lDAPDisplayName", 0);
+}
+
+}  // namespace
+
+// A SID that names no account and no well-known principal is shown as its
+// own text, so that the changed entry keeps it.
+bool TVisAddACEs::TrusteeOf(const std::string& sidText, std::string& trustee) {
+  const std::string filter = "objectSid=" + LdapEscapeFilterValue(sidText);
+  if (!FindOne(client_, client_.DefaultDN(defaultDN_), filter, "distinguishedName", trustee)) return false;
+  if (trustee.empty() && !FindOne(client_, "CN=WellKnown Security Principals," + client_.ConfigDN(), filter,
+                                  "distinguishedName", trustee))
+    return false;
+  if (trustee.empty()) trustee = sidText;
+  AddTrustee(trustee, sidText);
+  return true;
+}
+
+// A GUID named by neither the schema nor an extended right is listed as its
+// text, so that the changed entry keeps its object type.
+bool TVisAddACEs::PropertyNameOf(const TGuid& guid, std::string& name) {
+  name = SchemaNameOf(guid);
+  if (name.empty()) {
+    const std::string base = "CN=Extended-Rights," + client_.ConfigDN();
+    if (!FindOne(client_, base, "rightsGuid=" + GuidToText(guid), "displayName", name)) return false;
+  }
+  if (name.empty() || !tables_.properties.contains(name)) {
+    if (name.empty()) name = GuidToText(guid);
+    AddListItem(*ui_->ComboBox_Property, tables_.properties, name, GuidToText(guid));
+  }
+  return true;
+}
+
+std::string TVisAddACEs::ClassNameOf(const TGuid& guid) {
+  std::string name = SchemaNameOf(guid);
+  if (name.empty() || !tables_.classes.contains(name)) {
+    if (name.empty()) name = GuidToText(guid);
+    AddListItem(*ui_->ComboBox_Inheritance, tables_.classes, name, GuidToText(guid));
+  }
+  return name;
+}
+
+bool TVisAddACEs::LoadEntry(const TSecAce& ace) {
+  std::string trustee;
+  std::string objectType;
+  if (!TrusteeOf(RawSidToText(ace.sid), trustee)) return false;
+  if (!ace.obj.IsNull() && !PropertyNameOf(ace.obj, objectType)) return false;
+  const std::string iObjectType = ace.inh.IsNull() ? std::string() : ClassNameOf(ace.inh);
+  const bool deny = AceVerdict(ace.type) == TAceVerdict::avDeny;
+  const TDocVariantData row = AceEditorRow(deny, trustee, ace.mask, objectType, ace.flags, iObjectType);
+  Grid().Add(row);
+  Grid().SetFocusedRow(&Grid().Data()[0]);
+  addTaken_ = true;
+  UpdateActions();
+  return true;
+}
+
+void InstallAceEditor() {
+  TVisAdvancedSecurity::AceEditor = [](TVisAdvancedSecurity& owner, TLdapClient& client,
+                                       const std::string& defaultDN, const QString& caption,
+                                       const TSecAce* edited, TSecAcl& result) {
+    TVisAddACEs editor(&owner, client, defaultDN);
+    editor.setWindowTitle(caption);
+    if (edited && !editor.LoadEntry(*edited)) return false;
+    if (editor.exec() != QDialog::Accepted) return false;
+    result = editor.Result();
+    return true;
+  };
+}
