@@ -1,0 +1,107 @@
+// The connection options dialog against the test controller: checking a
+// connection, and finding the domain and its controllers by CLDAP and DNS
+// inside the controller's namespace.
+
+#include "app/uvisconnectoptions.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTemporaryFile>
+#include <memory>
+#include <string>
+
+#include "app/uDMMain.h"
+#include "directory/resolv_conf.h"
+#include "tests/app/tempconfig.h"
+#include "tests/directory/scripted_console.h"
+#include "tests/support/testdc_env.h"
+#include "tests/support/window_shot.h"
+#include "ui_uvisconnectoptions.h"
+
+namespace {
+
+// An address of the namespace's loopback where nothing answers.
+constexpr const char* kSilent = "127.0.0.2";
+
+class ConnectOptionsDcTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!quarn::test::LoadTestDc(dc_)) GTEST_FAIL() << "run this test with scripts/testdc.sh exec";
+    options_.SetConfigName("testdc");
+    options_.show();
+  }
+  Ui::TVisConnectOptions& ui() { return options_.ui(); }
+  void FillAccount(const std::string& password) {
+    ui().Edit_DomainController->setEditText(QString::fromStdString(dc_.host));
+    ui().CheckBox_TLS->click();
+    ui().cbIgnoreCertErrors->setChecked(true);
+    ui().RadioButton_SimpleAuth->click();
+    ui().CheckBox_Anonyme->setChecked(false);
+    ui().Edit_User->setText(QString::fromStdString(dc_.adminDn));
+    ui().Edit_Password->setText(QString::fromStdString(password));
+  }
+
+  quarn::test::TestDc dc_;
+  TempConfigHome home_;
+  TDMMain dm_;
+  quarn::test::ScriptedConsoleUi boxes_;
+  TVisConnectOptions options_;
+};
+
+TEST_F(ConnectOptionsDcTest, CheckReportsTheConnectionOrTheBindError) {
+  FillAccount(dc_.password);
+  ui().Button_Check->click();
+  ASSERT_EQ(boxes_.shown.size(), 1u);
+  EXPECT_EQ(boxes_.shown[0].title, "Successful connection");
+  EXPECT_EQ(boxes_.shown[0].type, quarn::TMsgDlgType::mtInformation);
+  EXPECT_EQ(boxes_.shown[0].text, "Successfully connected to domain \"ldaps://" + dc_.host +
+                                      "\"\nYou are connected as \"" + dc_.adminDn +
+                                      "\".\nThe DC of this domain is \"" + dc_.baseDn + "\".");
+
+  FillAccount("Wrong-Passw0rd");
+  ui().Button_Check->click();
+  ASSERT_EQ(boxes_.shown.size(), 2u);
+  EXPECT_EQ(boxes_.shown[1].title, "Connect or bind error");
+  EXPECT_EQ(boxes_.shown[1].type, quarn::TMsgDlgType::mtError);
+  EXPECT_NE(boxes_.shown[1].text.find("49"), std::string::npos) << boxes_.shown[1].text;
+  // A check saves nothing.
+  EXPECT_TRUE(home_.FilesContaining(dc_.host).empty());
+  EXPECT_TRUE(home_.FilesContaining(dc_.password).empty());
+}
+
+TEST_F(ConnectOptionsDcTest, DomainRefreshFindsTheDomainAndItsController) {
+  ui().Edit_Domain->setEditText("typed.test");
+  ui().BitBtn_RefreshDomain->click();
+  ASSERT_GE(ui().Edit_Domain->count(), 1);
+  EXPECT_EQ(ui().Edit_Domain->currentText().toStdString(), dc_.domain);
+  EXPECT_EQ(ui().Edit_Domain->findText(QString::fromStdString(dc_.domain)), 0);  // listed once
+  ASSERT_EQ(ui().Edit_DomainController->count(), 1);
+  EXPECT_EQ(ui().Edit_DomainController->currentText().toStdString(), dc_.host);
+  quarn::test::SaveWindowShot(options_, "connect_options_discovered");
+}
+
+TEST_F(ConnectOptionsDcTest, DiscoveryWithoutAnswersKeepsTheTypedTexts) {
+  QTemporaryFile emptyResolvConf;
+  ASSERT_TRUE(emptyResolvConf.open());
+  const std::string saved = quarn::ResolvConfPath();
+  quarn::SetResolvConfPath(emptyResolvConf.fileName().toStdString());
+  options_.DomainProbes = {{kSilent, "389", 200}};
+  ui().Edit_Domain->setEditText("typed.test");
+  ui().Edit_DomainController->setEditText("dc.typed.test");
+  ui().BitBtn_RefreshDomain->click();
+  EXPECT_EQ(ui().Edit_Domain->currentText(), "typed.test");
+  EXPECT_EQ(ui().Edit_Domain->count(), 0);
+  EXPECT_EQ(ui().Edit_DomainController->count(), 0);
+  // A domain without LDAP service records keeps the controller text.
+  ui().Edit_DomainController->setEditText("dc.typed.test");
+  quarn::SetResolvConfPath(saved);
+  ui().Edit_Domain->setEditText("nosuch.test");
+  ui().BitBtn_RefreshDC->click();
+  EXPECT_EQ(ui().Edit_DomainController->currentText(), "dc.typed.test");
+  EXPECT_EQ(ui().Edit_DomainController->count(), 0);
+}
+
+}  // namespace
