@@ -113,6 +113,8 @@ void TVisMain::SetUpActions() {
   connect(ui_->Action_Next, &QAction::triggered, this, &TVisMain::Action_NextExecute);
   connect(ui_->Action_Parent, &QAction::triggered, this, &TVisMain::Action_ParentExecute);
   connect(ui_->Action_Properties, &QAction::triggered, this, &TVisMain::Action_PropertiesExecute);
+  connect(ui_->Action_Search, &QAction::triggered, this, &TVisMain::Action_SearchExecute);
+  connect(ui_->Action_SearchRoot, &QAction::triggered, this, &TVisMain::Action_SearchRootExecute);
   // Enter opens Properties from the tree and the grid, not from an editor.
   ui_->Action_Properties->setShortcutContext(Qt::WidgetWithChildrenShortcut);
   ui_->Splitter->addAction(ui_->Action_Properties);

@@ -78,6 +78,9 @@ class TVisMain : public QMainWindow {
   std::string GetSelectedDN() const;
   // Shows an object: selects its container in the tree and its row.
   void Focus(const std::string& dn);
+  // The search dialog under the selected node, or under the tree's base.
+  void Action_SearchExecute();
+  void Action_SearchRootExecute();
   // Enables the actions from the connection and the selection.
   void UpdateActions();
   // Checks the View menu's item of the stored theme.
@@ -108,6 +111,8 @@ class TVisMain : public QMainWindow {
   void GridDoubleClick();
   void GridMousePress(const QPoint& position);
   bool ChooseProperties(std::string& name, std::string& dn) const;
+  // Shows the search dialog modally with that path.
+  void OpenSearch(const std::string& path);
 
   std::unique_ptr<Ui::TVisMain> ui_;
   QLabel* statusPanel_ = nullptr;
