@@ -1,0 +1,350 @@
+// The Members and Member Of tabs on the test controller: rows shown from the
+// loaded values (with the primary group), members and groups chosen in the
+// real object picker, deletions, the toggle list applied to each group and
+// read back from the directory, and refusals that keep the edits.
+#include <QDialog>
+
+#include "app/properties/memberof_tab.h"
+#include "app/properties/members_tab.h"
+#include "app/properties/membership_rows.h"
+#include "app/uOmniselect.h"
+#include "components/kiv.ui.grid.h"
+#include "tests/app/properties/property_tabs_dc_fixture.h"
+#include "ui_memberof_tab.h"
+#include "ui_members_tab.h"
+#include "ui_uOmniselect.h"
+
+namespace quarn::test {
+namespace {
+
+using DNs = std::set<std::string>;
+
+class MembershipTabsDcTest : public PropertyTabsDcTest {
+ protected:
+  std::string AddGroup(const std::string& cn, const Values& members = {}) {
+    const std::string dn = "CN=" + cn + "," + ou_;
+    Attributes attributes = {{"objectClass", {"group"}}};
+    if (!members.empty()) attributes.push_back({"member", members});
+    Add(dn, attributes);
+    return dn;
+  }
+
+  void Join(const std::string& group, const std::string& member) {
+    ASSERT_TRUE(admin_->Modify(group, lmoAdd, atMember, member)) << admin_->ResultString();
+  }
+
+  template <typename Tab>
+  static Tab& TabOf(TVisProperties& window) {
+    Tab* tab = window.findChild<Tab*>();
+    EXPECT_NE(tab, nullptr);
+    return *tab;
+  }
+
+  static TKivNode* NodeOf(TKivGrid& grid, const std::string& dn) {
+    const std::vector<TKivNode*> nodes = grid.GetNodesBy("distinguishedName", dn);
+    return nodes.empty() ? nullptr : nodes.front();
+  }
+
+  static const TKivDoc& RowOf(TKivGrid& grid, const std::string& dn) {
+    static const TKivDoc none;
+    TKivNode* node = NodeOf(grid, dn);
+    return node ? *grid.GetNodeAsPDocVariantData(node, false) : none;
+  }
+
+  static DNs Listed(TKivGrid& grid) {
+    DNs dns;
+    for (TKivNode* node : grid.VisibleNodes())
+      dns.insert(membership::RowDN(*grid.GetNodeAsPDocVariantData(node, false)));
+    return dns;
+  }
+
+  // Clicks the rows as the user does (the first alone, the others with Ctrl).
+  static void Select(TKivGrid& grid, const Values& dns) {
+    Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+    for (const std::string& dn : dns) {
+      TKivNode* node = NodeOf(grid, dn);
+      ASSERT_NE(node, nullptr) << dn << " is not listed";
+      QTest::mouseClick(grid.viewport(), Qt::LeftButton, modifiers,
+                        grid.visualRect(grid.IndexOf(node, 1)).center());
+      modifiers = Qt::ControlModifier;
+    }
+  }
+
+  // Chooses `dns` in the real picker, after checking that it does not offer
+  // any of `notOffered`; an empty choice cancels it.
+  static TMembersTab::TPickerRunner Choose(Values dns, Values notOffered = {}) {
+    return [dns, notOffered](TVisOmniselect& picker) {
+      picker.show();
+      EXPECT_TRUE(QTest::qWaitForWindowExposed(&picker));
+      TKivGrid& grid = *picker.ui().KivGrid_Items;
+      EXPECT_FALSE(grid.VisibleNodes().empty()) << "the picker lists objects";
+      for (const std::string& dn : notOffered) EXPECT_EQ(NodeOf(grid, dn), nullptr) << dn << " is offered";
+      for (const std::string& dn : dns) {
+        TKivNode* node = NodeOf(grid, dn);
+        EXPECT_NE(node, nullptr) << dn << " is not offered";
+        if (node)
+          grid.selectionModel()->select(grid.IndexOf(node),
+                                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
+      }
+      picker.hide();
+      return dns.empty() ? int(QDialog::Rejected) : int(QDialog::Accepted);
+    };
+  }
+
+  std::optional<Values> PendingMemberOf(TVisProperties& window) { return PendingValues(window, "memberOf"); }
+
+  DNs GroupsOf(const std::string& dn) {
+    const std::optional<Values> groups = ReadBack(dn, "memberOf");
+    return groups ? DNs(groups->begin(), groups->end()) : DNs{};
+  }
+
+  std::string Canonical(const std::string& dn) { return DNToCN(dn); }
+};
+
+TEST_F(MembershipTabsDcTest, MembersChosenInThePickerAndDeletedReachTheGroup) {
+  const std::string ada = AddUser("ada");
+  const std::string bob = AddUser("bob");
+  const std::string contact = "CN=carl," + ou_;
+  Add(contact, {{"objectClass", {"contact"}}});
+  const std::string group = AddGroup("team", {ada});
+  TVisProperties* window = Open(group);
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(TabShown(*window, *window->ui().Tab_Member));
+  EXPECT_TRUE(window->Diff().IsEmpty()) << "filling the tab leaves nothing pending";
+  TMembersTab& tab = TabOf<TMembersTab>(*window);
+  TKivGrid& grid = tab.Grid();
+  ShowPage(*window, *window->ui().Tab_Member);
+  EXPECT_EQ(Listed(grid), DNs{ada});
+  EXPECT_EQ(RowOf(grid, ada)["name"], "ada");
+  EXPECT_EQ(RowOf(grid, ada)["ADSF"], Canonical(ou_)) << "a loaded row shows its container";
+
+  tab.RunPicker = Choose({bob, contact}, {ada});
+  QTest::mouseClick(tab.ui().Btn_mem_add, Qt::LeftButton);
+  EXPECT_EQ(Listed(grid), (DNs{ada, bob, contact}));
+  EXPECT_EQ(RowOf(grid, bob)["ADSF"], Canonical(bob)) << "a chosen row shows its own canonical name";
+  EXPECT_EQ(RowOf(grid, contact)["name"], "carl");
+  std::optional<Values> pending = PendingValues(*window, "member");
+  ASSERT_TRUE(pending);
+  EXPECT_EQ(DNs(pending->begin(), pending->end()), (DNs{ada, bob, contact}));
+  EXPECT_TRUE(window->Diff().Replaced.Find("member")) << "the whole list replaces the loaded one";
+
+  Select(grid, {ada});
+  boxes_.answers = {TModalResult::mrYes};
+  QTest::mouseClick(tab.ui().Btn_mem_delete, Qt::LeftButton);
+  ASSERT_EQ(boxes_.shown.size(), 1u);
+  EXPECT_EQ(boxes_.shown[0].text, "Confirm the deletion of the 1 selected rows ?");
+  boxes_.shown.clear();
+  EXPECT_EQ(Listed(grid), (DNs{bob, contact}));
+  SaveWindowShot(*window, "members_tab");
+  ApplyWithoutBox(*window);
+  std::optional<Values> stored = ReadBack(group, "member");
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(DNs(stored->begin(), stored->end()), (DNs{bob, contact}));
+
+  // A No keeps the rows; deleting every row is a deletion of the members.
+  for (const TModalResult answer : {TModalResult::mrNo, TModalResult::mrYes}) {
+    for (const std::string& dn : {bob, contact}) {
+      if (!NodeOf(grid, dn)) continue;
+      Select(grid, {dn});
+      boxes_.answers = {answer};
+      QTest::mouseClick(tab.ui().Btn_mem_delete, Qt::LeftButton);
+    }
+  }
+  boxes_.shown.clear();
+  EXPECT_TRUE(Listed(grid).empty());
+  EXPECT_FALSE(tab.ui().Btn_mem_delete->isEnabled()) << "nothing left to delete";
+  EXPECT_EQ(PendingValues(*window, "member"), Values{});
+  ApplyWithoutBox(*window);
+  EXPECT_EQ(ReadBack(group, "member"), std::nullopt);
+}
+
+TEST_F(MembershipTabsDcTest, MembersOfAGroupWithoutMembersAreAnAdditionAndARefusalKeepsThem) {
+  const std::string ada = AddUser("ada");
+  const std::string group = AddGroup("empty");
+  TVisProperties* window = Open(group);
+  ASSERT_NE(window, nullptr);
+  TMembersTab& tab = TabOf<TMembersTab>(*window);
+  EXPECT_TRUE(Listed(tab.Grid()).empty());
+  EXPECT_FALSE(tab.ui().Btn_mem_delete->isEnabled());
+
+  tab.RunPicker = Choose({});  // cancelled: nothing changes
+  QTest::mouseClick(tab.ui().Btn_mem_add, Qt::LeftButton);
+  EXPECT_TRUE(window->Diff().IsEmpty());
+
+  tab.RunPicker = Choose({ada});
+  QTest::mouseClick(tab.ui().Btn_mem_add, Qt::LeftButton);
+  EXPECT_TRUE(window->Diff().Added.Find("member"));
+  EXPECT_EQ(PendingValues(*window, "member"), Values{ada});
+
+  // The chosen member goes before Apply: the group refuses the change.
+  ASSERT_TRUE(admin_->Delete(ada));
+  QTest::mouseClick(window->ui().Btn_BottomApply, Qt::LeftButton);
+  ASSERT_EQ(boxes_.shown.size(), 1u);
+  EXPECT_EQ(boxes_.shown[0].title, "LDAP Error");
+  EXPECT_EQ(PendingValues(*window, "member"), Values{ada}) << "the edit stays pending";
+  EXPECT_EQ(Listed(tab.Grid()), DNs{ada});
+  EXPECT_EQ(ReadBack(group, "member"), std::nullopt);
+}
+
+TEST_F(MembershipTabsDcTest, MemberOfListsThePrimaryGroupWhichCannotBeDeleted) {
+  const std::string user = AddUser("eve");
+  const std::string lab = AddGroup("lab");
+  const std::string ops = AddGroup("ops");
+  const std::string extra = AddGroup("extra");
+  Join(lab, user);
+  Join(ops, user);
+  TVisProperties* window = Open(user);
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(TabShown(*window, *window->ui().Tab_MemberOf));
+  EXPECT_TRUE(window->Diff().IsEmpty());
+  TMemberOfTab& tab = TabOf<TMemberOfTab>(*window);
+  TKivGrid& grid = tab.Grid();
+  ShowPage(*window, *window->ui().Tab_MemberOf);
+
+  const std::string domainUsers = "CN=Domain Users,CN=Users," + dc_.baseDn;
+  EXPECT_EQ(window->PrimaryGroupDN, domainUsers);
+  EXPECT_EQ(tab.ui().Edit_mof_primaryGroup->text(), "Domain Users");
+  EXPECT_TRUE(tab.ui().Panel_mof_primaryGroup->isEnabled());
+  EXPECT_FALSE(tab.ui().Panel_mof_noPrimaryGroup->isVisible());
+  EXPECT_EQ(Listed(grid), (DNs{lab, ops, domainUsers}));
+  EXPECT_EQ(window->GetAttribute("memberOf").size(), 2u) << "the loaded memberOf stays as read";
+  const int nameColumn = 0;
+  for (const auto& [dn, image] :
+       {std::pair{domainUsers, membership::kImagePrimaryGroup}, std::pair{lab, membership::kImageOther}}) {
+    int index = -1;
+    grid.OnGetImageIndex(grid, NodeOf(grid, dn), nameColumn, index);
+    EXPECT_EQ(index, image) << dn;
+  }
+  grid.selectionModel()->clearSelection();
+  EXPECT_FALSE(tab.ui().Btn_mof_Delete->isEnabled()) << "no row selected";
+  SaveWindowShot(*window, "member_of_tab");
+
+  // Every row selected: the primary group stays (with its message), the others go.
+  Select(grid, {lab, domainUsers, ops});
+  EXPECT_TRUE(tab.ui().Btn_mof_Delete->isEnabled());
+  boxes_.answers = {TModalResult::mrYes, TModalResult::mrOk};
+  QTest::mouseClick(tab.ui().Btn_mof_Delete, Qt::LeftButton);
+  ASSERT_EQ(boxes_.shown.size(), 2u);
+  EXPECT_EQ(boxes_.shown[0].title, "Delete a group user");
+  EXPECT_EQ(boxes_.shown[0].text, "Are you sure you that want to delete eve from the selected group(s)?");
+  EXPECT_EQ(
+      boxes_.shown[1].text,
+      "The primary group cannot be deleted. You need to define another if you wish to delete this one.");
+  boxes_.shown.clear();
+  EXPECT_EQ(Listed(grid), DNs{domainUsers});
+  ASSERT_NE(grid.GetFocusedRow(), nullptr);
+  EXPECT_EQ(membership::RowDN(*grid.GetFocusedRow()), domainUsers) << "the kept primary group is focused";
+
+  // The picker offers a deleted group again but never a listed one.
+  tab.RunPicker = Choose({extra}, {domainUsers});
+  QTest::mouseClick(tab.ui().Btn_mof_Add, Qt::LeftButton);
+  EXPECT_EQ(RowOf(grid, extra)["ADSF"], Canonical(extra));
+  const std::optional<Values> toggles = PendingMemberOf(*window);
+  ASSERT_TRUE(toggles);
+  EXPECT_EQ(toggles->size(), 3u);
+  EXPECT_EQ(toggles->back(), extra);
+  SaveWindowShot(*window, "member_of_tab_edited");
+  ApplyWithoutBox(*window);
+  EXPECT_EQ(GroupsOf(user), DNs{extra});
+}
+
+TEST_F(MembershipTabsDcTest, ToggleListsAreAppliedEvenWhenEqualToTheLoadedGroupsOrRepeated) {
+  const std::string user = AddUser("fay");
+  const std::string lab = AddGroup("lab");
+  const std::string ops = AddGroup("ops");
+  const std::string gone = AddGroup("gone");
+  Join(lab, user);
+  Join(ops, user);
+  TVisProperties* window = Open(user);
+  ASSERT_NE(window, nullptr);
+  TMemberOfTab& tab = TabOf<TMemberOfTab>(*window);
+  TKivGrid& grid = tab.Grid();
+  ShowPage(*window, *window->ui().Tab_MemberOf);
+
+  // Each loaded group deleted in the loaded order: the toggle list equals memberOf.
+  const Values loaded = window->GetAttribute("memberOf");
+  ASSERT_EQ(loaded.size(), 2u);
+  for (const std::string& dn : loaded) {
+    Select(grid, {dn});
+    boxes_.answers = {TModalResult::mrYes};
+    QTest::mouseClick(tab.ui().Btn_mof_Delete, Qt::LeftButton);
+  }
+  EXPECT_EQ(PendingMemberOf(*window), loaded) << "a toggle list equal to memberOf is still pending";
+  // Added and deleted again before Apply: the group is toggled twice.
+  tab.RunPicker = Choose({gone});
+  QTest::mouseClick(tab.ui().Btn_mof_Add, Qt::LeftButton);
+  Select(grid, {gone});
+  boxes_.answers = {TModalResult::mrYes};
+  QTest::mouseClick(tab.ui().Btn_mof_Delete, Qt::LeftButton);
+  boxes_.shown.clear();
+  EXPECT_EQ(PendingMemberOf(*window), (Values{loaded[0], loaded[1], gone, gone}));
+  ApplyWithoutBox(*window);
+  EXPECT_TRUE(GroupsOf(user).empty());
+  EXPECT_EQ(ReadBack(gone, "member"), std::nullopt);
+}
+
+TEST_F(MembershipTabsDcTest, DeletingOnlyThePrimaryGroupTogglesNothingAndRefusalsKeepTheToggles) {
+  const std::string user = AddUser("gil");
+  const std::string lab = AddGroup("lab");
+  const std::string doomed = AddGroup("doomed");
+  Join(lab, user);
+  TVisProperties* window = Open(user);
+  ASSERT_NE(window, nullptr);
+  TMemberOfTab& tab = TabOf<TMemberOfTab>(*window);
+  TKivGrid& grid = tab.Grid();
+  ShowPage(*window, *window->ui().Tab_MemberOf);
+
+  // Only the primary group: an empty toggle list, which must not turn the
+  // loaded groups into toggles of a later addition.
+  Select(grid, {window->PrimaryGroupDN});
+  boxes_.answers = {TModalResult::mrYes, TModalResult::mrOk};
+  QTest::mouseClick(tab.ui().Btn_mof_Delete, Qt::LeftButton);
+  EXPECT_EQ(Listed(grid).size(), 2u);
+  tab.RunPicker = Choose({doomed}, {lab});
+  QTest::mouseClick(tab.ui().Btn_mof_Add, Qt::LeftButton);
+  EXPECT_EQ(PendingMemberOf(*window), Values{doomed});
+
+  // The group goes before Apply: Apply stops with the error and keeps the toggles.
+  ASSERT_TRUE(admin_->Delete(doomed));
+  boxes_.shown.clear();
+  QTest::mouseClick(window->ui().Btn_BottomApply, Qt::LeftButton);
+  ASSERT_EQ(boxes_.shown.size(), 1u);
+  EXPECT_EQ(boxes_.shown[0].title, "LDAP Error");
+  EXPECT_EQ(PendingMemberOf(*window), Values{doomed});
+  EXPECT_EQ(GroupsOf(user), DNs{lab});
+}
+
+TEST_F(MembershipTabsDcTest, AGroupHasNoPrimaryGroupAndAContactNoneEither) {
+  const std::string parent = AddGroup("parent");
+  const std::string child = AddGroup("child");
+  const std::string contact = "CN=dan," + ou_;
+  Add(contact, {{"objectClass", {"contact"}}});
+  Join(parent, child);
+  Join(parent, contact);
+  for (const std::string& dn : {child, contact}) {
+    TVisProperties* window = Open(dn);
+    ASSERT_NE(window, nullptr);
+    TMemberOfTab& tab = TabOf<TMemberOfTab>(*window);
+    ShowPage(*window, *window->ui().Tab_MemberOf);
+    EXPECT_TRUE(window->PrimaryGroupDN.empty());
+    EXPECT_TRUE(tab.ui().Panel_mof_noPrimaryGroup->isVisible());
+    EXPECT_FALSE(tab.ui().Panel_mof_primaryGroup->isEnabled());
+    EXPECT_EQ(Listed(tab.Grid()), DNs{parent});
+    if (dn == contact) SaveWindowShot(*window, "member_of_tab_contact");
+    // The last row deleted: an empty list with no row focused.
+    Select(tab.Grid(), {parent});
+    boxes_.answers = {TModalResult::mrYes};
+    QTest::mouseClick(tab.ui().Btn_mof_Delete, Qt::LeftButton);
+    EXPECT_TRUE(Listed(tab.Grid()).empty());
+    EXPECT_EQ(tab.Grid().GetFocusedRow(), nullptr);
+    ASSERT_EQ(boxes_.shown.size(), 1u) << "only the confirmation";
+    boxes_.shown.clear();
+    ApplyWithoutBox(*window);
+    EXPECT_TRUE(GroupsOf(dn).empty());
+    window->close();
+  }
+  EXPECT_EQ(ReadBack(parent, "member"), std::nullopt);
+}
+
+}  // namespace
+}  // namespace quarn::test
