@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <algorithm>
 
+#include "app/consoleimages.h"
 #include "app/properties/action_button.h"
 #include "app/properties/membership_rows.h"
 #include "app/properties/uvisproperties.h"
@@ -54,7 +55,7 @@ TMemberOfTab::TMemberOfTab(TVisProperties& window)
       window_(window) {
   ui_->setupUi(this);
   TKivGrid& grid = Grid();
-  membership::SetUpGrid(grid, "Name", "Active Directory's Services Folder", window_.PrimaryGroupDN);
+  membership::SetUpGrid(grid, "Name", "Active Directory's Services Folder", window_.PrimaryGroupDN, imgGroup);
   grid.setSelectionMode(QAbstractItemView::ExtendedSelection);
   TKivStringTreeOptions options = grid.TreeOptions();
   options.SelectionOptions |= TKivSelectionOption::toMultiSelect;

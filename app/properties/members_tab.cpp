@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+#include "app/consoleimages.h"
 #include "app/properties/action_button.h"
 #include "app/properties/membership_rows.h"
 #include "app/properties/uvisproperties.h"
@@ -30,7 +31,8 @@ TMembersTab::TMembersTab(TVisProperties& window)
       window_(window) {
   ui_->setupUi(this);
   TKivGrid& grid = Grid();
-  membership::SetUpGrid(grid, "name", "Active Directory Domain Services Folder", window_.PrimaryGroupDN);
+  membership::SetUpGrid(grid, "name", "Active Directory Domain Services Folder", window_.PrimaryGroupDN,
+                        imgObject);
   grid.setSelectionMode(QAbstractItemView::SingleSelection);
   LinkButtonToAction(*ui_->Btn_mem_add, *ui_->Action_MembersAdd);
   LinkButtonToAction(*ui_->Btn_mem_delete, *ui_->Action_MembersDelete);

@@ -134,7 +134,7 @@ std::string NoneOfFilter(const std::vector<std::string>& dns) {
 }
 
 void SetUpGrid(TKivGrid& grid, const QString& nameCaption, const QString& folderCaption,
-               const std::string& primaryGroupDN) {
+               const std::string& primaryGroupDN, int otherImage) {
   grid.AddColumn("name", nameCaption, 160)->ReadOnly = true;
   grid.AddColumn("ADSF", folderCaption, 260)->ReadOnly = true;
   grid.setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -142,7 +142,7 @@ void SetUpGrid(TKivGrid& grid, const QString& nameCaption, const QString& folder
   grid.Images.clear();
   for (int i = 0; i < kImagePrimaryGroup; ++i) grid.Images.append(QIcon());
   grid.Images.append(PrimaryGroupIcon());
-  grid.Images.append(ImageList1Icon(imgGroup));
+  grid.Images.append(ImageList1Icon(otherImage));
   grid.OnGetImageIndex = [&primaryGroupDN](TKivGrid& sender, TKivNode* node, int column, int& imageIndex) {
     const TKivGridColumn* bound = sender.FindColumnByIndex(column);
     const TDocVariantData* row = sender.GetNodeAsPDocVariantData(node, false);

@@ -46,9 +46,10 @@ std::string NoneOfFilter(const std::vector<std::string>& dns);
 
 // Sets up a membership grid: name and folder columns, case-insensitive
 // filtering, the images and the image of each row (the primary group's,
-// read from `primaryGroupDN` when asked, or any other).
+// read from `primaryGroupDN` when asked, or `otherImage`, an image of the
+// console's list, for any other).
 void SetUpGrid(TKivGrid& grid, const QString& nameCaption, const QString& folderCaption,
-               const std::string& primaryGroupDN);
+               const std::string& primaryGroupDN, int otherImage);
 
 // The DN of the group whose SID is the domain's with `rid` appended, found
 // under defaultDN; empty for -1, and empty after an "LDAP Error" box when
