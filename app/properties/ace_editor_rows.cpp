@@ -38,7 +38,36 @@ std::string FillAll(std::string_view pattern, std::string_view value) {
   return filled;
 }
 
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
 }  // namespace
+
+bool GuidFromReadable(std::string_view value, TGuid& guid) {
+  if (value.size() == 36) return ShortToUuid(value, guid);
+  if (value.size() == guid.bytes.size()) {
+    std::copy(value.begin(), value.end(), guid.bytes.begin());
+    return true;
+  }
+  if (value.size() != 2 * guid.bytes.size()) return false;
+  for (std::size_t i = 0; i < guid.bytes.size(); ++i) {
+    const int high = HexDigit(value[2 * i]);
+    const int low = HexDigit(value[2 * i + 1]);
+    if (high < 0 || low < 0) return false;
+    guid.bytes[i] = static_cast<std::uint8_t>(high * 16 + low);
+  }
+  return true;
+}
+
+std::string NameOfGuid(const std::map<std::string, TGuid>& table, const TGuid& guid) {
+  for (const auto& [name, held] : table)
+    if (held == guid) return name;
+  return {};
+}
 
 TDocVariantData AceEditorRow(bool deny, const std::string& trustee, TSecAccessMask mask,
                              const std::string& objectType, TSecAceFlags flags,

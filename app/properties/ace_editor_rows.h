@@ -23,6 +23,13 @@ struct TAceEditorTables {
   std::map<std::string, TGuid> classes;
 };
 
+// A GUID as the schema cache keeps it: its 36-character text, the hex
+// digits of its 16 bytes, or the bytes themselves.
+bool GuidFromReadable(std::string_view value, TGuid& guid);
+
+// The name a table gives a GUID; empty when none does.
+std::string NameOfGuid(const std::map<std::string, TGuid>& table, const TGuid& guid);
+
 // An editor row: {type: 0 allow / 1 deny, sid, mask, objectType, flags,
 // iObjectType}.
 TDocVariantData AceEditorRow(bool deny, const std::string& trustee, TSecAccessMask mask,

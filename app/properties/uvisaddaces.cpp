@@ -5,6 +5,7 @@
 #include <QCompleter>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QStandardItemModel>
 #include <QStringList>
 #include <vector>
@@ -180,7 +181,7 @@ TSecAceFlags TVisAddACEs::GetAceFlags() const {
 void TVisAddACEs::AddListItem(QComboBox& box, std::map<std::string, TGuid>& table, const std::string& name,
                               const std::string& guidText) {
   TGuid guid;
-  if (name.empty() || !ShortToUuid(guidText, guid)) return;
+  if (name.empty() || !GuidFromReadable(guidText, guid)) return;
   if (table.emplace(name, guid).second) box.addItem(QString::fromStdString(name));
 }
 
@@ -324,10 +325,20 @@ void TVisAddACEs::UpdateActions() {
   ui_->Action_Delete->setEnabled(Grid().selectionModel()->selectedRows().size() == 1);
 }
 
+void TVisAddACEs::FocusRow(const TDocVariantData& row) {
+  for (TKivNode* node : Grid().VisibleNodes()) {
+    const TDocVariantData* held = Grid().GetNodeAsPDocVariantData(node, false);
+    if (!held || *held != row) continue;
+    Grid().clearSelection();
+    Grid().setCurrentIndex(Grid().IndexOf(node, 0));
+    return;
+  }
+}
+
 bool TVisAddACEs::RefuseDuplicate(const TDocVariantData& row) {
   for (const TDocVariantData& held : Grid().Data()) {
     if (held != row) continue;
-    Grid().SetFocusedRow(&held);
+    FocusRow(row);
     ConsoleUi().MessageBox(Msg(rsTitleWarning), kDuplicate, TMsgDlgType::mtWarning, mbOK);
     return true;
   }
@@ -338,7 +349,10 @@ void TVisAddACEs::Action_AddExecute() {
   if (addTaken_ || !RowIsComplete()) return;
   const TDocVariantData row = RowFromControls();
   if (RefuseDuplicate(row)) return;
-  Grid().Add(row);
+  {
+    const QScopedValueRollback keep(reloading_, true);
+    Grid().Add(row);
+  }
   UpdateActions();
 }
 
@@ -348,8 +362,11 @@ void TVisAddACEs::Action_ReplaceExecute() {
   const TDocVariantData row = RowFromControls();
   if (RefuseDuplicate(row)) return;
   *focused = row;
-  Grid().LoadData();
-  Grid().SetFocusedRow(&row);
+  {
+    const QScopedValueRollback keep(reloading_, true);
+    Grid().LoadData();
+  }
+  FocusRow(row);
   UpdateActions();
 }
 
@@ -392,7 +409,7 @@ void TVisAddACEs::Action_OKExecute() {
 void TVisAddACEs::KivGrid1FocusChanged() {
   UpdateActions();
   const TDocVariantData* row = Grid().GetFocusedRow();
-  if (!row) return;
+  if (!row || reloading_) return;
   const bool deny = Number(*row, "type") != 0;
   ui_->RadioButton_Allow->setChecked(!deny);
   ui_->RadioButton_Deny->setChecked(deny);

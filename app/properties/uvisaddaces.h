@@ -76,6 +76,8 @@ class TVisAddACEs : public QDialog {
   quarn::TDocVariantData RowFromControls() const;
   // The row's trustee, property and class are known and it grants something.
   bool RowIsComplete() const;
+  // Focuses the row equal to this one (rows have no key fields).
+  void FocusRow(const quarn::TDocVariantData& row);
   // Focuses an identical row and warns; true when there was one.
   bool RefuseDuplicate(const quarn::TDocVariantData& row);
   // Lists a name and records its GUID; a GUID that does not read is skipped.
@@ -83,8 +85,10 @@ class TVisAddACEs : public QDialog {
                           const std::string& guidText);
   // Edit: the trustee text of a SID, the property or class name of a GUID.
   bool TrusteeOf(const std::string& sidText, std::string& trustee);
-  bool PropertyNameOf(const quarn::TGuid& guid, std::string& name);
-  std::string ClassNameOf(const quarn::TGuid& guid);
+  // The name of an object type in the list (listed as its text when it has
+  // none, so that the changed entry keeps it).
+  std::string NameInList(QComboBox& box, std::map<std::string, quarn::TGuid>& table,
+                         const quarn::TGuid& guid);
   // The check boxes of the rights and of the flags with their bits.
   using TBitBoxes = std::vector<std::pair<QCheckBox*, std::uint32_t>>;
   TBitBoxes AccessBoxes() const;
@@ -97,6 +101,9 @@ class TVisAddACEs : public QDialog {
   quarn::TSecAcl result_;
   // Editing an entry: rows are changed with Replace only.
   bool addTaken_ = false;
+  // The grid reloads after a change: its focus then does not reset the
+  // controls.
+  bool reloading_ = false;
 };
 
 // Makes this editor the one behind Add and Edit of the advanced security

@@ -1,14 +1,13 @@
 // Editing one entry of the advanced security dialog: the entry becomes an
 // editor row by the names the user knows (the trustee's DN, the property's
-// and the class's names), looked up in the directory and the schema cache.
+// and the class's names), looked up in the directory and the
+// editor's own lists.
 #include "app/properties/uvisaddaces.h"
 #include "app/properties/uvisadvancedsecurity.h"
 
-#include <QPushButton>
+#include <QComboBox>
 
 #include "app/properties/acl_texts.h"
-#include "app/properties/console_caches.h"
-#include "app/quarnstorage.h"
 #include "components/kiv.ui.grid.h"
 #include "directory/console_helpers.h"
 #include "directory/console_ui.h"
@@ -43,15 +42,6 @@ bool FindOne(TLdapClient& client, const std::string& base, const std::string& fi
   return true;
 }
 
-// The lDAPDisplayName of the schema object with this schemaIDGUID; empty
-// when the schema cache holds none.
-std::string SchemaNameOf(const TGuid& guid) {
-  TQuarnStorage* storage = ConsoleStorage();
-  if (!storage || !storage->GetStorage()) return {};
-  const std::string dn = storage->GetSchemaObjectName("schemaIDGUID", GuidToText(guid));
-  return dn.empty() ? std::string() : storage->GetStorage()->Get(dn, "lDAPDisplayName", 0);
-}
-
 }  // namespace
 
 // A SID that names no account and no well-known principal is shown as its
@@ -67,40 +57,28 @@ bool TVisAddACEs::TrusteeOf(const std::string& sidText, std::string& trustee) {
   return true;
 }
 
-// A GUID named by neither the schema nor an extended right is listed as its
-// text, so that the changed entry keeps its object type.
-bool TVisAddACEs::PropertyNameOf(const TGuid& guid, std::string& name) {
-  name = SchemaNameOf(guid);
+// The lists hold the schema's names and the extended rights' names; a GUID
+// named by neither is listed as its text.
+std::string TVisAddACEs::NameInList(QComboBox& box, std::map<std::string, TGuid>& table, const TGuid& guid) {
+  std::string name = NameOfGuid(table, guid);
   if (name.empty()) {
-    const std::string base = "CN=Extended-Rights," + client_.ConfigDN();
-    if (!FindOne(client_, base, "rightsGuid=" + GuidToText(guid), "displayName", name)) return false;
-  }
-  if (name.empty() || !tables_.properties.contains(name)) {
-    if (name.empty()) name = GuidToText(guid);
-    AddListItem(*ui_->ComboBox_Property, tables_.properties, name, GuidToText(guid));
-  }
-  return true;
-}
-
-std::string TVisAddACEs::ClassNameOf(const TGuid& guid) {
-  std::string name = SchemaNameOf(guid);
-  if (name.empty() || !tables_.classes.contains(name)) {
-    if (name.empty()) name = GuidToText(guid);
-    AddListItem(*ui_->ComboBox_Inheritance, tables_.classes, name, GuidToText(guid));
+    name = GuidToText(guid);
+    AddListItem(box, table, name, name);
   }
   return name;
 }
 
 bool TVisAddACEs::LoadEntry(const TSecAce& ace) {
   std::string trustee;
-  std::string objectType;
   if (!TrusteeOf(RawSidToText(ace.sid), trustee)) return false;
-  if (!ace.obj.IsNull() && !PropertyNameOf(ace.obj, objectType)) return false;
-  const std::string iObjectType = ace.inh.IsNull() ? std::string() : ClassNameOf(ace.inh);
+  const std::string objectType =
+      ace.obj.IsNull() ? std::string() : NameInList(*ui_->ComboBox_Property, tables_.properties, ace.obj);
+  const std::string iObjectType =
+      ace.inh.IsNull() ? std::string() : NameInList(*ui_->ComboBox_Inheritance, tables_.classes, ace.inh);
   const bool deny = AceVerdict(ace.type) == TAceVerdict::avDeny;
   const TDocVariantData row = AceEditorRow(deny, trustee, ace.mask, objectType, ace.flags, iObjectType);
   Grid().Add(row);
-  Grid().SetFocusedRow(&Grid().Data()[0]);
+  FocusRow(row);
   addTaken_ = true;
   UpdateActions();
   return true;

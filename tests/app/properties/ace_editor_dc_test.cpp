@@ -1,0 +1,284 @@
+// The entry editor on the test controller: finding trustees by typed text,
+// the property and class lists from the schema and the extended rights, and
+// adding, editing and cancelling entries through the advanced security
+// dialog, read back from the directory.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/properties/acl_texts.h"
+#include "app/properties/uvisaddaces.h"
+#include "app/properties/uvisadvancedsecurity.h"
+#include "components/kiv.ui.grid.h"
+#include "components/kiv.ui.searchedit.h"
+#include "tests/app/properties/permissions_dc_fixture.h"
+#include "tests/support/window_shot.h"
+#include "ui_uvisaddaces.h"
+#include "ui_uvisadvancedsecurity.h"
+
+namespace quarn {
+namespace {
+
+constexpr TSecurityDescriptorInfos kEverything = test::kOwnerGroupDacl | sdiSacl;
+constexpr const char* kTelephoneNumber = "bf967a49-0de6-11d0-a285-00aa003049e2";
+constexpr const char* kUserClass = "bf967aba-0de6-11d0-a285-00aa003049e2";
+constexpr const char* kSendAs = "ab721a54-1e2f-11d0-9819-00aa0040529b";
+
+TGuid Guid(const char* text) {
+  TGuid guid;
+  EXPECT_TRUE(ShortToUuid(text, guid));
+  return guid;
+}
+
+class AceEditorDcTest : public test::PermissionsDcTest {
+ protected:
+  void SetUp() override {
+    test::PermissionsDcTest::SetUp();
+    if (HasFatalFailure()) return;
+    adminDn_ = "CN=Administrator,CN=Users," + dc_.baseDn;
+    InstallAceEditor();
+  }
+
+  void TearDown() override {
+    TVisAdvancedSecurity::AceEditor = nullptr;
+    test::PermissionsDcTest::TearDown();
+  }
+
+  // Runs `step` on the editor once it shows as the modal window.
+  void WhenEditorShows(std::function<void(TVisAddACEs&)> step) {
+    auto* poll = new QTimer(qApp);
+    QObject::connect(poll, &QTimer::timeout, [poll, step] {
+      auto* editor = qobject_cast<TVisAddACEs*>(QApplication::activeModalWidget());
+      if (!editor || !editor->isVisible()) return;
+      poll->stop();
+      poll->deleteLater();
+      step(*editor);
+      if (editor->isVisible()) editor->reject();  // a failed step never leaves the test waiting
+    });
+    poll->start(20);
+  }
+
+  // Finds the trustee by typed text and chooses it from the list.
+  static void ChooseTrustee(TVisAddACEs& editor, const QString& typed, const QString& choice) {
+    TKivSearchEdit& box = *editor.ui().KivSearchEdit_Trustee;
+    box.setEditText(typed);
+    editor.KivSearchEdit_TrusteeBeforeSearch(typed);
+    box.hidePopup();
+    const int index = box.findText(choice);
+    ASSERT_GE(index, 0) << choice.toStdString();
+    box.setCurrentIndex(index);
+  }
+
+  const TSecAce* Find(const TSecAcl& dacl, TSecAceType type, const TGuid& obj) {
+    for (const TSecAce& ace : dacl)
+      if (ace.type == type && ace.obj == obj && ace.sid == adminSid_) return &ace;
+    return nullptr;
+  }
+
+  void ExpectCanonicalAndRestUntouched(const TSecurityDescriptor& before) {
+    const TSecurityDescriptor after = Read(ou_, kEverything);
+    // Canonical: explicit entries before inherited ones, and among the
+    // explicit ones denials first.
+    bool inherited = false;
+    bool allowed = false;
+    for (const TSecAce& ace : after.dacl) {
+      inherited = inherited || AceIsInherited(ace);
+      EXPECT_TRUE(AceIsInherited(ace) || !inherited) << "an explicit entry after an inherited one";
+      if (AceIsInherited(ace)) continue;
+      allowed = allowed || !IsDenyAceType(ace.type);
+      EXPECT_TRUE(!IsDenyAceType(ace.type) || !allowed) << "a denial after an allowance";
+    }
+    EXPECT_EQ(after.owner, before.owner);
+    EXPECT_EQ(after.group, before.group);
+    EXPECT_EQ(after.sacl, before.sacl);
+  }
+
+  std::string adminDn_;
+  RawSid adminSid_;
+};
+
+TEST_F(AceEditorDcTest, FindsTrusteesAndListsPropertiesAndClasses) {
+  TVisAddACEs editor(nullptr, *admin_, "");
+  editor.KivSearchEdit_TrusteeBeforeSearch("adm");
+  TKivSearchEdit& box = *editor.ui().KivSearchEdit_Trustee;
+  box.hidePopup();
+  EXPECT_GE(box.findText(QString::fromStdString(adminDn_)), 0);
+  EXPECT_EQ(box.currentText(), "adm") << "the typed text stays";
+  ASSERT_TRUE(editor.Tables().trustees.contains(adminDn_));
+  EXPECT_TRUE(editor.Tables().trustees.at(adminDn_).ends_with("-500"));
+
+  editor.KivSearchEdit_TrusteeBeforeSearch("Authenticated");
+  box.hidePopup();
+  EXPECT_GE(box.findText("Authenticated Users"), 0) << "well-known principals follow the accounts";
+  EXPECT_EQ(editor.Tables().trustees.at("Authenticated Users"), "S-1-5-11");
+
+  editor.KivSearchEdit_TrusteeBeforeSearch("a*b");
+  EXPECT_EQ(box.count(), 0) << "the star is searched literally";
+  EXPECT_TRUE(boxes_->shown.empty()) << boxes_->shown.front().text;
+
+  const auto& properties = editor.Tables().properties;
+  ASSERT_TRUE(properties.contains("telephoneNumber"));
+  EXPECT_EQ(properties.at("telephoneNumber"), Guid(kTelephoneNumber));
+  ASSERT_TRUE(properties.contains("Send As")) << "extended rights by display name";
+  EXPECT_EQ(properties.at("Send As"), Guid(kSendAs));
+  EXPECT_TRUE(editor.Tables().classes.contains("user"));
+  EXPECT_FALSE(editor.Tables().classes.contains("telephoneNumber")) << "attributes are no classes";
+
+  // Add needs a trustee from a search, some right, and known names.
+  editor.ui().CheckBox_RP->setChecked(true);
+  box.setEditText("CN=typed,DC=nowhere");
+  EXPECT_FALSE(editor.ui().Action_Add->isEnabled());
+  box.setEditText(QString::fromStdString(adminDn_));
+  EXPECT_TRUE(editor.ui().Action_Add->isEnabled());
+  editor.ui().ComboBox_Property->setEditText("telephoneNumbr");
+  EXPECT_FALSE(editor.ui().Action_Add->isEnabled()) << "a misspelt property would grant on the whole object";
+  editor.ui().ComboBox_Property->setEditText("telephoneNumber");
+  EXPECT_TRUE(editor.ui().Action_Add->isEnabled());
+  editor.ui().CheckBox_RP->setChecked(false);
+  EXPECT_FALSE(editor.ui().Action_Add->isEnabled()) << "no right";
+}
+
+TEST_F(AceEditorDcTest, AddsAndEditsEntriesThroughTheAdvancedDialog) {
+  const TSecurityDescriptor before = Read(ou_, kEverything);
+  TSecurityDescriptor edited = Read(ou_);
+  TVisAdvancedSecurity dialog(nullptr, *admin_, edited, ou_, "");
+  ASSERT_TRUE(dialog.ui().Action_AddAce->isEnabled());
+
+  WhenEditorShows([this](TVisAddACEs& editor) {
+    EXPECT_EQ(editor.windowTitle(), "Add ACE");
+    ChooseTrustee(editor, "Administrator", QString::fromStdString(adminDn_));
+    adminSid_ = [&] {
+      RawSid sid;
+      EXPECT_TRUE(TextToRawSid(editor.Tables().trustees.at(adminDn_), sid));
+      return sid;
+    }();
+    editor.ui().CheckBox_RP->setChecked(true);
+    editor.ui().ComboBox_Property->setEditText("telephoneNumber");
+    editor.ui().ComboBox_Inheritance->setEditText("user");
+    editor.ui().CheckBox_CI->setChecked(true);
+    editor.ui().CheckBox_IO->setChecked(true);
+    QTest::mouseClick(editor.ui().BitBtn_Add, Qt::LeftButton);
+    // Same trustee and target, another right: merged into one entry on OK.
+    editor.ui().CheckBox_RP->setChecked(false);
+    editor.ui().CheckBox_WP->setChecked(true);
+    QTest::mouseClick(editor.ui().BitBtn_Add, Qt::LeftButton);
+    QTest::mouseClick(editor.ui().BitBtn_Add, Qt::LeftButton);  // refused: already listed
+    ASSERT_EQ(boxes_->shown.size(), 1u);
+    EXPECT_EQ(boxes_->shown[0].text, "ACE already exists.");
+    // A deny entry without target for the same trustee stays apart.
+    editor.ui().RadioButton_Deny->setChecked(true);
+    editor.ui().ComboBox_Property->setEditText("");
+    editor.ui().ComboBox_Inheritance->setEditText("");
+    editor.ui().CheckBox_WP->setChecked(false);
+    editor.ui().CheckBox_CI->setChecked(false);
+    editor.ui().CheckBox_IO->setChecked(false);
+    editor.ui().CheckBox_WO->setChecked(true);
+    QTest::mouseClick(editor.ui().BitBtn_Add, Qt::LeftButton);
+    ASSERT_EQ(editor.Grid().Data().size(), 3u);
+    EXPECT_EQ(editor.Grid().Data()[2], AceEditorRow(true, adminDn_, samWriteOwner, "", 0, ""));
+    EXPECT_EQ(editor.Grid().CellText(editor.Grid().VisibleNodes()[0], 2), "RP");
+    EXPECT_EQ(editor.Grid().CellText(editor.Grid().VisibleNodes()[0], 4), "CI, IO");
+    test::SaveWindowShot(editor, "ace_editor_add");
+    boxes_->answers = {TModalResult::mrOk};
+    QTest::mouseClick(editor.ui().BitBtn_OK, Qt::LeftButton);
+  });
+  dialog.Action_AddAceExecute();
+  ASSERT_TRUE(dialog.Pending());
+  boxes_->answers = {TModalResult::mrYes};
+  ASSERT_TRUE(dialog.Action_ApplyExecute());
+
+  TSecurityDescriptor written = Read(ou_);
+  const TSecAce* added = Find(written.dacl, TSecAceType::satObjectAccessAllowed, Guid(kTelephoneNumber));
+  ASSERT_NE(added, nullptr);
+  EXPECT_EQ(added->mask, samReadProp | samWriteProp);
+  EXPECT_EQ(added->flags, safContainerInherit | safInheritOnly);
+  EXPECT_EQ(added->inh, Guid(kUserClass));
+  const TSecAce* denied = Find(written.dacl, TSecAceType::satAccessDenied, TGuid());
+  ASSERT_NE(denied, nullptr);
+  EXPECT_EQ(denied->mask, samWriteOwner);
+  ExpectCanonicalAndRestUntouched(before);
+
+  // Edit the object entry: it opens by its names, and Replace changes it.
+  for (const TDocVariantData& row : dialog.Grid().Data())
+    if (row["_objectType"] == GuidUpperText(Guid(kTelephoneNumber))) dialog.Grid().SetFocusedRow(&row);
+  ASSERT_TRUE(dialog.ui().Action_EditAce->isEnabled());
+  boxes_->shown.clear();
+  WhenEditorShows([this](TVisAddACEs& editor) {
+    EXPECT_EQ(editor.windowTitle(), "Edit ACE");
+    EXPECT_EQ(editor.ui().KivSearchEdit_Trustee->currentText().toStdString(), adminDn_);
+    EXPECT_EQ(editor.ui().ComboBox_Property->currentText(), "telephoneNumber");
+    EXPECT_EQ(editor.ui().ComboBox_Inheritance->currentText(), "user");
+    EXPECT_TRUE(editor.ui().CheckBox_RP->isChecked());
+    EXPECT_TRUE(editor.ui().CheckBox_WP->isChecked());
+    EXPECT_FALSE(editor.ui().BitBtn_Add->isEnabled()) << "an edited entry is changed with Replace";
+    editor.ui().CheckBox_WP->setChecked(false);
+    editor.ui().CheckBox_IO->setChecked(false);
+    QTest::mouseClick(editor.ui().BitBtn_Replace, Qt::LeftButton);
+    test::SaveWindowShot(editor, "ace_editor_edit");
+    boxes_->answers = {TModalResult::mrOk};
+    QTest::mouseClick(editor.ui().BitBtn_OK, Qt::LeftButton);
+  });
+  dialog.Action_EditAceExecute();
+  boxes_->answers = {TModalResult::mrYes};
+  ASSERT_TRUE(dialog.Action_ApplyExecute());
+  written = Read(ou_);
+  const TSecAce* changed = Find(written.dacl, TSecAceType::satObjectAccessAllowed, Guid(kTelephoneNumber));
+  ASSERT_NE(changed, nullptr);
+  EXPECT_EQ(changed->mask, samReadProp);
+  EXPECT_EQ(changed->flags, safContainerInherit);
+  EXPECT_EQ(changed->inh, Guid(kUserClass));
+  int count = 0;
+  for (const TSecAce& ace : written.dacl) count += ace.obj == Guid(kTelephoneNumber) && ace.sid == adminSid_;
+  EXPECT_EQ(count, 1) << "the edited entry was replaced, not added to";
+  ExpectCanonicalAndRestUntouched(before);
+}
+
+TEST_F(AceEditorDcTest, CancelAndAnEmptyListChangeNothing) {
+  TSecurityDescriptor edited = Read(ou_);
+  const TSecurityDescriptor original = edited;
+  TVisAdvancedSecurity dialog(nullptr, *admin_, edited, ou_, "");
+
+  WhenEditorShows([this](TVisAddACEs& editor) {
+    ChooseTrustee(editor, "Authenticated", "Authenticated Users");
+    editor.ui().CheckBox_RC->setChecked(true);
+    QTest::mouseClick(editor.ui().BitBtn_Add, Qt::LeftButton);
+    EXPECT_EQ(editor.Grid().Data().size(), 1u);
+    QTest::mouseClick(editor.ui().BitBtn_Cancel, Qt::LeftButton);
+  });
+  dialog.Action_AddAceExecute();
+  EXPECT_FALSE(dialog.Pending());
+
+  WhenEditorShows([](TVisAddACEs& editor) { QTest::mouseClick(editor.ui().BitBtn_OK, Qt::LeftButton); });
+  dialog.Action_AddAceExecute();
+  EXPECT_TRUE(boxes_->shown.empty()) << "OK with no row closes without asking";
+  EXPECT_FALSE(dialog.Pending());
+
+  // Answering Cancel to the confirmation also leaves the DACL alone.
+  WhenEditorShows([](TVisAddACEs& editor) {
+    ChooseTrustee(editor, "Authenticated", "Authenticated Users");
+    editor.ui().CheckBox_RC->setChecked(true);
+    QTest::mouseClick(editor.ui().BitBtn_Add, Qt::LeftButton);
+    QTest::mouseClick(editor.ui().BitBtn_Clear, Qt::LeftButton);
+    EXPECT_TRUE(editor.ui().KivSearchEdit_Trustee->currentText().isEmpty());
+    EXPECT_FALSE(editor.ui().CheckBox_RC->isChecked());
+    QTest::mouseClick(editor.ui().BitBtn_OK, Qt::LeftButton);  // the box answers Cancel
+  });
+  dialog.Action_AddAceExecute();
+  ASSERT_EQ(boxes_->shown.size(), 1u);
+  EXPECT_EQ(boxes_->shown[0].title, "Confimation");
+  EXPECT_FALSE(dialog.Pending());
+  EXPECT_TRUE(edited.IsEqual(original));
+  EXPECT_TRUE(Read(ou_).IsEqual(original));
+}
+
+}  // namespace
+}  // namespace quarn
