@@ -103,7 +103,11 @@ TVisSearch::TVisSearch(QWidget* owner, TLdapClient& client, std::string baseDN)
   UpdateActions();
 }
 
-TVisSearch::~TVisSearch() = default;
+TVisSearch::~TVisSearch() {
+  // The children go after this body, and each one that held the focus tells
+  // the application so: no handler of this half-destroyed dialog may run then.
+  disconnect(qApp, &QApplication::focusChanged, this, nullptr);
+}
 
 const std::vector<QString>& TVisSearch::Conditions() {
   static const std::vector<QString> conditions = {"Start with",   "End with", "Equal",
