@@ -2,10 +2,9 @@
 
 #include <QListWidget>
 #include <QPushButton>
-#include <algorithm>
-#include <initializer_list>
 
 #include "app/properties/action_button.h"
+#include "app/unifybuttons.h"
 #include "directory/console_ui.h"
 #include "ui_uvisattributeeditor.h"
 
@@ -22,12 +21,6 @@ QString Shown(const std::string& readable) {
 
 std::string Stored(const QListWidgetItem& item) {
   return item.data(kStoredRole).toByteArray().toStdString();
-}
-
-void UnifyButtonsWidth(std::initializer_list<QPushButton*> buttons) {
-  int width = 0;
-  for (QPushButton* button : buttons) width = std::max(width, button->sizeHint().width());
-  for (QPushButton* button : buttons) button->setMinimumWidth(width);
 }
 
 }  // namespace

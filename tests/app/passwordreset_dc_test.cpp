@@ -36,16 +36,7 @@ class PasswordResetDcTest : public MainWindowFixture {
     ASSERT_TRUE(Admin().Modify(userDN_, lmoReplace, atUserAccountControl, "512")) << Admin().ResultString();
   }
 
-  bool CanBind(const char* password) {
-    TLdapClientSettings settings;
-    settings.TargetHost = dc.host;
-    settings.TargetPort = std::to_string(dc.port);
-    settings.UserName = userDN_;
-    settings.Password.assign(password);
-    settings.AllowUnsafePasswordBind = true;
-    TLdapClient client(settings);
-    return client.Connect(lccNoDiscovery) && client.Bind();
-  }
+  bool CanBind(const char* password) { return ConnectAs(dc, userDN_, password) != nullptr; }
 
   std::string Attribute(const char* name) {
     const TLdapAttribute* attribute = Admin().SearchObject(userDN_, "", name);
