@@ -18,9 +18,6 @@ using namespace quarn;
 
 namespace {
 constexpr int kUserImage = 15;
-constexpr unsigned kNormalAccount = 0x200;
-constexpr unsigned kAccountDisabled = 0x2;
-constexpr unsigned kPasswordNeverExpires = 0x10000;
 constexpr TSecAccessMask kControlAccessRight = 0x100;
 
 QString Text(TMessage id) {
@@ -148,10 +145,11 @@ TLdapAttributeList TFrmNewUser::BuildAttributes() const {
     attributes.AddUnicodePwd(password);
   }
   if (ui_->CheckBox_MustChangePassword->isChecked()) attributes.Add("pwdLastSet", "0");
-  unsigned control = withPassword ? kNormalAccount : 0;
-  if (ui_->CheckBox_PasswordNeverExpires->isChecked()) control |= kPasswordNeverExpires;
-  if (ui_->CheckBox_AccountDisabled->isChecked()) control |= kAccountDisabled;
-  if (control != 0) attributes.Add("userAccountControl", std::to_string(control));
+  TUserAccountControls control;
+  if (withPassword) control.Include(uacNormalAccount);
+  if (ui_->CheckBox_PasswordNeverExpires->isChecked()) control.Include(uacPasswordDoNotExpire);
+  if (ui_->CheckBox_AccountDisabled->isChecked()) control.Include(uacAccountDisable);
+  if (!control.Empty()) attributes.SetUserAccountControl(control);
   return attributes;
 }
 
