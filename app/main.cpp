@@ -1,4 +1,4 @@
-#include "app/startup.h"
+#include "app/shell/startup.h"
 
 int main(int argc, char** argv) {
   return RunConsole(argc, argv);

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "directory/ber.h"
+#include "directory/ldap/ber.h"
 
 namespace {
 

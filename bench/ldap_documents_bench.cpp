@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "directory/ldap_documents.h"
-#include "directory/ldap_entry.h"
+#include "directory/documents/ldap_documents.h"
+#include "directory/ldap/ldap_entry.h"
 
 namespace quarn {
 namespace {

@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "directory/ldap_client.h"
+#include "directory/ldap/ldap_client.h"
 
 namespace {
 

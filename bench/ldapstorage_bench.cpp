@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "app/ldapstorage.h"
-#include "directory/ldap_entry.h"
+#include "app/stores/ldapstorage.h"
+#include "directory/ldap/ldap_entry.h"
 
 namespace {
 

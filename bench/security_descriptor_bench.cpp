@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "directory/sddl.h"
-#include "tests/directory/security_test_util.h"
+#include "directory/security/sddl.h"
+#include "tests/support/security_test_util.h"
 
 namespace {
 

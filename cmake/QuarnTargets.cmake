@@ -29,15 +29,19 @@ function(quarn_library)
   target_link_libraries(${ARG_NAME} PUBLIC ${ARG_LIBS})
 endfunction()
 
-# quarn_tests(LIBS <lib>... [GUI])
-# One executable and one ctest test per *_test.cpp of the current folder.
+# quarn_tests(LIBS <lib>... [GUI] [DIRS <dir>...])
+# One executable and one ctest test per *_test.cpp of the current folder (and DIRS).
 # A file named *_dc_test.cpp talks to the test domain controller: it carries
 # the label "dc", requires the controller fixture and runs inside the
 # controller's network namespace. GUI tests run on the offscreen platform
 # with a QApplication (tests/support/gui_main.cpp).
 function(quarn_tests)
-  cmake_parse_arguments(ARG "GUI" "" "LIBS" ${ARGN})
-  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  cmake_parse_arguments(ARG "GUI" "" "LIBS;DIRS" ${ARGN})
+  set(globs ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  foreach(dir IN LISTS ARG_DIRS)
+    list(APPEND globs ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*_test.cpp)
+  endforeach()
+  file(GLOB tests CONFIGURE_DEPENDS ${globs})
   foreach(source IN LISTS tests)
     get_filename_component(name ${source} NAME_WE)
     add_executable(${name} ${source})

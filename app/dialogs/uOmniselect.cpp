@@ -1,4 +1,4 @@
-#include "app/uOmniselect.h"
+#include "app/dialogs/uOmniselect.h"
 
 #include <QMenu>
 #include <QPushButton>
@@ -6,22 +6,22 @@
 #include <QToolButton>
 #include <algorithm>
 
-#include "app/consoleimages.h"
-#include "app/gridimagedelegate.h"
-#include "app/properties/action_button.h"
-#include "app/uVisMain.h"
-#include "app/waitcursor.h"
+#include "app/mainwindow/uVisMain.h"
+#include "app/widgets/action_button.h"
+#include "app/widgets/consoleimages.h"
+#include "app/widgets/gridimagedelegate.h"
+#include "app/widgets/waitcursor.h"
 #include "components/kiv.ui.grid.h"
 #include "components/kiv.ui.grid.node.h"
-#include "directory/console_helpers.h"
-#include "directory/console_log.h"
-#include "directory/console_ui.h"
-#include "directory/ldap_client.h"
-#include "directory/ldap_documents.h"
-#include "directory/ldap_error_message.h"
-#include "directory/ldap_filter.h"
-#include "directory/ldap_paging_scope.h"
-#include "directory/messages.h"
+#include "directory/console/console_helpers.h"
+#include "directory/console/console_log.h"
+#include "directory/console/console_ui.h"
+#include "directory/console/ldap_error_message.h"
+#include "directory/console/messages.h"
+#include "directory/documents/ldap_documents.h"
+#include "directory/ldap/ldap_client.h"
+#include "directory/ldap/ldap_filter.h"
+#include "directory/ldap/ldap_paging_scope.h"
 #include "ui_uOmniselect.h"
 
 using namespace quarn;

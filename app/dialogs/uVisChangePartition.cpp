@@ -1,6 +1,6 @@
-#include "app/uVisChangePartition.h"
+#include "app/dialogs/uVisChangePartition.h"
 
-#include "app/unifybuttons.h"
+#include "app/widgets/unifybuttons.h"
 #include "ui_uVisChangePartition.h"
 
 namespace {

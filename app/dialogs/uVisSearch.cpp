@@ -1,4 +1,4 @@
-#include "app/uVisSearch.h"
+#include "app/dialogs/uVisSearch.h"
 
 #include <QApplication>
 #include <QCompleter>
@@ -8,22 +8,22 @@
 #include <algorithm>
 #include <limits>
 
-#include "app/consoleimages.h"
-#include "app/properties/action_button.h"
-#include "app/uVisChangeDN.h"
-#include "app/uVisMain.h"
-#include "app/unifybuttons.h"
-#include "app/waitcursor.h"
+#include "app/dialogs/uVisChangeDN.h"
+#include "app/mainwindow/uVisMain.h"
+#include "app/widgets/action_button.h"
+#include "app/widgets/consoleimages.h"
+#include "app/widgets/unifybuttons.h"
+#include "app/widgets/waitcursor.h"
 #include "components/kiv.ui.grid.h"
 #include "components/kivstrings.h"
-#include "directory/console_helpers.h"
-#include "directory/console_log.h"
-#include "directory/console_ui.h"
-#include "directory/ldap_client.h"
-#include "directory/ldap_error_message.h"
-#include "directory/ldap_filter.h"
-#include "directory/ldap_paging_scope.h"
-#include "directory/messages.h"
+#include "directory/console/console_helpers.h"
+#include "directory/console/console_log.h"
+#include "directory/console/console_ui.h"
+#include "directory/console/ldap_error_message.h"
+#include "directory/console/messages.h"
+#include "directory/ldap/ldap_client.h"
+#include "directory/ldap/ldap_filter.h"
+#include "directory/ldap/ldap_paging_scope.h"
 #include "ui_uVisSearch.h"
 
 using namespace quarn;

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "components/kiv.ui.grid.node.h"
-#include "directory/ldap_documents.h"
+#include "directory/documents/ldap_documents.h"
 
 class QMenu;
 

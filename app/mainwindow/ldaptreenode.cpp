@@ -1,6 +1,6 @@
-#include "app/ldaptreenode.h"
+#include "app/mainwindow/ldaptreenode.h"
 
-#include "app/consoleimages.h"
+#include "app/widgets/consoleimages.h"
 
 TLdapTreeNode::TLdapTreeNode() = default;
 TLdapTreeNode::~TLdapTreeNode() = default;

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "directory/ldap_attribute.h"
+#include "directory/ldap/ldap_attribute.h"
 
 // A node of the directory tree: one directory object with its DN, object
 // classes and group-policy link, kept as attributes. The caption is the

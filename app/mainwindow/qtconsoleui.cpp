@@ -1,4 +1,4 @@
-#include "app/qtconsoleui.h"
+#include "app/mainwindow/qtconsoleui.h"
 
 #include <QApplication>
 #include <QMessageBox>

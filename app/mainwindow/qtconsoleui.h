@@ -1,6 +1,6 @@
 #pragma once
 
-#include "directory/console_ui.h"
+#include "directory/console/console_ui.h"
 
 // The directory helpers' modal boxes as Qt message boxes, parented to the
 // active window. Installed by the main window for its lifetime.

@@ -1,12 +1,12 @@
-#include "app/quarntreeview.h"
+#include "app/mainwindow/quarntreeview.h"
 
 #include <utility>
 
-#include "app/docmembers.h"
+#include "app/stores/docmembers.h"
 #include "components/kivstrings.h"
-#include "directory/console_helpers.h"
-#include "directory/ldap_client.h"
-#include "directory/ldap_paging_scope.h"
+#include "directory/console/console_helpers.h"
+#include "directory/ldap/ldap_client.h"
+#include "directory/ldap/ldap_paging_scope.h"
 
 using quarn::TDocVariantData;
 

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "app/ldaptreenode.h"
-#include "directory/ldap_documents.h"
+#include "app/mainwindow/ldaptreenode.h"
+#include "directory/documents/ldap_documents.h"
 
 namespace quarn {
 class TLdapClient;

@@ -1,4 +1,4 @@
-#include "app/treeselectionhistory.h"
+#include "app/mainwindow/treeselectionhistory.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "app/uVisMain.h"
+#include "app/mainwindow/uVisMain.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -8,14 +8,14 @@
 #include <QShowEvent>
 #include <QStatusBar>
 
-#include "app/consoleimages.h"
 #include "app/properties/uvispropertieslist.h"
-#include "app/uDMMain.h"
-#include "app/uvisconnectconfigs.h"
-#include "app/waitcursor.h"
-#include "directory/console_log.h"
-#include "directory/ldap_error_message.h"
-#include "directory/messages.h"
+#include "app/settings/uDMMain.h"
+#include "app/settings/uvisconnectconfigs.h"
+#include "app/widgets/consoleimages.h"
+#include "app/widgets/waitcursor.h"
+#include "directory/console/console_log.h"
+#include "directory/console/ldap_error_message.h"
+#include "directory/console/messages.h"
 #include "ui_uVisMain.h"
 
 TVisMain* VisMain = nullptr;

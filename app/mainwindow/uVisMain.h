@@ -7,12 +7,12 @@
 #include <string_view>
 #include <vector>
 
-#include "app/connectionsettings.h"
-#include "app/qtconsoleui.h"
-#include "app/quarnstorage.h"
-#include "app/treeselectionhistory.h"
-#include "directory/console_log.h"
-#include "directory/quarn_ldap_client.h"
+#include "app/mainwindow/qtconsoleui.h"
+#include "app/mainwindow/treeselectionhistory.h"
+#include "app/settings/connectionsettings.h"
+#include "app/stores/quarnstorage.h"
+#include "directory/console/console_log.h"
+#include "directory/documents/quarn_ldap_client.h"
 
 class QLabel;
 class QMenu;

@@ -4,18 +4,18 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
-#include "app/consoleimages.h"
-#include "app/gridimagedelegate.h"
+#include "app/mainwindow/uVisMain.h"
 #include "app/properties/uvispropertieslist.h"
-#include "app/uVisMain.h"
-#include "app/waitcursor.h"
+#include "app/widgets/consoleimages.h"
+#include "app/widgets/gridimagedelegate.h"
+#include "app/widgets/waitcursor.h"
 #include "components/kiv.ui.grid.columns.h"
 #include "components/kiv.ui.grid.h"
 #include "components/kiv.ui.grid.node.h"
-#include "directory/console_helpers.h"
-#include "directory/console_log.h"
-#include "directory/ldap_error_message.h"
-#include "directory/ldap_paging_scope.h"
+#include "directory/console/console_helpers.h"
+#include "directory/console/console_log.h"
+#include "directory/console/ldap_error_message.h"
+#include "directory/ldap/ldap_paging_scope.h"
 #include "ui_uVisMain.h"
 
 using quarn::TDocVariantData;

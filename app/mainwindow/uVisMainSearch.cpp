@@ -1,7 +1,7 @@
 // TVisMain: the search dialog, under the selected container or the tree's base.
-#include "app/ldaptreenode.h"
-#include "app/uVisMain.h"
-#include "app/uVisSearch.h"
+#include "app/dialogs/uVisSearch.h"
+#include "app/mainwindow/ldaptreenode.h"
+#include "app/mainwindow/uVisMain.h"
 #include "ui_uVisMain.h"
 #include "ui_uVisSearch.h"
 

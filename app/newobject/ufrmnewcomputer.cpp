@@ -1,21 +1,21 @@
-#include "app/ufrmnewcomputer.h"
+#include "app/newobject/ufrmnewcomputer.h"
 
 #include <QPushButton>
 #include <array>
 #include <cctype>
 #include <string_view>
 
-#include "app/uOmniselect.h"
-#include "directory/acl_order.h"
-#include "directory/console_ui.h"
-#include "directory/guid.h"
-#include "directory/ldap_attribute.h"
-#include "directory/ldap_attribute_flags.h"
-#include "directory/ldap_client.h"
-#include "directory/ldap_error_message.h"
-#include "directory/openssl_lib.h"
-#include "directory/security_descriptor.h"
-#include "directory/spiutf8.h"
+#include "app/dialogs/uOmniselect.h"
+#include "directory/base/spiutf8.h"
+#include "directory/console/console_ui.h"
+#include "directory/console/ldap_error_message.h"
+#include "directory/ldap/ldap_attribute.h"
+#include "directory/ldap/ldap_client.h"
+#include "directory/net/openssl_lib.h"
+#include "directory/permissions/acl_order.h"
+#include "directory/security/guid.h"
+#include "directory/security/security_descriptor.h"
+#include "directory/values/ldap_attribute_flags.h"
 #include "ui_ufrmnewcomputer.h"
 #include "ui_uvisnewobject.h"
 

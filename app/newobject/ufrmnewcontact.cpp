@@ -1,6 +1,6 @@
-#include "app/ufrmnewcontact.h"
+#include "app/newobject/ufrmnewcontact.h"
 
-#include "directory/ldap_attribute.h"
+#include "directory/ldap/ldap_attribute.h"
 #include "ui_ufrmnewcontact.h"
 
 using namespace quarn;

@@ -1,8 +1,8 @@
-#include "app/ufrmnewgroup.h"
+#include "app/newobject/ufrmnewgroup.h"
 
 #include <cstdint>
 
-#include "directory/ldap_attribute.h"
+#include "directory/ldap/ldap_attribute.h"
 #include "ui_ufrmnewgroup.h"
 
 using namespace quarn;

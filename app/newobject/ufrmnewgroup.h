@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "app/ufrmnewobject.h"
+#include "app/newobject/ufrmnewobject.h"
 
 namespace Ui {
 class TFrmNewGroup;

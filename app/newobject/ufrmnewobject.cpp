@@ -1,16 +1,16 @@
-#include "app/ufrmnewobject.h"
+#include "app/newobject/ufrmnewobject.h"
 
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "app/properties/action_button.h"
-#include "directory/console_ui.h"
-#include "directory/dn.h"
-#include "directory/ldap_attribute.h"
-#include "directory/ldap_client.h"
-#include "directory/ldap_error_message.h"
-#include "directory/percent_format.h"
-#include "directory/security_descriptor_ldap.h"
+#include "app/widgets/action_button.h"
+#include "directory/base/percent_format.h"
+#include "directory/console/console_ui.h"
+#include "directory/console/ldap_error_message.h"
+#include "directory/ldap/dn.h"
+#include "directory/ldap/ldap_attribute.h"
+#include "directory/ldap/ldap_client.h"
+#include "directory/permissions/security_descriptor_ldap.h"
 #include "ui_uvisnewobject.h"
 
 using namespace quarn;

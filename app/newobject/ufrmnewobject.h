@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/uvisnewobject.h"
-#include "directory/messages.h"
+#include "app/newobject/uvisnewobject.h"
+#include "directory/console/messages.h"
 
 namespace quarn {
 class TLdapAttributeList;

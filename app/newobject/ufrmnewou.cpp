@@ -1,7 +1,7 @@
-#include "app/ufrmnewou.h"
+#include "app/newobject/ufrmnewou.h"
 
-#include "directory/accidental_deletion.h"
-#include "directory/ldap_attribute.h"
+#include "directory/ldap/ldap_attribute.h"
+#include "directory/permissions/accidental_deletion.h"
 #include "ui_ufrmnewou.h"
 
 using namespace quarn;

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "app/ufrmnewobject.h"
+#include "app/newobject/ufrmnewobject.h"
 
 namespace Ui {
 class TFrmNewOU;

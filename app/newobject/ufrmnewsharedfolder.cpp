@@ -1,9 +1,9 @@
-#include "app/ufrmnewsharedfolder.h"
+#include "app/newobject/ufrmnewsharedfolder.h"
 
 #include <QPalette>
 
-#include "directory/console_helpers.h"
-#include "directory/ldap_attribute.h"
+#include "directory/console/console_helpers.h"
+#include "directory/ldap/ldap_attribute.h"
 #include "ui_ufrmnewsharedfolder.h"
 
 using namespace quarn;

@@ -1,16 +1,16 @@
-#include "app/ufrmnewuser.h"
+#include "app/newobject/ufrmnewuser.h"
 
 #include <QCheckBox>
 #include <QPalette>
 
-#include "directory/acl_order.h"
-#include "directory/dn.h"
-#include "directory/guid.h"
-#include "directory/ldap_attribute.h"
-#include "directory/ldap_client.h"
-#include "directory/percent_format.h"
-#include "directory/security_descriptor.h"
-#include "directory/sid.h"
+#include "directory/base/percent_format.h"
+#include "directory/ldap/dn.h"
+#include "directory/ldap/ldap_attribute.h"
+#include "directory/ldap/ldap_client.h"
+#include "directory/permissions/acl_order.h"
+#include "directory/security/guid.h"
+#include "directory/security/security_descriptor.h"
+#include "directory/security/sid.h"
 #include "ui_ufrmnewuser.h"
 #include "ui_uvisnewobject.h"
 

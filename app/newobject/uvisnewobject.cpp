@@ -1,17 +1,17 @@
-#include "app/uvisnewobject.h"
+#include "app/newobject/uvisnewobject.h"
 
 #include <QPushButton>
 #include <QShowEvent>
 #include <algorithm>
 
-#include "app/consoleimages.h"
-#include "app/ufrmnewcomputer.h"
-#include "app/ufrmnewcontact.h"
-#include "app/ufrmnewgroup.h"
-#include "app/ufrmnewou.h"
-#include "app/ufrmnewsharedfolder.h"
-#include "app/ufrmnewuser.h"
-#include "directory/dn.h"
+#include "app/newobject/ufrmnewcomputer.h"
+#include "app/newobject/ufrmnewcontact.h"
+#include "app/newobject/ufrmnewgroup.h"
+#include "app/newobject/ufrmnewou.h"
+#include "app/newobject/ufrmnewsharedfolder.h"
+#include "app/newobject/ufrmnewuser.h"
+#include "app/widgets/consoleimages.h"
+#include "directory/ldap/dn.h"
 #include "ui_uvisnewobject.h"
 
 TVisNewObject::TVisNewObject(QWidget* owner, TNewObjectKind kind, std::string containerDN, std::string baseDN)

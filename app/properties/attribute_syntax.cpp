@@ -4,14 +4,14 @@
 #include <chrono>
 #include <limits>
 
-#include "app/quarnstorage.h"
-#include "directory/dn.h"
-#include "directory/ldap_attribute_flags.h"
-#include "directory/ldap_attribute_readable.h"
-#include "directory/sddl.h"
-#include "directory/security_descriptor.h"
-#include "directory/sid.h"
-#include "directory/utf8_text.h"
+#include "app/stores/quarnstorage.h"
+#include "directory/base/utf8_text.h"
+#include "directory/ldap/dn.h"
+#include "directory/security/sddl.h"
+#include "directory/security/security_descriptor.h"
+#include "directory/security/sid.h"
+#include "directory/values/ldap_attribute_flags.h"
+#include "directory/values/ldap_attribute_readable.h"
 
 using namespace quarn;
 using namespace std::chrono;

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "directory/ldap_attribute_type.h"
+#include "directory/values/ldap_attribute_type.h"
 
 class TQuarnStorage;
 

@@ -1,6 +1,6 @@
 #include "app/properties/console_caches.h"
 
-#include "app/uVisMain.h"
+#include "app/mainwindow/uVisMain.h"
 
 TQuarnStorage* ConsoleStorage() {
   return VisMain ? &VisMain->Storage() : nullptr;

@@ -6,7 +6,7 @@
 
 #include <string_view>
 
-#include "directory/ldap_attribute.h"
+#include "directory/ldap/ldap_attribute.h"
 
 namespace quarn {
 

@@ -3,9 +3,9 @@
 #include <QListWidget>
 #include <QPushButton>
 
-#include "app/properties/action_button.h"
-#include "app/unifybuttons.h"
-#include "directory/console_ui.h"
+#include "app/widgets/action_button.h"
+#include "app/widgets/unifybuttons.h"
+#include "directory/console/console_ui.h"
 #include "ui_uvisattributeeditor.h"
 
 using namespace quarn;

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "app/properties/attribute_syntax.h"
-#include "directory/ldap_attribute.h"
+#include "directory/ldap/ldap_attribute.h"
 
 namespace Ui {
 class TVisAttributeEditor;

@@ -7,15 +7,15 @@
 #include <QWhatsThis>
 
 #include "app/properties/uvispropertieslist.h"
-#include "app/waitcursor.h"
-#include "directory/acl_order.h"
-#include "directory/console_helpers.h"
-#include "directory/console_log.h"
-#include "directory/console_ui.h"
-#include "directory/messages.h"
-#include "directory/quarn_ldap_client.h"
-#include "directory/security_descriptor.h"
-#include "directory/security_descriptor_ldap.h"
+#include "app/widgets/waitcursor.h"
+#include "directory/console/console_helpers.h"
+#include "directory/console/console_log.h"
+#include "directory/console/console_ui.h"
+#include "directory/console/messages.h"
+#include "directory/documents/quarn_ldap_client.h"
+#include "directory/permissions/acl_order.h"
+#include "directory/permissions/security_descriptor_ldap.h"
+#include "directory/security/security_descriptor.h"
 #include "ui_uvisproperties.h"
 
 using namespace quarn;

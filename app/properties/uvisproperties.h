@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/properties/ldiff.h"
-#include "directory/ldap_client.h"
+#include "directory/ldap/ldap_client.h"
 
 namespace Ui {
 class TVisProperties;

@@ -4,13 +4,13 @@
 // BindField). A sheet whose tab is not built stays hidden.
 #include "app/properties/uvisproperties.h"
 
-#include "app/properties/account_tab.h"
-#include "app/properties/attributes_tab.h"
-#include "app/properties/general_tabs.h"
-#include "app/properties/memberof_tab.h"
-#include "app/properties/members_tab.h"
-#include "app/properties/security_tab.h"
-#include "app/properties/telephone_tab.h"
+#include "app/properties/tabs/account_tab.h"
+#include "app/properties/tabs/attributes_tab.h"
+#include "app/properties/tabs/general_tabs.h"
+#include "app/properties/tabs/memberof_tab.h"
+#include "app/properties/tabs/members_tab.h"
+#include "app/properties/tabs/security_tab.h"
+#include "app/properties/tabs/telephone_tab.h"
 
 void TVisProperties::InitPanelDefaultGeneral() {
   TDefaultGeneralTab::InitPanelDefaultGeneral(*this);

@@ -5,9 +5,9 @@
 #include <algorithm>
 
 #include "app/properties/uvisproperties.h"
-#include "directory/console_helpers.h"
-#include "directory/console_log.h"
-#include "directory/quarn_ldap_client.h"
+#include "directory/console/console_helpers.h"
+#include "directory/console/console_log.h"
+#include "directory/documents/quarn_ldap_client.h"
 
 using namespace quarn;
 

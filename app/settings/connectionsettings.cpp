@@ -1,4 +1,4 @@
-#include "app/connectionsettings.h"
+#include "app/settings/connectionsettings.h"
 
 using quarn::TPublishedProperties;
 

@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "directory/ldap_client_settings.h"
-#include "directory/published_properties.h"
+#include "directory/base/published_properties.h"
+#include "directory/ldap/ldap_client_settings.h"
 
 // Connection settings plus the choice of binding with the configured user
 // name and password (else anonymously, or with the user's own Kerberos

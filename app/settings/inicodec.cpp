@@ -1,4 +1,4 @@
-#include "app/inicodec.h"
+#include "app/settings/inicodec.h"
 
 #include "components/kivstrings.h"
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "directory/published_properties.h"
+#include "directory/base/published_properties.h"
 
 enum TIniWriteOption : std::uint8_t {
   iwoEnumComments = 1,  // a "; values=" comment line before each enumeration value

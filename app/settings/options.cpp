@@ -1,10 +1,10 @@
-#include "app/options.h"
+#include "app/settings/options.h"
 
 #include <QFile>
 #include <QSaveFile>
 
-#include "app/configfolder.h"
-#include "app/inicodec.h"
+#include "app/settings/inicodec.h"
+#include "app/shell/configfolder.h"
 #include "components/kivstrings.h"
 
 using quarn::TPropertyKind;

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "directory/published_properties.h"
+#include "directory/base/published_properties.h"
 
 // The console's view options, kept in options.ini: the page size and page
 // count of grid searches, the grid filter text and what the directory tree

@@ -1,11 +1,11 @@
-#include "app/uDMMain.h"
+#include "app/settings/uDMMain.h"
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
-#include "app/configfolder.h"
-#include "app/inicodec.h"
+#include "app/settings/inicodec.h"
+#include "app/shell/configfolder.h"
 #include "components/kivinifiles.h"
 
 TDMMain* DMMain = nullptr;

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/connectionsettings.h"
-#include "directory/spiutf8.h"
+#include "app/settings/connectionsettings.h"
+#include "directory/base/spiutf8.h"
 
 // The data module: the current connection configuration, the global settings
 // and the live connection settings, the named configurations of config.ini,

@@ -1,12 +1,12 @@
-#include "app/uvisconnectconfigs.h"
+#include "app/settings/uvisconnectconfigs.h"
 
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyle>
 #include <algorithm>
 
-#include "app/uDMMain.h"
-#include "app/uvisconnectoptions.h"
+#include "app/settings/uDMMain.h"
+#include "app/settings/uvisconnectoptions.h"
 #include "components/kivinifiles.h"
 #include "ui_uvisconnectconfigs.h"
 #include "ui_uvisconnectoptions.h"

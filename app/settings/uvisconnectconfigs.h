@@ -3,7 +3,7 @@
 #include <QDialog>
 #include <memory>
 
-#include "directory/console_log.h"
+#include "directory/console/console_log.h"
 
 namespace Ui {
 class TFormConnectConfigs;

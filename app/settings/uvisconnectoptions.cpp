@@ -1,19 +1,19 @@
-#include "app/uvisconnectoptions.h"
+#include "app/settings/uvisconnectoptions.h"
 
 #include <QRegularExpressionValidator>
 #include <QShowEvent>
 #include <QStyle>
 #include <limits>
 
-#include "app/uDMMain.h"
-#include "app/waitcursor.h"
-#include "directory/cldap.h"
-#include "directory/console_ui.h"
-#include "directory/dns_client.h"
-#include "directory/ldap_client.h"
-#include "directory/messages.h"
-#include "directory/percent_format.h"
-#include "directory/resolv_conf.h"
+#include "app/settings/uDMMain.h"
+#include "app/widgets/waitcursor.h"
+#include "directory/base/percent_format.h"
+#include "directory/console/console_ui.h"
+#include "directory/console/messages.h"
+#include "directory/discovery/cldap.h"
+#include "directory/discovery/dns_client.h"
+#include "directory/discovery/resolv_conf.h"
+#include "directory/ldap/ldap_client.h"
 #include "ui_uvisconnectoptions.h"
 
 namespace {

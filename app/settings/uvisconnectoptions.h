@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/connectionsettings.h"
+#include "app/settings/connectionsettings.h"
 
 namespace Ui {
 class TVisConnectOptions;

@@ -1,8 +1,8 @@
-#include "app/commandline.h"
+#include "app/shell/commandline.h"
 
 #include <limits>
 
-#include "app/uDMMain.h"
+#include "app/settings/uDMMain.h"
 #include "components/kivstrings.h"
 
 TCommandLine::TCommandLine(int argc, char** argv) {

@@ -1,4 +1,4 @@
-#include "app/configfolder.h"
+#include "app/shell/configfolder.h"
 
 #include <unistd.h>
 

@@ -1,4 +1,4 @@
-#include "app/logging.h"
+#include "app/shell/logging.h"
 
 #include <spdlog/sinks/null_sink.h>
 #include <spdlog/sinks/rotating_file_sink.h>
@@ -9,9 +9,9 @@
 #include <filesystem>
 #include <memory>
 
-#include "app/commandline.h"
-#include "app/configfolder.h"
-#include "directory/console_log.h"
+#include "app/shell/commandline.h"
+#include "app/shell/configfolder.h"
+#include "directory/console/console_log.h"
 
 namespace {
 

@@ -1,14 +1,14 @@
-#include "app/startup.h"
+#include "app/shell/startup.h"
 
 #include <QApplication>
 #include <QMessageBox>
 #include <exception>
 
-#include "app/commandline.h"
-#include "app/logging.h"
-#include "app/properties/uvisaddaces.h"
-#include "directory/console_log.h"
-#include "directory/ldap_controller_discovery.h"
+#include "app/properties/security/uvisaddaces.h"
+#include "app/shell/commandline.h"
+#include "app/shell/logging.h"
+#include "directory/console/console_log.h"
+#include "directory/discovery/ldap_controller_discovery.h"
 
 TConsole StartConsole(const TCommandLine& CommandLine) {
   TConsole console;

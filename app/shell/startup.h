@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "app/uDMMain.h"
-#include "app/uVisMain.h"
+#include "app/mainwindow/uVisMain.h"
+#include "app/settings/uDMMain.h"
 
 class TCommandLine;
 

@@ -1,8 +1,8 @@
-#include "app/docmembers.h"
+#include "app/stores/docmembers.h"
 
 #include <string>
 
-#include "directory/ldap_attribute_type.h"
+#include "directory/values/ldap_attribute_type.h"
 
 using quarn::TDocVariantData;
 

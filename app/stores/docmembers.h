@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "directory/ldap_documents.h"
+#include "directory/documents/ldap_documents.h"
 
 // Members of object documents looked up without regard to ASCII case, as the
 // console's caches and saved tree states name them.

@@ -1,11 +1,11 @@
-#include "app/ldapstorage.h"
+#include "app/stores/ldapstorage.h"
 
 #include <QDateTime>
 
-#include "app/docmembers.h"
+#include "app/stores/docmembers.h"
 #include "components/kivstrings.h"
-#include "directory/dn.h"
-#include "directory/ldap_entry.h"
+#include "directory/ldap/dn.h"
+#include "directory/ldap/ldap_entry.h"
 
 using quarn::TDocVariantData;
 

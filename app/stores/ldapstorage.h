@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "directory/ldap_documents.h"
+#include "directory/documents/ldap_documents.h"
 
 namespace quarn {
 class TLdapAttribute;

@@ -1,12 +1,12 @@
-#include "app/quarnstorage.h"
+#include "app/stores/quarnstorage.h"
 
 #include <QElapsedTimer>
 #include <QTime>
 #include <stdexcept>
 
-#include "directory/console_log.h"
-#include "directory/ldap_client.h"
-#include "directory/ldap_paging_scope.h"
+#include "directory/console/console_log.h"
+#include "directory/ldap/ldap_client.h"
+#include "directory/ldap/ldap_paging_scope.h"
 
 TQuarnStorage::TQuarnStorage(std::string optionsFile)
     : options_(std::make_unique<TOptions>(std::move(optionsFile))) {}

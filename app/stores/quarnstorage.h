@@ -5,9 +5,9 @@
 #include <string_view>
 #include <vector>
 
-#include "app/ldapstorage.h"
-#include "app/options.h"
-#include "app/uSidCache.h"
+#include "app/settings/options.h"
+#include "app/stores/ldapstorage.h"
+#include "app/stores/uSidCache.h"
 
 namespace quarn {
 class TLdapClient;

@@ -1,13 +1,13 @@
-#include "app/uSidCache.h"
+#include "app/stores/uSidCache.h"
 
 #include <unordered_set>
 #include <utility>
 
 #include "components/kivstrings.h"
-#include "directory/console_log.h"
-#include "directory/ldap_client.h"
-#include "directory/ldap_paging_scope.h"
-#include "directory/messages.h"
+#include "directory/console/console_log.h"
+#include "directory/console/messages.h"
+#include "directory/ldap/ldap_client.h"
+#include "directory/ldap/ldap_paging_scope.h"
 
 namespace quarn {
 

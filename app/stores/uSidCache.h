@@ -10,7 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "directory/sid.h"
+#include "directory/security/sid.h"
 
 namespace quarn {
 

@@ -1,14 +1,14 @@
-#include "app/passwordreset.h"
+#include "app/tasks/passwordreset.h"
 
 #include <string>
 #include <vector>
 
-#include "directory/console_log.h"
-#include "directory/console_ui.h"
-#include "directory/ldap_attribute.h"
-#include "directory/ldap_client.h"
-#include "directory/ldap_error_message.h"
-#include "directory/messages.h"
+#include "directory/console/console_log.h"
+#include "directory/console/console_ui.h"
+#include "directory/console/ldap_error_message.h"
+#include "directory/console/messages.h"
+#include "directory/ldap/ldap_attribute.h"
+#include "directory/ldap/ldap_client.h"
 
 using namespace quarn;
 

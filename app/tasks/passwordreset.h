@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "directory/spiutf8.h"
+#include "directory/base/spiutf8.h"
 
 namespace quarn {
 class TLdapClient;

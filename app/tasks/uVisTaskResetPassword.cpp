@@ -1,7 +1,7 @@
-#include "app/uVisTaskResetPassword.h"
+#include "app/tasks/uVisTaskResetPassword.h"
 
-#include "app/unifybuttons.h"
-#include "directory/spiutf8.h"
+#include "app/widgets/unifybuttons.h"
+#include "directory/base/spiutf8.h"
 #include "ui_uVisTaskResetPassword.h"
 
 TVisTaskResetPassword::TVisTaskResetPassword(QWidget* owner)

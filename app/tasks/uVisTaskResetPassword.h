@@ -7,7 +7,7 @@
 #include <QDialog>
 #include <memory>
 
-#include "directory/spiutf8.h"
+#include "directory/base/spiutf8.h"
 
 namespace Ui {
 class TVisTaskResetPassword;

@@ -1,4 +1,4 @@
-#include "app/properties/action_button.h"
+#include "app/widgets/action_button.h"
 
 #include <QAbstractButton>
 #include <QAction>

@@ -1,4 +1,4 @@
-#include "app/consoleimages.h"
+#include "app/widgets/consoleimages.h"
 
 #include <QPainter>
 #include <QPainterPath>

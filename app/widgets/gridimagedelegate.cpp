@@ -1,4 +1,4 @@
-#include "app/gridimagedelegate.h"
+#include "app/widgets/gridimagedelegate.h"
 
 #include <QPainter>
 

@@ -1,4 +1,4 @@
-#include "directory/percent_format.h"
+#include "directory/base/percent_format.h"
 
 namespace quarn {
 

@@ -1,4 +1,4 @@
-#include "directory/published_properties.h"
+#include "directory/base/published_properties.h"
 
 #include <algorithm>
 #include <stdexcept>

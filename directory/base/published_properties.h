@@ -12,7 +12,7 @@
 #include <variant>
 #include <vector>
 
-#include "directory/spiutf8.h"
+#include "directory/base/spiutf8.h"
 
 namespace quarn {
 

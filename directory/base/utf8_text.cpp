@@ -1,6 +1,6 @@
-#include "directory/utf8_text.h"
+#include "directory/base/utf8_text.h"
 
-#include "directory/spiutf8.h"
+#include "directory/base/spiutf8.h"
 
 namespace quarn {
 

@@ -1,4 +1,4 @@
-#include "directory/console_helpers.h"
+#include "directory/console/console_helpers.h"
 
 #include <algorithm>
 #include <regex>

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "directory/dn.h"
+#include "directory/ldap/dn.h"
 
 namespace quarn {
 

@@ -1,4 +1,4 @@
-#include "directory/console_log.h"
+#include "directory/console/console_log.h"
 
 #include <utility>
 

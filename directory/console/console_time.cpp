@@ -1,4 +1,4 @@
-#include "directory/console_time.h"
+#include "directory/console/console_time.h"
 
 #include <cctype>
 #include <cmath>

@@ -1,6 +1,6 @@
-#include "directory/console_ui.h"
+#include "directory/console/console_ui.h"
 
-#include "directory/messages.h"
+#include "directory/console/messages.h"
 
 #include <utility>
 

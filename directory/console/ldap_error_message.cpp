@@ -1,10 +1,10 @@
-#include "directory/ldap_error_message.h"
+#include "directory/console/ldap_error_message.h"
 
-#include "directory/console_log.h"
-#include "directory/console_ui.h"
-#include "directory/ldap_client.h"
-#include "directory/messages.h"
-#include "directory/percent_format.h"
+#include "directory/base/percent_format.h"
+#include "directory/console/console_log.h"
+#include "directory/console/console_ui.h"
+#include "directory/console/messages.h"
+#include "directory/ldap/ldap_client.h"
 
 namespace quarn {
 

@@ -1,4 +1,4 @@
-#include "directory/messages.h"
+#include "directory/console/messages.h"
 
 #include <cctype>
 

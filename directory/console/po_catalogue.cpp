@@ -1,4 +1,4 @@
-#include "directory/po_catalogue.h"
+#include "directory/console/po_catalogue.h"
 
 #include <vector>
 

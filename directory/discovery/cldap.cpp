@@ -1,4 +1,4 @@
-#include "directory/cldap.h"
+#include "directory/discovery/cldap.h"
 
 #include <poll.h>
 
@@ -7,8 +7,8 @@
 #include <chrono>
 #include <memory>
 
-#include "directory/dns_client.h"
-#include "directory/udp_socket.h"
+#include "directory/discovery/dns_client.h"
+#include "directory/net/udp_socket.h"
 
 namespace quarn {
 

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "directory/cldap_message.h"
+#include "directory/discovery/cldap_message.h"
 
 namespace quarn {
 

@@ -1,13 +1,13 @@
-#include "directory/cldap_message.h"
+#include "directory/discovery/cldap_message.h"
 
 #include <algorithm>
 #include <cctype>
 #include <random>
 
-#include "directory/ber.h"
-#include "directory/dns_message.h"
-#include "directory/ldap_client.h"
-#include "directory/ldap_filter.h"
+#include "directory/discovery/dns_message.h"
+#include "directory/ldap/ber.h"
+#include "directory/ldap/ldap_client.h"
+#include "directory/ldap/ldap_filter.h"
 
 namespace quarn {
 

@@ -1,13 +1,13 @@
-#include "directory/dns_client.h"
+#include "directory/discovery/dns_client.h"
 
 #include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <mutex>
 
-#include "directory/resolv_conf.h"
-#include "directory/socket.h"
-#include "directory/udp_socket.h"
+#include "directory/discovery/resolv_conf.h"
+#include "directory/net/socket.h"
+#include "directory/net/udp_socket.h"
 
 namespace quarn {
 

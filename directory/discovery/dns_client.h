@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "directory/dns_message.h"
+#include "directory/discovery/dns_message.h"
 
 namespace quarn {
 

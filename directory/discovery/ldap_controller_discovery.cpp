@@ -1,7 +1,7 @@
-#include "directory/ldap_controller_discovery.h"
+#include "directory/discovery/ldap_controller_discovery.h"
 
-#include "directory/cldap.h"
-#include "directory/ldap_discovery_hook.h"
+#include "directory/discovery/cldap.h"
+#include "directory/ldap/ldap_discovery_hook.h"
 
 namespace quarn {
 

@@ -1,10 +1,10 @@
-#include "directory/ldap_documents.h"
+#include "directory/documents/ldap_documents.h"
 
 #include <strings.h>
 
-#include "directory/console_helpers.h"
-#include "directory/ldap_entry.h"
-#include "directory/percent_format.h"
+#include "directory/base/percent_format.h"
+#include "directory/console/console_helpers.h"
+#include "directory/ldap/ldap_entry.h"
 
 namespace quarn {
 namespace {

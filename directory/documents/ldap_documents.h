@@ -10,7 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "directory/ldap_attribute_type.h"
+#include "directory/values/ldap_attribute_type.h"
 
 namespace quarn {
 

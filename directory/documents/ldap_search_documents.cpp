@@ -1,8 +1,8 @@
-#include "directory/console_log.h"
-#include "directory/ldap_client.h"
-#include "directory/ldap_documents.h"
-#include "directory/ldap_error_message.h"
-#include "directory/ldap_paging_scope.h"
+#include "directory/console/console_log.h"
+#include "directory/console/ldap_error_message.h"
+#include "directory/documents/ldap_documents.h"
+#include "directory/ldap/ldap_client.h"
+#include "directory/ldap/ldap_paging_scope.h"
 
 namespace quarn {
 namespace {

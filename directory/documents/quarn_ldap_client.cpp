@@ -1,14 +1,14 @@
-#include "directory/quarn_ldap_client.h"
+#include "directory/documents/quarn_ldap_client.h"
 
 #include <unordered_map>
 
-#include "directory/console_helpers.h"
-#include "directory/console_log.h"
-#include "directory/console_ui.h"
-#include "directory/dn.h"
-#include "directory/ldap_entry.h"
-#include "directory/messages.h"
-#include "directory/percent_format.h"
+#include "directory/base/percent_format.h"
+#include "directory/console/console_helpers.h"
+#include "directory/console/console_log.h"
+#include "directory/console/console_ui.h"
+#include "directory/console/messages.h"
+#include "directory/ldap/dn.h"
+#include "directory/ldap/ldap_entry.h"
 
 namespace quarn {
 namespace {

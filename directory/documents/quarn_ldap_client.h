@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "directory/ldap_client.h"
-#include "directory/ldap_documents.h"
+#include "directory/documents/ldap_documents.h"
+#include "directory/ldap/ldap_client.h"
 
 namespace quarn {
 

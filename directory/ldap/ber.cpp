@@ -1,10 +1,10 @@
-#include "directory/ber.h"
+#include "directory/ldap/ber.h"
 
 #include <fmt/format.h>
 
 #include <climits>
 
-#include "directory/spiutf8.h"
+#include "directory/base/spiutf8.h"
 
 namespace quarn {
 

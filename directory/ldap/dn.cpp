@@ -1,10 +1,10 @@
-#include "directory/dn.h"
+#include "directory/ldap/dn.h"
 
 #include <fmt/format.h>
 
-#include "directory/ldap_attribute_type.h"
-#include "directory/ldap_client.h"
-#include "directory/utf8_text.h"
+#include "directory/base/utf8_text.h"
+#include "directory/ldap/eldap.h"
+#include "directory/values/ldap_attribute_type.h"
 
 namespace quarn {
 

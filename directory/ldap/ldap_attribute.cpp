@@ -1,12 +1,12 @@
-#include "directory/ldap_attribute.h"
+#include "directory/ldap/ldap_attribute.h"
 
 #include <fmt/format.h>
 #include <algorithm>
 
-#include "directory/ber.h"
-#include "directory/ldap_attribute_readable.h"
-#include "directory/ldap_client.h"
-#include "directory/utf8_text.h"
+#include "directory/base/utf8_text.h"
+#include "directory/ldap/ber.h"
+#include "directory/ldap/eldap.h"
+#include "directory/values/ldap_attribute_readable.h"
 
 namespace quarn {
 

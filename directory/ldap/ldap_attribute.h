@@ -9,11 +9,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "directory/guid.h"
-#include "directory/ldap_attribute_flags.h"
-#include "directory/ldap_attribute_type.h"
-#include "directory/sid.h"
-#include "directory/spiutf8.h"
+#include "directory/base/spiutf8.h"
+#include "directory/security/guid.h"
+#include "directory/security/sid.h"
+#include "directory/values/ldap_attribute_flags.h"
+#include "directory/values/ldap_attribute_type.h"
 
 namespace quarn {
 

@@ -1,15 +1,15 @@
-#include "directory/ldap_client.h"
+#include "directory/ldap/ldap_client.h"
 
 #include <fmt/format.h>
 
 #include <cctype>
 #include <cerrno>
 
-#include "directory/ber.h"
-#include "directory/gssapi_context.h"
-#include "directory/ldap_log_scope.h"
-#include "directory/openssl_lib.h"
-#include "directory/socket.h"
+#include "directory/ldap/ber.h"
+#include "directory/ldap/ldap_log_scope.h"
+#include "directory/net/gssapi_context.h"
+#include "directory/net/openssl_lib.h"
+#include "directory/net/socket.h"
 
 namespace quarn {
 

@@ -14,25 +14,19 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "directory/ldap_client_settings.h"
-#include "directory/ldap_discovery_hook.h"
-#include "directory/ldap_entry.h"
-#include "directory/ldap_result_codes.h"
-#include "directory/sasl_digest.h"
-#include "directory/tls_context.h"
+#include "directory/ldap/eldap.h"
+#include "directory/ldap/ldap_client_settings.h"
+#include "directory/ldap/ldap_discovery_hook.h"
+#include "directory/ldap/ldap_entry.h"
+#include "directory/ldap/ldap_result_codes.h"
+#include "directory/net/sasl_digest.h"
+#include "directory/net/tls_context.h"
 
 namespace quarn {
-
-// Misuse of the client and transport faults.
-class ELdap : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
 
 class TLdapClient;
 class TTcpSocket;

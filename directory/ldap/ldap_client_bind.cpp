@@ -4,12 +4,12 @@
 
 #include <cctype>
 
-#include "directory/ber.h"
-#include "directory/gssapi_context.h"
-#include "directory/ldap_client.h"
-#include "directory/ldap_log_scope.h"
-#include "directory/sasl_gssapi_layer.h"
-#include "directory/socket.h"
+#include "directory/ldap/ber.h"
+#include "directory/ldap/ldap_client.h"
+#include "directory/ldap/ldap_log_scope.h"
+#include "directory/net/gssapi_context.h"
+#include "directory/net/sasl_gssapi_layer.h"
+#include "directory/net/socket.h"
 
 namespace quarn {
 

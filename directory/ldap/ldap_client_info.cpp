@@ -5,10 +5,10 @@
 
 #include <algorithm>
 
-#include "directory/ldap_attribute_type.h"
-#include "directory/ldap_client.h"
-#include "directory/ldap_filter.h"
-#include "directory/ldap_search_settings_scope.h"
+#include "directory/ldap/ldap_client.h"
+#include "directory/ldap/ldap_filter.h"
+#include "directory/ldap/ldap_search_settings_scope.h"
+#include "directory/values/ldap_attribute_type.h"
 
 namespace quarn {
 

@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
-#include "directory/ber.h"
-#include "directory/ldap_client.h"
-#include "directory/ldap_search_settings_scope.h"
+#include "directory/ldap/ber.h"
+#include "directory/ldap/ldap_client.h"
+#include "directory/ldap/ldap_search_settings_scope.h"
 
 namespace quarn {
 

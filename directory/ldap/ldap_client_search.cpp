@@ -6,10 +6,10 @@
 
 #include <chrono>
 
-#include "directory/ber.h"
-#include "directory/ldap_client.h"
-#include "directory/ldap_filter.h"
-#include "directory/ldap_search_settings_scope.h"
+#include "directory/ldap/ber.h"
+#include "directory/ldap/ldap_client.h"
+#include "directory/ldap/ldap_filter.h"
+#include "directory/ldap/ldap_search_settings_scope.h"
 
 namespace quarn {
 

@@ -1,4 +1,4 @@
-#include "directory/ldap_client_settings.h"
+#include "directory/ldap/ldap_client_settings.h"
 
 #include <cctype>
 

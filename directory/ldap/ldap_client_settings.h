@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "directory/published_properties.h"
-#include "directory/spiutf8.h"
+#include "directory/base/published_properties.h"
+#include "directory/base/spiutf8.h"
 
 namespace quarn {
 

@@ -1,4 +1,4 @@
-#include "directory/ldap_discovery_hook.h"
+#include "directory/ldap/ldap_discovery_hook.h"
 
 namespace quarn {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "directory/ldap_client_settings.h"
+#include "directory/ldap/ldap_client_settings.h"
 
 namespace quarn {
 

@@ -1,9 +1,9 @@
-#include "directory/ldap_entry.h"
+#include "directory/ldap/ldap_entry.h"
 
 #include <fmt/format.h>
 #include <algorithm>
 
-#include "directory/dn.h"
+#include "directory/ldap/dn.h"
 
 namespace quarn {
 

@@ -1,9 +1,9 @@
-#include "directory/ldap_filter.h"
+#include "directory/ldap/ldap_filter.h"
 
-#include "directory/ber.h"
-#include "directory/dn.h"
-#include "directory/ldap_client.h"
-#include "directory/utf8_text.h"
+#include "directory/base/utf8_text.h"
+#include "directory/ldap/ber.h"
+#include "directory/ldap/dn.h"
+#include "directory/ldap/ldap_client.h"
 
 namespace quarn {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "directory/ldap_client.h"
+#include "directory/ldap/ldap_client.h"
 
 namespace quarn {
 

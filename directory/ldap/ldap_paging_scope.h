@@ -1,6 +1,6 @@
 #pragma once
 
-#include "directory/ldap_client.h"
+#include "directory/ldap/ldap_client.h"
 
 namespace quarn {
 

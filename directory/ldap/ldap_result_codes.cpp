@@ -1,4 +1,4 @@
-#include "directory/ldap_result_codes.h"
+#include "directory/ldap/ldap_result_codes.h"
 
 #include <fmt/format.h>
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <utility>
 
-#include "directory/ldap_client.h"
+#include "directory/ldap/ldap_client.h"
 
 namespace quarn {
 

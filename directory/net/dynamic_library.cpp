@@ -1,4 +1,4 @@
-#include "directory/dynamic_library.h"
+#include "directory/net/dynamic_library.h"
 
 #include <dlfcn.h>
 

@@ -1,4 +1,4 @@
-#include "directory/gssapi_context.h"
+#include "directory/net/gssapi_context.h"
 
 namespace quarn {
 

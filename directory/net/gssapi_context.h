@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "directory/gssapi_lib.h"
-#include "directory/spiutf8.h"
+#include "directory/base/spiutf8.h"
+#include "directory/net/gssapi_lib.h"
 
 namespace quarn {
 

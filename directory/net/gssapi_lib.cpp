@@ -1,6 +1,6 @@
-#include "directory/gssapi_lib.h"
+#include "directory/net/gssapi_lib.h"
 
-#include "directory/dynamic_library.h"
+#include "directory/net/dynamic_library.h"
 
 namespace quarn {
 

@@ -1,4 +1,4 @@
-#include "directory/openssl_lib.h"
+#include "directory/net/openssl_lib.h"
 
 #include <dlfcn.h>
 #include <sys/stat.h>
@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "directory/dynamic_library.h"
+#include "directory/net/dynamic_library.h"
 
 namespace quarn {
 

@@ -1,11 +1,11 @@
-#include "directory/sasl_digest.h"
+#include "directory/net/sasl_digest.h"
 
 #include <fmt/format.h>
 
 #include <map>
 #include <stdexcept>
 
-#include "directory/openssl_lib.h"
+#include "directory/net/openssl_lib.h"
 
 namespace quarn {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "directory/spiutf8.h"
+#include "directory/base/spiutf8.h"
 
 namespace quarn {
 

@@ -1,4 +1,4 @@
-#include "directory/sasl_gssapi_layer.h"
+#include "directory/net/sasl_gssapi_layer.h"
 
 #include <fmt/format.h>
 
@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <utility>
 
-#include "directory/ldap_client.h"
+#include "directory/ldap/ldap_client.h"
 
 namespace quarn {
 

@@ -1,4 +1,4 @@
-#include "directory/socket.h"
+#include "directory/net/socket.h"
 
 #include <fcntl.h>
 #include <netdb.h>
@@ -12,8 +12,8 @@
 #include <climits>
 #include <cstring>
 
-#include "directory/openssl_lib.h"
-#include "directory/tls_session.h"
+#include "directory/net/openssl_lib.h"
+#include "directory/net/tls_session.h"
 
 namespace quarn {
 

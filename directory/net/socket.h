@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "directory/tls_context.h"
+#include "directory/net/tls_context.h"
 
 namespace quarn {
 

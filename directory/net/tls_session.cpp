@@ -1,4 +1,4 @@
-#include "directory/tls_session.h"
+#include "directory/net/tls_session.h"
 
 #include <pthread.h>
 

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "directory/openssl_lib.h"
-#include "directory/socket.h"
-#include "directory/tls_context.h"
+#include "directory/net/openssl_lib.h"
+#include "directory/net/socket.h"
+#include "directory/net/tls_context.h"
 
 namespace quarn {
 

@@ -1,4 +1,4 @@
-#include "directory/udp_socket.h"
+#include "directory/net/udp_socket.h"
 
 #include <arpa/inet.h>
 #include <sys/socket.h>

@@ -1,16 +1,16 @@
-#include "directory/accidental_deletion.h"
+#include "directory/permissions/accidental_deletion.h"
 
 #include <string>
 
-#include "directory/acl_order.h"
-#include "directory/console_helpers.h"
-#include "directory/console_log.h"
-#include "directory/console_ui.h"
-#include "directory/ldap_client.h"
-#include "directory/ldap_error_message.h"
-#include "directory/messages.h"
-#include "directory/percent_format.h"
-#include "directory/security_descriptor_ldap.h"
+#include "directory/base/percent_format.h"
+#include "directory/console/console_helpers.h"
+#include "directory/console/console_log.h"
+#include "directory/console/console_ui.h"
+#include "directory/console/ldap_error_message.h"
+#include "directory/console/messages.h"
+#include "directory/ldap/ldap_client.h"
+#include "directory/permissions/acl_order.h"
+#include "directory/permissions/security_descriptor_ldap.h"
 
 namespace quarn {
 

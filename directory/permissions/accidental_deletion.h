@@ -6,7 +6,7 @@
 
 #include <string_view>
 
-#include "directory/security_descriptor.h"
+#include "directory/security/security_descriptor.h"
 
 namespace quarn {
 

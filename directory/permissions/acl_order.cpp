@@ -1,20 +1,20 @@
-#include "directory/acl_order.h"
+#include "directory/permissions/acl_order.h"
 
 #include <algorithm>
 #include <numeric>
 #include <string>
 #include <tuple>
 
-#include "directory/console_helpers.h"
-#include "directory/console_log.h"
-#include "directory/dn.h"
-#include "directory/ldap_client.h"
-#include "directory/ldap_error_message.h"
-#include "directory/ldap_filter.h"
-#include "directory/ldap_paging_scope.h"
-#include "directory/sddl.h"
-#include "directory/sec_acl_helper.h"
-#include "directory/security_descriptor_ldap.h"
+#include "directory/console/console_helpers.h"
+#include "directory/console/console_log.h"
+#include "directory/console/ldap_error_message.h"
+#include "directory/ldap/dn.h"
+#include "directory/ldap/ldap_client.h"
+#include "directory/ldap/ldap_filter.h"
+#include "directory/ldap/ldap_paging_scope.h"
+#include "directory/permissions/sec_acl_helper.h"
+#include "directory/permissions/security_descriptor_ldap.h"
+#include "directory/security/sddl.h"
 
 namespace quarn {
 

@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "directory/guid.h"
-#include "directory/security_descriptor.h"
-#include "directory/sid.h"
+#include "directory/security/guid.h"
+#include "directory/security/security_descriptor.h"
+#include "directory/security/sid.h"
 
 namespace quarn {
 

@@ -1,8 +1,8 @@
-#include "directory/sec_acl_helper.h"
+#include "directory/permissions/sec_acl_helper.h"
 
 #include <algorithm>
 
-#include "directory/acl_order.h"
+#include "directory/permissions/acl_order.h"
 
 namespace quarn {
 

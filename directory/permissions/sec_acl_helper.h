@@ -1,6 +1,6 @@
 #pragma once
 
-#include "directory/security_descriptor.h"
+#include "directory/security/security_descriptor.h"
 
 namespace quarn {
 

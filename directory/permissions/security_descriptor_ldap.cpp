@@ -1,9 +1,9 @@
-#include "directory/security_descriptor_ldap.h"
+#include "directory/permissions/security_descriptor_ldap.h"
 
 #include <string>
 
-#include "directory/ber.h"
-#include "directory/ldap_client.h"
+#include "directory/ldap/ber.h"
+#include "directory/ldap/ldap_client.h"
 
 namespace quarn {
 

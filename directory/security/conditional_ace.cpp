@@ -1,4 +1,4 @@
-#include "directory/conditional_ace.h"
+#include "directory/security/conditional_ace.h"
 
 #include <bit>
 #include <charconv>

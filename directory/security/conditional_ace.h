@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "directory/sddl.h"
+#include "directory/security/sddl.h"
 
 namespace quarn {
 

@@ -1,4 +1,4 @@
-#include "directory/guid.h"
+#include "directory/security/guid.h"
 
 #include <algorithm>
 

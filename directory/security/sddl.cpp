@@ -1,9 +1,9 @@
-#include "directory/sddl.h"
+#include "directory/security/sddl.h"
 
 #include <algorithm>
 #include <charconv>
 
-#include "directory/conditional_ace.h"
+#include "directory/security/conditional_ace.h"
 
 namespace quarn {
 namespace {

@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "directory/guid.h"
-#include "directory/security_descriptor.h"
-#include "directory/sid.h"
+#include "directory/security/guid.h"
+#include "directory/security/security_descriptor.h"
+#include "directory/security/sid.h"
 
 namespace quarn {
 

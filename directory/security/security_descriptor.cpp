@@ -1,8 +1,8 @@
-#include "directory/security_descriptor.h"
+#include "directory/security/security_descriptor.h"
 
 #include <cstring>
 
-#include "directory/sddl.h"
+#include "directory/security/sddl.h"
 
 namespace quarn {
 namespace {

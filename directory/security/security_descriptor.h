@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "directory/guid.h"
-#include "directory/sid.h"
+#include "directory/security/guid.h"
+#include "directory/security/sid.h"
 
 namespace quarn {
 

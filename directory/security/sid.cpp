@@ -1,4 +1,4 @@
-#include "directory/sid.h"
+#include "directory/security/sid.h"
 
 #include <algorithm>
 #include <charconv>

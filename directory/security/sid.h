@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "directory/guid.h"
+#include "directory/security/guid.h"
 
 namespace quarn {
 

@@ -1,4 +1,4 @@
-#include "directory/ldap_attribute_flags.h"
+#include "directory/values/ldap_attribute_flags.h"
 
 #include <charconv>
 #include <span>

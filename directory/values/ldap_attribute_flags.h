@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "directory/ldap_attribute_type.h"
-#include "directory/ldap_enum_set.h"
+#include "directory/values/ldap_attribute_type.h"
+#include "directory/values/ldap_enum_set.h"
 
 namespace quarn {
 

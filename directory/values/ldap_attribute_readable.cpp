@@ -1,11 +1,11 @@
-#include "directory/ldap_attribute_readable.h"
+#include "directory/values/ldap_attribute_readable.h"
 
 #include <fmt/format.h>
 #include <chrono>
 
-#include "directory/ldap_attribute_flags.h"
-#include "directory/security_descriptor.h"
-#include "directory/utf8_text.h"
+#include "directory/base/utf8_text.h"
+#include "directory/security/security_descriptor.h"
+#include "directory/values/ldap_attribute_flags.h"
 
 namespace quarn {
 

@@ -6,9 +6,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "directory/guid.h"
-#include "directory/ldap_attribute_type.h"
-#include "directory/sid.h"
+#include "directory/security/guid.h"
+#include "directory/security/sid.h"
+#include "directory/values/ldap_attribute_type.h"
 
 namespace quarn {
 

@@ -1,4 +1,4 @@
-#include "directory/ldap_attribute_type.h"
+#include "directory/values/ldap_attribute_type.h"
 
 #include <array>
 #include <memory>

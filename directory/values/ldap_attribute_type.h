@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "directory/ldap_enum_set.h"
+#include "directory/values/ldap_enum_set.h"
 
 namespace quarn {
 

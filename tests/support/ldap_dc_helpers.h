@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "directory/dn.h"
-#include "directory/ldap_client.h"
-#include "directory/ldap_filter.h"
+#include "directory/ldap/dn.h"
+#include "directory/ldap/ldap_client.h"
+#include "directory/ldap/ldap_filter.h"
 #include "tests/support/testdc_env.h"
 
 namespace quarn::test {

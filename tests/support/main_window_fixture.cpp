@@ -9,7 +9,7 @@
 #include <QTimer>
 #include <cstdlib>
 
-#include "app/quarntreeview.h"
+#include "app/mainwindow/quarntreeview.h"
 #include "components/kiv.ui.grid.h"
 #include "components/kiv.ui.grid.node.h"
 #include "tests/support/window_shot.h"

@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "app/uDMMain.h"
-#include "app/uVisMain.h"
-#include "directory/ldap_client.h"
+#include "app/mainwindow/uVisMain.h"
+#include "app/settings/uDMMain.h"
+#include "directory/ldap/ldap_client.h"
 #include "tests/support/testdc_env.h"
 
 class QTimer;

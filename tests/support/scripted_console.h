@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "directory/console_log.h"
-#include "directory/console_ui.h"
+#include "directory/console/console_log.h"
+#include "directory/console/console_ui.h"
 
 namespace quarn::test {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/configfolder.h"
+#include "app/shell/configfolder.h"
 
 // A temporary XDG_CONFIG_HOME (given without a trailing "/") for the length
 // of a test, so that nothing lands in the user's own configuration.

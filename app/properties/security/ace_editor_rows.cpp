@@ -1,9 +1,9 @@
-#include "app/properties/ace_editor_rows.h"
+#include "app/properties/security/ace_editor_rows.h"
 
 #include <algorithm>
 
-#include "directory/ldap_filter.h"
-#include "directory/sid.h"
+#include "directory/ldap/ldap_filter.h"
+#include "directory/security/sid.h"
 
 namespace quarn {
 

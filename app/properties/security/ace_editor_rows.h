@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "directory/guid.h"
-#include "directory/ldap_documents.h"
-#include "directory/security_descriptor.h"
+#include "directory/documents/ldap_documents.h"
+#include "directory/security/guid.h"
+#include "directory/security/security_descriptor.h"
 
 namespace quarn {
 

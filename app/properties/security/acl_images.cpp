@@ -1,4 +1,4 @@
-#include "app/properties/acl_images.h"
+#include "app/properties/security/acl_images.h"
 
 #include <QPainter>
 #include <QPainterPath>

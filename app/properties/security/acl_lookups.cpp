@@ -1,19 +1,19 @@
-#include "app/properties/acl_lookups.h"
+#include "app/properties/security/acl_lookups.h"
 
 #include <algorithm>
 #include <cctype>
 #include <map>
 #include <utility>
 
-#include "app/properties/acl_texts.h"
-#include "directory/acl_order.h"
-#include "directory/console_helpers.h"
-#include "directory/console_ui.h"
-#include "directory/dn.h"
-#include "directory/ldap_client.h"
-#include "directory/ldap_filter.h"
-#include "directory/messages.h"
-#include "directory/security_descriptor_ldap.h"
+#include "app/properties/security/acl_texts.h"
+#include "directory/console/console_helpers.h"
+#include "directory/console/console_ui.h"
+#include "directory/console/messages.h"
+#include "directory/ldap/dn.h"
+#include "directory/ldap/ldap_client.h"
+#include "directory/ldap/ldap_filter.h"
+#include "directory/permissions/acl_order.h"
+#include "directory/permissions/security_descriptor_ldap.h"
 
 namespace quarn {
 

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "directory/guid.h"
-#include "directory/security_descriptor.h"
+#include "directory/security/guid.h"
+#include "directory/security/security_descriptor.h"
 
 namespace quarn {
 

@@ -1,13 +1,13 @@
-#include "app/properties/acl_texts.h"
+#include "app/properties/security/acl_texts.h"
 
 #include <cctype>
 #include <string_view>
 #include <vector>
 
-#include "directory/messages.h"
-#include "directory/percent_format.h"
-#include "directory/sddl.h"
-#include "directory/sid.h"
+#include "directory/base/percent_format.h"
+#include "directory/console/messages.h"
+#include "directory/security/sddl.h"
+#include "directory/security/sid.h"
 
 namespace quarn {
 

@@ -6,9 +6,9 @@
 
 #include <string>
 
-#include "directory/guid.h"
-#include "directory/ldap_documents.h"
-#include "directory/security_descriptor.h"
+#include "directory/documents/ldap_documents.h"
+#include "directory/security/guid.h"
+#include "directory/security/security_descriptor.h"
 
 namespace quarn {
 

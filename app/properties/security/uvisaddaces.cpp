@@ -1,4 +1,4 @@
-#include "app/properties/uvisaddaces.h"
+#include "app/properties/security/uvisaddaces.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -10,19 +10,19 @@
 #include <QStringList>
 #include <vector>
 
-#include "app/properties/acl_texts.h"
-#include "app/properties/action_button.h"
+#include "app/dialogs/uOmniselect.h"
 #include "app/properties/console_caches.h"
-#include "app/quarnstorage.h"
-#include "app/uOmniselect.h"
+#include "app/properties/security/acl_texts.h"
+#include "app/stores/quarnstorage.h"
+#include "app/widgets/action_button.h"
 #include "components/kiv.ui.grid.h"
 #include "components/kiv.ui.searchedit.h"
-#include "directory/console_helpers.h"
-#include "directory/console_log.h"
-#include "directory/console_ui.h"
-#include "directory/ldap_client.h"
-#include "directory/ldap_paging_scope.h"
-#include "directory/messages.h"
+#include "directory/console/console_helpers.h"
+#include "directory/console/console_log.h"
+#include "directory/console/console_ui.h"
+#include "directory/console/messages.h"
+#include "directory/ldap/ldap_client.h"
+#include "directory/ldap/ldap_paging_scope.h"
 #include "ui_uvisaddaces.h"
 
 using namespace quarn;

@@ -13,9 +13,9 @@
 #include <utility>
 #include <vector>
 
-#include "app/properties/ace_editor_rows.h"
-#include "directory/ldap_documents.h"
-#include "directory/security_descriptor.h"
+#include "app/properties/security/ace_editor_rows.h"
+#include "directory/documents/ldap_documents.h"
+#include "directory/security/security_descriptor.h"
 
 namespace Ui {
 class TVisAddACEs;

@@ -2,20 +2,20 @@
 // editor row by the names the user knows (the trustee's DN, the property's
 // and the class's names), looked up in the directory and the
 // editor's own lists.
-#include "app/properties/uvisaddaces.h"
-#include "app/properties/uvisadvancedsecurity.h"
+#include "app/properties/security/uvisaddaces.h"
+#include "app/properties/security/uvisadvancedsecurity.h"
 
 #include <QComboBox>
 
-#include "app/properties/acl_texts.h"
+#include "app/properties/security/acl_texts.h"
 #include "components/kiv.ui.grid.h"
-#include "directory/console_helpers.h"
-#include "directory/console_ui.h"
-#include "directory/ldap_client.h"
-#include "directory/ldap_filter.h"
-#include "directory/ldap_paging_scope.h"
-#include "directory/messages.h"
-#include "directory/sid.h"
+#include "directory/console/console_helpers.h"
+#include "directory/console/console_ui.h"
+#include "directory/console/messages.h"
+#include "directory/ldap/ldap_client.h"
+#include "directory/ldap/ldap_filter.h"
+#include "directory/ldap/ldap_paging_scope.h"
+#include "directory/security/sid.h"
 #include "ui_uvisaddaces.h"
 
 using namespace quarn;

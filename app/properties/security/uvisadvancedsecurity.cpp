@@ -1,23 +1,23 @@
-#include "app/properties/uvisadvancedsecurity.h"
+#include "app/properties/security/uvisadvancedsecurity.h"
 
 #include <QCheckBox>
 #include <array>
 
-#include "app/properties/acl_images.h"
-#include "app/properties/acl_lookups.h"
-#include "app/properties/acl_texts.h"
-#include "app/properties/action_button.h"
 #include "app/properties/console_caches.h"
-#include "app/quarnstorage.h"
-#include "app/uSidCache.h"
+#include "app/properties/security/acl_images.h"
+#include "app/properties/security/acl_lookups.h"
+#include "app/properties/security/acl_texts.h"
+#include "app/stores/quarnstorage.h"
+#include "app/stores/uSidCache.h"
+#include "app/widgets/action_button.h"
 #include "components/kiv.ui.grid.h"
-#include "directory/acl_order.h"
-#include "directory/console_ui.h"
-#include "directory/ldap_client.h"
-#include "directory/messages.h"
-#include "directory/sddl.h"
-#include "directory/sec_acl_helper.h"
-#include "directory/security_descriptor_ldap.h"
+#include "directory/console/console_ui.h"
+#include "directory/console/messages.h"
+#include "directory/ldap/ldap_client.h"
+#include "directory/permissions/acl_order.h"
+#include "directory/permissions/sec_acl_helper.h"
+#include "directory/permissions/security_descriptor_ldap.h"
+#include "directory/security/sddl.h"
 #include "ui_uvisadvancedsecurity.h"
 
 using namespace quarn;

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "directory/ldap_documents.h"
-#include "directory/security_descriptor.h"
+#include "directory/documents/ldap_documents.h"
+#include "directory/security/security_descriptor.h"
 
 namespace Ui {
 class TVisAdvancedSecurity;

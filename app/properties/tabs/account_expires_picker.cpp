@@ -1,4 +1,4 @@
-#include "app/properties/account_expires_picker.h"
+#include "app/properties/tabs/account_expires_picker.h"
 
 #include <cmath>
 

@@ -6,7 +6,7 @@
 
 #include <QDateTimeEdit>
 
-#include "directory/console_time.h"
+#include "directory/console/console_time.h"
 
 class TAccountExpiresPicker : public QDateTimeEdit {
   Q_OBJECT

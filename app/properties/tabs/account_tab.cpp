@@ -1,4 +1,4 @@
-#include "app/properties/account_tab.h"
+#include "app/properties/tabs/account_tab.h"
 
 #include <QCheckBox>
 #include <QSignalBlocker>
@@ -8,15 +8,15 @@
 
 #include "app/properties/tab_fields.h"
 #include "app/properties/uvisproperties.h"
-#include "directory/acl_order.h"
-#include "directory/console_time.h"
-#include "directory/console_ui.h"
-#include "directory/guid.h"
-#include "directory/ldap_documents.h"
-#include "directory/messages.h"
-#include "directory/quarn_ldap_client.h"
-#include "directory/security_descriptor.h"
-#include "directory/sid.h"
+#include "directory/console/console_time.h"
+#include "directory/console/console_ui.h"
+#include "directory/console/messages.h"
+#include "directory/documents/ldap_documents.h"
+#include "directory/documents/quarn_ldap_client.h"
+#include "directory/permissions/acl_order.h"
+#include "directory/security/guid.h"
+#include "directory/security/security_descriptor.h"
+#include "directory/security/sid.h"
 #include "ui_account_tab.h"
 #include "ui_uvisproperties.h"
 

@@ -1,4 +1,4 @@
-#include "app/properties/attributes_tab.h"
+#include "app/properties/tabs/attributes_tab.h"
 
 #include <QAction>
 #include <QMenu>
@@ -7,15 +7,15 @@
 #include <deque>
 #include <stdexcept>
 
-#include "app/properties/action_button.h"
 #include "app/properties/attribute_syntax.h"
 #include "app/properties/console_caches.h"
 #include "app/properties/uvisattributeeditor.h"
 #include "app/properties/uvisproperties.h"
-#include "app/quarnstorage.h"
+#include "app/stores/quarnstorage.h"
+#include "app/widgets/action_button.h"
 #include "components/kiv.ui.grid.h"
 #include "components/kiv.ui.grid.painting.h"
-#include "directory/console_helpers.h"
+#include "directory/console/console_helpers.h"
 #include "ui_attributes_tab.h"
 #include "ui_uvisproperties.h"
 

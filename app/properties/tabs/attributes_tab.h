@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "directory/ldap_documents.h"
+#include "directory/documents/ldap_documents.h"
 
 namespace Ui {
 class TAttributesTab;

@@ -1,4 +1,4 @@
-#include "app/properties/general_tabs.h"
+#include "app/properties/tabs/general_tabs.h"
 
 #include <QRadioButton>
 #include <array>

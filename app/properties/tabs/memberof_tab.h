@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "directory/ldap_attribute.h"
+#include "directory/ldap/ldap_attribute.h"
 
 namespace Ui {
 class TMemberOfTab;

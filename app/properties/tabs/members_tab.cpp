@@ -1,17 +1,17 @@
-#include "app/properties/members_tab.h"
+#include "app/properties/tabs/members_tab.h"
 
 #include <QDialog>
 
-#include "app/consoleimages.h"
-#include "app/properties/action_button.h"
-#include "app/properties/membership_rows.h"
+#include "app/dialogs/uOmniselect.h"
+#include "app/properties/tabs/membership_rows.h"
 #include "app/properties/uvisproperties.h"
-#include "app/uOmniselect.h"
+#include "app/widgets/action_button.h"
+#include "app/widgets/consoleimages.h"
 #include "components/kiv.ui.grid.h"
-#include "directory/console_ui.h"
-#include "directory/messages.h"
-#include "directory/percent_format.h"
-#include "directory/quarn_ldap_client.h"
+#include "directory/base/percent_format.h"
+#include "directory/console/console_ui.h"
+#include "directory/console/messages.h"
+#include "directory/documents/quarn_ldap_client.h"
 #include "ui_members_tab.h"
 #include "ui_uvisproperties.h"
 

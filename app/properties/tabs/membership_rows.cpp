@@ -1,24 +1,24 @@
-#include "app/properties/membership_rows.h"
+#include "app/properties/tabs/membership_rows.h"
 
 #include <QPainter>
 #include <QPixmap>
 
-#include "app/consoleimages.h"
-#include "app/options.h"
+#include "app/dialogs/uOmniselect.h"
+#include "app/mainwindow/uVisMain.h"
 #include "app/properties/uvisproperties.h"
 #include "app/properties/uvispropertieslist.h"
-#include "app/uOmniselect.h"
-#include "app/uVisMain.h"
-#include "app/waitcursor.h"
+#include "app/settings/options.h"
+#include "app/widgets/consoleimages.h"
+#include "app/widgets/waitcursor.h"
 #include "components/kiv.ui.grid.h"
-#include "directory/console_log.h"
-#include "directory/console_ui.h"
-#include "directory/dn.h"
-#include "directory/ldap_client.h"
-#include "directory/ldap_error_message.h"
-#include "directory/ldap_filter.h"
-#include "directory/ldap_paging_scope.h"
-#include "directory/messages.h"
+#include "directory/console/console_log.h"
+#include "directory/console/console_ui.h"
+#include "directory/console/ldap_error_message.h"
+#include "directory/console/messages.h"
+#include "directory/ldap/dn.h"
+#include "directory/ldap/ldap_client.h"
+#include "directory/ldap/ldap_filter.h"
+#include "directory/ldap/ldap_paging_scope.h"
 
 using namespace quarn;
 

@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "directory/security_descriptor.h"
+#include "directory/security/security_descriptor.h"
 
 namespace Ui {
 class TSecurityTab;

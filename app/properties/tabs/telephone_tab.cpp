@@ -1,4 +1,4 @@
-#include "app/properties/telephone_tab.h"
+#include "app/properties/tabs/telephone_tab.h"
 
 #include "app/properties/tab_fields.h"
 #include "app/properties/uvisproperties.h"

@@ -17,12 +17,12 @@
 #include <string>
 #include <vector>
 
-#include "app/uOmniselect.h"
+#include "app/dialogs/uOmniselect.h"
 #include "components/kiv.ui.grid.h"
 #include "components/kiv.ui.grid.node.h"
 #include "components/kiv.ui.searchedit.h"
-#include "directory/dn.h"
-#include "directory/ldap_filter.h"
+#include "directory/ldap/dn.h"
+#include "directory/ldap/ldap_filter.h"
 #include "tests/support/main_window_fixture.h"
 #include "ui_uOmniselect.h"
 

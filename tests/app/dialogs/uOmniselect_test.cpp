@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/uOmniselect.h"
+#include "app/dialogs/uOmniselect.h"
 
 namespace {
 

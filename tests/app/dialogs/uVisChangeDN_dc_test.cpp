@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "app/ldaptreenode.h"
-#include "app/quarntreeview.h"
-#include "app/uVisChangeDN.h"
-#include "tests/directory/ldap_dc_helpers.h"
+#include "app/dialogs/uVisChangeDN.h"
+#include "app/mainwindow/ldaptreenode.h"
+#include "app/mainwindow/quarntreeview.h"
+#include "tests/support/ldap_dc_helpers.h"
 #include "tests/support/main_window_fixture.h"
 #include "ui_uVisChangeDN.h"
 

@@ -8,7 +8,7 @@
 #include <QTest>
 #include <string>
 
-#include "app/uVisChangePartition.h"
+#include "app/dialogs/uVisChangePartition.h"
 #include "tests/support/window_shot.h"
 #include "ui_uVisChangePartition.h"
 

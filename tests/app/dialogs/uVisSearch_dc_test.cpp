@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "app/ldaptreenode.h"
+#include "app/dialogs/uVisSearch.h"
+#include "app/mainwindow/ldaptreenode.h"
+#include "app/mainwindow/quarntreeview.h"
 #include "app/properties/uvispropertieslist.h"
-#include "app/quarntreeview.h"
-#include "app/uVisSearch.h"
 #include "components/kiv.ui.grid.h"
 #include "components/kiv.ui.searchedit.h"
 #include "tests/support/main_window_fixture.h"

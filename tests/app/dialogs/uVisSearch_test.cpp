@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "app/uVisSearch.h"
+#include "app/dialogs/uVisSearch.h"
 #include "components/kiv.ui.grid.h"
 #include "components/kiv.ui.searchedit.h"
-#include "directory/console_log.h"
-#include "directory/ldap_client.h"
-#include "directory/ldap_filter.h"
+#include "directory/console/console_log.h"
+#include "directory/ldap/ldap_client.h"
+#include "directory/ldap/ldap_filter.h"
 #include "ui_uVisSearch.h"
 
 namespace quarn::test {

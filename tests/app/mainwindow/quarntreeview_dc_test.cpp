@@ -2,7 +2,7 @@
 // children that vanish or change case, finding and loading paths, refresh.
 #include <gtest/gtest.h>
 
-#include "app/quarntreeview.h"
+#include "app/mainwindow/quarntreeview.h"
 #include "tests/support/main_window_fixture.h"
 #include "ui_uVisMain.h"
 

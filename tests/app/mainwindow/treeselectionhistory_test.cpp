@@ -1,8 +1,8 @@
-#include "app/treeselectionhistory.h"
+#include "app/mainwindow/treeselectionhistory.h"
 
 #include <gtest/gtest.h>
 
-#include "app/ldaptreenode.h"
+#include "app/mainwindow/ldaptreenode.h"
 
 namespace {
 

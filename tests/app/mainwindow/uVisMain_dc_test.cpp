@@ -9,9 +9,9 @@
 #include <QTest>
 #include <cstdlib>
 
+#include "app/mainwindow/quarntreeview.h"
 #include "app/properties/uvispropertieslist.h"
-#include "app/quarntreeview.h"
-#include "app/uvisconnectconfigs.h"
+#include "app/settings/uvisconnectconfigs.h"
 #include "components/kiv.ui.grid.h"
 #include "components/kiv.ui.grid.node.h"
 #include "tests/support/main_window_fixture.h"

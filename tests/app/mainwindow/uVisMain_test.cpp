@@ -1,18 +1,18 @@
-#include "app/uVisMain.h"
+#include "app/mainwindow/uVisMain.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QTest>
 
-#include "app/uDMMain.h"
-#include "app/uvisconnectconfigs.h"
+#include "app/settings/uDMMain.h"
+#include "app/settings/uvisconnectconfigs.h"
 #include "components/kiv.ui.grid.columns.h"
 #include "components/kiv.ui.grid.h"
 #include "components/kiv.ui.grid.node.h"
-#include "directory/console_ui.h"
-#include "tests/app/tempconfig.h"
+#include "directory/console/console_ui.h"
 #include "tests/support/main_window_fixture.h"
+#include "tests/support/tempconfig.h"
 #include "tests/support/window_shot.h"
 #include "ui_uVisMain.h"
 #include "ui_uvisconnectconfigs.h"

@@ -1,7 +1,7 @@
 // The new-object wizard against the test domain controller: each kind of
 // object created through the real frames and read back, names that need
 // escaping, and refused requests that leave nothing behind.
-#include "app/uvisnewobject.h"
+#include "app/newobject/uvisnewobject.h"
 
 #include <gtest/gtest.h>
 
@@ -15,21 +15,21 @@
 #include <memory>
 #include <string>
 
-#include "app/ufrmnewcomputer.h"
-#include "app/ufrmnewcontact.h"
-#include "app/ufrmnewgroup.h"
-#include "app/ufrmnewou.h"
-#include "app/ufrmnewsharedfolder.h"
-#include "app/ufrmnewuser.h"
-#include "directory/accidental_deletion.h"
-#include "directory/acl_order.h"
-#include "directory/dn.h"
-#include "directory/guid.h"
-#include "directory/security_descriptor_ldap.h"
-#include "directory/sid.h"
-#include "tests/directory/ldap_dc_helpers.h"
-#include "tests/directory/scripted_console.h"
+#include "app/newobject/ufrmnewcomputer.h"
+#include "app/newobject/ufrmnewcontact.h"
+#include "app/newobject/ufrmnewgroup.h"
+#include "app/newobject/ufrmnewou.h"
+#include "app/newobject/ufrmnewsharedfolder.h"
+#include "app/newobject/ufrmnewuser.h"
+#include "directory/ldap/dn.h"
+#include "directory/permissions/accidental_deletion.h"
+#include "directory/permissions/acl_order.h"
+#include "directory/permissions/security_descriptor_ldap.h"
+#include "directory/security/guid.h"
+#include "directory/security/sid.h"
+#include "tests/support/ldap_dc_helpers.h"
 #include "tests/support/main_window_fixture.h"
+#include "tests/support/scripted_console.h"
 #include "ui_ufrmnewcomputer.h"
 #include "ui_ufrmnewcontact.h"
 #include "ui_ufrmnewgroup.h"

@@ -9,8 +9,8 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "directory/sid.h"
-#include "tests/directory/scripted_console.h"
+#include "directory/security/sid.h"
+#include "tests/support/scripted_console.h"
 #include "tests/support/window_shot.h"
 #include "ui_uvisattributeeditor.h"
 

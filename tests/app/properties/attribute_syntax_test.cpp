@@ -6,8 +6,8 @@
 
 #include <optional>
 
-#include "directory/security_descriptor.h"
-#include "directory/sid.h"
+#include "directory/security/security_descriptor.h"
+#include "directory/security/sid.h"
 
 namespace {
 

@@ -11,14 +11,14 @@
 #include <memory>
 #include <string>
 
-#include "app/uVisMain.h"
-#include "directory/acl_order.h"
-#include "directory/quarn_ldap_client.h"
-#include "directory/sddl.h"
-#include "directory/security_descriptor_ldap.h"
-#include "tests/app/tempconfig.h"
-#include "tests/directory/ldap_dc_helpers.h"
-#include "tests/directory/scripted_console.h"
+#include "app/mainwindow/uVisMain.h"
+#include "directory/documents/quarn_ldap_client.h"
+#include "directory/permissions/acl_order.h"
+#include "directory/permissions/security_descriptor_ldap.h"
+#include "directory/security/sddl.h"
+#include "tests/support/ldap_dc_helpers.h"
+#include "tests/support/scripted_console.h"
+#include "tests/support/tempconfig.h"
 #include "tests/support/testdc_env.h"
 
 namespace quarn::test {

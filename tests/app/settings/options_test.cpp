@@ -1,10 +1,10 @@
-#include "app/options.h"
+#include "app/settings/options.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-#include "tests/app/tempconfig.h"
+#include "tests/support/tempconfig.h"
 
 namespace {
 

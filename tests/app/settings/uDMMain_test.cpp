@@ -1,11 +1,11 @@
-#include "app/uDMMain.h"
+#include "app/settings/uDMMain.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "components/kivinifiles.h"
-#include "tests/app/tempconfig.h"
+#include "tests/support/tempconfig.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The configuration picker and the connection options dialog driven as a
 // user would, on a temporary configuration folder (no network).
 
-#include "app/uvisconnectconfigs.h"
+#include "app/settings/uvisconnectconfigs.h"
 
 #include <gtest/gtest.h>
 
@@ -13,11 +13,11 @@
 #include <memory>
 #include <string>
 
-#include "app/uDMMain.h"
-#include "app/uvisconnectoptions.h"
+#include "app/settings/uDMMain.h"
+#include "app/settings/uvisconnectoptions.h"
 #include "components/kivinifiles.h"
-#include "tests/app/tempconfig.h"
 #include "tests/support/main_window_fixture.h"
+#include "tests/support/tempconfig.h"
 #include "tests/support/window_shot.h"
 #include "ui_uvisconnectconfigs.h"
 #include "ui_uvisconnectoptions.h"

@@ -2,7 +2,7 @@
 // connection, and finding the domain and its controllers by CLDAP and DNS
 // inside the controller's namespace.
 
-#include "app/uvisconnectoptions.h"
+#include "app/settings/uvisconnectoptions.h"
 
 #include <gtest/gtest.h>
 
@@ -13,10 +13,10 @@
 #include <memory>
 #include <string>
 
-#include "app/uDMMain.h"
-#include "directory/resolv_conf.h"
-#include "tests/app/tempconfig.h"
-#include "tests/directory/scripted_console.h"
+#include "app/settings/uDMMain.h"
+#include "directory/discovery/resolv_conf.h"
+#include "tests/support/scripted_console.h"
+#include "tests/support/tempconfig.h"
 #include "tests/support/testdc_env.h"
 #include "tests/support/window_shot.h"
 #include "ui_uvisconnectoptions.h"

@@ -1,11 +1,11 @@
-#include "app/commandline.h"
+#include "app/shell/commandline.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-#include "app/uDMMain.h"
-#include "tests/app/tempconfig.h"
+#include "app/settings/uDMMain.h"
+#include "tests/support/tempconfig.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
-#include "app/logging.h"
-#include "directory/console_log.h"
+#include "app/shell/logging.h"
+#include "directory/console/console_log.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-#include "app/commandline.h"
-#include "app/configfolder.h"
-#include "tests/app/tempconfig.h"
+#include "app/shell/commandline.h"
+#include "app/shell/configfolder.h"
+#include "tests/support/tempconfig.h"
 
 namespace fs = std::filesystem;
 

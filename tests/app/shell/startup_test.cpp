@@ -1,12 +1,12 @@
-#include "app/startup.h"
+#include "app/shell/startup.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-#include "app/commandline.h"
-#include "app/logging.h"
-#include "tests/app/tempconfig.h"
+#include "app/shell/commandline.h"
+#include "app/shell/logging.h"
+#include "tests/support/tempconfig.h"
 
 namespace {
 

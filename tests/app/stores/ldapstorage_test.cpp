@@ -1,8 +1,8 @@
-#include "app/ldapstorage.h"
+#include "app/stores/ldapstorage.h"
 
 #include <gtest/gtest.h>
 
-#include "directory/ldap_entry.h"
+#include "directory/ldap/ldap_entry.h"
 
 namespace {
 

@@ -1,14 +1,14 @@
 // SID names from the test controller: one paged search per batch, every
 // answer remembered, unknown SIDs shown as their text.
-#include "app/uSidCache.h"
+#include "app/stores/uSidCache.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
-#include "directory/ldap_client.h"
-#include "directory/messages.h"
-#include "tests/directory/ldap_dc_helpers.h"
+#include "directory/console/messages.h"
+#include "directory/ldap/ldap_client.h"
+#include "tests/support/ldap_dc_helpers.h"
 #include "tests/support/testdc_env.h"
 
 namespace quarn {

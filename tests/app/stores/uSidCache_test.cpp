@@ -1,11 +1,11 @@
 // SID names that need no directory: well-known SIDs, texts that are not
 // SIDs and empty lists are answered without a connection.
-#include "app/uSidCache.h"
+#include "app/stores/uSidCache.h"
 
 #include <gtest/gtest.h>
 
-#include "directory/ldap_client.h"
-#include "directory/messages.h"
+#include "directory/console/messages.h"
+#include "directory/ldap/ldap_client.h"
 
 namespace quarn {
 namespace {

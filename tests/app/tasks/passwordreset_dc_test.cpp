@@ -10,9 +10,9 @@
 #include <memory>
 #include <string>
 
-#include "app/passwordreset.h"
-#include "app/uVisTaskResetPassword.h"
-#include "tests/directory/ldap_dc_helpers.h"
+#include "app/tasks/passwordreset.h"
+#include "app/tasks/uVisTaskResetPassword.h"
+#include "tests/support/ldap_dc_helpers.h"
 #include "tests/support/main_window_fixture.h"
 #include "ui_uVisTaskResetPassword.h"
 

@@ -1,4 +1,4 @@
-#include "directory/spiutf8.h"
+#include "directory/base/spiutf8.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "directory/console_helpers.h"
+#include "directory/console/console_helpers.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <ctime>
 
-#include "directory/console_time.h"
+#include "directory/console/console_time.h"
 
 namespace quarn {
 namespace {

@@ -1,11 +1,11 @@
-#include "directory/ldap_error_message.h"
+#include "directory/console/ldap_error_message.h"
 
 #include <gtest/gtest.h>
 
-#include "directory/ber.h"
-#include "directory/ldap_client.h"
-#include "directory/messages.h"
-#include "tests/directory/scripted_console.h"
+#include "directory/console/messages.h"
+#include "directory/ldap/ber.h"
+#include "directory/ldap/ldap_client.h"
+#include "tests/support/scripted_console.h"
 
 namespace quarn {
 namespace {

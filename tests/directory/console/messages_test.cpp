@@ -1,12 +1,12 @@
-#include "directory/messages.h"
+#include "directory/console/messages.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
 #include <set>
 
-#include "directory/percent_format.h"
-#include "directory/po_catalogue.h"
+#include "directory/base/percent_format.h"
+#include "directory/console/po_catalogue.h"
 
 namespace quarn {
 namespace {

@@ -1,9 +1,9 @@
-#include "directory/cldap_message.h"
+#include "directory/discovery/cldap_message.h"
 
 #include <gtest/gtest.h>
 
-#include "directory/ber.h"
-#include "directory/ldap_client.h"
+#include "directory/ldap/ber.h"
+#include "directory/ldap/ldap_client.h"
 
 using namespace quarn;
 using namespace std::literals;

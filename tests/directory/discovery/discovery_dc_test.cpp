@@ -8,12 +8,12 @@
 #include <filesystem>
 #include <fstream>
 
-#include "directory/cldap.h"
-#include "directory/dns_client.h"
-#include "directory/ldap_client.h"
-#include "directory/ldap_controller_discovery.h"
-#include "directory/resolv_conf.h"
-#include "tests/directory/scripted_dns_peer.h"
+#include "directory/discovery/cldap.h"
+#include "directory/discovery/dns_client.h"
+#include "directory/discovery/ldap_controller_discovery.h"
+#include "directory/discovery/resolv_conf.h"
+#include "directory/ldap/ldap_client.h"
+#include "tests/directory/discovery/scripted_dns_peer.h"
 #include "tests/support/testdc_env.h"
 
 using namespace quarn;

@@ -1,8 +1,8 @@
-#include "directory/dns_client.h"
+#include "directory/discovery/dns_client.h"
 
 #include <gtest/gtest.h>
 
-#include "tests/directory/scripted_dns_peer.h"
+#include "tests/directory/discovery/scripted_dns_peer.h"
 
 using namespace quarn;
 using namespace quarn::test;

@@ -1,4 +1,4 @@
-#include "directory/dns_message.h"
+#include "directory/discovery/dns_message.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "directory/resolv_conf.h"
+#include "directory/discovery/resolv_conf.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

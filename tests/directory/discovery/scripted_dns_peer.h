@@ -17,7 +17,7 @@
 #include <string>
 #include <thread>
 
-#include "directory/dns_message.h"
+#include "directory/discovery/dns_message.h"
 
 namespace quarn::test {
 

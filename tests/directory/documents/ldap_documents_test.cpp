@@ -1,8 +1,8 @@
-#include "directory/ldap_documents.h"
+#include "directory/documents/ldap_documents.h"
 
 #include <gtest/gtest.h>
 
-#include "directory/ldap_entry.h"
+#include "directory/ldap/ldap_entry.h"
 
 namespace quarn {
 namespace {

@@ -1,6 +1,6 @@
 // The console's client against the test controller: paged searches into
 // documents, moves and renames with the user's answer, refusals reported.
-#include "directory/quarn_ldap_client.h"
+#include "directory/documents/quarn_ldap_client.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -8,11 +8,11 @@
 #include <memory>
 #include <regex>
 
-#include "directory/ldap_entry.h"
-#include "directory/ldap_error_message.h"
-#include "directory/messages.h"
-#include "tests/directory/ldap_dc_helpers.h"
-#include "tests/directory/scripted_console.h"
+#include "directory/console/ldap_error_message.h"
+#include "directory/console/messages.h"
+#include "directory/ldap/ldap_entry.h"
+#include "tests/support/ldap_dc_helpers.h"
+#include "tests/support/scripted_console.h"
 #include "tests/support/testdc_env.h"
 
 namespace quarn {

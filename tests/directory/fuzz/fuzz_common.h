@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "directory/sddl.h"
+#include "directory/security/sddl.h"
 
 namespace quarn::fuzz {
 

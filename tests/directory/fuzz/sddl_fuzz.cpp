@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "directory/conditional_ace.h"
+#include "directory/security/conditional_ace.h"
 #include "tests/directory/fuzz/fuzz_common.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

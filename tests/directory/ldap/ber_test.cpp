@@ -1,6 +1,6 @@
 // BER codec: byte-exact vectors for the encoders, and readers that refuse
 // truncated or oversized input without reading past the buffer.
-#include "directory/ber.h"
+#include "directory/ldap/ber.h"
 
 #include <gtest/gtest.h>
 

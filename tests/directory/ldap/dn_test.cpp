@@ -1,8 +1,8 @@
 // Distinguished names: parsing, canonical paths and escaping of DN values.
 #include <gtest/gtest.h>
 
-#include "directory/dn.h"
-#include "directory/ldap_client.h"
+#include "directory/ldap/dn.h"
+#include "directory/ldap/ldap_client.h"
 
 namespace quarn {
 namespace {

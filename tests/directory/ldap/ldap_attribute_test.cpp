@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "directory/ldap_attribute.h"
-#include "directory/ldap_attribute_readable.h"
-#include "directory/ldap_client.h"
+#include "directory/ldap/ldap_attribute.h"
+#include "directory/ldap/ldap_client.h"
+#include "directory/values/ldap_attribute_readable.h"
 
 namespace quarn {
 namespace {

@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "directory/ber.h"
-#include "directory/ldap_client.h"
-#include "directory/socket.h"
+#include "directory/ldap/ber.h"
+#include "directory/ldap/ldap_client.h"
+#include "directory/net/socket.h"
 #include "tests/support/testdc_env.h"
 
 namespace quarn {

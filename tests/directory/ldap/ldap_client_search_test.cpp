@@ -5,9 +5,9 @@
 
 #include <memory>
 
-#include "directory/ldap_client.h"
-#include "directory/utf8_text.h"
-#include "tests/directory/scripted_ldap_peer.h"
+#include "directory/base/utf8_text.h"
+#include "directory/ldap/ldap_client.h"
+#include "tests/directory/ldap/scripted_ldap_peer.h"
 
 namespace quarn {
 namespace {

@@ -1,6 +1,6 @@
 // Connection settings: defaults, the published property table and the
 // TargetUri text view.
-#include "directory/ldap_client_settings.h"
+#include "directory/ldap/ldap_client_settings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // The client's message exchange, result decoding and binds against a scripted
 // peer on loopback: what the test controller cannot show (digest binds,
 // malformed and hostile responses, exact request bytes).
-#include "directory/ldap_client.h"
+#include "directory/ldap/ldap_client.h"
 
 #include <gtest/gtest.h>
 
-#include "directory/ber.h"
-#include "tests/directory/scripted_ldap_peer.h"
+#include "directory/ldap/ber.h"
+#include "tests/directory/ldap/scripted_ldap_peer.h"
 
 namespace quarn {
 namespace {

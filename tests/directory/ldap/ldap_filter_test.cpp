@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "directory/ldap_client.h"
-#include "directory/ldap_filter.h"
-#include "directory/utf8_text.h"
+#include "directory/base/utf8_text.h"
+#include "directory/ldap/ldap_client.h"
+#include "directory/ldap/ldap_filter.h"
 
 namespace quarn {
 namespace {

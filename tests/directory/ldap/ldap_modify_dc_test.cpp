@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <functional>
 
-#include "directory/sddl.h"
-#include "directory/security_descriptor.h"
-#include "tests/directory/ldap_dc_helpers.h"
+#include "directory/security/sddl.h"
+#include "directory/security/security_descriptor.h"
+#include "tests/support/ldap_dc_helpers.h"
 
 namespace quarn {
 namespace {

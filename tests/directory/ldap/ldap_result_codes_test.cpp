@@ -1,5 +1,5 @@
 // Result codes: lookup by value and their readable texts.
-#include "directory/ldap_result_codes.h"
+#include "directory/ldap/ldap_result_codes.h"
 
 #include <gtest/gtest.h>
 

@@ -7,10 +7,10 @@
 #include <algorithm>
 #include <set>
 
-#include "directory/ldap_attribute_readable.h"
-#include "directory/ldap_filter.h"
-#include "directory/utf8_text.h"
-#include "tests/directory/ldap_dc_helpers.h"
+#include "directory/base/utf8_text.h"
+#include "directory/ldap/ldap_filter.h"
+#include "directory/values/ldap_attribute_readable.h"
+#include "tests/support/ldap_dc_helpers.h"
 
 namespace quarn {
 namespace {

@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "directory/ber.h"
+#include "directory/ldap/ber.h"
 
 namespace quarn::test {
 

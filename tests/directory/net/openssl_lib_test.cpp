@@ -1,6 +1,6 @@
 // OpenSSL is loaded at run time: where it is looked for, and what a TLS
 // connection reports when it cannot be found.
-#include "directory/openssl_lib.h"
+#include "directory/net/openssl_lib.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "directory/ldap_client.h"
+#include "directory/ldap/ldap_client.h"
 
 namespace quarn {
 namespace {

@@ -1,6 +1,6 @@
 // SASL DIGEST responses: the RFC 2831 example and vectors for the SHA-2
 // mechanisms, computed independently of this code.
-#include "directory/sasl_digest.h"
+#include "directory/net/sasl_digest.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The client's answer to a Kerberos security-layer offer.
-#include "directory/sasl_gssapi_layer.h"
+#include "directory/net/sasl_gssapi_layer.h"
 
 #include <gtest/gtest.h>
 

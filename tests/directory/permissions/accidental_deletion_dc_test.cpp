@@ -1,6 +1,6 @@
 // Protection against accidental deletion, canonical order and descriptor
 // writes against the test controller.
-#include "directory/accidental_deletion.h"
+#include "directory/permissions/accidental_deletion.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -9,12 +9,12 @@
 #include <memory>
 #include <string>
 
-#include "directory/acl_order.h"
-#include "directory/ldap_client.h"
-#include "directory/messages.h"
-#include "directory/security_descriptor_ldap.h"
-#include "tests/directory/ldap_dc_helpers.h"
-#include "tests/directory/scripted_console.h"
+#include "directory/console/messages.h"
+#include "directory/ldap/ldap_client.h"
+#include "directory/permissions/acl_order.h"
+#include "directory/permissions/security_descriptor_ldap.h"
+#include "tests/support/ldap_dc_helpers.h"
+#include "tests/support/scripted_console.h"
 #include "tests/support/testdc_env.h"
 
 namespace quarn {

@@ -1,15 +1,15 @@
 // Canonical order of DACLs and the entry helpers, as SDDL in and SDDL out.
-#include "directory/acl_order.h"
+#include "directory/permissions/acl_order.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "directory/accidental_deletion.h"
-#include "directory/ldap_client.h"
-#include "directory/sddl.h"
-#include "tests/directory/scripted_console.h"
+#include "directory/ldap/ldap_client.h"
+#include "directory/permissions/accidental_deletion.h"
+#include "directory/security/sddl.h"
+#include "tests/support/scripted_console.h"
 
 namespace quarn {
 namespace {

@@ -1,4 +1,4 @@
-#include "directory/sec_acl_helper.h"
+#include "directory/permissions/sec_acl_helper.h"
 
 #include <gtest/gtest.h>
 

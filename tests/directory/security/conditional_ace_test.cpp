@@ -1,11 +1,11 @@
 // Conditional expressions of callback entries: text to binary and back.
-#include "directory/conditional_ace.h"
+#include "directory/security/conditional_ace.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "tests/directory/security_test_util.h"
+#include "tests/support/security_test_util.h"
 
 namespace quarn {
 namespace {

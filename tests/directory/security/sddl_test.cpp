@@ -1,11 +1,11 @@
 // The SDDL text form of descriptors, entries, rights and flags.
-#include "directory/sddl.h"
+#include "directory/security/sddl.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "tests/directory/security_test_util.h"
+#include "tests/support/security_test_util.h"
 
 namespace quarn {
 namespace {

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "directory/sddl.h"
-#include "tests/directory/security_test_util.h"
+#include "directory/security/sddl.h"
+#include "tests/support/security_test_util.h"
 #include "tests/support/testdc_env.h"
 
 namespace quarn {
@@ -34,8 +34,9 @@ struct Corpus {
 // through scripts/sd_corpus.py (Samba's ldb client sends the flags control;
 // our own client is not used here so that this test checks the codec alone).
 Corpus ReadCorpus(int flags) {
+  // This file is tests/directory/security/ of the repository.
   const std::filesystem::path repo =
-      std::filesystem::path(__FILE__).parent_path().parent_path().parent_path();
+      std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().parent_path();
   const std::string file = testing::TempDir() + "sd_corpus_" + std::to_string(flags) + ".tsv";
   const std::string command = "/usr/bin/python3 " + (repo / "scripts/sd_corpus.py").string() + " " + file +
                               " --sddl --flags " + std::to_string(flags);

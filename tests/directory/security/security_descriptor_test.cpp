@@ -1,12 +1,12 @@
 // Self-relative binary security descriptors: layout, validity and edits.
-#include "directory/security_descriptor.h"
+#include "directory/security/security_descriptor.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "directory/sddl.h"
-#include "tests/directory/security_test_util.h"
+#include "directory/security/sddl.h"
+#include "tests/support/security_test_util.h"
 
 namespace quarn {
 namespace {

@@ -1,11 +1,11 @@
 // SIDs in text and binary form, the well-known tables and the known GUIDs.
-#include "directory/sid.h"
+#include "directory/security/sid.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "tests/directory/security_test_util.h"
+#include "tests/support/security_test_util.h"
 
 namespace quarn {
 namespace {

@@ -15,9 +15,9 @@
 #include <memory>
 #include <string>
 
-#include "app/properties/acl_texts.h"
-#include "app/properties/uvisaddaces.h"
-#include "app/properties/uvisadvancedsecurity.h"
+#include "app/properties/security/acl_texts.h"
+#include "app/properties/security/uvisaddaces.h"
+#include "app/properties/security/uvisadvancedsecurity.h"
 #include "components/kiv.ui.grid.h"
 #include "components/kiv.ui.searchedit.h"
 #include "tests/app/properties/permissions_dc_fixture.h"

@@ -1,11 +1,11 @@
 // Editor rows becoming entries: merging rows that differ only by rights or
 // flags, object entries from properties and classes, unknown trustees, and
 // the trustee search filters with typed filter characters.
-#include "app/properties/ace_editor_rows.h"
+#include "app/properties/security/ace_editor_rows.h"
 
 #include <gtest/gtest.h>
 
-#include "directory/sid.h"
+#include "directory/security/sid.h"
 
 namespace quarn {
 namespace {

@@ -1,10 +1,10 @@
 // How entries are worded on the permission screens, and the rows of the
 // advanced security dialog's grid built from a DACL given in SDDL.
-#include "app/properties/acl_texts.h"
+#include "app/properties/security/acl_texts.h"
 
 #include <gtest/gtest.h>
 
-#include "directory/sddl.h"
+#include "directory/security/sddl.h"
 
 namespace quarn {
 namespace {

@@ -1,7 +1,7 @@
 // The advanced security dialog on real descriptors of the test controller:
 // what it lists, deleting an entry and applying, restoring the schema's
 // default, and refusing to write a descriptor that cannot be built.
-#include "app/properties/uvisadvancedsecurity.h"
+#include "app/properties/security/uvisadvancedsecurity.h"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +11,9 @@
 #include <string>
 
 #include "components/kiv.ui.grid.h"
-#include "directory/acl_order.h"
-#include "directory/sddl.h"
-#include "directory/sec_acl_helper.h"
+#include "directory/permissions/acl_order.h"
+#include "directory/permissions/sec_acl_helper.h"
+#include "directory/security/sddl.h"
 #include "tests/app/properties/permissions_dc_fixture.h"
 #include "tests/support/window_shot.h"
 #include "ui_uvisadvancedsecurity.h"

@@ -2,14 +2,14 @@
 // (explicit entries, known object types), with a client that is not
 // connected: the views, deleting, cancelling, and directory failures that
 // leave everything as it was.
-#include "app/properties/uvisadvancedsecurity.h"
+#include "app/properties/security/uvisadvancedsecurity.h"
 
 #include <gtest/gtest.h>
 
 #include "components/kiv.ui.grid.h"
-#include "directory/ldap_client.h"
-#include "directory/sddl.h"
-#include "tests/directory/scripted_console.h"
+#include "directory/ldap/ldap_client.h"
+#include "directory/security/sddl.h"
+#include "tests/support/scripted_console.h"
 #include "ui_uvisadvancedsecurity.h"
 
 namespace quarn {

@@ -2,17 +2,17 @@
 // (userAccountControl flags, encryption types, password rules), unlocking
 // and account expiry edited in a property window, applied and read back
 // from the directory; refusals keep the edits.
-#include "app/properties/account_tab.h"
+#include "app/properties/tabs/account_tab.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QRadioButton>
 
-#include "app/properties/account_expires_picker.h"
-#include "directory/acl_order.h"
-#include "directory/console_time.h"
-#include "directory/guid.h"
-#include "directory/sid.h"
+#include "app/properties/tabs/account_expires_picker.h"
+#include "directory/console/console_time.h"
+#include "directory/permissions/acl_order.h"
+#include "directory/security/guid.h"
+#include "directory/security/sid.h"
 #include "tests/app/properties/property_tabs_dc_fixture.h"
 #include "ui_account_tab.h"
 

@@ -2,7 +2,7 @@
 // attributes the schema allows for a user and an organisational unit, the
 // filter menu, values edited per syntax through the attribute editor, applied
 // and read back, and bad input that never reaches the directory.
-#include "app/properties/attributes_tab.h"
+#include "app/properties/tabs/attributes_tab.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -22,12 +22,12 @@
 
 #include "app/properties/uvisattributeeditor.h"
 #include "app/properties/uvisproperties.h"
-#include "app/quarnstorage.h"
+#include "app/stores/quarnstorage.h"
 #include "components/kiv.ui.grid.h"
-#include "directory/quarn_ldap_client.h"
-#include "directory/security_descriptor.h"
-#include "tests/directory/ldap_dc_helpers.h"
-#include "tests/directory/scripted_console.h"
+#include "directory/documents/quarn_ldap_client.h"
+#include "directory/security/security_descriptor.h"
+#include "tests/support/ldap_dc_helpers.h"
+#include "tests/support/scripted_console.h"
 #include "tests/support/testdc_env.h"
 #include "tests/support/window_shot.h"
 #include "ui_attributes_tab.h"

@@ -2,12 +2,12 @@
 // Telephone tab on the test controller: the loaded values shown, typed
 // edits applied and read back from the directory, the group's scope and
 // type as groupType, and refusals that keep the edits.
-#include "app/properties/general_tabs.h"
+#include "app/properties/tabs/general_tabs.h"
 
 #include <QCheckBox>
 #include <QRadioButton>
 
-#include "app/properties/telephone_tab.h"
+#include "app/properties/tabs/telephone_tab.h"
 #include "tests/app/properties/property_tabs_dc_fixture.h"
 #include "ui_default_general_tab.h"
 #include "ui_group_general_tab.h"

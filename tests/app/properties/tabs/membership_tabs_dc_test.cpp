@@ -4,10 +4,10 @@
 // read back from the directory, and refusals that keep the edits.
 #include <QDialog>
 
-#include "app/properties/memberof_tab.h"
-#include "app/properties/members_tab.h"
-#include "app/properties/membership_rows.h"
-#include "app/uOmniselect.h"
+#include "app/dialogs/uOmniselect.h"
+#include "app/properties/tabs/memberof_tab.h"
+#include "app/properties/tabs/members_tab.h"
+#include "app/properties/tabs/membership_rows.h"
 #include "components/kiv.ui.grid.h"
 #include "tests/app/properties/property_tabs_dc_fixture.h"
 #include "ui_memberof_tab.h"

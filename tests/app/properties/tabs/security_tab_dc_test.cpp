@@ -2,7 +2,7 @@
 // trustees it lists, the advanced dialog it opens and how the window keeps
 // in step with what the dialog left, and objects whose descriptor cannot be
 // read.
-#include "app/properties/security_tab.h"
+#include "app/properties/tabs/security_tab.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include <functional>
 #include <memory>
 
-#include "app/properties/uvisadvancedsecurity.h"
+#include "app/properties/security/uvisadvancedsecurity.h"
 #include "app/properties/uvisproperties.h"
 #include "components/kiv.ui.grid.h"
 #include "tests/app/properties/permissions_dc_fixture.h"

@@ -1,15 +1,15 @@
 // The Security tab's summary over a descriptor given in SDDL: one trustee
 // row per SID in DACL order, and the rights allowed or denied to the one
 // focused.
-#include "app/properties/security_tab.h"
+#include "app/properties/tabs/security_tab.h"
 
 #include <gtest/gtest.h>
 
 #include <QTest>
 
 #include "components/kiv.ui.grid.h"
-#include "directory/ldap_client.h"
-#include "directory/sddl.h"
+#include "directory/ldap/ldap_client.h"
+#include "directory/security/sddl.h"
 #include "tests/support/window_shot.h"
 #include "ui_security_tab.h"
 
