@@ -149,6 +149,8 @@ provision() {
     ntp signd socket directory = $STATE/ntp_signd
     log file = $LOG
     max log size = 0
+    # Tests extend the schema with attributes the default one lacks (LAPS).
+    dsdb:schema update allowed = true
 CONF
   in_ns samba_spnupdate -s "$SMB_CONF" >>"$STATE/provision.log" 2>&1 || true
   in_ns samba-tool spn add "ldap/$ADDR" "$HOST\$" -s "$SMB_CONF" >>"$STATE/provision.log" 2>&1 || true
