@@ -57,6 +57,10 @@ namespace quarn {
   X(rsNewConfirmPassDifferent, "The New and Confirm passwords must match. Please re-type them.") \
   X(rsAllow, "Allow") \
   X(rsDeny, "Deny") \
+  /* Files */ \
+  X(rsTitleFile, "File error") \
+  X(rsFileReadFailed, "Cannot read the file \"%\": %") \
+  X(rsFileWriteFailed, "Cannot write the file \"%\": %") \
   /* New-object wizard */ \
   X(rsNewObjectBtnNext, "Next >") \
   X(rsNewObjectBtnBack, "< Back") \

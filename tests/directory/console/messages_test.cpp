@@ -62,7 +62,7 @@ TEST(MessagesTest, TextsAreExactlyTheCatalogueTexts) {
       {rsWellKnownSidDigestAuthentication, "Digest Authentication"},
   };
   for (const auto& [id, text] : cases) EXPECT_EQ(Msg(id), text) << MessageName(id);
-  EXPECT_EQ(MESSAGE_COUNT, 199);
+  EXPECT_EQ(MESSAGE_COUNT, 202);
   EXPECT_EQ(WELL_KNOWN_SID_COUNT, 99);
   EXPECT_EQ(FormatUtf8(Msg(rsAnd), Msg(rsFlagThisObject), Msg(rsFlagAllDescendants)),
             "this object and all descendants");
