@@ -9,6 +9,7 @@
 #include "app/properties/tabs/general_tabs.h"
 #include "app/properties/tabs/memberof_tab.h"
 #include "app/properties/tabs/members_tab.h"
+#include "app/properties/tabs/object_tab.h"
 #include "app/properties/tabs/security_tab.h"
 #include "app/properties/tabs/telephone_tab.h"
 
@@ -43,7 +44,9 @@ void TVisProperties::InitPanelMemberOf() {
   TMemberOfTab::InitPanelMemberOf(*this);
 }
 void TVisProperties::InitPanelManagedBy() {}
-void TVisProperties::InitPanelObject() {}
+void TVisProperties::InitPanelObject() {
+  TObjectTab::InitPanelObject(*this);
+}
 void TVisProperties::InitPanelSecurity() {
   TSecurityTab::InitPanelSecurity(*this);
 }

@@ -22,10 +22,6 @@ const RawSid& Everyone() {
   return KnownRawSid(TWellKnownSid::wksWorld);
 }
 
-int FindEveryoneDeny(const TSecurityDescriptor& sd, TSecAccessMask mask) {
-  return SecDescFindAce(sd, TSecAceType::satAccessDenied, Everyone(), mask, &kNoObjectType, 0, nullptr);
-}
-
 bool ParsingError(TMessage message, std::string_view dn) {
   ShowErrorBox(Msg(rsTitleParsing), dn.empty() ? Msg(message) : FormatUtf8(Msg(message), dn));
   return false;
@@ -36,9 +32,8 @@ bool LdapError(const TLdapClient& client) {
   return false;
 }
 
-bool AddEveryoneDeny(TSecurityDescriptor& sd, TSecAccessMask mask, std::string_view dn) {
-  if (SecDescAddOrUpdateAce(sd, kNoObjectType, Everyone(), TSecAceType::satAccessDenied, mask)) return true;
-  return ParsingError(rsAceCreateFailure, dn);
+bool AddEveryoneDenyOrReport(TSecurityDescriptor& sd, TSecAccessMask mask, std::string_view dn) {
+  return AddEveryoneDeny(sd, mask) || ParsingError(rsAceCreateFailure, dn);
 }
 
 // Makes sure the parent denies Everyone the deletion of its children,
@@ -56,13 +51,14 @@ bool ProtectParent(TLdapClient& client, std::string_view dn, std::string_view ba
   }
   if (FindEveryoneDeny(parent, kProtectParentMask) >= 0) return true;
   if (!Confirm(Msg(rsAcePaadParent))) return false;
-  if (!AddEveryoneDeny(parent, kProtectParentMask, parentDN)) return false;
+  if (!AddEveryoneDenyOrReport(parent, kProtectParentMask, parentDN)) return false;
   OrderAcl(client, parentDN, baseDN, parent.dacl);
   return WriteSecurityDescriptor(client, parentDN, parent, sdiDacl) || LdapError(client);
 }
 
 bool Protect(TLdapClient& client, std::string_view dn, std::string_view baseDN, TSecurityDescriptor& sd) {
-  if (!ProtectParent(client, dn, baseDN) || !AddEveryoneDeny(sd, kProtectObjectMask, dn)) return false;
+  if (!ProtectParent(client, dn, baseDN) || !AddEveryoneDenyOrReport(sd, kProtectObjectMask, dn))
+    return false;
   OrderAcl(client, dn, baseDN, sd.dacl);
   return true;
 }
@@ -82,6 +78,14 @@ bool Unprotect(TLdapClient& client, std::string_view dn, std::string_view baseDN
 }
 
 }  // namespace
+
+int FindEveryoneDeny(const TSecurityDescriptor& sd, TSecAccessMask mask) {
+  return SecDescFindAce(sd, TSecAceType::satAccessDenied, Everyone(), mask, &kNoObjectType, 0, nullptr);
+}
+
+bool AddEveryoneDeny(TSecurityDescriptor& sd, TSecAccessMask mask) {
+  return SecDescAddOrUpdateAce(sd, kNoObjectType, Everyone(), TSecAceType::satAccessDenied, mask) != nullptr;
+}
 
 bool ProtectAgainstAccidentalDeletion(TLdapClient& client, std::string_view dn, std::string_view baseDN,
                                       TSecurityDescriptor& sd, bool protect) {

@@ -17,6 +17,13 @@ inline constexpr TSecAccessMask kProtectObjectMask = samDelete | samDeleteTree;
 // Everyone may not delete the parent's children.
 inline constexpr TSecAccessMask kProtectParentMask = samDeleteChild;
 
+// Index of the first explicit DACL entry denying Everyone at least `mask`
+// without object type, or -1.
+int FindEveryoneDeny(const TSecurityDescriptor& sd, TSecAccessMask mask);
+// Widens that entry by `mask`, or appends one denying Everyone `mask`;
+// false when it cannot be made.
+bool AddEveryoneDeny(TSecurityDescriptor& sd, TSecAccessMask mask);
+
 // Adds (protect) or removes (unprotect) the object's deny entry in `sd`, the
 // object's current descriptor, and puts its DACL in canonical order; the
 // caller writes `sd` back when the result is true. Protecting also adds the

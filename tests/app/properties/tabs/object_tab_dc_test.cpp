@@ -1,0 +1,254 @@
+// The Object tab on the test controller: the object's identity and times as
+// the directory holds them, and protection against accidental deletion: the
+// object's entry pending until Apply, the parent's written at once after the
+// question, deletes refused and allowed again, a refused parent write and
+// its retry, and the domain head that has no parent to protect.
+#include "app/properties/tabs/object_tab.h"
+
+#include <QCheckBox>
+
+#include "directory/console/console_time.h"
+#include "directory/console/messages.h"
+#include "directory/permissions/accidental_deletion.h"
+#include "directory/permissions/acl_order.h"
+#include "directory/permissions/security_descriptor_ldap.h"
+#include "directory/security/sddl.h"
+#include "tests/app/properties/property_tabs_dc_fixture.h"
+#include "ui_object_tab.h"
+
+namespace quarn::test {
+namespace {
+
+constexpr TSecurityDescriptorInfos kWholeDescriptor = sdiOwner | sdiGroup | sdiDacl | sdiSacl;
+
+class ObjectTabDcTest : public PropertyTabsDcTest {
+ protected:
+  void TearDown() override {
+    // A protected object would keep the unit from going.
+    for (const std::string& dn : protected_) Unprotect(dn);
+    PropertyTabsDcTest::TearDown();
+  }
+
+  static Ui::TObjectTab& TabUi(TVisProperties& window) {
+    TObjectTab* tab = window.findChild<TObjectTab*>();
+    EXPECT_NE(tab, nullptr);
+    return tab->ui();
+  }
+
+  TSecurityDescriptor Read(const std::string& dn, TSecurityDescriptorInfos parts = sdiDacl) {
+    TSecurityDescriptor sd;
+    EXPECT_EQ(ReadSecurityDescriptor(*admin_, dn, sd, parts), TSdRead::sdrOk) << dn;
+    return sd;
+  }
+
+  // How many explicit entries deny Everyone the given rights.
+  int EveryoneDenies(const std::string& dn, TSecAccessMask mask) {
+    int count = 0;
+    for (const TSecAce& ace : Read(dn).dacl)
+      count += ace.type == TSecAceType::satAccessDenied && (ace.flags & safInherited) == 0 &&
+               (ace.mask & mask) == mask && ace.sid == KnownRawSid(TWellKnownSid::wksWorld);
+    return count;
+  }
+
+  // Gives the unit an audit entry, so that a write of its DACL can be seen
+  // to keep the SACL.
+  void AddAuditEntry(const std::string& dn) {
+    TSecurityDescriptor sd;
+    ASSERT_EQ(sd.FromText("S:(AU;SA;WP;;;WD)"), TAceTextParse::tpSuccess);
+    ASSERT_TRUE(WriteSecurityDescriptor(*admin_, dn, sd, sdiSacl)) << admin_->ResultString();
+  }
+
+  void Unprotect(const std::string& dn) {
+    TSecurityDescriptor sd;
+    if (ReadSecurityDescriptor(*admin_, dn, sd, sdiDacl) != TSdRead::sdrOk) return;  // deleted
+    const int index = FindEveryoneDeny(sd, kProtectObjectMask);
+    if (index < 0) return;
+    sd.dacl.erase(sd.dacl.begin() + index);
+    WriteSecurityDescriptor(*admin_, dn, sd, sdiDacl);
+  }
+
+  // Adds explicit entries given in SDDL to the object's DACL.
+  void AddEntries(const std::string& dn, const std::string& entries) {
+    TSecurityDescriptor sd = Read(dn);
+    TSecurityDescriptor added;
+    ASSERT_EQ(added.FromText("D:" + entries), TAceTextParse::tpSuccess) << entries;
+    sd.dacl.insert(sd.dacl.begin(), added.dacl.begin(), added.dacl.end());
+    ASSERT_TRUE(WriteSecurityDescriptor(*admin_, dn, sd, sdiDacl)) << admin_->ResultString();
+  }
+
+  // Closes a window whose changes are to be dropped.
+  void Discard(TVisProperties& window) {
+    boxes_.answers.push_back(TModalResult::mrYes);
+    window.close();
+  }
+
+  std::string SidOf(const std::string& dn) {
+    const TLdapAttribute* sid = admin_->SearchObject(dn, "", "objectSid");
+    return sid ? RawSidToText(sid->Values()[0]) : std::string();
+  }
+
+  std::vector<std::string> protected_;
+};
+
+TEST_F(ObjectTabDcTest, ShowsWhereTheObjectSitsItsIdentityAndItsTimes) {
+  const std::string dn = AddUser("objuser");
+  TVisProperties* window = Open(dn);
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(TabShown(*window, *window->ui().Tab_Object));
+  EXPECT_TRUE(window->Diff().IsEmpty());
+  Ui::TObjectTab& ui = TabUi(*window);
+
+  const std::string ouName = ou_.substr(3, ou_.find(',') - 3);
+  EXPECT_EQ(ui.Edit_obj_cn->text().toStdString(), "quarn.test/" + ouName + "/objuser");
+  EXPECT_EQ(ui.Edit_obj_objectClass->text(), "user");
+  EXPECT_EQ(ui.Edit_obj_objectSid->text().toStdString(), SidOf(dn));
+  EXPECT_EQ(ui.Edit_obj_objectGUID->text().size(), 36) << ui.Edit_obj_objectGUID->text().toStdString();
+  EXPECT_EQ(ui.Edit_obj_uSNCreated->text().toStdString(), ReadBack(dn, "uSNCreated").value_or(Values{""})[0]);
+  EXPECT_EQ(ui.Edit_obj_uSNChanged->text().toStdString(), ReadBack(dn, "uSNChanged").value_or(Values{""})[0]);
+  // Local time, day first, with "/" between the parts of the date.
+  const std::string created = ReadBack(dn, "whenCreated").value_or(Values{""})[0];
+  EXPECT_EQ(
+      IsoToTimeFormat(created.substr(0, 4) + "-" + created.substr(4, 2) + "-" + created.substr(6, 2) + "T" +
+                      created.substr(8, 2) + ":" + created.substr(10, 2) + ":" + created.substr(12, 2)),
+      ui.Edit_obj_whenCreated->text().toStdString());
+  EXPECT_EQ(ui.Edit_obj_whenCreated->text().count('/'), 2);
+  EXPECT_FALSE(ui.Edit_obj_whenChanged->text().isEmpty());
+  for (QLineEdit* edit :
+       {ui.Edit_obj_cn, ui.Edit_obj_objectClass, ui.Edit_obj_whenCreated, ui.Edit_obj_uSNChanged})
+    EXPECT_TRUE(edit->isReadOnly());
+  EXPECT_FALSE(ui.CheckBox_obj_protect->isChecked());
+  ShowPage(*window, *window->ui().Tab_Object);
+  SaveWindowShot(*window, "object_tab");
+}
+
+TEST_F(ObjectTabDcTest, ProtectingRefusesDeletesUntilUnprotectedAndKeepsTheParentsSacl) {
+  AddAuditEntry(ou_);
+  const std::string dn = AddUser("guarded");
+  protected_.push_back(dn);
+  const TSecurityDescriptor parentBefore = Read(ou_, kWholeDescriptor);
+  ASSERT_FALSE(parentBefore.sacl.empty());
+  TVisProperties* window = Open(dn);
+  ASSERT_NE(window, nullptr);
+  Ui::TObjectTab& ui = TabUi(*window);
+
+  boxes_.answers = {TModalResult::mrYes};
+  ui.CheckBox_obj_protect->click();
+  ASSERT_EQ(boxes_.shown.size(), 1u);
+  EXPECT_EQ(boxes_.shown[0].title, "Confimation");
+  EXPECT_EQ(boxes_.shown[0].text, Msg(rsAcePaadParent));
+  // The parent is written at once; the object's entry waits for Apply.
+  EXPECT_EQ(EveryoneDenies(ou_, kProtectParentMask), 1);
+  EXPECT_EQ(EveryoneDenies(dn, kProtectObjectMask), 0);
+  EXPECT_TRUE(PendingValues(*window, "nTSecurityDescriptor").has_value());
+  EXPECT_EQ(Read(ou_, kWholeDescriptor).sacl, parentBefore.sacl);
+  boxes_.shown.clear();
+  ApplyWithoutBox(*window);
+  EXPECT_EQ(EveryoneDenies(dn, kProtectObjectMask), 1);
+  EXPECT_FALSE(admin_->Delete(dn)) << "a protected object is not deleted";
+  EXPECT_EQ(admin_->ResultCode(), 50);
+
+  // Unprotecting asks nothing more (the parent holds its entry) and leaves
+  // the parent's entry for the other objects it may protect.
+  ui.CheckBox_obj_protect->click();
+  EXPECT_TRUE(boxes_.shown.empty());
+  ApplyWithoutBox(*window);
+  EXPECT_EQ(EveryoneDenies(dn, kProtectObjectMask), 0);
+  EXPECT_EQ(EveryoneDenies(ou_, kProtectParentMask), 1);
+  EXPECT_EQ(Read(ou_, kWholeDescriptor).sacl, parentBefore.sacl);
+  window->close();
+  EXPECT_TRUE(admin_->Delete(dn)) << admin_->ResultString();
+}
+
+TEST_F(ObjectTabDcTest, ABoxShowsProtectionOnlyWhenTheObjectAndItsParentDenyDeletion) {
+  const std::string both = AddUser("both");
+  const std::string own = AddUser("ownonly");
+  protected_ = {both, own};
+  AddEntries(own, "(D;;SDDT;;;WD)");
+  TVisProperties* window = Open(own);
+  ASSERT_NE(window, nullptr);
+  EXPECT_FALSE(TabUi(*window).CheckBox_obj_protect->isChecked()) << "the parent lacks its entry";
+  window->close();
+
+  AddEntries(ou_, "(D;;DC;;;WD)");
+  AddEntries(both, "(D;;SDDTCC;;;WD)");  // with Create-Child besides
+  window = Open(both);
+  ASSERT_NE(window, nullptr);
+  Ui::TObjectTab& ui = TabUi(*window);
+  EXPECT_TRUE(ui.CheckBox_obj_protect->isChecked());
+  EXPECT_TRUE(window->Diff().IsEmpty()) << "filling the box sends and records nothing";
+  ui.CheckBox_obj_protect->click();
+  EXPECT_TRUE(boxes_.shown.empty());
+  ApplyWithoutBox(*window);
+  TSecurityDescriptor sd = Read(both);
+  const int index = SecDescFindAce(sd, TSecAceType::satAccessDenied, KnownRawSid(TWellKnownSid::wksWorld), 0,
+                                   nullptr, 0, nullptr);
+  ASSERT_GE(index, 0) << "the entry keeps the rights the box does not own";
+  EXPECT_EQ(sd.dacl[static_cast<std::size_t>(index)].mask, static_cast<TSecAccessMask>(samCreateChild));
+}
+
+TEST_F(ObjectTabDcTest, AnsweringNoLeavesTheParentAloneAndTheObjectsEntryPending) {
+  const std::string dn = AddUser("asked");
+  TVisProperties* window = Open(dn);
+  ASSERT_NE(window, nullptr);
+  boxes_.answers = {TModalResult::mrNo};
+  TabUi(*window).CheckBox_obj_protect->click();
+  EXPECT_EQ(boxes_.shown.size(), 1u);
+  EXPECT_EQ(EveryoneDenies(ou_, kProtectParentMask), 0);
+  EXPECT_TRUE(PendingValues(*window, "nTSecurityDescriptor").has_value());
+  Discard(*window);
+  EXPECT_EQ(EveryoneDenies(dn, kProtectObjectMask), 0);
+}
+
+TEST_F(ObjectTabDcTest, ARefusedParentWriteKeepsTheObjectsChangeAndIsWrittenOnceOnRetry) {
+  const std::string password = NewPassword();
+  const std::string helper = AddUser("helper", {{"userAccountControl", {"512"}}}, password);
+  const std::string dn = AddUser("delegated");
+  protected_.push_back(dn);
+  AddEntries(dn, "(A;;GA;;;" + SidOf(helper) + ")");
+  std::unique_ptr<TQuarnLdapClient> delegate = Connect(helper, password);
+  ASSERT_TRUE(delegate && delegate->Connected());
+  client_ = delegate.get();
+  TVisProperties* window = Open(dn);
+  ASSERT_NE(window, nullptr);
+  Ui::TObjectTab& ui = TabUi(*window);
+
+  boxes_.answers = {TModalResult::mrYes};
+  ui.CheckBox_obj_protect->click();
+  ASSERT_EQ(boxes_.shown.size(), 2u);
+  EXPECT_EQ(boxes_.shown[1].title, "LDAP Error");
+  EXPECT_EQ(EveryoneDenies(ou_, kProtectParentMask), 0);
+  EXPECT_TRUE(ui.CheckBox_obj_protect->isChecked());
+  boxes_.shown.clear();
+  ApplyWithoutBox(*window);
+  EXPECT_EQ(EveryoneDenies(dn, kProtectObjectMask), 1);
+
+  // Once the helper may change the parent's permissions, asking again
+  // writes the parent's entry, once.
+  AddEntries(ou_, "(A;;RCWD;;;" + SidOf(helper) + ")");
+  boxes_.answers = {TModalResult::mrYes};
+  ui.CheckBox_obj_protect->click();
+  boxes_.answers = {TModalResult::mrYes};
+  ui.CheckBox_obj_protect->click();
+  EXPECT_EQ(boxes_.shown.size(), 1u) << "asked once: the parent had its entry the second time";
+  EXPECT_EQ(EveryoneDenies(ou_, kProtectParentMask), 1);
+  Discard(*window);
+  list_.reset();
+  client_ = admin_.get();
+}
+
+TEST_F(ObjectTabDcTest, TheDomainHeadReflectsItsOwnEntryAndTouchesNoOtherObject) {
+  TVisProperties* window = Open(dc_.baseDn);
+  ASSERT_NE(window, nullptr);
+  Ui::TObjectTab& ui = TabUi(*window);
+  ASSERT_EQ(FindEveryoneDeny(Read(dc_.baseDn), kProtectObjectMask), -1);
+  EXPECT_FALSE(ui.CheckBox_obj_protect->isChecked());
+  boxes_.answers = {TModalResult::mrYes};
+  ui.CheckBox_obj_protect->click();
+  EXPECT_TRUE(boxes_.shown.empty()) << "no parent, no question";
+  EXPECT_TRUE(ui.CheckBox_obj_protect->isChecked());
+  EXPECT_TRUE(PendingValues(*window, "nTSecurityDescriptor").has_value());
+  Discard(*window);  // nothing applied
+}
+
+}  // namespace
+}  // namespace quarn::test
