@@ -76,6 +76,24 @@ bool Bind(const TDynamicLibrary& crypto, const TDynamicLibrary& ssl, TOpenSslApi
   QUARN_CRYPTO(ERR_clear_error);
   QUARN_CRYPTO(ERR_error_string_n);
   QUARN_CRYPTO(RAND_bytes);
+  QUARN_CRYPTO(BIO_new_mem_buf);
+  QUARN_CRYPTO(BIO_free);
+  QUARN_CRYPTO(PEM_read_bio);
+  QUARN_CRYPTO(CRYPTO_free);
+  QUARN_CRYPTO(d2i_X509);
+  QUARN_CRYPTO(X509_get_subject_name);
+  QUARN_CRYPTO(X509_get_issuer_name);
+  QUARN_CRYPTO(X509_NAME_get_index_by_NID);
+  QUARN_CRYPTO(X509_NAME_get_entry);
+  QUARN_CRYPTO(X509_NAME_ENTRY_get_data);
+  QUARN_CRYPTO(ASN1_STRING_to_UTF8);
+  QUARN_CRYPTO(X509_get0_notAfter);
+  QUARN_CRYPTO(ASN1_TIME_to_tm);
+  QUARN_CRYPTO(X509_get_ext_d2i);
+  QUARN_CRYPTO(EXTENDED_KEY_USAGE_free);
+  QUARN_CRYPTO(OPENSSL_sk_num);
+  QUARN_CRYPTO(OPENSSL_sk_value);
+  QUARN_CRYPTO(OBJ_obj2txt);
 #undef QUARN_SSL
 #undef QUARN_CRYPTO
   return ok;

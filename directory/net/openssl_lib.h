@@ -5,12 +5,15 @@
 // the system's library search; libssl is taken from the same place. When it
 // is absent only plain connections are possible.
 
+#include <openssl/bio.h>
 #include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/objects.h>
+#include <openssl/pem.h>
 #include <openssl/rand.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
+#include <openssl/x509v3.h>
 
 #include <string>
 
@@ -60,6 +63,25 @@ struct TOpenSslApi {
   QUARN_OPENSSL_FN(ERR_clear_error);
   QUARN_OPENSSL_FN(ERR_error_string_n);
   QUARN_OPENSSL_FN(RAND_bytes);
+  // certificates read from the directory
+  QUARN_OPENSSL_FN(BIO_new_mem_buf);
+  QUARN_OPENSSL_FN(BIO_free);
+  QUARN_OPENSSL_FN(PEM_read_bio);
+  QUARN_OPENSSL_FN(CRYPTO_free);
+  QUARN_OPENSSL_FN(d2i_X509);
+  QUARN_OPENSSL_FN(X509_get_subject_name);
+  QUARN_OPENSSL_FN(X509_get_issuer_name);
+  QUARN_OPENSSL_FN(X509_NAME_get_index_by_NID);
+  QUARN_OPENSSL_FN(X509_NAME_get_entry);
+  QUARN_OPENSSL_FN(X509_NAME_ENTRY_get_data);
+  QUARN_OPENSSL_FN(ASN1_STRING_to_UTF8);
+  QUARN_OPENSSL_FN(X509_get0_notAfter);
+  QUARN_OPENSSL_FN(ASN1_TIME_to_tm);
+  QUARN_OPENSSL_FN(X509_get_ext_d2i);
+  QUARN_OPENSSL_FN(EXTENDED_KEY_USAGE_free);
+  QUARN_OPENSSL_FN(OPENSSL_sk_num);
+  QUARN_OPENSSL_FN(OPENSSL_sk_value);
+  QUARN_OPENSSL_FN(OBJ_obj2txt);
 #undef QUARN_OPENSSL_FN
 };
 
