@@ -78,7 +78,8 @@ remove_namespace() {
       for i in $(seq 1 20); do
         pids=$(live_ns_pids)
         [ -z "$pids" ] && break 2
-        [ "$i" -eq 1 ] && kill "-$sig" $pids 2>/dev/null
+        # A process may end between the listing and the signal.
+        if [ "$i" -eq 1 ]; then kill "-$sig" $pids 2>/dev/null || true; fi
         sleep 0.25
       done
     done
