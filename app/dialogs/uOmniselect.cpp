@@ -10,6 +10,7 @@
 #include "app/widgets/action_button.h"
 #include "app/widgets/consoleimages.h"
 #include "app/widgets/gridimagedelegate.h"
+#include "app/widgets/unifybuttons.h"
 #include "app/widgets/waitcursor.h"
 #include "components/kiv.ui.grid.h"
 #include "components/kiv.ui.grid.node.h"
@@ -167,10 +168,7 @@ void TVisOmniselect::ShowClassMenu() {
 void TVisOmniselect::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   if (event->spontaneous()) return;
-  // One width for both buttons.
-  const int width = std::max(ui_->Button_OK->sizeHint().width(), ui_->Button_Cancel->sizeHint().width());
-  ui_->Button_OK->setMinimumWidth(width);
-  ui_->Button_Cancel->setMinimumWidth(width);
+  UnifyButtonsWidth({ui_->Button_OK, ui_->Button_Cancel});
   ListRefresh();
 }
 

@@ -9,6 +9,7 @@
 #include "directory/base/spiutf8.h"
 #include "directory/console/console_ui.h"
 #include "directory/console/ldap_error_message.h"
+#include "directory/console/messages.h"
 #include "directory/ldap/ldap_attribute.h"
 #include "directory/ldap/ldap_client.h"
 #include "directory/net/openssl_lib.h"
@@ -140,13 +141,13 @@ void TFrmNewComputer::Action_NextExecute() {
   attributes.SetUserAccountControl(TUserAccountControls{uacPasswordNotRequired, uacWorkstationTrusted});
   std::string text = ui_->CheckBox_AssignComputer->isChecked() ? Utf8(AsciiLower(account)) : RandomPassword();
   if (text.empty()) {
-    ShowErrorBox(Msg(rsTitleLdap), "No random password: the cryptographic generator is missing.");
+    ShowErrorBox(Msg(rsTitleLdap), Msg(rsNoRandomPassword));
     return;
   }
   SpiUtf8 password(text);
   WipeString(text);
   attributes.AddUnicodePwd(password);
-  const std::string dn = NewDN("CN", ui_->Edit_ComputerName->text());
+  std::string dn = NewDN("CN", ui_->Edit_ComputerName->text());
   if (!AddEntry(dn, attributes)) return;
   if (!joinSid_.empty() && !GrantJoin(dn)) return;
   Finish();

@@ -11,6 +11,7 @@
 #include "app/newobject/ufrmnewsharedfolder.h"
 #include "app/newobject/ufrmnewuser.h"
 #include "app/widgets/consoleimages.h"
+#include "app/widgets/unifybuttons.h"
 #include "directory/ldap/dn.h"
 #include "ui_uvisnewobject.h"
 
@@ -29,12 +30,13 @@ TVisNewObject::TVisNewObject(QWidget* owner, TNewObjectKind kind, std::string co
 
 TVisNewObject::~TVisNewObject() = default;
 
-bool TVisNewObject::Execute(QWidget* owner, quarn::TLdapClient& client, TNewObjectKind kind,
-                            const std::string& containerDN, const std::string& baseDN) {
+std::string TVisNewObject::Execute(QWidget* owner, quarn::TLdapClient& client, TNewObjectKind kind,
+                                   const std::string& containerDN, const std::string& baseDN) {
   TVisNewObject wizard(owner, kind, containerDN, baseDN);
   wizard.PageCount = PagesOf(kind);
   wizard.Ldap = &client;
-  return wizard.exec() == QDialog::Accepted;
+  wizard.exec();
+  return wizard.CreatedDN;
 }
 
 int TVisNewObject::PagesOf(TNewObjectKind kind) {
@@ -43,7 +45,7 @@ int TVisNewObject::PagesOf(TNewObjectKind kind) {
 
 void TVisNewObject::showEvent(QShowEvent* event) {
   ConstructFrame();
-  UnifyButtonsWidth();
+  UnifyButtonsWidth({ui_->Btn_Back, ui_->Btn_Next, ui_->Btn_Cancel});
   QDialog::showEvent(event);
 }
 
@@ -75,11 +77,4 @@ void TVisNewObject::ConstructFrame() {
 void TVisNewObject::SetHeaderImage(int index) {
   const QIcon icon = ImageList1Icon(index);
   ui_->Image_Object->setPixmap(icon.isNull() ? QPixmap() : icon.pixmap(40, 40));
-}
-
-void TVisNewObject::UnifyButtonsWidth() {
-  QPushButton* buttons[] = {ui_->Btn_Back, ui_->Btn_Next, ui_->Btn_Cancel};
-  int width = 0;
-  for (QPushButton* button : buttons) width = std::max(width, button->sizeHint().width());
-  for (QPushButton* button : buttons) button->setMinimumWidth(width);
 }

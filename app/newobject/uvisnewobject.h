@@ -26,9 +26,10 @@ class TVisNewObject : public QDialog {
   ~TVisNewObject() override;
 
   // Creates an object of that kind in the container through the modal
-  // wizard; true when the object was created (the caller then refreshes).
-  static bool Execute(QWidget* owner, quarn::TLdapClient& client, TNewObjectKind kind,
-                      const std::string& containerDN, const std::string& baseDN);
+  // wizard; the DN of the object created (the caller then refreshes), also
+  // when a later step failed and the user gave up; empty when none was.
+  static std::string Execute(QWidget* owner, quarn::TLdapClient& client, TNewObjectKind kind,
+                             const std::string& containerDN, const std::string& baseDN);
   // Three pages for a user, one for every other kind.
   static int PagesOf(TNewObjectKind kind);
 
@@ -45,14 +46,15 @@ class TVisNewObject : public QDialog {
   TNewObjectKind Kind;
   int Page = 0;
   int PageCount = 1;
+  // The object the add request created, once it exists: OK then retries
+  // only the steps after it.
+  std::string CreatedDN;
   quarn::TLdapClient* Ldap = nullptr;  // not owned
 
  protected:
   void showEvent(QShowEvent* event) override;
 
  private:
-  void UnifyButtonsWidth();
-
   std::unique_ptr<Ui::TVisNewObject> ui_;
   QWidget* frame_ = nullptr;
 };

@@ -5,7 +5,9 @@
 
 #include "app/widgets/action_button.h"
 #include "app/widgets/unifybuttons.h"
+#include "directory/base/percent_format.h"
 #include "directory/console/console_ui.h"
+#include "directory/console/messages.h"
 #include "ui_uvisattributeeditor.h"
 
 using namespace quarn;
@@ -13,7 +15,6 @@ using namespace quarn;
 namespace {
 
 constexpr int kStoredRole = Qt::UserRole;
-constexpr std::string_view kInvalidValueTitle = "Invalid value";
 
 QString Shown(const std::string& readable) {
   return QString::fromStdString(readable);
@@ -84,7 +85,7 @@ void TVisAttributeEditor::UpdateActions() {
 bool TVisAttributeEditor::ToStored(const QString& text, std::string& stored) const {
   std::string error;
   if (TypedToStored(schema_, attribute_.Storage(), text.toStdString(), stored, error)) return true;
-  ShowErrorBox(kInvalidValueTitle, error);
+  ShowErrorBox(Msg(rsTitleInvalidValue), error);
   return false;
 }
 
@@ -134,7 +135,7 @@ void TVisAttributeEditor::Action_AddExecute() {
   if (text.isEmpty() || !ToStored(text, stored)) return;
   for (int i = 0; i < ui_->ListBox_StringList->count(); ++i)
     if (Stored(*ui_->ListBox_StringList->item(i)) == stored) {
-      ShowErrorBox(kInvalidValueTitle, "\"" + text.toStdString() + "\" is already one of the values.");
+      ShowErrorBox(Msg(rsTitleInvalidValue), FormatUtf8(Msg(rsValueAlreadyListed), text.toStdString()));
       return;
     }
   auto* item = new QListWidgetItem(text, ui_->ListBox_StringList);

@@ -7,6 +7,7 @@
 #include <QWhatsThis>
 
 #include "app/properties/uvispropertieslist.h"
+#include "app/widgets/unifybuttons.h"
 #include "app/widgets/waitcursor.h"
 #include "directory/console/console_helpers.h"
 #include "directory/console/console_log.h"
@@ -80,12 +81,7 @@ TVisProperties::TVisProperties(QWidget* owner, TVisPropertiesList* list, TQuarnL
   connect(ui_->Btn_BottomOK, &QPushButton::clicked, ui_->Action_OK, &QAction::trigger);
   connect(ui_->Btn_BottomCancel, &QPushButton::clicked, ui_->Action_Cancel, &QAction::trigger);
   connect(ui_->PageControl, &QTabWidget::currentChanged, this, &TVisProperties::PageControlChange);
-  // One width for the three bottom buttons.
-  int width = 0;
-  for (QPushButton* button : {ui_->Btn_BottomApply, ui_->Btn_BottomCancel, ui_->Btn_BottomOK})
-    width = std::max(width, button->sizeHint().width());
-  for (QPushButton* button : {ui_->Btn_BottomApply, ui_->Btn_BottomCancel, ui_->Btn_BottomOK})
-    button->setMinimumWidth(width);
+  UnifyButtonsWidth({ui_->Btn_BottomApply, ui_->Btn_BottomCancel, ui_->Btn_BottomOK});
 }
 
 TVisProperties* TVisProperties::Create(QWidget* owner, TVisPropertiesList* list, TQuarnLdapClient& client,
@@ -391,7 +387,7 @@ void TVisProperties::closeEvent(QCloseEvent* event) {
 bool TVisProperties::event(QEvent* event) {
   if (event->type() == QEvent::EnterWhatsThisMode) {
     QWhatsThis::leaveWhatsThisMode();
-    ConsoleUi().MessageBox("", "Help!", TMsgDlgType::mtInformation, mbOK);
+    ConsoleUi().MessageBox("", Msg(rsHelp), TMsgDlgType::mtInformation, mbOK);
     return true;
   }
   return QWidget::event(event);

@@ -7,6 +7,7 @@
 
 #include "app/settings/uDMMain.h"
 #include "app/settings/uvisconnectoptions.h"
+#include "app/widgets/unifybuttons.h"
 #include "components/kivinifiles.h"
 #include "ui_uvisconnectconfigs.h"
 #include "ui_uvisconnectoptions.h"
@@ -85,9 +86,7 @@ void TFormConnectConfigs::showEvent(QShowEvent* event) {
   combo.setCurrentIndex(index);
   KivSearchEdit_ConfigsSelect(combo.itemText(index));
   ui_->CheckBox_AutoConnect->setChecked(DMMain->AutoConnect());
-  const int width = std::max(ui_->BitBtn_OK->sizeHint().width(), ui_->BitBtn_Cancel->sizeHint().width());
-  ui_->BitBtn_OK->setMinimumWidth(width);
-  ui_->BitBtn_Cancel->setMinimumWidth(width);
+  UnifyButtonsWidth({ui_->BitBtn_OK, ui_->BitBtn_Cancel});
 }
 
 void TFormConnectConfigs::KivSearchEdit_ConfigsSelect(const QString& name) {

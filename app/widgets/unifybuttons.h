@@ -1,12 +1,13 @@
 #pragma once
 
-#include <QPushButton>
-#include <algorithm>
 #include <initializer_list>
+#include <span>
 
-// Gives a row of buttons one common width: the widest one's natural width.
-inline void UnifyButtonsWidth(std::initializer_list<QPushButton*> buttons) {
-  int width = 0;
-  for (QPushButton* button : buttons) width = std::max(width, button->sizeHint().width());
-  for (QPushButton* button : buttons) button->setMinimumWidth(width);
-}
+class QWidget;
+
+// Gives controls one common width, as their minimum width and their width.
+// With width -1 the common width is the widest control's: its natural
+// width, or the width it already has when that is larger (0 without
+// controls).
+void UnifyButtonsWidth(std::span<QWidget* const> controls, int width = -1);
+void UnifyButtonsWidth(std::initializer_list<QWidget*> controls, int width = -1);

@@ -224,6 +224,20 @@ namespace quarn {
   X(rsSearchScopeWholeSubtree, "Whole Subtree") \
   X(rsUacWorkstation, "Workstation or server") \
   X(rsUacServer, "Domain controller") \
+  /* Texts of the console's own dialogs and tasks */ \
+  X(rsTitleInvalidValue, "Invalid value") \
+  X(rsValueAlreadyListed, "\"%\" is already one of the values.") \
+  X(rsAceApplyChanges, "Are you sure you want to apply the changes?") \
+  X(rsAceCancelChanges, "Are you sure you want to cancel the changes?") \
+  X(rsAceExists, "ACE already exists.") \
+  X(rsAceAddList, "Do you want to add the following ACE list to this object's ACL ? This action is going to modify security rules.") \
+  X(rsNoRandomPassword, "No random password: the cryptographic generator is missing.") \
+  X(rsHelp, "Help!") \
+  X(rsLocked, "Locked") \
+  X(rsUnlocked, "Unlocked") \
+  X(rsPasswordUnprotected, "The connection is neither encrypted nor sealed: the password is not sent. Connect with TLS or Kerberos to reset a password.") \
+  X(rsTitleDangerousAction, "Dangererous action") \
+  X(rsResetComputerPassword, "Be carefull, this action is dangerous. Do you want to perform a reset password on a computer ?") \
   /* end */
 // clang-format on
 

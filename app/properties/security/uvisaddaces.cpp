@@ -29,10 +29,6 @@ using namespace quarn;
 
 namespace {
 
-constexpr std::string_view kDuplicate = "ACE already exists.";
-constexpr std::string_view kConfirmList =
-    "Do you want to add the following ACE list to this object's ACL ? This action is going to modify "
-    "security rules.";
 constexpr const char* kExtendedRights = "CN=Extended-Rights";
 
 std::string FirstText(const TDocVariantData& row, const char* member) {
@@ -339,7 +335,7 @@ bool TVisAddACEs::RefuseDuplicate(const TDocVariantData& row) {
   for (const TDocVariantData& held : Grid().Data()) {
     if (held != row) continue;
     FocusRow(row);
-    ConsoleUi().MessageBox(Msg(rsTitleWarning), kDuplicate, TMsgDlgType::mtWarning, mbOK);
+    ConsoleUi().MessageBox(Msg(rsTitleWarning), Msg(rsAceExists), TMsgDlgType::mtWarning, mbOK);
     return true;
   }
   return false;
@@ -393,7 +389,7 @@ void TVisAddACEs::Action_ClearExecute() {
 void TVisAddACEs::Action_OKExecute() {
   const TDocVariantData& rows = Grid().Data();
   if (!rows.is_array() || rows.empty() ||
-      ConsoleUi().MessageBox(Msg(rsTitleConfirmation), kConfirmList, TMsgDlgType::mtWarning,
+      ConsoleUi().MessageBox(Msg(rsTitleConfirmation), Msg(rsAceAddList), TMsgDlgType::mtWarning,
                              mbOK | mbCancel) != TModalResult::mrOk) {
     reject();
     return;

@@ -10,6 +10,7 @@
 #include "app/stores/quarnstorage.h"
 #include "app/stores/uSidCache.h"
 #include "app/widgets/action_button.h"
+#include "app/widgets/unifybuttons.h"
 #include "components/kiv.ui.grid.h"
 #include "directory/console/console_ui.h"
 #include "directory/console/messages.h"
@@ -26,8 +27,6 @@ TVisAdvancedSecurity::TAceEditor TVisAdvancedSecurity::AceEditor;
 
 namespace {
 
-constexpr std::string_view kApplyQuestion = "Are you sure you want to apply the changes?";
-constexpr std::string_view kCancelQuestion = "Are you sure you want to cancel the changes?";
 constexpr std::string_view kAddCaption = "Add ACE";
 constexpr std::string_view kEditCaption = "Edit ACE";
 // What Restore default starts from: owner and group defaulted, a DACL
@@ -101,13 +100,8 @@ void TVisAdvancedSecurity::SetUpActions() {
       {ui_->BitBtn1, ui_->Action_Cancel}};
   for (const auto& [button, action] : links) LinkButtonToAction(*button, *action);
   // One width for the entry buttons, one for the closing buttons.
-  for (const auto& group :
-       {std::array<QAbstractButton*, 3>{ui_->BitBtn_AddAce, ui_->BitBtn_DeleteAce, ui_->BitBtn_EditAce},
-        std::array<QAbstractButton*, 3>{ui_->BitBtn1, ui_->BitBtn2, ui_->BitBtn3}}) {
-    int width = 0;
-    for (QAbstractButton* button : group) width = std::max(width, button->sizeHint().width());
-    for (QAbstractButton* button : group) button->setMinimumWidth(width);
-  }
+  UnifyButtonsWidth({ui_->BitBtn_AddAce, ui_->BitBtn_DeleteAce, ui_->BitBtn_EditAce});
+  UnifyButtonsWidth({ui_->BitBtn1, ui_->BitBtn2, ui_->BitBtn3});
   connect(ui_->Action_AddAce, &QAction::triggered, this, &TVisAdvancedSecurity::Action_AddAceExecute);
   connect(ui_->Action_DeleteAce, &QAction::triggered, this, &TVisAdvancedSecurity::Action_DeleteAceExecute);
   connect(ui_->Action_EditAce, &QAction::triggered, this, &TVisAdvancedSecurity::Action_EditAceExecute);
@@ -315,7 +309,7 @@ bool TVisAdvancedSecurity::Writable() const {
 }
 
 bool TVisAdvancedSecurity::Action_ApplyExecute() {
-  if (!Ask(kApplyQuestion)) return false;
+  if (!Ask(Msg(rsAceApplyChanges))) return false;
   if (!Writable()) {
     ShowErrorBox(Msg(rsTitleParsing), Msg(rsAceParsing));
     return false;
@@ -348,7 +342,7 @@ void TVisAdvancedSecurity::Action_OKExecute() {
 
 void TVisAdvancedSecurity::Action_CancelExecute() {
   if (Pending()) {
-    if (!Ask(kCancelQuestion)) return;
+    if (!Ask(Msg(rsAceCancelChanges))) return;
     descriptor_ = snapshot_;
   }
   QDialog::reject();

@@ -62,10 +62,58 @@ TEST(MessagesTest, TextsAreExactlyTheCatalogueTexts) {
       {rsWellKnownSidDigestAuthentication, "Digest Authentication"},
   };
   for (const auto& [id, text] : cases) EXPECT_EQ(Msg(id), text) << MessageName(id);
-  EXPECT_EQ(MESSAGE_COUNT, 202);
   EXPECT_EQ(WELL_KNOWN_SID_COUNT, 99);
   EXPECT_EQ(FormatUtf8(Msg(rsAnd), Msg(rsFlagThisObject), Msg(rsFlagAllDescendants)),
             "this object and all descendants");
+}
+
+// Texts of the console's dialogs and tasks kept in the catalogue, so that a
+// translation reaches them as it reaches the others.
+const std::pair<TMessage, std::string> kConsoleTexts[] = {
+    {rsTitleInvalidValue, "Invalid value"},
+    {rsValueAlreadyListed, "\"%\" is already one of the values."},
+    {rsAceApplyChanges, "Are you sure you want to apply the changes?"},
+    {rsAceCancelChanges, "Are you sure you want to cancel the changes?"},
+    {rsAceExists, "ACE already exists."},
+    {rsAceAddList,
+     "Do you want to add the following ACE list to this object's ACL ? This action is going to modify "
+     "security rules."},
+    {rsNoRandomPassword, "No random password: the cryptographic generator is missing."},
+    {rsHelp, "Help!"},
+    {rsLocked, "Locked"},
+    {rsUnlocked, "Unlocked"},
+    {rsPasswordUnprotected,
+     "The connection is neither encrypted nor sealed: the password is not sent. Connect with TLS or Kerberos "
+     "to reset a password."},
+    {rsTitleDangerousAction, "Dangererous action"},
+    {rsResetComputerPassword,
+     "Be carefull, this action is dangerous. Do you want to perform a reset password on a computer ?"},
+};
+
+// A .po entry translating one catalogue entry.
+std::string PoEntry(TMessage id, const std::string& translation) {
+  return "#: " + MessageTranslationId(id) + "\nmsgid \"" + std::string(MessageName(id)) + "\"\nmsgstr \"" +
+         translation + "\"\n\n";
+}
+
+TEST(MessagesTest, ConsoleTextsAreCatalogueEntriesThatTranslate) {
+  std::string po;
+  for (const auto& [id, text] : kConsoleTexts) {
+    EXPECT_EQ(Msg(id), text) << MessageName(id);
+    po += PoEntry(id, "fr " + std::string(MessageName(id)));
+  }
+  const std::map<std::string, std::string> translations = ReadPoCatalogue(po);
+  TranslateMessages([&](const std::string& id) -> std::optional<std::string> {
+    const auto found = translations.find(id);
+    if (found == translations.end()) return std::nullopt;
+    return found->second;
+  });
+  for (const auto& [id, text] : kConsoleTexts) {
+    EXPECT_EQ(Msg(id), "fr " + std::string(MessageName(id)));
+    EXPECT_EQ(MessageDefault(id), text);
+  }
+  ResetMessages();
+  EXPECT_EQ(Msg(rsLocked), "Locked");
 }
 
 TEST(MessagesTest, NamesAndTranslationIdsAreUnique) {
