@@ -4,6 +4,8 @@
 #   testdc.sh start        provision a fresh domain and start it (reuses a running one)
 #   testdc.sh seed         add the demo organisational units, users and groups
 #   testdc.sh stop         stop the controller and remove its network namespace
+#   testdc.sh halt         stop samba only, keeping the namespace and the domain
+#   testdc.sh resume       start samba again on the domain that halt kept
 #   testdc.sh status       exit 0 when the controller answers
 #   testdc.sh exec CMD...  run CMD as a client of the controller, inside its namespace,
 #                          with the variables of the environment file exported
@@ -189,6 +191,25 @@ start() {
   die "the controller did not answer within 60 s"
 }
 
+halt_samba() {
+  local pid i
+  pid=$(master_pid)
+  [ -n "$pid" ] && alive "$pid" || return 0
+  kill -TERM "$pid" 2>/dev/null || true
+  for i in $(seq 1 40); do alive "$pid" || return 0; sleep 0.25; done
+  die "samba did not stop"
+}
+
+resume_samba() {
+  answers && return 0
+  [ -f "$SMB_CONF" ] || die "no domain to resume: run start"
+  in_ns samba -D -s "$SMB_CONF" --maximum-runtime=7200 || { log_tail; die "samba did not start"; }
+  local i
+  for i in $(seq 1 120); do answers && return 0; sleep 0.5; done
+  log_tail
+  die "the controller did not answer within 60 s"
+}
+
 stop_controller() {
   local pid i
   pid=$(master_pid)
@@ -271,6 +292,8 @@ case "${1:-}" in
   start) start ;;
   seed) seed ;;
   stop) stop_controller; echo "testdc: stopped" ;;
+  halt) halt_samba ;;
+  resume) resume_samba ;;
   status) answers && echo "testdc: running ($ENV_FILE)" || { echo "testdc: not running"; exit 1; } ;;
   exec) shift; [ $# -gt 0 ] || die "exec needs a command"; run_exec "$@" ;;
   env) echo "$ENV_FILE" ;;

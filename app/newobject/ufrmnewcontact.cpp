@@ -41,5 +41,6 @@ void TFrmNewContact::Action_NextExecute() {
                                                        {"initials", ui_->Edit_Initial}};
   for (const auto& [name, edit] : values)
     if (!edit->text().isEmpty()) attributes.Add(name, Utf8(edit->text()));
-  if (AddEntry(NewDN("CN", ui_->Edit_FullName->text()), attributes)) Finish();
+  std::string dn = NewDN("CN", ui_->Edit_FullName->text());
+  if (AddEntry(dn, attributes)) Finish();
 }

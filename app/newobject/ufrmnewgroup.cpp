@@ -41,5 +41,6 @@ void TFrmNewGroup::Action_NextExecute() {
   if (!ui_->Edit_nETBIOSName->text().isEmpty())
     attributes.Add("sAMAccountName", Utf8(ui_->Edit_nETBIOSName->text()));
   attributes.Add("groupType", GroupType());
-  if (AddEntry(NewDN("CN", ui_->Edit_Name->text()), attributes)) Finish();
+  std::string dn = NewDN("CN", ui_->Edit_Name->text());
+  if (AddEntry(dn, attributes)) Finish();
 }

@@ -37,8 +37,15 @@ std::string TFrmNewObject::NewDN(std::string_view type, const QString& name) con
   return std::string(type) + "=" + LdapEscapeDnValue(Utf8(name)) + "," + host_.ContainerDN;
 }
 
-bool TFrmNewObject::AddEntry(const std::string& dn, const TLdapAttributeList& attributes) const {
-  if (Ldap().Add(dn, attributes)) return true;
+bool TFrmNewObject::AddEntry(std::string& dn, const TLdapAttributeList& attributes) const {
+  if (!host_.CreatedDN.empty()) {
+    dn = host_.CreatedDN;
+    return true;
+  }
+  if (Ldap().Add(dn, attributes)) {
+    host_.CreatedDN = dn;
+    return true;
+  }
   ShowErrorBox(Msg(rsTitleLdap), FormatUtf8(Msg(rsAddFailed), Ldap().ResultString()));
   return false;
 }

@@ -41,8 +41,10 @@ class TFrmNewObject : public QWidget {
   void UseSinglePage();
   // "<type>=<escaped name>,<container>".
   std::string NewDN(std::string_view type, const QString& name) const;
-  // Sends the add request; a refusal is shown as "Ldap Add failed".
-  bool AddEntry(const std::string& dn, const quarn::TLdapAttributeList& attributes) const;
+  // Sends the add request; a refusal is shown as "Ldap Add failed". Once
+  // the object exists (a later step failed), nothing is sent again and dn
+  // becomes the object's DN, so that only the later steps are retried.
+  bool AddEntry(std::string& dn, const quarn::TLdapAttributeList& attributes) const;
   // Reads the new object's descriptor; a failure is shown in a box.
   bool ReadDescriptor(const std::string& dn, quarn::TSecurityDescriptor& sd) const;
   // Replaces the object's DACL with that of `sd`; a refusal is shown.

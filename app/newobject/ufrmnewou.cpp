@@ -29,7 +29,7 @@ void TFrmNewOU::Action_NextExecute() {
   TLdapAttributeList attributes;
   TLdapAttribute& classes = attributes.Add("objectClass");
   for (const char* name : {"top", "organizationalUnit"}) classes.Add(name);
-  const std::string dn = NewDN("OU", ui_->Edit_Name->text());
+  std::string dn = NewDN("OU", ui_->Edit_Name->text());
   if (!AddEntry(dn, attributes)) return;
   if (ui_->CheckBox_Protected->isChecked() && !Protect(dn)) return;
   Finish();

@@ -38,5 +38,6 @@ void TFrmNewSharedFolder::Action_NextExecute() {
   for (const char* name : {"top", "leaf", "connectionPoint", "volume"}) classes.Add(name);
   if (!ui_->Edit_Name->text().isEmpty()) attributes.Add("name", Utf8(ui_->Edit_Name->text()));
   if (!ui_->Edit_Path->text().isEmpty()) attributes.Add("uNCName", Utf8(ui_->Edit_Path->text()));
-  if (AddEntry(NewDN("CN", ui_->Edit_Name->text()), attributes)) Finish();
+  std::string dn = NewDN("CN", ui_->Edit_Name->text());
+  if (AddEntry(dn, attributes)) Finish();
 }

@@ -159,7 +159,7 @@ std::string TFrmNewUser::UserDN() const {
 
 void TFrmNewUser::OkBtn() {
   --Host().Page;
-  const std::string dn = UserDN();
+  std::string dn = UserDN();
   if (!AddEntry(dn, BuildAttributes())) return;
   if (ui_->CheckBox_CannotChangePassword->isChecked() && !DenyPasswordChange(dn)) return;
   Finish();

@@ -14,10 +14,6 @@ using namespace quarn;
 
 namespace {
 
-constexpr std::string_view kUnprotected =
-    "The connection is neither encrypted nor sealed: the password is not sent. Connect with TLS or "
-    "Kerberos to reset a password.";
-
 struct TWipedChanges {
   std::vector<std::string> changes;
   ~TWipedChanges() {
@@ -31,16 +27,13 @@ bool PasswordTransportProtected(const TLdapClient& client) {
   return client.Transmission() == lctEncrypted || client.Settings().AllowUnsafePasswordBind;
 }
 
-bool ApplyPasswordReset(TLdapClient& client, std::string_view dn, std::int64_t control,
-                        const TPasswordReset& reset) {
+bool ApplyPasswordReset(TLdapClient& client, std::string_view dn, bool locked, const TPasswordReset& reset) {
   if (!PasswordTransportProtected(client)) {
-    ShowErrorBox(Msg(rsTitleLdap), kUnprotected);
+    ShowErrorBox(Msg(rsTitleLdap), Msg(rsPasswordUnprotected));
     return false;
   }
   TWipedChanges wiped;
-  if (reset.unlock && (control & kUacLockout))
-    wiped.changes.push_back(
-        TLdapClient::Modifier(lmoReplace, "userAccountControl", std::to_string(control & ~kUacLockout)));
+  if (reset.unlock && locked) wiped.changes.push_back(TLdapClient::Modifier(lmoReplace, "lockoutTime", "0"));
   std::string encoded = LdapUnicodePwd(reset.password);
   wiped.changes.push_back(TLdapClient::Modifier(lmoReplace, "unicodePwd", encoded));
   WipeString(encoded);

@@ -229,6 +229,19 @@ TEST_F(NewObjectDcTest, ProtectedOuAsksForTheParentAndDeniesDeletion) {
   EXPECT_TRUE(Exists(declined));
   ASSERT_FALSE(boxes_->shown.empty());
   EXPECT_EQ(boxes_->shown.back().title, "Confimation");
+  // OK again retries only the protection: the add is not sent a second time
+  // (it would be refused, the object exists), and the wizard closes.
+  boxes_->shown.clear();
+  boxes_->answers = {TModalResult::mrYes};
+  Next().click();
+  ASSERT_TRUE(Accepted());
+  ASSERT_EQ(boxes_->shown.size(), 1u);
+  EXPECT_EQ(boxes_->shown[0].title, "Confimation");
+  EXPECT_EQ(wizard_->CreatedDN, declined);
+  TSecurityDescriptor protectedSd;
+  ASSERT_EQ(ReadSecurityDescriptor(Admin(), declined, protectedSd), TSdRead::sdrOk);
+  ASSERT_TRUE(ProtectAgainstAccidentalDeletion(Admin(), declined, Window().DefaultDN(), protectedSd, false));
+  ASSERT_TRUE(WriteSecurityDescriptor(Admin(), declined, protectedSd));
 
   auto& kept = Open<TFrmNewOU>(TNewObjectKind::nokOU).ui();
   Type(*kept.Edit_Name, "#Kept, " + tag_);

@@ -12,6 +12,7 @@
 
 #include "app/tasks/passwordreset.h"
 #include "app/tasks/uVisTaskResetPassword.h"
+#include "tests/support/account_lockout.h"
 #include "tests/support/ldap_dc_helpers.h"
 #include "tests/support/main_window_fixture.h"
 #include "ui_uVisTaskResetPassword.h"
@@ -32,7 +33,7 @@ class PasswordResetDcTest : public MainWindowFixture {
     ASSERT_TRUE(Admin().Add(userDN_, Entry({{"objectClass", "user"}, {"sAMAccountName", UniqueName("rp")}})))
         << Admin().ResultString();
     // Enabled, with a first password.
-    ASSERT_TRUE(ApplyPasswordReset(Admin(), userDN_, 0, {SpiUtf8(kFirst), false, false}));
+    ASSERT_TRUE(ApplyPasswordReset(Admin(), userDN_, false, {SpiUtf8(kFirst), false, false}));
     ASSERT_TRUE(Admin().Modify(userDN_, lmoReplace, atUserAccountControl, "512")) << Admin().ResultString();
   }
 
@@ -67,7 +68,7 @@ TEST_F(PasswordResetDcTest, TheFormReadsAMaskedPasswordTypedTwice) {
   ui.CheckBox_Change->setChecked(false);
   Shot(form, "uVisTaskResetPassword");
 
-  ASSERT_TRUE(ApplyPasswordReset(*Window().Ldap(), userDN_, 512,
+  ASSERT_TRUE(ApplyPasswordReset(*Window().Ldap(), userDN_, false,
                                  {form.NewPassword(), form.MustChange(), form.Unlock()}));
   EXPECT_TRUE(CanBind(kSecond));
   EXPECT_NE(Attribute("pwdLastSet"), "0");
@@ -75,26 +76,38 @@ TEST_F(PasswordResetDcTest, TheFormReadsAMaskedPasswordTypedTwice) {
 }
 
 TEST_F(PasswordResetDcTest, MustChangeAndUnlockReachTheAccount) {
+  // The controller shows a lockout in the computed account control, never in
+  // userAccountControl, and lockoutTime 0 lifts it.
+  const auto lockedOut = [this] {
+    const std::string computed = Attribute("msDS-User-Account-Control-Computed");
+    return !computed.empty() && (std::stoll(computed) & kUacLockout) != 0;
+  };
+  const DomainLockout lockout(Admin(), dc.baseDn);
   struct Case {
     const char* what;
-    std::int64_t control;  // as the task read it
-    bool mustChange, unlock;
-    std::string pwdLastSetZero, userAccountControl;
+    bool locked, mustChange, unlock;
+    std::string pwdLastSetZero;
+    bool lockedAfter;
   };
-  // The lockout bit is set by hand on a value with the disabled bit flipped,
-  // so that a sent userAccountControl shows in the directory.
   const Case cases[] = {
-      {"unlock a locked account", 514 | kUacLockout, false, true, "no", "514"},
-      {"locked, left locked", 514 | kUacLockout, false, false, "no", "512"},
-      {"not locked: no unlock sent", 514, true, true, "yes", "512"},
+      {"unlock a locked account", true, false, true, "no", false},
+      {"locked, left locked", true, false, false, "no", true},
+      {"not locked: no unlock sent", false, true, true, "yes", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ASSERT_TRUE(Admin().Modify(userDN_, lmoReplace, atUserAccountControl, "512"));
+    ASSERT_TRUE(Admin().Modify(userDN_, lmoReplace, atLockoutTime, "0")) << Admin().ResultString();
+    if (c.locked) FailBinds(dc, userDN_, 3);
+    ASSERT_EQ(lockedOut(), c.locked);
+    EXPECT_EQ(Attribute("userAccountControl"), "512");  // the lock never shows there
     ASSERT_TRUE(
-        ApplyPasswordReset(*Window().Ldap(), userDN_, c.control, {SpiUtf8(kSecond), c.mustChange, c.unlock}));
+        ApplyPasswordReset(*Window().Ldap(), userDN_, c.locked, {SpiUtf8(kSecond), c.mustChange, c.unlock}));
     EXPECT_EQ(Attribute("pwdLastSet") == "0" ? "yes" : "no", c.pwdLastSetZero);
-    EXPECT_EQ(Attribute("userAccountControl"), c.userAccountControl);
+    EXPECT_EQ(lockedOut(), c.lockedAfter);
+    if (!c.mustChange && !c.lockedAfter) {
+      EXPECT_TRUE(CanBind(kSecond));
+    }
+    Admin().Modify(userDN_, lmoReplace, atPwdLastSet, "-1");
   }
 }
 
@@ -103,8 +116,7 @@ TEST_F(PasswordResetDcTest, RefusalsChangeNothing) {
   // Too weak for the domain's policy: nothing of the reset happens, not even
   // the unlock or the must-change flag sent with it.
   Modals().ThenClick("OK");
-  EXPECT_FALSE(
-      ApplyPasswordReset(*Window().Ldap(), userDN_, 514 | kUacLockout, {SpiUtf8("abc"), true, true}));
+  EXPECT_FALSE(ApplyPasswordReset(*Window().Ldap(), userDN_, true, {SpiUtf8("abc"), true, true}));
   ASSERT_EQ(Modals().Seen().size(), 1u);
   EXPECT_EQ(Modals().Seen()[0].title, "LDAP Error");
   EXPECT_FALSE(Modals().Seen()[0].text.contains("abc"));
@@ -118,7 +130,7 @@ TEST_F(PasswordResetDcTest, RefusalsChangeNothing) {
   plain->Settings().AllowUnsafePasswordBind = false;
   EXPECT_FALSE(PasswordTransportProtected(*plain));
   Modals().ThenClick("OK");
-  EXPECT_FALSE(ApplyPasswordReset(*plain, userDN_, 512, {SpiUtf8(kSecond), true, true}));
+  EXPECT_FALSE(ApplyPasswordReset(*plain, userDN_, false, {SpiUtf8(kSecond), true, true}));
   ASSERT_EQ(Modals().Seen().size(), 2u);
   EXPECT_EQ(Modals().Seen()[1].title, "LDAP Error");
   EXPECT_EQ(Attribute("pwdLastSet"), lastSet);
