@@ -1,10 +1,19 @@
 # Targets of the project: a library per folder whose sources are the .cpp files
 # found there, and a test executable per *_test.cpp file.
 
-# quarn_library(NAME <target> [EXCLUDE <file>...] [DIRS <dir>...] [LIBS <lib>...])
-# A static library of every .cpp file in the current folder (and DIRS).
+# Headers precompiled when QUARN_PCH is on: the standard library, JSON and
+# fmt everywhere, Qt's widgets where Qt is used, GoogleTest in the tests.
+set(QUARN_PCH_STD <string> <string_view> <vector> <map> <memory> <functional> <algorithm>
+  <nlohmann/json.hpp> <fmt/format.h>)
+set(QUARN_PCH_QT ${QUARN_PCH_STD} <QApplication> <QWidget> <QDialog> <QLineEdit> <QPushButton>
+  <QString>)
+
+# quarn_library(NAME <target> [EXCLUDE <file>...] [DIRS <dir>...] [LIBS <lib>...]
+#               [PCH <header>...])
+# A static library of every .cpp file in the current folder (and DIRS); PCH
+# names the headers precompiled when QUARN_PCH is on.
 function(quarn_library)
-  cmake_parse_arguments(ARG "" "NAME" "DIRS;LIBS;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(ARG "" "NAME" "DIRS;LIBS;EXCLUDE;PCH" ${ARGN})
   set(globs ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   foreach(dir IN LISTS ARG_DIRS)
     list(APPEND globs ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
@@ -27,6 +36,24 @@ function(quarn_library)
     target_include_directories(${ARG_NAME} PUBLIC ${CMAKE_CURRENT_BINARY_DIR}/${ARG_NAME}_autogen/include)
   endif()
   target_link_libraries(${ARG_NAME} PUBLIC ${ARG_LIBS})
+  if(QUARN_PCH AND ARG_PCH)
+    target_precompile_headers(${ARG_NAME} PRIVATE ${ARG_PCH})
+  endif()
+endfunction()
+
+# quarn_tests_pch(<target> <gui: true or false> <lib>...)
+# An object library that only precompiles the tests' headers, with the very
+# flags of the tests linked to the same libraries, so that each test program
+# of a folder reuses the one header instead of building its own.
+function(quarn_tests_pch target gui)
+  file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/${target}.cpp CONTENT "")
+  add_library(${target} OBJECT ${CMAKE_CURRENT_BINARY_DIR}/${target}.cpp)
+  target_link_libraries(${target} PRIVATE ${ARGN})
+  if(gui)
+    target_precompile_headers(${target} PRIVATE <gtest/gtest.h> ${QUARN_PCH_QT} <QTest>)
+  else()
+    target_precompile_headers(${target} PRIVATE <gtest/gtest.h> ${QUARN_PCH_STD})
+  endif()
 endfunction()
 
 # quarn_tests(LIBS <lib>... [GUI] [DIRS <dir>...])
@@ -42,14 +69,23 @@ function(quarn_tests)
     list(APPEND globs ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*_test.cpp)
   endforeach()
   file(GLOB tests CONFIGURE_DEPENDS ${globs})
+  set(libs ${ARG_LIBS} quarn_testsupport GTest::gtest GTest::gmock)
+  if(ARG_GUI)
+    list(APPEND libs quarn_guitest quarn_gui_main)
+  else()
+    list(APPEND libs GTest::gtest_main)
+  endif()
+  if(QUARN_PCH AND tests)
+    file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+    string(MAKE_C_IDENTIFIER "quarn_pch_${folder}" pch)
+    quarn_tests_pch(${pch} "${ARG_GUI}" ${libs})
+  endif()
   foreach(source IN LISTS tests)
     get_filename_component(name ${source} NAME_WE)
     add_executable(${name} ${source})
-    target_link_libraries(${name} PRIVATE ${ARG_LIBS} quarn_testsupport GTest::gtest GTest::gmock)
-    if(ARG_GUI)
-      target_link_libraries(${name} PRIVATE quarn_guitest quarn_gui_main)
-    else()
-      target_link_libraries(${name} PRIVATE GTest::gtest_main)
+    target_link_libraries(${name} PRIVATE ${libs})
+    if(QUARN_PCH)
+      target_precompile_headers(${name} REUSE_FROM ${pch})
     endif()
     set(labels unit)
     set(command $<TARGET_FILE:${name}>)
