@@ -10,6 +10,7 @@
 #include "app/properties/tabs/memberof_tab.h"
 #include "app/properties/tabs/members_tab.h"
 #include "app/properties/tabs/object_tab.h"
+#include "app/properties/tabs/published_certificates_tab.h"
 #include "app/properties/tabs/security_tab.h"
 #include "app/properties/tabs/telephone_tab.h"
 
@@ -36,7 +37,9 @@ void TVisProperties::InitPanelTelephone() {
 }
 void TVisProperties::InitPanelLocation() {}
 void TVisProperties::InitPanelOrganization() {}
-void TVisProperties::InitPanelPublishedCertificates() {}
+void TVisProperties::InitPanelPublishedCertificates() {
+  TPublishedCertificatesTab::InitPanelPublishedCertificates(*this);
+}
 void TVisProperties::InitPanelMembers() {
   TMembersTab::InitPanelMembers(*this);
 }

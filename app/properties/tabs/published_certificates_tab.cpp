@@ -1,0 +1,251 @@
+#include "app/properties/tabs/published_certificates_tab.h"
+
+#include <QDesktopServices>
+#include <QFile>
+#include <QFileDialog>
+#include <QSaveFile>
+#include <QTemporaryFile>
+#include <QUrl>
+#include <array>
+#include <exception>
+
+#include "app/properties/uvisproperties.h"
+#include "app/shell/configfolder.h"
+#include "app/widgets/action_button.h"
+#include "app/widgets/unifybuttons.h"
+#include "components/kiv.ui.grid.h"
+#include "directory/base/percent_format.h"
+#include "directory/console/console_helpers.h"
+#include "directory/console/console_ui.h"
+#include "directory/console/messages.h"
+#include "directory/security/x509_certificate.h"
+#include "ui_published_certificates_tab.h"
+#include "ui_uvisproperties.h"
+
+using namespace quarn;
+
+namespace {
+
+constexpr std::string_view kUserCertificate = "userCertificate";
+const QString kCertificateFilter =
+    QStringLiteral("Certificates files (*.pem *.crt *.ca-bundle *.der *.cer *.cert);;All files (*)");
+
+// The names of the usages, in the order of TCertKeyUsage.
+constexpr std::array<const char*, 7> CEKU_FULLTEXT = {"Server Authentification",
+                                                      "Client Authentification",
+                                                      "Code Signing",
+                                                      "Email Protection",
+                                                      "Time Stamping",
+                                                      "Online Certificate Status Protocol Signing",
+                                                      "Ms Publisher"};
+
+std::string IntendedPurposes(const std::vector<TCertKeyUsage>& usages) {
+  std::vector<std::string> names;
+  for (TCertKeyUsage usage : usages) names.emplace_back(CEKU_FULLTEXT[static_cast<std::size_t>(usage)]);
+  return Join(", ", names);
+}
+
+std::string Member(const TDocVariantData& row, const char* name) {
+  const auto found = row.find(name);
+  return found != row.end() && found->is_string() ? found->get<std::string>() : std::string();
+}
+
+// A file name made of a certificate's name: nothing in it can lead to
+// another folder or upset a file system.
+QString SafeFileName(const std::string& name) {
+  QString safe = QString::fromStdString(name);
+  for (QChar& c : safe)
+    if (c.unicode() < 0x20 || QStringLiteral("/\\:*?\"<>|").contains(c)) c = u'_';
+  if (safe.isEmpty() || safe.startsWith(u'.')) safe.prepend(QStringLiteral("certificate"));
+  return safe;
+}
+
+void ReportFile(TMessage message, const QString& path, const QString& reason) {
+  ShowErrorBox(Msg(rsTitleFile), FormatUtf8(Msg(message), path.toStdString(), reason.toStdString()));
+}
+
+// The whole file, or nothing after saying why it cannot be added.
+std::optional<std::string> ReadWholeFile(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) {
+    ReportFile(rsFileReadFailed, path, file.errorString());
+    return std::nullopt;
+  }
+  const QByteArray content = file.readAll();
+  if (file.error() != QFileDevice::NoError || content.isEmpty()) {
+    ReportFile(rsFileReadFailed, path, content.isEmpty() ? QStringLiteral("empty file") : file.errorString());
+    return std::nullopt;
+  }
+  return content.toStdString();
+}
+
+}  // namespace
+
+TDocVariantData CertToDoc(std::string_view value) {
+  TDocVariantData row = {{"certificate", std::string(value)}};
+  const std::optional<TCertificateSummary> read = ReadCertificate(value);
+  row["issuedTo"] = read ? read->issuedTo : std::string();
+  row["issuedBy"] = read ? read->issuedBy : std::string();
+  row["intendedPuposes"] = read ? IntendedPurposes(read->keyUsages) : std::string();
+  row["expirationDate"] = read ? read->notAfter : std::string();
+  return row;
+}
+
+TPublishedCertificatesTab::TPublishedCertificatesTab(TVisProperties& window)
+    : QWidget(&window), ui_(std::make_unique<Ui::TPublishedCertificatesTab>()), window_(window) {
+  ui_->setupUi(this);
+  ChooseFilesToAdd = [this] {
+    return QFileDialog::getOpenFileNames(this, QString(), QString(), kCertificateFilter);
+  };
+  ChooseSaveFile = [this](const QString& proposed) {
+    QFileDialog dialog(this, QString(), proposed, kCertificateFilter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("crt"));
+    dialog.selectFile(proposed);
+    return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()
+               ? dialog.selectedFiles().first()
+               : QString();
+  };
+  OpenWithDefaultApplication = [](const QString& path) {
+    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+  };
+  SetUpGrid();
+  UnifyButtonsWidth({ui_->BitBtn_cer_add, ui_->BitBtn_cer_remove, ui_->BitBtn_cer_copy});
+  LinkButtonToAction(*ui_->BitBtn_cer_view, *ui_->Action_CertificateView);
+  LinkButtonToAction(*ui_->BitBtn_cer_remove, *ui_->Action_CertificateRemove);
+  LinkButtonToAction(*ui_->BitBtn_cer_copy, *ui_->Action_CertificateCopy);
+  const auto guarded = [this](void (TPublishedCertificatesTab::*handler)()) {
+    return [this, handler] {
+      try {
+        (this->*handler)();
+      } catch (const std::exception& error) {
+        ShowErrorBox(Msg(rsTitleFile), error.what());
+      }
+    };
+  };
+  connect(ui_->BitBtn_cer_add, &QPushButton::clicked, this,
+          guarded(&TPublishedCertificatesTab::BitBtn_cer_addClick));
+  connect(ui_->Action_CertificateView, &QAction::triggered, this,
+          guarded(&TPublishedCertificatesTab::Action_CertificateViewExecute));
+  connect(ui_->Action_CertificateRemove, &QAction::triggered, this,
+          guarded(&TPublishedCertificatesTab::Action_CertificateRemoveExecute));
+  connect(ui_->Action_CertificateCopy, &QAction::triggered, this,
+          guarded(&TPublishedCertificatesTab::Action_CertificateCopyExecute));
+}
+
+TPublishedCertificatesTab::~TPublishedCertificatesTab() = default;
+
+TPublishedCertificatesTab* TPublishedCertificatesTab::InitPanelPublishedCertificates(TVisProperties& window) {
+  auto* tab = new TPublishedCertificatesTab(window);
+  window.ShowTab(*window.ui().Tab_PublishedCertificates, tab);
+  tab->FillGrid(window.GetAttribute(kUserCertificate));
+  return tab;
+}
+
+TKivGrid& TPublishedCertificatesTab::Grid() const {
+  return *ui_->KivGrid_cer_listX509;
+}
+
+void TPublishedCertificatesTab::SetUpGrid() {
+  TKivGrid& grid = Grid();
+  for (const auto& [member, caption, width] : {std::tuple{"issuedTo", "Issued To", 100},
+                                               {"issuedBy", "Issued By", 100},
+                                               {"intendedPuposes", "Intended Puposes", 130},
+                                               {"expirationDate", "Expiration Date", 95}})
+    grid.AddColumn(member, caption, width)->ReadOnly = true;
+  grid.FindColumnByPropertyName("expirationDate")->DataType = TKivColumnDataType::cdtDate;
+  grid.setSelectionBehavior(QAbstractItemView::SelectRows);
+  grid.setSelectionMode(QAbstractItemView::ExtendedSelection);
+  grid.SetSortColumn(3);
+  grid.SetSortDirection(1);
+  connect(&grid, &TKivGrid::FocusChanged, this, [this] { UpdateActions(); });
+  connect(grid.model(), &QAbstractItemModel::modelReset, this, [this] { UpdateActions(); });
+}
+
+void TPublishedCertificatesTab::FillGrid(const std::vector<std::string>& values) {
+  TDocVariantData rows = TDocVariantData::array();
+  for (const std::string& value : values) rows.push_back(CertToDoc(value));
+  Grid().LoadData(rows);
+  UpdateActions();
+}
+
+void TPublishedCertificatesTab::UpdateActions() {
+  const bool focused = Grid().FocusedNode() != nullptr;
+  for (QAction* action :
+       {ui_->Action_CertificateView, ui_->Action_CertificateRemove, ui_->Action_CertificateCopy})
+    action->setEnabled(focused);
+}
+
+// Each file is added whole, as it is (PEM text stays text); a file that
+// cannot be read, or is already published, is left out.
+void TPublishedCertificatesTab::BitBtn_cer_addClick() {
+  const QStringList files = ChooseFilesToAdd();
+  if (files.isEmpty()) return;
+  const TLdapAttribute* current = window_.Diff().Get(&window_.Attributes(), kUserCertificate);
+  TLdapAttribute attribute = current ? *current : TLdapAttribute(kUserCertificate);
+  bool added = false;
+  for (const QString& path : files)
+    if (std::optional<std::string> content = ReadWholeFile(path))
+      added = attribute.Add(std::move(*content), aoNoDuplicateValue) || added;
+  if (!added) return;
+  FillGrid(attribute.Values());
+  window_.Commit(kUserCertificate, &attribute);
+}
+
+void TPublishedCertificatesTab::Action_CertificateRemoveExecute() {
+  TKivGrid& grid = Grid();
+  TDocVariantData rows = grid.GetSelectedRows();
+  if (rows.empty() && grid.GetFocusedRow()) rows.push_back(*grid.GetFocusedRow());
+  if (rows.empty()) return;
+  grid.DeleteRows(rows);
+  CommitRows();
+  UpdateActions();
+}
+
+// The remaining values, in the order they were stored; none left makes the
+// attribute a pending deletion.
+void TPublishedCertificatesTab::CommitRows() {
+  TLdapAttribute attribute(kUserCertificate);
+  for (const TDocVariantData& row : Grid().Data()) attribute.Add(Member(row, "certificate"));
+  window_.Commit(kUserCertificate, &attribute);
+}
+
+void TPublishedCertificatesTab::Action_CertificateCopyExecute() {
+  const TDocVariantData* row = Grid().GetFocusedRow();
+  if (!row) return;
+  const QString path = ChooseSaveFile(SafeFileName(Member(*row, "issuedTo")) + QStringLiteral(".crt"));
+  if (path.isEmpty()) return;
+  const std::string certificate = Member(*row, "certificate");
+  QSaveFile file(path);
+  const bool written = file.open(QIODevice::WriteOnly) &&
+                       file.write(certificate.data(), static_cast<qint64>(certificate.size())) ==
+                           static_cast<qint64>(certificate.size()) &&
+                       file.commit();
+  if (!written) ReportFile(rsFileWriteFailed, path, file.errorString());
+}
+
+void TPublishedCertificatesTab::Action_CertificateViewExecute() {
+  if (const TDocVariantData* row = Grid().GetFocusedRow()) ViewCertificate(Member(*row, "certificate"));
+}
+
+// The certificate goes to a file of a name of our own, readable by the user
+// only, in the temporary folder; it is opened with the default application
+// and removed when the window goes.
+void TPublishedCertificatesTab::ViewCertificate(const std::string& certificate) {
+  const std::string folder = TemporaryFolder();
+  if (folder.empty()) return;
+  auto file = std::make_unique<QTemporaryFile>(QString::fromStdString(folder) +
+                                               QStringLiteral("quarn-certificate-XXXXXX.crt"));
+  const bool written = file->open() &&
+                       file->write(certificate.data(), static_cast<qint64>(certificate.size())) ==
+                           static_cast<qint64>(certificate.size()) &&
+                       file->flush();
+  if (!written) {
+    ReportFile(rsFileWriteFailed, file->fileName(), file->errorString());
+    return;
+  }
+  file->close();
+  const QString path = file->fileName();
+  viewed_.push_back(std::move(file));
+  OpenWithDefaultApplication(path);
+}

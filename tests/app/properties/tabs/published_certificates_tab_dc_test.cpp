@@ -1,0 +1,209 @@
+// The Published Certificates tab on the test controller: certificates made
+// by OpenSSL (PEM and DER) beside a value that is no certificate, shown,
+// removed and added from files, read back byte for byte; copying to a file,
+// and viewing through a private temporary file.
+#include "app/properties/tabs/published_certificates_tab.h"
+
+#include <sys/stat.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <algorithm>
+
+#include "app/shell/configfolder.h"
+#include "components/kiv.ui.grid.h"
+#include "tests/app/properties/property_tabs_dc_fixture.h"
+#include "tests/support/test_certificates.h"
+#include "ui_published_certificates_tab.h"
+
+namespace quarn::test {
+namespace {
+
+class PublishedCertificatesTabDcTest : public PropertyTabsDcTest {
+ protected:
+  void SetUp() override {
+    PropertyTabsDcTest::SetUp();
+    jane_ = MakeCertificateDer({"Jane Doe", "Quarn CA", "clientAuth,emailProtection", "20310517102030Z"});
+    mail_ = MakeCertificateDer({"Mail/Gateway", "Quarn CA", "", "20290101000000Z"});
+    ASSERT_FALSE(jane_.empty());
+    ASSERT_FALSE(mail_.empty());
+  }
+
+  static TPublishedCertificatesTab& TabOf(TVisProperties& window) {
+    auto* tab = window.findChild<TPublishedCertificatesTab*>();
+    EXPECT_NE(tab, nullptr);
+    return *tab;
+  }
+
+  static std::vector<std::string> Column(TKivGrid& grid, const char* member) {
+    std::vector<std::string> values;
+    for (const TDocVariantData& row : grid.Data()) values.push_back(row.value(member, std::string()));
+    return values;
+  }
+
+  static void Focus(TKivGrid& grid, const char* member, const std::string& value) {
+    const std::vector<TKivNode*> nodes = grid.GetNodesBy(member, value.c_str());
+    ASSERT_EQ(nodes.size(), 1u) << value;
+    grid.SetFocusedRow(grid.GetNodeAsPDocVariantData(nodes[0], false));
+  }
+
+  static Values Sorted(Values values) {
+    std::sort(values.begin(), values.end());
+    return values;
+  }
+
+  static QString WriteFile(const QTemporaryDir& dir, const QString& name, const std::string& content) {
+    QFile file(dir.filePath(name));
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(content.data(), static_cast<qint64>(content.size()));
+    return file.fileName();
+  }
+
+  static std::string ReadFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
+  }
+
+  std::string jane_;
+  std::string mail_;
+  const std::string garbage_ = std::string("\x01\x02not a certificate\x00\xff", 22);
+};
+
+TEST_F(PublishedCertificatesTabDcTest, ListsTheValuesAndRemovingOneKeepsTheOthersByteForByte) {
+  const std::string pem = DerToPem(jane_);
+  const std::string dn = AddUser("certs", {{"userCertificate", {pem, mail_, garbage_}}});
+  TVisProperties* window = Open(dn);
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(TabShown(*window, *window->ui().Tab_PublishedCertificates));
+  EXPECT_TRUE(window->Diff().IsEmpty());
+  TPublishedCertificatesTab& tab = TabOf(*window);
+  TKivGrid& grid = tab.Grid();
+  ASSERT_EQ(grid.Data().size(), 3u);
+  EXPECT_EQ(Sorted(Column(grid, "issuedTo")), (Values{"", "Jane Doe", "Mail/Gateway"}));
+  EXPECT_EQ(Sorted(Column(grid, "issuedBy")), (Values{"", "Quarn CA", "Quarn CA"}));
+  EXPECT_EQ(Sorted(Column(grid, "intendedPuposes")),
+            (Values{"", "", "Client Authentification, Email Protection"}));
+  EXPECT_EQ(Sorted(Column(grid, "expirationDate")),
+            (Values{"", "2029-01-01T00:00:00", "2031-05-17T10:20:30"}));
+  EXPECT_EQ(Sorted(Column(grid, "certificate")), Sorted({pem, mail_, garbage_})) << "kept as stored";
+  // The latest expiry first.
+  EXPECT_EQ(grid.CellText(grid.VisibleNodes().front(), 0), "Jane Doe");
+  ShowPage(*window, *window->ui().Tab_PublishedCertificates);
+  window->resize(560, 620);
+  Focus(grid, "issuedTo", "Jane Doe");
+  SaveWindowShot(*window, "published_certificates_tab");
+
+  EXPECT_TRUE(tab.ui().BitBtn_cer_remove->isEnabled());
+  tab.ui().BitBtn_cer_remove->click();
+  EXPECT_EQ(grid.Data().size(), 2u);
+  ASSERT_TRUE(PendingValues(*window, "userCertificate").has_value());
+  EXPECT_EQ(Sorted(*PendingValues(*window, "userCertificate")), Sorted({mail_, garbage_}));
+  ApplyWithoutBox(*window);
+  EXPECT_EQ(Sorted(ReadBack(dn, "userCertificate").value_or(Values{})), Sorted({mail_, garbage_}));
+
+  // Removing every row deletes the attribute.
+  for (const char* name : {"Mail/Gateway", ""}) {
+    Focus(grid, "issuedTo", name);
+    tab.ui().BitBtn_cer_remove->click();
+  }
+  EXPECT_EQ(PendingValues(*window, "userCertificate"), Values{});
+  ApplyWithoutBox(*window);
+  EXPECT_EQ(ReadBack(dn, "userCertificate"), std::nullopt);
+}
+
+TEST_F(PublishedCertificatesTabDcTest, AddsFilesAsTheyAreAndSaysWhichCouldNotBeRead) {
+  const std::string dn = AddUser("adder", {{"userCertificate", {mail_}}});
+  TVisProperties* window = Open(dn);
+  ASSERT_NE(window, nullptr);
+  TPublishedCertificatesTab& tab = TabOf(*window);
+  EXPECT_EQ(tab.Grid().Data().size(), 1u);
+
+  QTemporaryDir dir;
+  const std::string pem = DerToPem(jane_);
+  const std::string der = MakeCertificateDer({"Der User", "Quarn CA", "serverAuth", "20300606060606Z"});
+  const QStringList files = {WriteFile(dir, "jane.pem", pem), dir.filePath("missing.cer"),
+                             WriteFile(dir, "user.der", der), WriteFile(dir, "again.crt", mail_)};
+  tab.ChooseFilesToAdd = [&files] { return files; };
+  QTest::mouseClick(tab.ui().BitBtn_cer_add, Qt::LeftButton);
+  ASSERT_EQ(boxes_.shown.size(), 1u);
+  EXPECT_EQ(boxes_.shown[0].title, "File error");
+  EXPECT_NE(boxes_.shown[0].text.find("missing.cer"), std::string::npos) << boxes_.shown[0].text;
+  boxes_.shown.clear();
+  // The published one is not added twice.
+  EXPECT_EQ(PendingValues(*window, "userCertificate"), (Values{mail_, pem, der}));
+  EXPECT_EQ(Sorted(Column(tab.Grid(), "issuedTo")), (Values{"Der User", "Jane Doe", "Mail/Gateway"}));
+
+  tab.ChooseFilesToAdd = [] { return QStringList(); };  // cancelled
+  tab.ui().BitBtn_cer_add->click();
+  EXPECT_EQ(PendingValues(*window, "userCertificate"), (Values{mail_, pem, der}));
+  ApplyWithoutBox(*window);
+  EXPECT_EQ(Sorted(ReadBack(dn, "userCertificate").value_or(Values{})), Sorted({mail_, pem, der}));
+}
+
+TEST_F(PublishedCertificatesTabDcTest, CopiesAsStoredAndSaysWhenTheFileCannotBeWritten) {
+  const std::string dn = AddUser("copier", {{"userCertificate", {mail_}}});
+  TVisProperties* window = Open(dn);
+  ASSERT_NE(window, nullptr);
+  TPublishedCertificatesTab& tab = TabOf(*window);
+  Focus(tab.Grid(), "issuedTo", "Mail/Gateway");
+
+  QTemporaryDir dir;
+  QString proposed;
+  QString target = dir.filePath("saved.crt");
+  tab.ChooseSaveFile = [&](const QString& name) {
+    proposed = name;
+    return target;
+  };
+  tab.ui().BitBtn_cer_copy->click();
+  EXPECT_EQ(proposed, "Mail_Gateway.crt") << "a name, not a path";
+  EXPECT_EQ(ReadFile(target), mail_);
+  EXPECT_TRUE(boxes_.shown.empty());
+
+  target = dir.filePath("no-such-folder/saved.crt");
+  tab.ui().BitBtn_cer_copy->click();
+  ASSERT_EQ(boxes_.shown.size(), 1u);
+  EXPECT_EQ(boxes_.shown[0].title, "File error");
+  EXPECT_NE(boxes_.shown[0].text.find("no-such-folder"), std::string::npos);
+  EXPECT_TRUE(window->Diff().IsEmpty()) << "copying changes nothing";
+}
+
+TEST_F(PublishedCertificatesTabDcTest, ViewsThroughAPrivateTemporaryFileRemovedWithTheWindow) {
+  const std::string dn = AddUser("viewer", {{"userCertificate", {DerToPem(jane_)}}});
+  TVisProperties* window = Open(dn);
+  ASSERT_NE(window, nullptr);
+  TPublishedCertificatesTab& tab = TabOf(*window);
+  QString opened;
+  tab.OpenWithDefaultApplication = [&opened](const QString& path) { opened = path; };
+  Focus(tab.Grid(), "issuedTo", "Jane Doe");
+  tab.ui().BitBtn_cer_view->click();
+
+  ASSERT_FALSE(opened.isEmpty());
+  const QFileInfo file(opened);
+  EXPECT_EQ(file.absolutePath() + "/", QDir(QString::fromStdString(TemporaryFolder())).absolutePath() + "/");
+  EXPECT_FALSE(file.fileName().contains("Jane")) << "not named after the subject";
+  EXPECT_TRUE(file.fileName().endsWith(".crt"));
+  struct stat info {};
+  ASSERT_EQ(stat(opened.toLocal8Bit().constData(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  EXPECT_EQ(ReadFile(opened), DerToPem(jane_));
+
+  window->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(QFile::exists(opened));
+}
+
+TEST_F(PublishedCertificatesTabDcTest, AUserWithoutCertificatesShowsAnEmptyListAndNothingToActOn) {
+  TVisProperties* window = Open(AddUser("nocerts"));
+  ASSERT_NE(window, nullptr);
+  TPublishedCertificatesTab& tab = TabOf(*window);
+  EXPECT_TRUE(tab.Grid().Data().empty());
+  for (QPushButton* button : {tab.ui().BitBtn_cer_view, tab.ui().BitBtn_cer_remove, tab.ui().BitBtn_cer_copy})
+    EXPECT_FALSE(button->isEnabled()) << button->objectName().toStdString();
+  EXPECT_TRUE(tab.ui().BitBtn_cer_add->isEnabled());
+}
+
+}  // namespace
+}  // namespace quarn::test
