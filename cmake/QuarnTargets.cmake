@@ -98,7 +98,7 @@ function(quarn_tests)
     endif()
     add_test(NAME ${name} COMMAND ${command})
     set_tests_properties(${name} PROPERTIES LABELS "${labels}"
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TESTDC_DIR=${QUARN_TESTDC_DIR};QUARN_SHOTS_DIR=${QUARN_SHOTS_DIR}")
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TESTDC_DIR=${QUARN_TESTDC_DIR};QUARN_SHOTS_DIR=${QUARN_SHOTS_DIR};QUARN_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
     if(name MATCHES "_dc_test$")
       set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED testdc)
     endif()

@@ -34,9 +34,10 @@ struct Corpus {
 // through scripts/sd_corpus.py (Samba's ldb client sends the flags control;
 // our own client is not used here so that this test checks the codec alone).
 Corpus ReadCorpus(int flags) {
-  // This file is tests/directory/security/ of the repository.
-  const std::filesystem::path repo =
-      std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().parent_path();
+  // ctest names the repository; __FILE__ may be relative to the build folder.
+  const char* source = std::getenv("QUARN_SOURCE_DIR");
+  EXPECT_NE(source, nullptr) << "QUARN_SOURCE_DIR is not set: run this test through ctest";
+  const std::filesystem::path repo = source ? source : ".";
   const std::string file = testing::TempDir() + "sd_corpus_" + std::to_string(flags) + ".tsv";
   const std::string command = "/usr/bin/python3 " + (repo / "scripts/sd_corpus.py").string() + " " + file +
                               " --sddl --flags " + std::to_string(flags);
