@@ -6,7 +6,9 @@
 
 #include "app/properties/tabs/account_tab.h"
 #include "app/properties/tabs/attributes_tab.h"
+#include "app/properties/tabs/bitlocker_tab.h"
 #include "app/properties/tabs/general_tabs.h"
+#include "app/properties/tabs/laps_tab.h"
 #include "app/properties/tabs/memberof_tab.h"
 #include "app/properties/tabs/members_tab.h"
 #include "app/properties/tabs/object_tab.h"
@@ -56,5 +58,9 @@ void TVisProperties::InitPanelSecurity() {
 void TVisProperties::InitPanelAttributes() {
   TAttributesTab::InitPanelAttributes(*this);
 }
-void TVisProperties::InitPanelBitLocker() {}
-void TVisProperties::InitPanelLAPS() {}
+void TVisProperties::InitPanelBitLocker() {
+  TBitLockerTab::InitPanelBitLocker(*this);
+}
+void TVisProperties::InitPanelLAPS() {
+  TLapsTab::InitPanelLAPS(*this);
+}

@@ -7,11 +7,11 @@
 #include <QTemporaryFile>
 #include <QUrl>
 #include <array>
-#include <exception>
 
 #include "app/properties/uvisproperties.h"
 #include "app/shell/configfolder.h"
 #include "app/widgets/action_button.h"
+#include "app/widgets/guarded_slot.h"
 #include "app/widgets/unifybuttons.h"
 #include "components/kiv.ui.grid.h"
 #include "directory/base/percent_format.h"
@@ -114,23 +114,14 @@ TPublishedCertificatesTab::TPublishedCertificatesTab(TVisProperties& window)
   LinkButtonToAction(*ui_->BitBtn_cer_view, *ui_->Action_CertificateView);
   LinkButtonToAction(*ui_->BitBtn_cer_remove, *ui_->Action_CertificateRemove);
   LinkButtonToAction(*ui_->BitBtn_cer_copy, *ui_->Action_CertificateCopy);
-  const auto guarded = [this](void (TPublishedCertificatesTab::*handler)()) {
-    return [this, handler] {
-      try {
-        (this->*handler)();
-      } catch (const std::exception& error) {
-        ShowErrorBox(Msg(rsTitleFile), error.what());
-      }
-    };
-  };
   connect(ui_->BitBtn_cer_add, &QPushButton::clicked, this,
-          guarded(&TPublishedCertificatesTab::BitBtn_cer_addClick));
+          GuardedSlot(this, &TPublishedCertificatesTab::BitBtn_cer_addClick, Msg(rsTitleFile)));
   connect(ui_->Action_CertificateView, &QAction::triggered, this,
-          guarded(&TPublishedCertificatesTab::Action_CertificateViewExecute));
+          GuardedSlot(this, &TPublishedCertificatesTab::Action_CertificateViewExecute, Msg(rsTitleFile)));
   connect(ui_->Action_CertificateRemove, &QAction::triggered, this,
-          guarded(&TPublishedCertificatesTab::Action_CertificateRemoveExecute));
+          GuardedSlot(this, &TPublishedCertificatesTab::Action_CertificateRemoveExecute, Msg(rsTitleFile)));
   connect(ui_->Action_CertificateCopy, &QAction::triggered, this,
-          guarded(&TPublishedCertificatesTab::Action_CertificateCopyExecute));
+          GuardedSlot(this, &TPublishedCertificatesTab::Action_CertificateCopyExecute, Msg(rsTitleFile)));
 }
 
 TPublishedCertificatesTab::~TPublishedCertificatesTab() = default;

@@ -1,0 +1,115 @@
+#include "app/properties/tabs/bitlocker_tab.h"
+
+#include <QItemSelectionModel>
+
+#include "app/mainwindow/uVisMain.h"
+#include "app/properties/uvisproperties.h"
+#include "components/kiv.ui.grid.h"
+#include "directory/console/console_log.h"
+#include "directory/console/ldap_error_message.h"
+#include "directory/documents/quarn_ldap_client.h"
+#include "directory/ldap/ldap_paging_scope.h"
+#include "ui_bitlocker_tab.h"
+#include "ui_uvisproperties.h"
+
+using namespace quarn;
+
+namespace {
+
+// A recovery entry's cn: the 25-character time with its UTC offset, "{",
+// the 36-character GUID of the password, "}".
+constexpr std::size_t kDateLength = 25;
+constexpr std::size_t kIdStart = 26;
+constexpr std::size_t kIdLength = 36;
+
+const std::vector<std::string> kRecoveryAttributes = {"cn", "msFVE-RecoveryPassword"};
+
+std::string Cut(const std::string& text, std::size_t start, std::size_t length) {
+  return start < text.size() ? text.substr(start, length) : std::string();
+}
+
+std::string FirstReadable(const TLdapResult& entry, std::string_view name) {
+  const TLdapAttribute* attribute = entry.Find(name);
+  return attribute ? attribute->GetReadable(0) : std::string();
+}
+
+// The view options' page size and count (every page for 0); without a main
+// window, pages of the usual size, every one.
+std::pair<int, int> Paging() {
+  if (!VisMain) return {1000, 0};
+  return {VisMain->Options().SearchPageSize(), VisMain->Options().SearchPageNumber()};
+}
+
+}  // namespace
+
+TDocVariantData RecoveryToDoc(const TLdapResult& entry, const std::string& computer) {
+  const std::string cn = FirstReadable(entry, "cn");
+  return {{"date", Cut(cn, 0, kDateLength)},
+          {"passwordID", Cut(cn, kIdStart, kIdLength)},
+          {"recoveryPassword", FirstReadable(entry, "msFVE-RecoveryPassword")},
+          {"computer", computer}};
+}
+
+TBitLockerTab::TBitLockerTab(TVisProperties& window)
+    : QWidget(&window), ui_(std::make_unique<Ui::TBitLockerTab>()), window_(window) {
+  ui_->setupUi(this);
+  TKivGrid& grid = Grid();
+  grid.AddColumn("date", QStringLiteral("Date d'ajout"), 190)->ReadOnly = true;
+  grid.AddColumn("passwordID", QStringLiteral("ID de mdp"), 280)->ReadOnly = true;
+  grid.setSelectionBehavior(QAbstractItemView::SelectRows);
+  grid.setSelectionMode(QAbstractItemView::SingleSelection);
+}
+
+TBitLockerTab::~TBitLockerTab() = default;
+
+TBitLockerTab* TBitLockerTab::InitPanelBitLocker(TVisProperties& window) {
+  auto* tab = new TBitLockerTab(window);
+  window.ShowTab(*window.ui().Tab_Bitlocker, tab);
+  tab->Fill();
+  TKivGrid& grid = tab->Grid();
+  grid.selectionModel()->clear();
+  connect(&grid, &TKivGrid::FocusChanged, tab, [tab](TKivNode* node, int) { tab->KivGrid1Change(node); });
+  return tab;
+}
+
+TKivGrid& TBitLockerTab::Grid() const {
+  return *ui_->KivGrid1;
+}
+
+// Page after page until the last one or the options' page count; a refused
+// page ends the listing after its box, keeping the rows read before.
+void TBitLockerTab::Fill() {
+  TLdapClient& client = window_.Ldap();
+  const auto [pageSize, pageCount] = Paging();
+  const std::string computer = window_.GetAttributeIndex("dNSHostName", 0, "");
+  TSearchPagingScope paging(client, pageSize);
+  client.SearchScope = lssSingleLevel;
+  TKivGrid& grid = Grid();
+  for (int page = 1;; ++page) {
+    if (!client.Search(window_.DistinguishedName(), false, "objectClass=msFVE-RecoveryInformation",
+                       kRecoveryAttributes)) {
+      LdapErrorMessage(client, ConsoleLog());
+      break;
+    }
+    for (int i = 0; i < client.SearchResult.Count(); ++i)
+      grid.Data().push_back(RecoveryToDoc(client.SearchResult.Items(i), computer));
+    grid.LoadData();
+    if (client.SearchCookie.empty() || page == pageCount) break;
+  }
+}
+
+void TBitLockerTab::KivGrid1Change(TKivNode* node) {
+  const TDocVariantData* row = node ? Grid().GetNodeAsPDocVariantData(node, false) : nullptr;
+  if (!row || !row->is_object()) return;
+  QStringList lines{QStringLiteral("Recovery password:")};
+  const auto line = [&row, &lines](const char* member, const QString& caption) {
+    const auto found = row->find(member);
+    if (found != row->end() && found->is_string())
+      lines << caption + QString::fromStdString(found->get<std::string>());
+  };
+  line("recoveryPassword", QString());
+  line("computer", QStringLiteral("Computer: "));
+  line("date", QStringLiteral("Date: "));
+  line("passwordID", QStringLiteral("Password ID: "));
+  ui_->Memo1->setPlainText(lines.join(u'\n'));
+}
