@@ -68,6 +68,9 @@ TLapsTab* TLapsTab::InitPanelLAPS(TVisProperties& window) {
   auto* tab = new TLapsTab(window);
   window.ShowTab(*window.ui().Tab_LAPS, tab);
   tab->Fill();
+  const bool password = !tab->ui_->Edit3->text().isEmpty();
+  tab->ui_->Action_LAPSCopyPassword->setEnabled(password);
+  tab->ui_->Action_LAPSShowPassword->setEnabled(password);
   return tab;
 }
 

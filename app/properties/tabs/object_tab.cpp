@@ -89,11 +89,14 @@ bool TObjectTab::LoadedProtection() const {
   const bool objectDenies = FindEveryoneDeny(own, kProtectObjectMask) >= 0;
   if (IsDomainHead()) return objectDenies;
   TSecurityDescriptor parent;
-  if (ReadSecurityDescriptor(window_.Ldap(), parentDN_, parent, kDaclOnly) == TSdRead::sdrNotFound) {
-    ShowErrorBox(Msg(rsTitleLdap), window_.Ldap().ResultString());
+  const TSdRead read = ReadSecurityDescriptor(window_.Ldap(), parentDN_, parent, kDaclOnly);
+  if (read == TSdRead::sdrNotFound) {
+    // A read that succeeds without the descriptor means it may not be read.
+    const TLdapClient& client = window_.Ldap();
+    ShowErrorBox(Msg(rsTitleLdap), client.ResultCode() == 0 ? Msg(rsRights) : client.ResultString());
     return false;
   }
-  return objectDenies && FindEveryoneDeny(parent, kProtectParentMask) >= 0;
+  return read == TSdRead::sdrOk && objectDenies && FindEveryoneDeny(parent, kProtectParentMask) >= 0;
 }
 
 bool TObjectTab::IsDomainHead() const {

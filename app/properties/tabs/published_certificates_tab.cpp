@@ -139,10 +139,10 @@ TKivGrid& TPublishedCertificatesTab::Grid() const {
 
 void TPublishedCertificatesTab::SetUpGrid() {
   TKivGrid& grid = Grid();
-  for (const auto& [member, caption, width] : {std::tuple{"issuedTo", "Issued To", 100},
-                                               {"issuedBy", "Issued By", 100},
-                                               {"intendedPuposes", "Intended Puposes", 130},
-                                               {"expirationDate", "Expiration Date", 95}})
+  for (const auto& [member, caption, width] : {std::tuple{"issuedTo", "Issued To", 95},
+                                               {"issuedBy", "Issued By", 95},
+                                               {"intendedPuposes", "Intended Puposes", 110},
+                                               {"expirationDate", "Expiration Date", 90}})
     grid.AddColumn(member, caption, width)->ReadOnly = true;
   grid.FindColumnByPropertyName("expirationDate")->DataType = TKivColumnDataType::cdtDate;
   grid.setSelectionBehavior(QAbstractItemView::SelectRows);

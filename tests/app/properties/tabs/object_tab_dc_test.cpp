@@ -236,6 +236,28 @@ TEST_F(ObjectTabDcTest, ARefusedParentWriteKeepsTheObjectsChangeAndIsWrittenOnce
   client_ = admin_.get();
 }
 
+TEST_F(ObjectTabDcTest, AParentWhosePermissionsCannotBeReadIsSaidAndLeavesTheBoxUnchecked) {
+  const std::string password = NewPassword();
+  const std::string reader = AddUser("reader", {{"userAccountControl", {"512"}}}, password);
+  const std::string dn = AddUser("readable");
+  protected_.push_back(dn);
+  AddEntries(dn, "(D;;SDDT;;;WD)");
+  AddEntries(ou_, "(D;;DC;;;WD)(D;;RC;;;" + SidOf(reader) + ")");
+  std::unique_ptr<TQuarnLdapClient> limited = Connect(reader, password);
+  ASSERT_TRUE(limited && limited->Connected());
+  client_ = limited.get();
+  TVisProperties* window = Open(dn);
+  ASSERT_NE(window, nullptr);
+  ASSERT_EQ(boxes_.shown.size(), 1u);
+  EXPECT_EQ(boxes_.shown[0].title, "LDAP Error");
+  EXPECT_EQ(boxes_.shown[0].text, "Insufficient rights access.");
+  EXPECT_FALSE(TabUi(*window).CheckBox_obj_protect->isChecked());
+  EXPECT_TRUE(window->Diff().IsEmpty());
+  window->close();
+  list_.reset();
+  client_ = admin_.get();
+}
+
 TEST_F(ObjectTabDcTest, TheDomainHeadReflectsItsOwnEntryAndTouchesNoOtherObject) {
   TVisProperties* window = Open(dc_.baseDn);
   ASSERT_NE(window, nullptr);

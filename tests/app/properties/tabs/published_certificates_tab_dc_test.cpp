@@ -92,7 +92,6 @@ TEST_F(PublishedCertificatesTabDcTest, ListsTheValuesAndRemovingOneKeepsTheOther
   // The latest expiry first.
   EXPECT_EQ(grid.CellText(grid.VisibleNodes().front(), 0), "Jane Doe");
   ShowPage(*window, *window->ui().Tab_PublishedCertificates);
-  window->resize(560, 620);
   Focus(grid, "issuedTo", "Jane Doe");
   SaveWindowShot(*window, "published_certificates_tab");
 

@@ -244,6 +244,8 @@ TEST_F(RecoveryTabsDcTest, AComputerWithoutLapsShowsEmptyFieldsAndChangesNothing
   ASSERT_NE(window, nullptr);
   Ui::TLapsTab& ui = TabOf<TLapsTab>(*window).ui();
   for (QLineEdit* edit : {ui.Edit1, ui.Edit2, ui.Edit3}) EXPECT_TRUE(edit->text().isEmpty());
+  EXPECT_FALSE(ui.BitBtn2->isEnabled()) << "no password to copy";
+  EXPECT_FALSE(ui.BitBtn3->isEnabled());
   ui.BitBtn1->click();
   EXPECT_TRUE(window->Diff().IsEmpty());
   EXPECT_TRUE(boxes_.shown.empty());
