@@ -74,12 +74,25 @@ void TVisAttributeEditor::EditString() {
   }
 }
 
+void TVisAttributeEditor::SetReadOnly(const QString& reason) {
+  readOnly_ = true;
+  ui_->Edit_String->setReadOnly(true);
+  for (QWidget* widget :
+       std::initializer_list<QWidget*>{ui_->Label_StringList, ui_->Edit1, ui_->BitBtn_Add, ui_->BitBtn_Delete,
+                                       ui_->BitBtn_Up, ui_->BitBtn_Down})
+    widget->hide();
+  ui_->Label_ReadOnly->setText(reason);
+  ui_->Label_ReadOnly->show();
+  UpdateActions();
+}
+
 void TVisAttributeEditor::UpdateActions() {
   const int selected = static_cast<int>(ui_->ListBox_StringList->selectedItems().size());
-  ui_->Action_Add->setEnabled(!ui_->Edit1->text().isEmpty());
-  ui_->Action_Delete->setEnabled(selected >= 1);
-  ui_->Action_Up->setEnabled(selected == 1);
-  ui_->Action_Down->setEnabled(selected == 1);
+  const bool editable = !readOnly_;
+  ui_->Action_Add->setEnabled(editable && !ui_->Edit1->text().isEmpty());
+  ui_->Action_Delete->setEnabled(editable && selected >= 1);
+  ui_->Action_Up->setEnabled(editable && selected == 1);
+  ui_->Action_Down->setEnabled(editable && selected == 1);
 }
 
 bool TVisAttributeEditor::ToStored(const QString& text, std::string& stored) const {
@@ -105,6 +118,10 @@ bool TVisAttributeEditor::EditStringValue(std::string& stored) const {
 // A typed value that does not fit the syntax keeps the dialog open.
 void TVisAttributeEditor::Action_OKExecute() {
   std::string stored;
+  if (readOnly_) {
+    accept();
+    return;
+  }
   if (schema_.isSingleValued == "TRUE" && !EditStringValue(stored)) {
     ui_->Edit_String->setFocus();
     return;
@@ -113,6 +130,7 @@ void TVisAttributeEditor::Action_OKExecute() {
 }
 
 std::optional<TLdapAttribute> TVisAttributeEditor::Result() const {
+  if (readOnly_) return std::nullopt;
   TLdapAttribute result(attribute_.AttributeName());
   if (schema_.isSingleValued == "TRUE") {
     std::string stored;

@@ -28,6 +28,10 @@ class TVisAttributeEditor : public QDialog {
   ~TVisAttributeEditor() override;
 
   Ui::TVisAttributeEditor& ui() { return *ui_; }
+  // Shows the values without a way to change them, with the reason; the
+  // result is then none.
+  void SetReadOnly(const QString& reason);
+  bool ReadOnly() const { return readOnly_; }
   // "TRUE", "FALSE" or empty (no panel shown, nothing to commit).
   const std::string& IsSingleValued() const { return schema_.isSingleValued; }
   // After OK: the attribute as the user left it, values in stored form; none
@@ -52,4 +56,5 @@ class TVisAttributeEditor : public QDialog {
   std::unique_ptr<Ui::TVisAttributeEditor> ui_;
   const quarn::TLdapAttribute& attribute_;
   TAttributeSchema schema_;
+  bool readOnly_ = false;
 };

@@ -77,6 +77,8 @@ namespace quarn {
   X(rsNewUserNoChangePassword, "The user cannot change his password.") \
   X(rsNewUserPasswordNoExpire, "The Password never expires.") \
   X(rsNewUserDisabled, "The account is disabled.") \
+  /* Property windows and their editors */ \
+  X(rsMemberOfReadOnly, "The directory computes this list from the groups' members: change it on the Member Of tab.") \
   /* Weekdays */ \
   X(rsMonday, "Monday") \
   X(rsThursday, "Thursday") \

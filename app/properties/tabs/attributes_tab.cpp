@@ -16,6 +16,7 @@
 #include "components/kiv.ui.grid.h"
 #include "components/kiv.ui.grid.painting.h"
 #include "directory/console/console_helpers.h"
+#include "directory/console/messages.h"
 #include "ui_attributes_tab.h"
 #include "ui_uvisproperties.h"
 
@@ -24,6 +25,12 @@ using namespace quarn;
 namespace {
 
 constexpr std::size_t kMostValuesShown = 10;
+
+// memberOf is computed from the groups' member values; a pending memberOf is
+// the Member Of tab's list of groups to toggle, not values.
+bool IsMembership(std::string_view name) {
+  return AttributeNameType(name) == atMemberOf;
+}
 
 std::string Member(const TDocVariantData& row, const char* name) {
   const auto found = row.find(name);
@@ -234,15 +241,19 @@ void TAttributesTab::UpdatePanelAttributesWithoutSchema() {
   Grid().LoadData(rows);
 }
 
+const TLdapAttribute* TAttributesTab::PendingOf(const std::string& name) const {
+  return IsMembership(name) ? nullptr : window_.Diff().Get(nullptr, name);
+}
+
 QString TAttributesTab::ValueText(const TDocVariantData& row) const {
-  const TLdapAttribute* pending = window_.Diff().Get(nullptr, Member(row, "attribute"));
+  const TLdapAttribute* pending = PendingOf(Member(row, "attribute"));
   return QString::fromStdString(JoinShown(pending ? pending->GetAllReadable() : RowValues(row)));
 }
 
 // A pending deletion keeps the loaded values, so it reads as the loaded text.
 TAttributesTab::TValueLook TAttributesTab::ValueLook(const TDocVariantData& row) const {
   const std::string name = Member(row, "attribute");
-  const TLdapAttribute* pending = window_.Diff().Get(nullptr, name);
+  const TLdapAttribute* pending = PendingOf(name);
   if (!pending) return TValueLook::vlNormal;
   const TLdapAttribute* loaded = window_.Attributes().Find(name);
   const std::string loadedText = loaded ? JoinShown(loaded->GetAllReadable()) : std::string();
@@ -269,6 +280,7 @@ void TAttributesTab::Action_AttributesModifyExecute() {
     current = &temporary;
   }
   TVisAttributeEditor editor(window(), *current, LookUpAttributeSchema(storage_(), name));
+  if (IsMembership(name)) editor.SetReadOnly(QString::fromStdString(Msg(rsMemberOfReadOnly)));
   if (editor.exec() != QDialog::Accepted) return;
   if (const std::optional<TLdapAttribute> result = editor.Result()) window_.Commit(name, &*result);
   Grid().viewport()->update();

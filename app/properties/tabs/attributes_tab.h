@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "directory/documents/ldap_documents.h"
+#include "directory/ldap/ldap_attribute.h"
 
 namespace Ui {
 class TAttributesTab;
@@ -74,6 +75,9 @@ class TAttributesTab : public QWidget {
   void SetUpFilterMenu();
   std::vector<std::pair<QAction*, TAttributEditorFilter>> FilterActions() const;
   void AppendRow(quarn::TDocVariantData& rows, const std::string& name) const;
+  // The pending state of an attribute's values; none for memberOf, whose
+  // pending entry lists groups to toggle.
+  const quarn::TLdapAttribute* PendingOf(const std::string& name) const;
 
   std::unique_ptr<Ui::TAttributesTab> ui_;
   TVisProperties& window_;

@@ -88,6 +88,8 @@ const std::pair<TMessage, std::string> kConsoleTexts[] = {
     {rsTitleDangerousAction, "Dangererous action"},
     {rsResetComputerPassword,
      "Be carefull, this action is dangerous. Do you want to perform a reset password on a computer ?"},
+    {rsMemberOfReadOnly,
+     "The directory computes this list from the groups' members: change it on the Member Of tab."},
 };
 
 // A .po entry translating one catalogue entry.

@@ -351,5 +351,38 @@ TEST_F(AttributesTabDcTest, PendingValuesAreShownAndMarked) {
   EXPECT_EQ(ReadBack(dn, "otherTelephone"), eleven);
 }
 
+// memberOf is computed from the groups' members: the tab shows it, but an
+// edit of it is never turned into changes of the groups.
+TEST_F(AttributesTabDcTest, MemberOfIsShownButNeverEdited) {
+  const std::string dn = AddUser("joiner");
+  Values groups;
+  for (const char* cn : {"g1", "g2", "g3"}) {
+    groups.push_back("CN=" + std::string(cn) + "," + ouDN);
+    TLdapAttributeList group;
+    group.Add("objectClass", "group");
+    group.Add("member", dn);
+    ASSERT_TRUE(Admin().Add(groups.back(), group)) << Admin().ResultString();
+  }
+  TAttributesTab* tab = Open(dn);
+  ASSERT_NE(tab, nullptr);
+  Modify(*tab, "memberOf", [&](TVisAttributeEditor& editor) {
+    QListWidget& list = *editor.ui().ListBox_StringList;
+    ASSERT_EQ(list.count(), 3);
+    EXPECT_TRUE(editor.ui().Label_ReadOnly->isVisible());
+    EXPECT_FALSE(editor.ui().Edit1->isVisible());
+    // The user selects g3, presses Delete, then OK.
+    for (int i = 0; i < list.count(); ++i)
+      list.item(i)->setSelected(list.item(i)->text().startsWith("CN=g3"));
+    editor.ui().BitBtn_Delete->click();
+    EXPECT_EQ(list.count(), 3);
+    EXPECT_FALSE(Shot(editor, "attribute_editor_memberof").isEmpty());
+    editor.ui().BitBtn_OK->click();
+  });
+  EXPECT_TRUE(window_->Diff().IsEmpty());
+  EXPECT_FALSE(window_->ui().Btn_BottomApply->isEnabled());
+  EXPECT_TRUE(boxes_.shown.empty());
+  for (const std::string& group : groups) EXPECT_EQ(ReadBack(group, "member"), Values{dn}) << group;
+}
+
 }  // namespace
 }  // namespace quarn
