@@ -41,6 +41,15 @@ class TSearchRangeScope {
   TLdapClient& client_;
 };
 
+// Rebuilds the attribute without its value at `index` (none out of range).
+void DropValue(TLdapAttribute& attribute, int index) {
+  if (index < 0 || index >= attribute.Count()) return;
+  std::vector<std::string> values = attribute.Values();
+  values.erase(values.begin() + index);
+  attribute.Clear();
+  for (std::string& value : values) attribute.Add(std::move(value));
+}
+
 std::string Utf8(const QString& text) {
   return text.toUtf8().toStdString();
 }
@@ -214,12 +223,7 @@ int TVisProperties::AddAttribute(std::string_view name, std::string value) {
 }
 
 void TVisProperties::RemoveAttributeIndex(std::string_view name, int index) {
-  TLdapAttribute* attribute = attributes_.Find(name);
-  if (!attribute || index < 0 || index >= attribute->Count()) return;
-  std::vector<std::string> values = attribute->Values();
-  values.erase(values.begin() + index);
-  attribute->Clear();
-  for (std::string& value : values) attribute->Add(std::move(value));
+  if (TLdapAttribute* attribute = attributes_.Find(name)) DropValue(*attribute, index);
 }
 
 // Pending changes.
@@ -289,16 +293,31 @@ void TVisProperties::Edit_Change(QObject* sender) {
 
 // Apply.
 
+// Each entry the directory accepts leaves the pending changes and joins the
+// loaded attributes, so that a retry after a refusal sends only what is left.
 bool TVisProperties::Apply() {
   TWaitCursor hourglass;
-  const std::pair<TLdapAttributeList*, TLdapModifyOp> lists[] = {
-      {&diff_.Added, lmoAdd}, {&diff_.Deleted, lmoDelete}, {&diff_.Replaced, lmoReplace}};
-  for (const auto& [list, operation] : lists)
-    for (int i = 0; i < list->Count(); ++i)
-      if (!ApplyEntry(list->Items(i), operation)) return false;
-  diff_.Clear();
+  const bool written = ApplyList(diff_.Added, lmoAdd) && ApplyList(diff_.Deleted, lmoDelete) &&
+                       ApplyList(diff_.Replaced, lmoReplace);
   UpdateActions();
-  return Reload();
+  return written && Reload();
+}
+
+bool TVisProperties::ApplyList(TLdapAttributeList& list, TLdapModifyOp operation) {
+  while (list.Count() > 0) {
+    TLdapAttribute& entry = list.Items(0);
+    if (!ApplyEntry(entry, operation)) return false;
+    const std::string name = entry.AttributeName();
+    // The toggled groups have already joined the loaded memberOf.
+    if (entry.AttributeType() != atMemberOf) {
+      if (operation == lmoDelete)
+        attributes_.Delete(name);
+      else
+        UpdateAttribute(name, entry.Values());
+    }
+    list.Delete(name);
+  }
+  return true;
 }
 
 bool TVisProperties::ApplyEntry(TLdapAttribute& entry, TLdapModifyOp operation) {
@@ -318,9 +337,12 @@ bool TVisProperties::ReportRefusal() const {
   return false;
 }
 
-// The values are groups whose membership of this object is toggled.
-bool TVisProperties::ApplyMemberOf(const TLdapAttribute& groups) {
-  for (const std::string& group : groups.Values()) {
+// The values are groups whose membership of this object is toggled. Each
+// group toggled leaves the list and the loaded memberOf follows it, so a
+// retry never toggles a group twice.
+bool TVisProperties::ApplyMemberOf(TLdapAttribute& groups) {
+  while (groups.Count() > 0) {
+    const std::string group = groups.Values().front();
     const TLdapResult* entry = ldap_->SearchObject(group, "", std::vector<std::string>{"member"});
     if (!entry) {
       ShowErrorBox(Msg(rsTitleLdap), ldap_->ResultString());
@@ -332,6 +354,11 @@ bool TVisProperties::ApplyMemberOf(const TLdapAttribute& groups) {
       ShowErrorBox(Msg(rsTitleLdap), ldap_->ResultString());
       return false;
     }
+    DropValue(groups, 0);
+    if (!isMember)
+      AddAttribute("memberOf", group);
+    else if (TLdapAttribute* loaded = attributes_.Find(atMemberOf))
+      DropValue(*loaded, loaded->FindIndex(group));
   }
   return true;
 }

@@ -84,8 +84,9 @@ class TVisProperties : public QWidget {
   static std::string FieldAttribute(std::string_view componentName);
 
   // Sends the pending changes (adds, then deletes, then replaces) and reads
-  // the object again; stops at the first refusal, keeping every change
-  // pending. True when everything was written.
+  // the object again; stops at the first refusal. What was written joins the
+  // loaded attributes; what was not stays pending. True when everything was
+  // written.
   bool Apply();
 
  public slots:
@@ -103,11 +104,12 @@ class TVisProperties : public QWidget {
                  std::string distinguishedName, std::string defaultDN);
   bool Load();
   void InitPanels();
+  bool ApplyList(quarn::TLdapAttributeList& list, quarn::TLdapModifyOp operation);
   bool ApplyEntry(quarn::TLdapAttribute& entry, quarn::TLdapModifyOp operation);
   bool ApplyModify(quarn::TLdapModifyOp operation, const quarn::TLdapAttribute& attribute);
   // Shows why the client's last modification was refused; false.
   bool ReportRefusal() const;
-  bool ApplyMemberOf(const quarn::TLdapAttribute& groups);
+  bool ApplyMemberOf(quarn::TLdapAttribute& groups);
   bool ApplySecurityDescriptor(quarn::TLdapAttribute& entry, quarn::TLdapModifyOp operation);
   bool Reload();
   void PageControlChange(int index);

@@ -327,6 +327,53 @@ TEST_F(PropertiesDcTest, MemberOfTogglesTheObjectInEachListedGroup) {
   EXPECT_TRUE(boxes_.shown.empty());
 }
 
+// One Apply with an addition, a deletion, a replacement and groups to join,
+// refused at a group that went away; the retry, once the group is back,
+// sends only what was not written.
+TEST_F(PropertiesDcTest, ARetryAfterARefusalSendsOnlyWhatWasNotWritten) {
+  const std::string dn = AddContact("mixed", "telephoneNumber", {"555-0100"});
+  TLdapAttribute notes("info");
+  notes.Add("old notes");
+  ASSERT_TRUE(admin_->Modify(dn, lmoAdd, notes)) << admin_->ResultString();
+  Values groups;
+  for (const char* cn : {"g1", "g2", "g3"}) {
+    groups.push_back("CN=" + std::string(cn) + "," + ou_);
+    Add(groups.back(), {{"objectClass", {"group"}}});
+  }
+  TVisProperties* window = Open(dn);
+  ASSERT_NE(window, nullptr);
+  Type(*window->findChild<QLineEdit*>("Edit_usr_description"), "added");
+  Type(*window->findChild<QLineEdit*>("Edit_usr_telephoneNumber"), "");
+  window->findChild<QPlainTextEdit*>("Memo_tel_info")->setPlainText("new notes");
+  TLdapAttribute toggles("memberOf");
+  for (const std::string& group : groups) toggles.Add(group);
+  window->Commit(atMemberOf, &toggles);
+  ASSERT_EQ(window->Diff().Added.Count(), 2);
+  ASSERT_EQ(window->Diff().Deleted.Count(), 1);
+  ASSERT_EQ(window->Diff().Replaced.Count(), 1);
+
+  ASSERT_TRUE(admin_->Delete(groups[2]));
+  QTest::mouseClick(window->ui().Btn_BottomApply, Qt::LeftButton);
+  ASSERT_EQ(boxes_.shown.size(), 1u);
+  EXPECT_EQ(boxes_.shown[0].title, "LDAP Error");
+  boxes_.shown.clear();
+  EXPECT_EQ(ReadBack(dn, "description"), Values{"added"}) << "written before the refusal";
+  EXPECT_EQ(ReadBack(groups[0], "member"), Values{dn});
+  EXPECT_EQ(ReadBack(groups[1], "member"), Values{dn});
+  EXPECT_EQ(ReadBack(dn, "telephoneNumber"), Values{"555-0100"}) << "not reached";
+  EXPECT_EQ(PendingValues(*window, "memberOf"), Values{groups[2]}) << "only the group not toggled";
+  EXPECT_EQ(PendingValues(*window, "description"), std::nullopt);
+  EXPECT_EQ(window->GetAttribute("description"), Values{"added"}) << "joins the loaded attributes";
+  EXPECT_TRUE(Pending(*window));
+
+  Add(groups[2], {{"objectClass", {"group"}}});
+  ApplyWithoutBox(*window);
+  EXPECT_EQ(ReadBack(dn, "description"), Values{"added"});
+  EXPECT_EQ(ReadBack(dn, "telephoneNumber"), std::nullopt);
+  EXPECT_EQ(ReadBack(dn, "info"), Values{"new notes"});
+  for (const std::string& group : groups) EXPECT_EQ(ReadBack(group, "member"), Values{dn}) << group;
+}
+
 // The descriptor as the window loaded it, and its DACL's explicit entries.
 TSecurityDescriptor LoadedDescriptor(TVisProperties& window) {
   TSecurityDescriptor sd;
