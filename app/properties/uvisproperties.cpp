@@ -270,10 +270,13 @@ void TVisProperties::BindField(QPlainTextEdit& memo) {
 
 // A field shows the first loaded value, a memo with its own line breaks:
 // shown unchanged, it leaves the whole loaded attribute as it is (other values
-// included). An empty field stands for no value at all.
+// included). An empty field stands for no value at all. A loaded attribute
+// keeps the directory's spelling of its name (Edit_adr_PostalCode edits
+// postalCode), so a field shown unchanged compares equal.
 void TVisProperties::Edit_Change(QObject* sender) {
-  const std::string name = FieldAttribute(Utf8(sender->objectName()));
+  std::string name = FieldAttribute(Utf8(sender->objectName()));
   if (name.empty()) return;
+  if (const TLdapAttribute* found = attributes_.Find(name)) name = found->AttributeName();
   const std::string loaded = GetAttributeIndex(name, 0, "");
   std::string value;
   if (const auto* memo = qobject_cast<QPlainTextEdit*>(sender)) {

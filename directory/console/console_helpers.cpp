@@ -78,7 +78,9 @@ bool IsLocalPath(std::string_view text) {
 }
 
 bool IsServerPath(std::string_view text) {
-  static const std::regex pattern(R"(^\\\\\w+(\\\w+)+$)");
+  // A host name (labels of word characters and hyphens, separated by dots),
+  // then shares and folders; a share may end with $ (a hidden share).
+  static const std::regex pattern(R"(^\\\\\w[\w-]*(\.\w[\w-]*)*(\\\w[\w.-]*\$?)+$)");
   return Matches(text, pattern);
 }
 

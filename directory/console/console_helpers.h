@@ -26,7 +26,9 @@ int ObjectClassToImageIndex(std::string_view objectClass);
 
 // A drive path such as C:\Users\john (no separator at the end; C:\ passes).
 bool IsLocalPath(std::string_view text);
-// A share path such as \\server\share\sub (word characters only).
+// A share path such as \\file-srv.corp.example\share$\sub: a host name
+// (word characters and hyphens, dotted), then names of word characters,
+// hyphens and dots, a share possibly hidden with a final $. No blanks.
 bool IsServerPath(std::string_view text);
 
 // Exact (case-sensitive) membership.
