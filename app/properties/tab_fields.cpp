@@ -24,6 +24,20 @@ void BindTabFields(TVisProperties& window, QWidget& tab) {
     if (bound(*memo) && !memo->isReadOnly()) window.BindField(*memo);
 }
 
+void ShowTabFields(const TVisProperties& window, QWidget& tab) {
+  for (QLineEdit* edit : tab.findChildren<QLineEdit*>()) {
+    const std::string attribute = TVisProperties::FieldAttribute(edit->objectName().toStdString());
+    if (edit->isReadOnly() && !attribute.empty())
+      edit->setText(QString::fromStdString(window.GetAttributeIndex(attribute, 0, "")));
+  }
+}
+
+void CommitText(TVisProperties& window, std::string_view name, std::string_view value) {
+  quarn::TLdapAttribute attribute(name);
+  if (!value.empty()) attribute.Add(std::string(value));
+  window.Commit(name, &attribute);
+}
+
 std::int64_t DecimalValue(std::string_view text, std::int64_t fallback) {
   std::int64_t value = 0;
   const char* end = text.data() + text.size();
