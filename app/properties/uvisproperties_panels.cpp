@@ -5,16 +5,25 @@
 #include "app/properties/uvisproperties.h"
 
 #include "app/properties/tabs/account_tab.h"
+#include "app/properties/tabs/address_tab.h"
 #include "app/properties/tabs/attributes_tab.h"
 #include "app/properties/tabs/bitlocker_tab.h"
+#include "app/properties/tabs/computer_general_tab.h"
 #include "app/properties/tabs/general_tabs.h"
 #include "app/properties/tabs/laps_tab.h"
+#include "app/properties/tabs/location_tab.h"
+#include "app/properties/tabs/managed_by_tab.h"
 #include "app/properties/tabs/memberof_tab.h"
 #include "app/properties/tabs/members_tab.h"
 #include "app/properties/tabs/object_tab.h"
+#include "app/properties/tabs/operating_system_tab.h"
+#include "app/properties/tabs/organization_tab.h"
+#include "app/properties/tabs/ou_general_tab.h"
+#include "app/properties/tabs/profile_tab.h"
 #include "app/properties/tabs/published_certificates_tab.h"
 #include "app/properties/tabs/security_tab.h"
 #include "app/properties/tabs/telephone_tab.h"
+#include "app/properties/tabs/volume_general_tab.h"
 
 void TVisProperties::InitPanelDefaultGeneral() {
   TDefaultGeneralTab::InitPanelDefaultGeneral(*this);
@@ -25,20 +34,36 @@ void TVisProperties::InitPanelUserGeneral() {
 void TVisProperties::InitPanelGroupGeneral() {
   TGroupGeneralTab::InitPanelGroupGeneral(*this);
 }
-void TVisProperties::InitPanelComputerGeneral() {}
-void TVisProperties::InitPanelOUGeneral() {}
-void TVisProperties::InitPanelVolumeGeneral() {}
-void TVisProperties::InitPanelOperatingSystem() {}
-void TVisProperties::InitPanelAddress() {}
+void TVisProperties::InitPanelComputerGeneral() {
+  TComputerGeneralTab::InitPanelComputerGeneral(*this);
+}
+void TVisProperties::InitPanelOUGeneral() {
+  TOUGeneralTab::InitPanelOUGeneral(*this);
+}
+void TVisProperties::InitPanelVolumeGeneral() {
+  TVolumeGeneralTab::InitPanelVolumeGeneral(*this);
+}
+void TVisProperties::InitPanelOperatingSystem() {
+  TOperatingSystemTab::InitPanelOperatingSystem(*this);
+}
+void TVisProperties::InitPanelAddress() {
+  TAddressTab::InitPanelAddress(*this);
+}
 void TVisProperties::InitPanelAccount() {
   TAccountTab::InitPanelAccount(*this);
 }
-void TVisProperties::InitPanelProfile() {}
+void TVisProperties::InitPanelProfile() {
+  TProfileTab::InitPanelProfile(*this);
+}
 void TVisProperties::InitPanelTelephone() {
   TTelephoneTab::InitPanelTelephone(*this);
 }
-void TVisProperties::InitPanelLocation() {}
-void TVisProperties::InitPanelOrganization() {}
+void TVisProperties::InitPanelLocation() {
+  TLocationTab::InitPanelLocation(*this);
+}
+void TVisProperties::InitPanelOrganization() {
+  TOrganizationTab::InitPanelOrganization(*this);
+}
 void TVisProperties::InitPanelPublishedCertificates() {
   TPublishedCertificatesTab::InitPanelPublishedCertificates(*this);
 }
@@ -48,7 +73,9 @@ void TVisProperties::InitPanelMembers() {
 void TVisProperties::InitPanelMemberOf() {
   TMemberOfTab::InitPanelMemberOf(*this);
 }
-void TVisProperties::InitPanelManagedBy() {}
+void TVisProperties::InitPanelManagedBy() {
+  TManagedByTab::InitPanelManagedBy(*this);
+}
 void TVisProperties::InitPanelObject() {
   TObjectTab::InitPanelObject(*this);
 }

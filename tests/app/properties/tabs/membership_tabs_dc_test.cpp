@@ -9,6 +9,7 @@
 #include "app/properties/tabs/members_tab.h"
 #include "app/properties/tabs/membership_rows.h"
 #include "components/kiv.ui.grid.h"
+#include "tests/app/properties/picker_choice.h"
 #include "tests/app/properties/property_tabs_dc_fixture.h"
 #include "ui_memberof_tab.h"
 #include "ui_members_tab.h"
@@ -40,10 +41,7 @@ class MembershipTabsDcTest : public PropertyTabsDcTest {
     return *tab;
   }
 
-  static TKivNode* NodeOf(TKivGrid& grid, const std::string& dn) {
-    const std::vector<TKivNode*> nodes = grid.GetNodesBy("distinguishedName", dn);
-    return nodes.empty() ? nullptr : nodes.front();
-  }
+  static TKivNode* NodeOf(TKivGrid& grid, const std::string& dn) { return NodeOfDN(grid, dn); }
 
   static const TKivDoc& RowOf(TKivGrid& grid, const std::string& dn) {
     static const TKivDoc none;
@@ -68,27 +66,6 @@ class MembershipTabsDcTest : public PropertyTabsDcTest {
                         grid.visualRect(grid.IndexOf(node, 1)).center());
       modifiers = Qt::ControlModifier;
     }
-  }
-
-  // Chooses `dns` in the real picker, after checking that it does not offer
-  // any of `notOffered`; an empty choice cancels it.
-  static TMembersTab::TPickerRunner Choose(Values dns, Values notOffered = {}) {
-    return [dns, notOffered](TVisOmniselect& picker) {
-      picker.show();
-      EXPECT_TRUE(QTest::qWaitForWindowExposed(&picker));
-      TKivGrid& grid = *picker.ui().KivGrid_Items;
-      EXPECT_FALSE(grid.VisibleNodes().empty()) << "the picker lists objects";
-      for (const std::string& dn : notOffered) EXPECT_EQ(NodeOf(grid, dn), nullptr) << dn << " is offered";
-      for (const std::string& dn : dns) {
-        TKivNode* node = NodeOf(grid, dn);
-        EXPECT_NE(node, nullptr) << dn << " is not offered";
-        if (node)
-          grid.selectionModel()->select(grid.IndexOf(node),
-                                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
-      }
-      picker.hide();
-      return dns.empty() ? int(QDialog::Rejected) : int(QDialog::Accepted);
-    };
   }
 
   std::optional<Values> PendingMemberOf(TVisProperties& window) { return PendingValues(window, "memberOf"); }

@@ -1,0 +1,47 @@
+#pragma once
+
+// The Organization tab of users and contacts: job title, department and
+// company, the manager (chosen in the object picker, opened or cleared) and
+// the direct reports.
+
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+namespace Ui {
+class TOrganizationTab;
+}
+class TKivGrid;
+class TVisOmniselect;
+class TVisProperties;
+
+class TOrganizationTab : public QWidget {
+  Q_OBJECT
+
+ public:
+  // Shows the picker modally; QDialog::Accepted when the user chose.
+  using TPickerRunner = std::function<int(TVisOmniselect& picker)>;
+
+  explicit TOrganizationTab(TVisProperties& window);
+  ~TOrganizationTab() override;
+  // Shows the tab on the window's Tab_Organization sheet, filled.
+  static TOrganizationTab* InitPanelOrganization(TVisProperties& window);
+
+  Ui::TOrganizationTab& ui() { return *ui_; }
+  TKivGrid& Grid() const;
+  // How the picker is shown (exec() unless replaced).
+  TPickerRunner RunPicker;
+
+  void BitBtn_org_changeClick();
+  void Action_OrganizationPropertiesExecute();
+  void Action_OrganizationClearExecute();
+  // Properties and Clear are enabled exactly when a manager is shown.
+  void Action_OrganizationUpdate();
+  void KivGrid_org_directReportsDblClick();
+
+ private:
+  void FillManagerAndReports();
+
+  std::unique_ptr<Ui::TOrganizationTab> ui_;
+  TVisProperties& window_;
+};

@@ -1,0 +1,262 @@
+// The Organization and Managed By tabs on the test controller: the manager
+// and the direct reports shown, managers chosen in the real object picker,
+// opened and cleared, and the check box that grants the managing object the
+// right to write the group's members, read back from the directory with the
+// rest of the group's descriptor untouched.
+#include "app/properties/tabs/organization_tab.h"
+
+#include <QCheckBox>
+
+#include "app/properties/tabs/managed_by_tab.h"
+#include "directory/permissions/acl_order.h"
+#include "directory/permissions/security_descriptor_ldap.h"
+#include "tests/app/properties/picker_choice.h"
+#include "tests/app/properties/property_tabs_dc_fixture.h"
+#include "ui_managed_by_tab.h"
+#include "ui_organization_tab.h"
+
+namespace quarn::test {
+namespace {
+
+constexpr TSecurityDescriptorInfos kWholeDescriptor = sdiOwner | sdiGroup | sdiDacl | sdiSacl;
+
+// The schema GUID of the member attribute.
+TGuid MemberAttribute() {
+  TGuid member;
+  ShortToUuid("bf9679c0-0de6-11d0-a285-00aa003049e2", member);
+  return member;
+}
+
+class OrganizationTabsDcTest : public PropertyTabsDcTest {
+ protected:
+  template <typename Tab>
+  static Tab& TabOf(TVisProperties& window) {
+    Tab* tab = window.findChild<Tab*>();
+    EXPECT_NE(tab, nullptr);
+    return *tab;
+  }
+
+  static std::vector<std::string> Listed(TKivGrid& grid) {
+    std::vector<std::string> names;
+    for (TKivNode* node : grid.VisibleNodes())
+      names.push_back((*grid.GetNodeAsPDocVariantData(node, false))["name"]);
+    return names;
+  }
+
+  RawSid SidOf(const std::string& dn) {
+    const TLdapAttribute* sid = admin_->SearchObject(dn, "", "objectSid");
+    return sid && sid->Count() > 0 ? sid->Values().front() : RawSid();
+  }
+
+  TSecurityDescriptor Descriptor(const std::string& dn) {
+    TSecurityDescriptor descriptor;
+    EXPECT_EQ(ReadSecurityDescriptor(*admin_, dn, descriptor, kWholeDescriptor), TSdRead::sdrOk);
+    return descriptor;
+  }
+
+  // Explicit entries allowing `sid` to write the member attribute.
+  static int MemberRights(const TSecurityDescriptor& descriptor, const RawSid& sid) {
+    int count = 0;
+    for (const TSecAce& ace : descriptor.dacl)
+      if (ace.type == TSecAceType::satObjectAccessAllowed && ace.sid == sid && ace.obj == MemberAttribute() &&
+          (ace.mask & samWriteProp) && !AceIsInherited(ace))
+        ++count;
+    return count;
+  }
+
+  static int PendingMemberRights(TVisProperties& window, const RawSid& sid) {
+    const std::optional<Values> pending = PendingValues(window, "nTSecurityDescriptor");
+    TSecurityDescriptor descriptor;
+    if (!pending || pending->empty() || !descriptor.FromBinary(pending->front())) return -1;
+    return MemberRights(descriptor, sid);
+  }
+};
+
+TEST_F(OrganizationTabsDcTest, TheManagerAndDirectReportsAreShownAndTheManagerIsChangedAndCleared) {
+  const std::string boss = AddUser("boss", {{"displayName", {"The Boss"}}});
+  const std::string other = AddUser("otherboss");
+  const std::string worker = AddUser("worker", {{"title", {"Clerk"}}, {"manager", {boss}}});
+  const std::string report = AddUser("report", {{"manager", {worker}}});
+  const std::string contact = "CN=helper," + ou_;
+  Add(contact, {{"objectClass", {"contact"}}, {"manager", {worker}}});
+  TVisProperties* window = Open(worker);
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(window->Diff().IsEmpty());
+  TOrganizationTab& tab = TabOf<TOrganizationTab>(*window);
+  Ui::TOrganizationTab& ui = tab.ui();
+  EXPECT_EQ(ui.Edit_org_title->text(), "Clerk");
+  EXPECT_EQ(ui.Edit_org_manager->text(), "boss");
+  EXPECT_EQ(Listed(tab.Grid()), (std::vector<std::string>{"helper", "report"})) << "sorted by name";
+  EXPECT_TRUE(ui.BitBtn_org_properties->isEnabled());
+  ShowPage(*window, *window->ui().Tab_Organization);
+  SaveWindowShot(*window, "organization_tab");
+
+  QTest::mouseClick(ui.BitBtn_org_properties, Qt::LeftButton);
+  ASSERT_EQ(list_->Count(), 2);
+  EXPECT_EQ(list_->Windows(1)->DistinguishedName(), boss);
+  list_->Windows(1)->close();
+
+  tab.RunPicker = Choose({other}, {worker});
+  QTest::mouseClick(ui.BitBtn_org_change, Qt::LeftButton);
+  EXPECT_EQ(ui.Edit_org_manager->text(), "otherboss");
+  EXPECT_EQ(PendingValues(*window, "manager"), Values{other});
+  Type(*ui.Edit_org_department, "Accounts");
+  Type(*ui.Edit_org_company, "Quarn");
+  ApplyWithoutBox(*window);
+  EXPECT_EQ(ReadBack(worker, "manager"), Values{other});
+  EXPECT_EQ(ReadBack(worker, "department"), Values{"Accounts"});
+  EXPECT_EQ(ReadBack(worker, "company"), Values{"Quarn"});
+  EXPECT_EQ(ReadBack(other, "directReports"), Values{worker});
+
+  QTest::mouseClick(ui.BitBtn_org_clear, Qt::LeftButton);
+  EXPECT_TRUE(ui.Edit_org_manager->text().isEmpty());
+  EXPECT_FALSE(ui.BitBtn_org_properties->isEnabled());
+  EXPECT_EQ(PendingValues(*window, "manager"), Values{});
+  ApplyWithoutBox(*window);
+  EXPECT_EQ(ReadBack(worker, "manager"), std::nullopt);
+}
+
+TEST_F(OrganizationTabsDcTest, AManagerThatCannotBeReadKeepsTheWindowAndItsEdits) {
+  const std::string worker = AddUser("worker2");
+  const std::string gone = AddUser("gone");
+  TVisProperties* window = Open(worker);
+  ASSERT_NE(window, nullptr);
+  TOrganizationTab& tab = TabOf<TOrganizationTab>(*window);
+  EXPECT_TRUE(tab.ui().Edit_org_manager->text().isEmpty());
+  EXPECT_EQ(tab.Grid().VisibleNodes().size(), 0u);
+  Type(*tab.ui().Edit_org_title, "Analyst");
+  tab.RunPicker = Choose({gone}, {}, [&] { ASSERT_TRUE(admin_->Delete(gone)); });
+  QTest::mouseClick(tab.ui().BitBtn_org_change, Qt::LeftButton);
+  ASSERT_EQ(boxes_.shown.size(), 1u);
+  EXPECT_EQ(boxes_.shown[0].title, "LDAP Error");
+  boxes_.shown.clear();
+  EXPECT_EQ(list_->Count(), 1) << "the window stays open";
+  EXPECT_TRUE(tab.ui().Edit_org_manager->text().isEmpty());
+  EXPECT_EQ(PendingValues(*window, "manager"), std::nullopt);
+  EXPECT_EQ(PendingValues(*window, "title"), Values{"Analyst"});
+  ApplyWithoutBox(*window);
+  EXPECT_EQ(ReadBack(worker, "title"), Values{"Analyst"});
+}
+
+TEST_F(OrganizationTabsDcTest, TheMembershipRightFollowsTheCheckBoxAndTheManager) {
+  const std::string manager = AddUser("keeper", {{"physicalDeliveryOfficeName", {"B12"}},
+                                                 {"telephoneNumber", {"+33 1 23"}},
+                                                 {"l", {"Nantes"}},
+                                                 {"streetAddress", {"4 rue Haute\r\nBât. C"}}});
+  const std::string next = AddUser("nextkeeper");
+  const std::string contact = "CN=outside," + ou_;
+  Add(contact, {{"objectClass", {"contact"}}, {"co", {"France"}}});
+  const std::string group = "CN=crew," + ou_;
+  Add(group, {{"objectClass", {"group"}}, {"managedBy", {manager}}});
+  const TSecurityDescriptor before = Descriptor(group);
+  const RawSid keeperSid = SidOf(manager);
+
+  TVisProperties* window = Open(group);
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(window->Diff().IsEmpty());
+  TManagedByTab& tab = TabOf<TManagedByTab>(*window);
+  Ui::TManagedByTab& ui = tab.ui();
+  EXPECT_EQ(ui.Edit_man_managedBy->text().toStdString(), DNToCN(manager));
+  EXPECT_EQ(ui.Edit_man_physicalDeliveryOfficeName->text(), "B12");
+  EXPECT_EQ(ui.Edit_man_telephoneNumber->text(), "+33 1 23");
+  EXPECT_EQ(ui.Edit_man_l->text(), "Nantes");
+  EXPECT_EQ(ui.Memo_man_streetAddress->toPlainText(), "4 rue Haute\nBât. C");
+  EXPECT_FALSE(ui.CheckBox_man->isChecked());
+  EXPECT_TRUE(ui.CheckBox_man->isEnabled());
+  ShowPage(*window, *window->ui().Tab_ManagedBy);
+  SaveWindowShot(*window, "managed_by_tab");
+
+  // Check, uncheck, check: one entry.
+  for (int i = 0; i < 3; ++i) ui.CheckBox_man->click();
+  EXPECT_TRUE(ui.CheckBox_man->isChecked());
+  EXPECT_EQ(PendingMemberRights(*window, keeperSid), 1);
+  ApplyWithoutBox(*window);
+  TSecurityDescriptor after = Descriptor(group);
+  EXPECT_EQ(MemberRights(after, keeperSid), 1);
+  EXPECT_EQ(after.owner, before.owner);
+  EXPECT_EQ(after.group, before.group);
+  EXPECT_EQ(after.sacl, before.sacl);
+
+  // Another manager while the box is checked: the old entry goes (by the
+  // clearing), the new manager starts without one, and nothing is reported.
+  tab.RunPicker = Choose({next}, {group});
+  QTest::mouseClick(ui.Btn_man_modify, Qt::LeftButton);
+  EXPECT_TRUE(boxes_.shown.empty());
+  EXPECT_EQ(ui.Edit_man_managedBy->text().toStdString(), DNToCN(next));
+  EXPECT_TRUE(ui.Edit_man_physicalDeliveryOfficeName->text().isEmpty());
+  EXPECT_FALSE(ui.CheckBox_man->isChecked());
+  EXPECT_EQ(PendingValues(*window, "managedBy"), Values{next});
+  EXPECT_EQ(PendingMemberRights(*window, keeperSid), 0);
+  // The loaded manager again: its entry comes back with the box.
+  tab.RunPicker = Choose({manager});
+  QTest::mouseClick(ui.Btn_man_modify, Qt::LeftButton);
+  EXPECT_TRUE(ui.CheckBox_man->isChecked());
+  EXPECT_EQ(PendingValues(*window, "managedBy"), std::nullopt) << "back to the manager read after Apply";
+  const int rights = PendingMemberRights(*window, keeperSid);
+  EXPECT_TRUE(rights == -1 || rights == 1) << rights << " entries: none pending, or the loaded one back";
+  ui.CheckBox_man->click();
+  ApplyWithoutBox(*window);
+  EXPECT_EQ(MemberRights(Descriptor(group), keeperSid), 0);
+  EXPECT_EQ(Descriptor(group).sacl, before.sacl);
+
+  // A contact can manage; it has no SID, so the box grants nothing.
+  tab.RunPicker = Choose({contact});
+  QTest::mouseClick(ui.Btn_man_modify, Qt::LeftButton);
+  EXPECT_EQ(ui.Edit_man_co->text(), "France");
+  ui.CheckBox_man->click();
+  ASSERT_EQ(boxes_.shown.size(), 1u);
+  EXPECT_EQ(boxes_.shown[0].title, "Parsing error");
+  boxes_.shown.clear();
+  EXPECT_EQ(PendingValues(*window, "nTSecurityDescriptor"), std::nullopt);
+  ui.CheckBox_man->click();
+  ASSERT_EQ(boxes_.shown.size(), 1u);
+  EXPECT_EQ(boxes_.shown[0].title, "Error not found");
+  boxes_.shown.clear();
+  EXPECT_EQ(PendingValues(*window, "nTSecurityDescriptor"), std::nullopt);
+  ApplyWithoutBox(*window);
+  EXPECT_EQ(ReadBack(group, "managedBy"), Values{contact});
+
+  QTest::mouseClick(ui.Btn_man_clear, Qt::LeftButton);
+  EXPECT_TRUE(ui.Edit_man_managedBy->text().isEmpty());
+  EXPECT_FALSE(ui.CheckBox_man->isEnabled());
+  EXPECT_FALSE(ui.Btn_man_properties->isEnabled());
+  ApplyWithoutBox(*window);
+  EXPECT_EQ(ReadBack(group, "managedBy"), std::nullopt);
+}
+
+TEST_F(OrganizationTabsDcTest, UncheckingTheBoxOfAManagerWithTheRightRemovesOnlyItsEntry) {
+  const std::string manager = AddUser("holder");
+  const std::string group = "CN=squad," + ou_;
+  Add(group, {{"objectClass", {"group"}}, {"managedBy", {manager}}});
+  const RawSid sid = SidOf(manager);
+  TSecurityDescriptor descriptor = Descriptor(group);
+  ASSERT_TRUE(SecDescAddAce(
+      descriptor,
+      [] {
+        TGuid member;
+        ShortToUuid("bf9679c0-0de6-11d0-a285-00aa003049e2", member);
+        return member;
+      }(),
+      sid, TSecAceType::satObjectAccessAllowed, samWriteProp));
+  ASSERT_TRUE(WriteSecurityDescriptor(*admin_, group, descriptor, sdiDacl)) << admin_->ResultString();
+  const TSecurityDescriptor before = Descriptor(group);
+  ASSERT_EQ(MemberRights(before, sid), 1);
+
+  TVisProperties* window = Open(group);
+  ASSERT_NE(window, nullptr);
+  Ui::TManagedByTab& ui = TabOf<TManagedByTab>(*window).ui();
+  EXPECT_TRUE(ui.CheckBox_man->isChecked());
+  EXPECT_TRUE(window->Diff().IsEmpty());
+  QTest::mouseClick(ui.Btn_man_clear, Qt::LeftButton);
+  EXPECT_FALSE(ui.CheckBox_man->isChecked());
+  EXPECT_EQ(PendingMemberRights(*window, sid), 0);
+  ApplyWithoutBox(*window);
+  const TSecurityDescriptor after = Descriptor(group);
+  EXPECT_EQ(MemberRights(after, sid), 0);
+  EXPECT_EQ(after.dacl.size() + 1, before.dacl.size()) << "no other entry removed";
+  EXPECT_EQ(after.sacl, before.sacl);
+  EXPECT_EQ(ReadBack(group, "managedBy"), std::nullopt);
+}
+
+}  // namespace
+}  // namespace quarn::test
