@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/properties/tab_fields.h"
+#include "app/properties/tabs/pending_descriptor.h"
 #include "app/properties/uvisproperties.h"
 #include "directory/console/console_time.h"
 #include "directory/console/console_ui.h"
@@ -260,23 +261,13 @@ void TAccountTab::CommitMustChange(bool checked) {
 // change-password right; allowing entries give it back.
 bool TAccountTab::CommitCannotChange(bool checked) {
   TSecurityDescriptor descriptor;
-  if (!Decode(FirstValue(window_.Diff().Get(&window_.Attributes(), atNTSecurityDescriptor)), descriptor))
-    return false;
+  if (!PendingDescriptor(window_, descriptor)) return false;
   const TSecAceType seek = checked ? TSecAceType::satObjectAccessAllowed : TSecAceType::satObjectAccessDenied;
   const TSecAceType made = checked ? TSecAceType::satObjectAccessDenied : TSecAceType::satObjectAccessAllowed;
   for (const RawSid* sid : {&Self(), &Everyone()})
     if (TSecAce* ace = SecDescAddOrUpdateAce(descriptor, ChangePasswordRight(), *sid, seek, kControlAccess))
       ace->type = made;
-  OrderAcl(window_.Ldap(), window_.DistinguishedName(), window_.DefaultDN(), descriptor.dacl);
-  TLdapAttribute attribute(AttributeTypeName(atNTSecurityDescriptor));
-  try {
-    attribute.Add(descriptor.ToBinary());
-  } catch (const EOSSecurity&) {
-    ShowErrorBox(Msg(rsTitleParsing), Msg(rsAceParsing));
-    return false;
-  }
-  window_.Commit(atNTSecurityDescriptor, &attribute);
-  return true;
+  return CommitDescriptor(window_, descriptor);
 }
 
 // Unlocking writes lockoutTime "0". The loaded value is taken as "1" so the

@@ -5,6 +5,7 @@
 #include "app/dialogs/uOmniselect.h"
 #include "app/properties/tab_fields.h"
 #include "app/properties/tabs/membership_rows.h"
+#include "app/properties/tabs/pending_descriptor.h"
 #include "app/properties/uvisproperties.h"
 #include "app/properties/uvispropertieslist.h"
 #include "app/widgets/action_button.h"
@@ -94,7 +95,7 @@ void TManagedByTab::FillLoaded() {
   if (dn.empty() || !ReadManager(dn, manager_)) return;
   ShowManager();
   TSecurityDescriptor descriptor;
-  if (!CurrentDescriptor(descriptor)) return;
+  if (!PendingDescriptor(window_, descriptor)) return;
   ui_->CheckBox_man->setChecked(HoldsRight(descriptor, ManagerSid()));
 }
 
@@ -127,17 +128,10 @@ RawSid TManagedByTab::ManagerSid() const {
   return sid && sid->Count() > 0 ? sid->Values().front() : RawSid();
 }
 
-bool TManagedByTab::CurrentDescriptor(TSecurityDescriptor& descriptor) const {
-  const TLdapAttribute* current = window_.Diff().Get(&window_.Attributes(), atNTSecurityDescriptor);
-  if (Decode(current && current->Count() > 0 ? &current->Values().front() : nullptr, descriptor)) return true;
-  ShowErrorBox(Msg(rsTitleParsing), Msg(rsAceParsing));
-  return false;
-}
-
 // Granting a right the manager already holds adds no second entry.
 bool TManagedByTab::SetRight(bool grant, const RawSid& sid, bool reportMissing) {
   TSecurityDescriptor descriptor;
-  if (!CurrentDescriptor(descriptor)) return false;
+  if (!PendingDescriptor(window_, descriptor)) return false;
   if (grant && !HoldsRight(descriptor, sid) &&
       (sid.empty() || !SecDescAddAce(descriptor, MemberAttribute(), sid, TSecAceType::satObjectAccessAllowed,
                                      samWriteProp))) {
@@ -151,16 +145,7 @@ bool TManagedByTab::SetRight(bool grant, const RawSid& sid, bool reportMissing) 
       ShowErrorBox(Msg(rsTitleNotFound), FormatPercent(Msg(rsAceNotFound), {RawSidToText(sid)}));
     return false;
   }
-  OrderAcl(window_.Ldap(), window_.DistinguishedName(), window_.DefaultDN(), descriptor.dacl);
-  TLdapAttribute attribute(kSecurityDescriptor);
-  try {
-    attribute.Add(descriptor.ToBinary());
-  } catch (const EOSSecurity&) {
-    ShowErrorBox(Msg(rsTitleParsing), Msg(rsAceParsing));
-    return false;
-  }
-  window_.Commit(atNTSecurityDescriptor, &attribute);
-  return true;
+  return CommitDescriptor(window_, descriptor);
 }
 
 void TManagedByTab::Clear() {

@@ -55,9 +55,6 @@ class TManagedByTab : public QWidget {
   void ShowManager();
   void Clear();
   quarn::RawSid ManagerSid() const;
-  // The pending descriptor, else the loaded one; false after a "Parsing
-  // error" box when it does not decode.
-  bool CurrentDescriptor(quarn::TSecurityDescriptor& descriptor) const;
   // Grants or withdraws the manager's right in the current descriptor and
   // records it in canonical order; false (nothing recorded) when the
   // descriptor does not decode, the entry cannot be made or, when

@@ -16,6 +16,7 @@
 #include <QRandomGenerator>
 #include <QTest>
 #include <algorithm>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -140,6 +141,32 @@ class PropertyTabsDcTest : public ::testing::Test {
   static bool TabShown(TVisProperties& window, QWidget& sheet) {
     return window.ui().PageControl->isTabVisible(window.ui().PageControl->indexOf(&sheet));
   }
+
+  // The window's tab of that class (a test failure when it has none).
+  template <typename Tab>
+  static Tab& TabOf(TVisProperties& window) {
+    Tab* tab = window.findChild<Tab*>();
+    EXPECT_NE(tab, nullptr);
+    return *tab;
+  }
+
+  // A text typed into a field checked as it is typed: whether the field
+  // then shows it in red, and what is pending for its attribute.
+  struct TypedPath {
+    const char* typed;
+    bool red;
+    std::optional<Values> pending;
+  };
+  static void ExpectTypedPaths(TVisProperties& window, QLineEdit& edit, const std::string& attribute,
+                               std::initializer_list<TypedPath> cases) {
+    for (const TypedPath& c : cases) {
+      SCOPED_TRACE(c.typed);
+      Type(edit, c.typed);
+      EXPECT_EQ(Red(edit), c.red);
+      EXPECT_EQ(PendingValues(window, attribute), c.pending);
+    }
+  }
+  static bool Red(const QLineEdit& edit) { return edit.palette().color(QPalette::Text) == QColor(Qt::red); }
 
   TestDc dc_;
   std::unique_ptr<TQuarnLdapClient> admin_;

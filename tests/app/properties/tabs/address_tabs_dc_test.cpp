@@ -14,13 +14,6 @@ namespace {
 
 class AddressTabsDcTest : public PropertyTabsDcTest {
  protected:
-  template <typename Tab>
-  static Tab& TabOf(TVisProperties& window) {
-    Tab* tab = window.findChild<Tab*>();
-    EXPECT_NE(tab, nullptr);
-    return *tab;
-  }
-
   // Chooses a country as the user does: the list is opened and an entry taken.
   static void ChooseCountry(QComboBox& list, const QString& name) {
     list.showPopup();

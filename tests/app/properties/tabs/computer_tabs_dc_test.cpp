@@ -20,13 +20,6 @@ namespace {
 
 class ComputerTabsDcTest : public PropertyTabsDcTest {
  protected:
-  template <typename Tab>
-  static Tab& TabOf(TVisProperties& window) {
-    Tab* tab = window.findChild<Tab*>();
-    EXPECT_NE(tab, nullptr);
-    return *tab;
-  }
-
   std::string AddComputer(const std::string& cn, Attributes attributes = {}) {
     const std::string dn = "CN=" + cn + "," + ou_;
     const std::string account = cn.substr(0, 8) + std::to_string(getpid() % 100000) + "$";
@@ -34,8 +27,6 @@ class ComputerTabsDcTest : public PropertyTabsDcTest {
     Add(dn, attributes);
     return dn;
   }
-
-  static bool Red(const QLineEdit& edit) { return edit.palette().color(QPalette::Text) == QColor(Qt::red); }
 };
 
 TEST_F(ComputerTabsDcTest, EachClassOpensOnItsGeneralTabWithItsTabsAndNothingPending) {
@@ -191,22 +182,13 @@ TEST_F(ComputerTabsDcTest, AVolumesUncNameIsCheckedAsTypedAndOnlyAValidOneIsWrit
   window->resize(460, 620);
   SaveWindowShot(*window, "volume_general_tab");
 
-  const struct {
-    const char* typed;
-    bool red;
-    std::optional<Values> pending;
-  } cases[] = {
-      {R"(\\file-srv.quarn.test\team docs)", true, std::nullopt},
-      {R"(srv\share)", true, std::nullopt},
-      {"", true, std::nullopt},
-      {R"(\\file-srv.quarn.test\docs$)", false, Values{R"(\\file-srv.quarn.test\docs$)"}},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.typed);
-    Type(*ui.Edit_vlm_uNCName, c.typed);
-    EXPECT_EQ(Red(*ui.Edit_vlm_uNCName), c.red);
-    EXPECT_EQ(PendingValues(*window, "uNCName"), c.pending);
-  }
+  ExpectTypedPaths(*window, *ui.Edit_vlm_uNCName, "uNCName",
+                   {
+                       {R"(\\file-srv.quarn.test\team docs)", true, std::nullopt},
+                       {R"(srv\share)", true, std::nullopt},
+                       {"", true, std::nullopt},
+                       {R"(\\file-srv.quarn.test\docs$)", false, Values{R"(\\file-srv.quarn.test\docs$)"}},
+                   });
   Type(*ui.Edit_vlm_description, "all docs");
   ApplyWithoutBox(*window);
   EXPECT_EQ(ReadBack(dn, "uNCName"), Values{R"(\\file-srv.quarn.test\docs$)"});

@@ -19,13 +19,6 @@ namespace {
 
 using GeneralTabsDcTest = PropertyTabsDcTest;
 
-template <typename Tab>
-Tab& TabOf(TVisProperties& window) {
-  Tab* tab = window.findChild<Tab*>();
-  EXPECT_NE(tab, nullptr);
-  return *tab;
-}
-
 TEST_F(GeneralTabsDcTest, UserFieldsShowTheLoadedValuesAndTypedEditsReachTheDirectory) {
   const std::string dn = AddUser("jdoe", {{"givenName", {"John"}},
                                           {"sn", {"Doe"}},

@@ -34,13 +34,6 @@ class MembershipTabsDcTest : public PropertyTabsDcTest {
     ASSERT_TRUE(admin_->Modify(group, lmoAdd, atMember, member)) << admin_->ResultString();
   }
 
-  template <typename Tab>
-  static Tab& TabOf(TVisProperties& window) {
-    Tab* tab = window.findChild<Tab*>();
-    EXPECT_NE(tab, nullptr);
-    return *tab;
-  }
-
   static TKivNode* NodeOf(TKivGrid& grid, const std::string& dn) { return NodeOfDN(grid, dn); }
 
   static const TKivDoc& RowOf(TKivGrid& grid, const std::string& dn) {

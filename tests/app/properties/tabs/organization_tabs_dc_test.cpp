@@ -29,13 +29,6 @@ TGuid MemberAttribute() {
 
 class OrganizationTabsDcTest : public PropertyTabsDcTest {
  protected:
-  template <typename Tab>
-  static Tab& TabOf(TVisProperties& window) {
-    Tab* tab = window.findChild<Tab*>();
-    EXPECT_NE(tab, nullptr);
-    return *tab;
-  }
-
   static std::vector<std::string> Listed(TKivGrid& grid) {
     std::vector<std::string> names;
     for (TKivNode* node : grid.VisibleNodes())
@@ -222,6 +215,32 @@ TEST_F(OrganizationTabsDcTest, TheMembershipRightFollowsTheCheckBoxAndTheManager
   EXPECT_FALSE(ui.Btn_man_properties->isEnabled());
   ApplyWithoutBox(*window);
   EXPECT_EQ(ReadBack(group, "managedBy"), std::nullopt);
+}
+
+TEST_F(OrganizationTabsDcTest, AManagingObjectThatCannotBeReadChangesNothing) {
+  const std::string manager = AddUser("steady");
+  const std::string gone = AddUser("vanishing");
+  const std::string unit = "OU=desk," + ou_;
+  Add(unit, {{"objectClass", {"organizationalUnit"}}, {"managedBy", {manager}}});
+  TVisProperties* window = Open(unit);
+  ASSERT_NE(window, nullptr);
+  TManagedByTab& tab = TabOf<TManagedByTab>(*window);
+  ASSERT_EQ(tab.ui().Edit_man_managedBy->text().toStdString(), DNToCN(manager));
+  tab.ui().CheckBox_man->click();
+  const std::optional<Values> descriptor = PendingValues(*window, "nTSecurityDescriptor");
+  ASSERT_TRUE(descriptor);
+  tab.RunPicker = Choose({gone}, {unit}, [&] { ASSERT_TRUE(admin_->Delete(gone)); });
+  QTest::mouseClick(tab.ui().Btn_man_modify, Qt::LeftButton);
+  ASSERT_EQ(boxes_.shown.size(), 1u);
+  EXPECT_EQ(boxes_.shown[0].title, "LDAP Error");
+  boxes_.shown.clear();
+  EXPECT_EQ(list_->Count(), 1) << "the window stays open";
+  EXPECT_EQ(tab.ui().Edit_man_managedBy->text().toStdString(), DNToCN(manager));
+  EXPECT_TRUE(tab.ui().CheckBox_man->isChecked());
+  EXPECT_EQ(PendingValues(*window, "managedBy"), std::nullopt);
+  EXPECT_EQ(PendingValues(*window, "nTSecurityDescriptor"), descriptor);
+  ApplyWithoutBox(*window);
+  EXPECT_EQ(MemberRights(Descriptor(unit), SidOf(manager)), 1);
 }
 
 TEST_F(OrganizationTabsDcTest, UncheckingTheBoxOfAManagerWithTheRightRemovesOnlyItsEntry) {

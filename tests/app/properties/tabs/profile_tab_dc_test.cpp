@@ -25,8 +25,6 @@ class ProfileTabDcTest : public PropertyTabsDcTest {
     return window_->findChild<TProfileTab*>()->ui();
   }
 
-  static bool Red(const QLineEdit& edit) { return edit.palette().color(QPalette::Text) == QColor(Qt::red); }
-
   TVisProperties* window_ = nullptr;
 };
 
@@ -53,22 +51,13 @@ TEST_F(ProfileTabDcTest, AConnectedDriveOpensOnItsShareAndTypedPathsAreChecked) 
   EXPECT_TRUE(ui.Edit_pr0_homeDirectory->isEnabled());
   EXPECT_EQ(ui.Edit_pro_profilePath->text(), R"(\\srv\profiles\mapped)");
 
-  const struct {
-    const char* typed;
-    bool red;
-    std::optional<Values> pending;  // of homeDirectory
-  } cases[] = {
-      {R"(\\srv x\share)", true, std::nullopt},
-      {R"(srv\share)", true, std::nullopt},
-      {"", true, std::nullopt},
-      {R"(\\srv-2\share)", false, Values{R"(\\srv-2\share)"}},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.typed);
-    Type(*ui.Edit_pr0_homeDirectory, c.typed);
-    EXPECT_EQ(Red(*ui.Edit_pr0_homeDirectory), c.red);
-    EXPECT_EQ(PendingValues(*window_, "homeDirectory"), c.pending);
-  }
+  ExpectTypedPaths(*window_, *ui.Edit_pr0_homeDirectory, "homeDirectory",
+                   {
+                       {R"(\\srv x\share)", true, std::nullopt},
+                       {R"(srv\share)", true, std::nullopt},
+                       {"", true, std::nullopt},
+                       {R"(\\srv-2\share)", false, Values{R"(\\srv-2\share)"}},
+                   });
   ui.ComboBox_pro_ConnectTo->setCurrentText("K:");
   Type(*ui.Edit_pro_scriptPath, "logon.cmd");
   ApplyWithoutBox(*window_);
