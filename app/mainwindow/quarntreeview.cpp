@@ -5,6 +5,7 @@
 #include "app/stores/docmembers.h"
 #include "components/kivstrings.h"
 #include "directory/console/console_helpers.h"
+#include "directory/ldap/dn.h"
 #include "directory/ldap/ldap_client.h"
 #include "directory/ldap/ldap_paging_scope.h"
 
@@ -235,13 +236,45 @@ bool TQuarnTreeView::Select(std::string_view dn) {
   return true;
 }
 
+namespace {
+
+// Two RDNs name the same object: the same type and value, letter case
+// aside, however the value is escaped.
+bool SameRdn(const std::pair<std::string, std::string>& a, const std::pair<std::string, std::string>& b) {
+  return StrLowerAscii(a.first) == StrLowerAscii(b.first) &&
+         StrLowerAscii(quarn::LdapUnescape(a.second)) == StrLowerAscii(quarn::LdapUnescape(b.second));
+}
+
+TLdapTreeNode* ChildWithRdn(TLdapTreeNode* node, const std::pair<std::string, std::string>& rdn) {
+  for (int i = 0; i < node->childCount(); ++i) {
+    quarn::TNameValueDNs pairs;
+    TLdapTreeNode* child = node->ChildNode(i);
+    if (quarn::ParseDN(child->DistinguishedName(), pairs, true) && !pairs.empty() &&
+        SameRdn(pairs.front(), rdn))
+      return child;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+// The path is walked RDN by RDN through organisational units, so that
+// names holding "," "+" "/" "." or "\" are found however they are escaped.
 TLdapTreeNode* TQuarnTreeView::Search(quarn::TLdapClient& client, std::string_view dn) {
   if (!root_) return nullptr;
-  const TStringArray components = StrSplit(quarn::DNToCN(dn), "/", false, 0);
+  quarn::TNameValueDNs target;
+  quarn::TNameValueDNs base;
+  if (!quarn::ParseDN(dn, target, true) || !quarn::ParseDN(root_->DistinguishedName(), base, true) ||
+      target.size() < base.size())
+    return nullptr;
+  const std::size_t below = target.size() - base.size();
+  for (std::size_t i = 0; i < base.size(); ++i)
+    if (!SameRdn(target[below + i], base[i])) return nullptr;
   TLdapTreeNode* node = root_;
-  for (std::size_t k = 1; k < components.size() && node; ++k) {
+  for (std::size_t level = below; level-- > 0 && node;) {
+    if (StrLowerAscii(target[level].first) != "ou") return nullptr;
     RefreshNodeLdap(client, node);
-    node = Find("OU=" + components[k] + "," + node->DistinguishedName());
+    node = ChildWithRdn(node, target[level]);
   }
   return node;
 }
