@@ -8,6 +8,7 @@
 #include <QShowEvent>
 #include <QStatusBar>
 
+#include "app/newobject/uvisnewobject.h"
 #include "app/properties/uvispropertieslist.h"
 #include "app/settings/uDMMain.h"
 #include "app/settings/uvisconnectconfigs.h"
@@ -41,6 +42,7 @@ TVisMain::TVisMain(QWidget* parent)
   ui_->setupUi(this);
   propertiesList_ = std::make_unique<TVisPropertiesList>(
       this, ui_->MenuItem_ViewWindows, [this] { return ldap_.get(); }, ImageList1Icon);
+  propertiesList_->OnApplied = [this](const std::string& dn) { Guard([this, dn] { UpdateGridRow(dn); }); };
   previousUi_ = quarn::SetConsoleUi(&consoleUi_);
   statusPanel_ = new QLabel(this);
   statusPanel_->setObjectName("StatusBar1Panel");
@@ -52,14 +54,24 @@ TVisMain::TVisMain(QWidget* parent)
   timerAutoConnect_.setObjectName("Timer_AutoConnect");
   timerAutoConnect_.setSingleShot(true);
   timerAutoConnect_.setInterval(kAutoConnectDelayMs);
-  connect(&timerAutoConnect_, &QTimer::timeout, this, [this] { ui_->Action_LdapConnect->trigger(); });
+  connect(&timerAutoConnect_, &QTimer::timeout, ui_->Action_LdapConnect, &QAction::trigger);
   timerSearchInGrid_.setObjectName("Timer_SearchInGrid");
   timerSearchInGrid_.setSingleShot(true);
   timerSearchInGrid_.setInterval(kSearchInGridDelayMs);
   SetUpGrid();
   SetUpActions();
-  ui_->Tree_User->OnDeletion = [this](TLdapTreeNode* node) { history_.Forget(node); };
-  connect(ui_->Tree_User, &TQuarnTreeView::NodeChanged, this, &TVisMain::Tree_UserChange);
+  SetUpMenus();
+  ui_->Tree_User->OnDeletion = [this](TLdapTreeNode* node) {
+    history_.Forget(node);
+    if (node == hotTreeNode_) hotTreeNode_ = nullptr;
+  };
+  connect(ui_->Tree_User, &TQuarnTreeView::NodeChanged, this,
+          [this](TLdapTreeNode* node) { Guard([this, node] { Tree_UserChange(node); }); });
+  ui_->Tree_User->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(ui_->Tree_User, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& position) { Guard([this, position] { Tree_UserContextPopup(position); }); });
+  ui_->Tree_User->viewport()->setAcceptDrops(true);
+  ui_->Tree_User->viewport()->installEventFilter(this);
   ui_->MenuItem_DEBUG->menuAction()->setVisible(false);
   CentreInWorkArea();
   UpdateActions();
@@ -74,6 +86,7 @@ TVisMain::~TVisMain() {
   propertiesList_->CloseAll();
   storage_->SetLdap(nullptr);
   ldap_.reset();
+  lostClients_.clear();
   quarn::SetConsoleUi(previousUi_);
   if (VisMain == this) VisMain = nullptr;
 }
@@ -104,20 +117,93 @@ void TVisMain::SetUpActions() {
   connect(ui_->MenuItem_ViewThemeLight, &QAction::triggered, this, [this] { SetTheme(ThemeLight); });
   connect(ui_->MenuItem_ViewThemeDark, &QAction::triggered, this, [this] { SetTheme(ThemeDark); });
   connect(ui_->MenuItem_ViewThemeSystem, &QAction::triggered, this, [this] { SetTheme(ThemeSystem); });
-  connect(ui_->Action_LdapConnect, &QAction::triggered, this, &TVisMain::Action_LdapConnectExecute);
-  connect(ui_->Action_LdapDisconnect, &QAction::triggered, this, &TVisMain::Action_LdapDisconnectExecute);
-  connect(ui_->Action_LdapOptions, &QAction::triggered, this, &TVisMain::Action_LdapOptionsExecute);
   connect(ui_->Action_Quit, &QAction::triggered, this, &QWidget::close);
-  connect(ui_->Action_Refresh, &QAction::triggered, this, &TVisMain::Action_RefreshExecute);
-  connect(ui_->Action_Previous, &QAction::triggered, this, &TVisMain::Action_PreviousExecute);
-  connect(ui_->Action_Next, &QAction::triggered, this, &TVisMain::Action_NextExecute);
-  connect(ui_->Action_Parent, &QAction::triggered, this, &TVisMain::Action_ParentExecute);
-  connect(ui_->Action_Properties, &QAction::triggered, this, &TVisMain::Action_PropertiesExecute);
-  connect(ui_->Action_Search, &QAction::triggered, this, &TVisMain::Action_SearchExecute);
-  connect(ui_->Action_SearchRoot, &QAction::triggered, this, &TVisMain::Action_SearchRootExecute);
-  // Enter opens Properties from the tree and the grid, not from an editor.
-  ui_->Action_Properties->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-  ui_->Splitter->addAction(ui_->Action_Properties);
+  const std::pair<QAction*, void (TVisMain::*)()> handlers[] = {
+      {ui_->Action_LdapConnect, &TVisMain::Action_LdapConnectExecute},
+      {ui_->Action_LdapDisconnect, &TVisMain::Action_LdapDisconnectExecute},
+      {ui_->Action_LdapOptions, &TVisMain::Action_LdapOptionsExecute},
+      {ui_->Action_Refresh, &TVisMain::Action_RefreshExecute},
+      {ui_->Action_Previous, &TVisMain::Action_PreviousExecute},
+      {ui_->Action_Next, &TVisMain::Action_NextExecute},
+      {ui_->Action_Parent, &TVisMain::Action_ParentExecute},
+      {ui_->Action_Properties, &TVisMain::Action_PropertiesExecute},
+      {ui_->Action_Search, &TVisMain::Action_SearchExecute},
+      {ui_->Action_SearchRoot, &TVisMain::Action_SearchRootExecute},
+      {ui_->Action_Delete, &TVisMain::Action_DeleteExecute},
+      {ui_->Action_TaskMove, &TVisMain::Action_TaskMoveExecute},
+      {ui_->Action_TaskAddToAGroup, &TVisMain::Action_TaskAddToAGroupExecute},
+      {ui_->Action_TaskDisableAccount, &TVisMain::Action_TaskDisableAccountExecute},
+      {ui_->Action_TaskResetPassword, &TVisMain::Action_TaskResetPasswordExecute},
+      {ui_->Action_ChangePartition, &TVisMain::Action_ChangePartitionExecute},
+      {ui_->Action_SitesAndServices, &TVisMain::Action_SitesAndServicesExecute},
+      {ui_->Action_ShowGPO, &TVisMain::Action_ShowGPOExecute},
+      {ui_->Action_SwitchToolbarCaption, &TVisMain::Action_SwitchToolbarCaptionExecute}};
+  for (const auto& [action, handler] : handlers) OnTriggered(action, handler);
+  const std::pair<QAction*, TNewObjectKind> creations[] = {
+      {ui_->Action_NewUser, TNewObjectKind::nokUser},
+      {ui_->Action_NewGroup, TNewObjectKind::nokGroup},
+      {ui_->Action_NewOU, TNewObjectKind::nokOU},
+      {ui_->Action_NewComputer, TNewObjectKind::nokComputer},
+      {ui_->Action_NewContact, TNewObjectKind::nokContact},
+      {ui_->Action_NewSharedFolder, TNewObjectKind::nokSharedFolder}};
+  for (const auto& [action, kind] : creations)
+    connect(action, &QAction::triggered, this,
+            [this, action = action, kind = kind] { Guard([&] { NewObject(action, kind); }); });
+  // Items with no behaviour of their own only write the trace.
+  for (QAction* action :
+       {ui_->Action_Options, ui_->Action_Filter, ui_->Action_NewInetOrgPerson, ui_->Action_NewDefault,
+        ui_->Action_NewAll, ui_->Action_TreeNewAll, ui_->Action_TaskDelegateControl, ui_->Action_TaskCopy,
+        ui_->Action_TaskNameMappings, ui_->Action_TaskOpenHomePage, ui_->Action_TaskSendMail,
+        ui_->Action_TaskManage, ui_->Action_Copy, ui_->Action_Cut, ui_->Action_Paste})
+    connect(action, &QAction::triggered, this,
+            [this, action] { const quarn::TLogScope trace = ActionTrace(action); });
+  // Enter and Del act on the tree and the grid, not in an editor; the copy
+  // keys are the tree's, the grid copies its own rows.
+  for (QAction* action : {ui_->Action_Properties, ui_->Action_Delete}) {
+    action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    ui_->Splitter->addAction(action);
+  }
+  for (QAction* action : {ui_->Action_Copy, ui_->Action_Cut, ui_->Action_Paste}) {
+    action->setShortcutContext(Qt::WidgetShortcut);
+    ui_->Tree_User->addAction(action);
+  }
+}
+
+void TVisMain::OnTriggered(QAction* action, void (TVisMain::*handler)()) {
+  connect(action, &QAction::triggered, this,
+          [this, handler] { Guard([this, handler] { (this->*handler)(); }); });
+}
+
+void TVisMain::Guard(const std::function<void()>& work) {
+  try {
+    work();
+  } catch (const std::exception& error) {
+    TraceLine(quarn::TLogLevel::sllError, error.what());
+    quarn::LogLine(quarn::ConsoleLog(), quarn::TLogLevel::sllWarning, error.what());
+    quarn::ShowErrorBox(quarn::Msg(quarn::rsTitleLdap), error.what());
+    if (ldap_ && !ldap_->Connected()) LoseConnection();
+  }
+  UpdateActions();
+}
+
+// The client goes at once; the tree and the grid once the handler that met
+// the loss (a selection of the tree, perhaps) has returned.
+void TVisMain::LoseConnection() {
+  connectionLost_ = true;
+  storage_->SetLdap(nullptr);
+  lostClients_.push_back(std::move(ldap_));
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        if (ldap_) return;  // connected again meanwhile
+        ui_->Tree_User->Clear();
+        ui_->KivGrid_ObjectsView->Clear();
+        ui_->KivGrid_ObjectsView->UpdateSelectedAndTotalLabel();
+        history_.Clear();
+        statusPanel_->clear();
+        UpdateActions();
+      },
+      Qt::QueuedConnection);
 }
 
 QMenu* TVisMain::MenuItem_ViewWindows() const {
@@ -153,9 +239,19 @@ void TVisMain::UpdateActions() {
   ui_->Action_Refresh->setEnabled(connected);
   ui_->Action_Search->setEnabled(connected);
   ui_->Action_SearchRoot->setEnabled(connected);
+  for (QAction* action :
+       {ui_->Action_NewUser, ui_->Action_NewGroup, ui_->Action_NewOU, ui_->Action_NewComputer,
+        ui_->Action_NewContact, ui_->Action_NewSharedFolder, ui_->Action_Filter})
+    action->setEnabled(connected);
   const bool objectChosen =
       ui_->Tree_User->Selected() || !ui_->KivGrid_ObjectsView->SelectedObjects().empty();
   ui_->Action_Properties->setEnabled(connected && objectChosen);
+  ui_->Action_Delete->setEnabled(connected && objectChosen);
+  const bool rowWithDN = connected && !FocusedRowDN().empty();
+  for (QAction* action : {ui_->Action_TaskAddToAGroup, ui_->Action_TaskDisableAccount,
+                          ui_->Action_TaskResetPassword, ui_->Action_TaskMove})
+    action->setEnabled(rowWithDN);
+  if (menuNew_) Action_NewAllUpdate();
 }
 
 void TVisMain::UpdateViewThemeButtons() {
@@ -187,6 +283,7 @@ void TVisMain::showEvent(QShowEvent* event) {
 void TVisMain::Action_LdapConnectExecute() {
   const quarn::TLogScope trace = ActionTrace(ui_->Action_LdapConnect);
   if (ldap_) Disconnect();
+  connectionLost_ = false;
   if (!DMMain || DMMain->ConfigName().empty()) {
     ConnectionOptions();
     return;
@@ -250,6 +347,8 @@ void TVisMain::Action_LdapDisconnectExecute() {
 
 void TVisMain::Disconnect() {
   propertiesList_->CloseAll();
+  lostClients_.clear();
+  connectionLost_ = false;
   ui_->Tree_User->Clear();
   ui_->KivGrid_ObjectsView->Clear();
   ui_->KivGrid_ObjectsView->UpdateSelectedAndTotalLabel();

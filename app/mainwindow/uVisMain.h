@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPoint>
 #include <QTimer>
+#include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -14,11 +17,17 @@
 #include "directory/console/console_log.h"
 #include "directory/documents/quarn_ldap_client.h"
 
+class QAction;
 class QLabel;
 class QMenu;
+class QMimeData;
+class QModelIndex;
+class QMouseEvent;
 class TKivGrid;
 class TLdapTreeNode;
 class TVisPropertiesList;
+struct TKivNode;
+enum class TNewObjectKind;
 
 namespace Ui {
 class TVisMain;
@@ -86,6 +95,42 @@ class TVisMain : public QMainWindow {
   // Checks the View menu's item of the stored theme.
   void UpdateViewThemeButtons();
 
+  // Runs the work of an event handler: an exception never reaches the event
+  // loop; its reason is shown in an "LDAP Error" box and, when the
+  // connection is gone, the window turns to its disconnected state while
+  // the property windows stay open with their pending edits.
+  void Guard(const std::function<void()>& work);
+
+  // Object tasks and menus.
+  QMenu* PopupMenu_ListUser() const { return popupListUser_; }
+  QMenu* PopupMenu_TreeUser() const { return popupTreeUser_; }
+  QMenu* PopupMenu_BtnConnect() const { return popupBtnConnect_; }
+  // Shows the task items of the focused row's class, with the
+  // Enable/Disable caption read from the directory.
+  void PopupMenu_ListUserPopup();
+  // Shows the "New" items of the focused row's class.
+  void Action_NewAllUpdate();
+  void KivGrid_ObjectsViewContextPopup(const QPoint& position);
+  void Tree_UserContextPopup(const QPoint& position);
+  void Action_DeleteExecute();
+  void Action_TaskMoveExecute();
+  void Action_TaskAddToAGroupExecute();
+  void Action_TaskDisableAccountExecute();
+  void Action_TaskResetPasswordExecute();
+  // Renames the row's object after its name was edited in place.
+  void KivGrid_ObjectsViewEdited(TKivNode* node);
+  void NewObject(QAction* action, TNewObjectKind kind);
+  void Action_ChangePartitionExecute();
+  void Action_SitesAndServicesExecute();
+  void Action_ShowGPOExecute();
+  void Action_SwitchToolbarCaptionExecute();
+  // Drag and drop: the data of a drag of the grid's rows, and the move of
+  // the selected rows under a container.
+  QMimeData* GridDragData() const;
+  void DropOn(const std::string& targetDN);
+  // True while the connection was lost under the window.
+  bool ConnectionLost() const { return connectionLost_; }
+
  protected:
   void showEvent(QShowEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -105,14 +150,42 @@ class TVisMain : public QMainWindow {
   void GridText(const quarn::TDocVariantData& row, int column, QString& text) const;
   QIcon GridImage(const quarn::TDocVariantData& row) const;
   bool FillGrid(const std::string& baseDN);
+  void UpdateGridRow(const std::string& dn);
   void ReselectRows(const std::vector<std::string>& selected, const std::string& focused);
   void TypeAhead(const QString& character);
   bool SearchGrid(const QString& text);
   void GridDoubleClick();
-  void GridMousePress(const QPoint& position);
+  void GridMousePress(const QMouseEvent& event);
   bool ChooseProperties(std::string& name, std::string& dn) const;
   // Shows the search dialog modally with that path.
   void OpenSearch(const std::string& path);
+  // An action's handler, run through Guard.
+  void OnTriggered(QAction* action, void (TVisMain::*handler)());
+  // The connection died under the window: the disconnected state, the
+  // client kept for the property windows still open.
+  void LoseConnection();
+  // Menus and tool bar.
+  void SetUpMenus();
+  void SetUpNewMenu(QMenu& list);
+  void SetUpGridFindItems(QMenu& list);
+  std::string PopupObjectClass();
+  std::vector<std::vector<QWidget*>> ToolBarGroups() const;
+  void SetToolBarCaptions(bool captions);
+  // Rows and tasks.
+  std::string FocusedRowDN() const;
+  std::vector<std::string> SelectedRowMembers(const char* name) const;
+  std::vector<std::string> RowsToMove() const;
+  std::string NextUnselectedRowDN() const;
+  void FocusRow(const std::string& dn);
+  void GridNameEdited(const QModelIndex& first);
+  // Drag and drop.
+  bool FromOwnGrid(const QMimeData* data) const;
+  void GridMouseMove(const QMouseEvent& event);
+  TKivNode* GridDropTarget(const QPoint& position);
+  TLdapTreeNode* TreeDropTarget(const QPoint& position);
+  bool DragEvent(QObject* watched, QEvent* event);
+  void HighlightTreeNode(TLdapTreeNode* node);
+  void EndDrag();
 
   std::unique_ptr<Ui::TVisMain> ui_;
   QLabel* statusPanel_ = nullptr;
@@ -127,6 +200,20 @@ class TVisMain : public QMainWindow {
   std::unique_ptr<TVisPropertiesList> propertiesList_;
   std::unique_ptr<TQuarnStorage> storage_;
   std::unique_ptr<quarn::TQuarnLdapClient> ldap_;
+  // Clients whose connection was lost, kept while property windows use them.
+  std::vector<std::unique_ptr<quarn::TQuarnLdapClient>> lostClients_;
+  bool connectionLost_ = false;
+
+  QMenu* popupListUser_ = nullptr;
+  QMenu* popupTreeUser_ = nullptr;
+  QMenu* popupBtnConnect_ = nullptr;
+  QMenu* menuNew_ = nullptr;
+  std::array<QAction*, 11> taskItems_{};
+  std::array<QAction*, 33> newItems_{};
+  QString gridFindText_;
+  QPoint dragStart_;
+  TLdapTreeNode* hotTreeNode_ = nullptr;
+  bool renaming_ = false;
 
   QTimer timerAutoConnect_;
   QTimer timerSearchInGrid_;

@@ -36,15 +36,26 @@ void TVisMain::SetUpGrid() {
   TKivGrid& grid = *ui_->KivGrid_ObjectsView;
   TKivGridColumn* name = grid.AddColumn("name", "Name", 232);
   name->Required = true;
-  // In-place renaming needs the rename task; until then the name is shown only.
-  name->ReadOnly = true;
   grid.AddColumn("objectClass", "Type", 135)->ReadOnly = true;
   grid.AddColumn("description", "Description", 349)->ReadOnly = true;
   grid.ZebraPaint = true;
   grid.FilterOptions().CaseInsensitive = true;
+  // The name is edited in place (a click on a selected row, or F2) and
+  // renames the object.
+  TKivStringTreeOptions options = grid.TreeOptions();
+  options.MiscOptions |= TKivMiscOption::toEditable;
+  options.SelectionOptions |= TKivSelectionOption::toMultiSelect;
+  grid.SetTreeOptions(options);
   grid.setSelectionMode(QAbstractItemView::ExtendedSelection);
   grid.setSelectionBehavior(QAbstractItemView::SelectRows);
+  grid.setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
+  connect(grid.model(), &QAbstractItemModel::dataChanged, this,
+          [this](const QModelIndex& first, const QModelIndex&) { GridNameEdited(first); });
   grid.setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(&grid, &QWidget::customContextMenuRequested, this, [this](const QPoint& position) {
+    Guard([this, position] { KivGrid_ObjectsViewContextPopup(position); });
+  });
+  grid.viewport()->setAcceptDrops(true);
   grid.SetSelectedAndTotalLabel(ui_->Label1);
   grid.OnGetText = [this](TKivGrid&, TKivNode*, const TDocVariantData& row, int column, TVSTTextType,
                           QString& text) { GridText(row, column, text); };
@@ -59,8 +70,19 @@ void TVisMain::SetUpGrid() {
   grid.setItemDelegateForColumn(0, images);
   grid.installEventFilter(this);
   grid.viewport()->installEventFilter(this);
-  connect(&grid, &QAbstractItemView::doubleClicked, this, [this] { GridDoubleClick(); });
+  connect(&grid, &QAbstractItemView::doubleClicked, this, [this] { Guard([this] { GridDoubleClick(); }); });
   connect(grid.selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { UpdateActions(); });
+  connect(grid.selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { UpdateActions(); });
+}
+
+// The in-place editor of a row closed: the grid sets the row's text and
+// tells the views; a reload resets the model instead.
+void TVisMain::GridNameEdited(const QModelIndex& first) {
+  if (renaming_ || !first.isValid()) return;
+  renaming_ = true;
+  TKivNode* node = ui_->KivGrid_ObjectsView->NodeOf(first);
+  Guard([this, node] { KivGrid_ObjectsViewEdited(node); });
+  renaming_ = false;
 }
 
 // Array members show their last element (the most specific class).
@@ -164,6 +186,24 @@ bool TVisMain::FillGrid(const std::string& baseDN) {
   return true;
 }
 
+// The row of an object shows what the directory holds now.
+void TVisMain::UpdateGridRow(const std::string& dn) {
+  TKivGrid& grid = *ui_->KivGrid_ObjectsView;
+  const std::vector<TKivNode*> nodes = grid.GetNodesBy("distinguishedName", dn);
+  if (nodes.empty() || !ldap_) return;
+  const quarn::TLdapResult* entry = ldap_->SearchObject(dn, "", gridAttributes_);
+  TDocVariantData* row = grid.GetNodeAsPDocVariantData(nodes.front(), false);
+  if (!entry || !row || !row->is_object()) return;
+  for (const std::string& name : gridAttributes_) {
+    const quarn::TLdapAttribute* attribute = entry->Find(name);
+    if (attribute)
+      (*row)[attribute->AttributeName()] = attribute->GetVariant();
+    else
+      row->erase(name);
+  }
+  grid.viewport()->update();
+}
+
 void TVisMain::ReselectRows(const std::vector<std::string>& selected, const std::string& focused) {
   TKivGrid& grid = *ui_->KivGrid_ObjectsView;
   grid.clearSelection();
@@ -193,7 +233,10 @@ bool TVisMain::eventFilter(QObject* watched, QEvent* event) {
     }
   }
   if (grid && watched == grid->viewport() && event->type() == QEvent::MouseButtonPress)
-    GridMousePress(static_cast<QMouseEvent*>(event)->position().toPoint());
+    GridMousePress(*static_cast<QMouseEvent*>(event));
+  if (grid && watched == grid->viewport() && event->type() == QEvent::MouseMove)
+    GridMouseMove(*static_cast<QMouseEvent*>(event));
+  if (ui_ && DragEvent(watched, event)) return true;
   return QMainWindow::eventFilter(watched, event);
 }
 
@@ -227,9 +270,16 @@ bool TVisMain::SearchGrid(const QString& text) {
   return false;
 }
 
-void TVisMain::GridMousePress(const QPoint& position) {
+// Over a selected row the left button may start a drag; over no row the
+// selection goes.
+void TVisMain::GridMousePress(const QMouseEvent& event) {
   TKivGrid& grid = *ui_->KivGrid_ObjectsView;
-  if (grid.indexAt(position).isValid()) return;
+  const QPoint position = event.position().toPoint();
+  dragStart_ = QPoint();
+  if (grid.indexAt(position).isValid()) {
+    if (event.button() == Qt::LeftButton) dragStart_ = position;
+    return;
+  }
   grid.clearSelection();
   grid.selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
 }

@@ -303,7 +303,9 @@ bool TVisProperties::Apply() {
   const bool written = ApplyList(diff_.Added, lmoAdd) && ApplyList(diff_.Deleted, lmoDelete) &&
                        ApplyList(diff_.Replaced, lmoReplace);
   UpdateActions();
-  return written && Reload();
+  if (!written || !Reload()) return false;
+  if (list_ && list_->OnApplied) list_->OnApplied(distinguishedName_);
+  return true;
 }
 
 bool TVisProperties::ApplyList(TLdapAttributeList& list, TLdapModifyOp operation) {

@@ -5,6 +5,7 @@
 
 #include <QIcon>
 #include <functional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -30,6 +31,9 @@ class TVisPropertiesList {
   ~TVisPropertiesList();
   TVisPropertiesList(const TVisPropertiesList&) = delete;
   TVisPropertiesList& operator=(const TVisPropertiesList&) = delete;
+
+  // Told the DN of an object whose window applied its changes.
+  std::function<void(const std::string& dn)> OnApplied;
 
   // Brings the window of `dn` to the front, or opens a new one. False only
   // when there is no connected client.

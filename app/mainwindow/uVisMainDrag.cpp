@@ -1,0 +1,146 @@
+// TVisMain: moving objects by dragging grid rows onto a tree node or onto
+// an organisational unit's row.
+#include <QApplication>
+#include <QDrag>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <string_view>
+
+#include "app/mainwindow/uVisMain.h"
+#include "app/tasks/objecttasks.h"
+#include "components/kiv.ui.grid.h"
+#include "components/kiv.ui.grid.node.h"
+#include "ui_uVisMain.h"
+
+using quarn::TDocVariantData;
+
+namespace {
+
+// The rows a drag carries stay in the grid: the data only names the window
+// that started it, so that nothing from elsewhere is taken for them.
+constexpr const char* kDragFormat = "application/x-quarnconsole-grid-rows";
+
+bool HasClass(const TDocVariantData* row, std::string_view objectClass) {
+  if (!row || !row->is_object()) return false;
+  const auto classes = row->find("objectClass");
+  if (classes == row->end() || !classes->is_array()) return false;
+  for (const TDocVariantData& value : *classes)
+    if (value.is_string() && value.get<std::string>() == objectClass) return true;
+  return false;
+}
+
+std::string DnOf(const TDocVariantData* row) {
+  if (!row || !row->is_object()) return {};
+  const auto found = row->find("distinguishedName");
+  return found != row->end() && found->is_string() ? found->get<std::string>() : std::string();
+}
+
+}  // namespace
+
+QMimeData* TVisMain::GridDragData() const {
+  auto* data = new QMimeData;
+  data->setData(kDragFormat, QByteArray::number(reinterpret_cast<quintptr>(this)));
+  return data;
+}
+
+bool TVisMain::FromOwnGrid(const QMimeData* data) const {
+  return data && data->hasFormat(kDragFormat) &&
+         data->data(kDragFormat) == QByteArray::number(reinterpret_cast<quintptr>(this));
+}
+
+void TVisMain::GridMouseMove(const QMouseEvent& event) {
+  if (!(event.buttons() & Qt::LeftButton) || dragStart_.isNull()) return;
+  if ((event.position().toPoint() - dragStart_).manhattanLength() < QApplication::startDragDistance()) return;
+  dragStart_ = QPoint();
+  auto* drag = new QDrag(ui_->KivGrid_ObjectsView);
+  drag->setMimeData(GridDragData());
+  drag->exec(Qt::MoveAction);
+  EndDrag();
+}
+
+// A row accepts the rows when it is an organisational unit other than the
+// focused row.
+TKivNode* TVisMain::GridDropTarget(const QPoint& position) {
+  TKivGrid& grid = *ui_->KivGrid_ObjectsView;
+  TKivNode* node = grid.NodeOf(grid.indexAt(position));
+  if (!node || node == grid.FocusedNode()) return nullptr;
+  return HasClass(grid.GetNodeAsPDocVariantData(node, false), "organizationalUnit") ? node : nullptr;
+}
+
+TLdapTreeNode* TVisMain::TreeDropTarget(const QPoint& position) {
+  return static_cast<TLdapTreeNode*>(ui_->Tree_User->itemAt(position));
+}
+
+bool TVisMain::DragEvent(QObject* watched, QEvent* event) {
+  TKivGrid& grid = *ui_->KivGrid_ObjectsView;
+  TQuarnTreeView& tree = *ui_->Tree_User;
+  const bool onGrid = watched == grid.viewport();
+  if (!onGrid && watched != tree.viewport()) return false;
+  switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+      auto* move = static_cast<QDragMoveEvent*>(event);
+      const QPoint position = move->position().toPoint();
+      bool accepted = FromOwnGrid(move->mimeData());
+      if (accepted && onGrid) accepted = GridDropTarget(position) != nullptr;
+      if (accepted && !onGrid) {
+        TLdapTreeNode* node = TreeDropTarget(position);
+        accepted = node != nullptr;
+        if (node) node->setExpanded(true);
+        HighlightTreeNode(node);
+      }
+      if (accepted)
+        move->acceptProposedAction();
+      else
+        move->ignore();
+      return true;
+    }
+    case QEvent::DragLeave:
+      HighlightTreeNode(nullptr);
+      return true;
+    case QEvent::Drop: {
+      auto* drop = static_cast<QDropEvent*>(event);
+      const QPoint position = drop->position().toPoint();
+      std::string target;
+      if (FromOwnGrid(drop->mimeData())) {
+        if (onGrid)
+          target = DnOf(grid.GetNodeAsPDocVariantData(GridDropTarget(position), false));
+        else if (TLdapTreeNode* node = TreeDropTarget(position))
+          target = node->DistinguishedName();
+      }
+      EndDrag();
+      if (target.empty()) {
+        drop->ignore();
+        return true;
+      }
+      drop->acceptProposedAction();
+      Guard([this, target] { DropOn(target); });
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+void TVisMain::HighlightTreeNode(TLdapTreeNode* node) {
+  if (hotTreeNode_ == node) return;
+  if (hotTreeNode_) hotTreeNode_->setBackground(0, QBrush());
+  hotTreeNode_ = node;
+  if (node) node->setBackground(0, ui_->Tree_User->palette().brush(QPalette::Highlight).color().lighter(160));
+}
+
+void TVisMain::EndDrag() {
+  HighlightTreeNode(nullptr);
+}
+
+void TVisMain::DropOn(const std::string& targetDN) {
+  if (!ldap_) return;
+  std::vector<std::string> oldDNs = RowsToMove();
+  std::vector<std::string> newDNs;
+  for (const std::string& dn : oldDNs) newDNs.push_back(MovedDN(dn, targetDN));
+  if (oldDNs.empty()) return;
+  ldap_->MoveLdapEntries(oldDNs, newDNs);
+  Action_RefreshExecute();
+}

@@ -1,0 +1,213 @@
+// TVisMain: the object tasks: delete, move, rename in the grid, add to
+// groups, enable or disable an account, reset a password, new objects.
+#include <QItemSelectionModel>
+#include <QLabel>
+
+#include "app/dialogs/uOmniselect.h"
+#include "app/dialogs/uVisChangeDN.h"
+#include "app/mainwindow/uVisMain.h"
+#include "app/newobject/uvisnewobject.h"
+#include "app/tasks/objecttasks.h"
+#include "app/tasks/passwordreset.h"
+#include "app/tasks/uVisTaskResetPassword.h"
+#include "app/widgets/gridselection.h"
+#include "components/kiv.ui.grid.h"
+#include "components/kiv.ui.grid.node.h"
+#include "directory/base/percent_format.h"
+#include "directory/console/console_ui.h"
+#include "directory/console/messages.h"
+#include "ui_uVisMain.h"
+#include "ui_uVisTaskResetPassword.h"
+
+using quarn::Msg;
+using quarn::TDocVariantData;
+
+namespace {
+
+std::string Member(const TDocVariantData* row, const char* name) {
+  if (!row || !row->is_object()) return {};
+  const auto found = row->find(name);
+  return found != row->end() && found->is_string() ? found->get<std::string>() : std::string();
+}
+
+std::string Joined(const std::vector<std::string>& texts) {
+  std::string joined;
+  for (const std::string& text : texts) joined += (joined.empty() ? "" : ", ") + text;
+  return joined;
+}
+
+}  // namespace
+
+std::string TVisMain::FocusedRowDN() const {
+  return Member(ui_->KivGrid_ObjectsView->GetFocusedRow(), "distinguishedName");
+}
+
+std::vector<std::string> TVisMain::SelectedRowMembers(const char* name) const {
+  std::vector<std::string> values;
+  for (const TDocVariantData* row : ui_->KivGrid_ObjectsView->SelectedObjects())
+    values.push_back(Member(row, name));
+  return values;
+}
+
+// The DN of the first row after the selection that stays, for the focus
+// once the selected rows are gone.
+std::string TVisMain::NextUnselectedRowDN() const {
+  TKivGrid& grid = *ui_->KivGrid_ObjectsView;
+  const std::vector<TKivDoc*> selected = grid.SelectedObjects();
+  if (selected.empty()) return {};
+  const std::vector<TKivNode*> last =
+      grid.GetNodesBy("distinguishedName", Member(selected.back(), "distinguishedName"));
+  if (last.empty()) return {};
+  return Member(grid.GetNodeAsPDocVariantData(TKivGridGetNextUnselected(grid, last.front()), false),
+                "distinguishedName");
+}
+
+// After rows went: the focus on the row that followed them.
+void TVisMain::FocusRow(const std::string& dn) {
+  TKivGrid& grid = *ui_->KivGrid_ObjectsView;
+  TKivGridClearSelection(grid);
+  if (dn.empty()) return;
+  const std::vector<TKivNode*> nodes = grid.GetNodesBy("distinguishedName", dn);
+  if (!nodes.empty())
+    grid.selectionModel()->setCurrentIndex(grid.IndexOf(nodes.front()),
+                                           QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+// Delete ----------------------------------------------------------------------
+
+void TVisMain::Action_DeleteExecute() {
+  const quarn::TLogScope trace = ActionTrace(ui_->Action_Delete);
+  if (!ldap_) return;
+  std::vector<std::string> dns = SelectedRowMembers("distinguishedName");
+  std::string question;
+  TLdapTreeNode* node = ui_->Tree_User->Selected();
+  const bool fromTree = dns.empty();
+  if (!fromTree) {
+    const std::vector<std::string> names = SelectedRowMembers("name");
+    question = (dns.size() == 1 ? Msg(quarn::rsDeleteConfirmSingle)
+                                : quarn::FormatUtf8(Msg(quarn::rsDeleteConfirmMultiple), dns.size())) +
+               Joined(names);
+  } else if (node) {
+    question = Msg(quarn::rsDeleteConfirmSingle) + node->Caption();
+    dns = {node->DistinguishedName()};
+  } else {
+    return;
+  }
+  if (quarn::ConsoleUi().MessageBox(Msg(quarn::rsTitleDelete), question, quarn::TMsgDlgType::mtConfirmation,
+                                    quarn::mbYes | quarn::mbNo) != quarn::TModalResult::mrYes)
+    return;
+  const std::string next = fromTree ? std::string() : NextUnselectedRowDN();
+  if (fromTree && node->ParentNode()) ui_->Tree_User->SetSelected(node->ParentNode());
+  const TTaskOutcome outcome = DeleteEntries(*ldap_, dns);
+  if (outcome.done.empty()) return;
+  Action_RefreshExecute();
+  if (outcome.refusals.empty()) FocusRow(next);
+}
+
+// Move ------------------------------------------------------------------------
+
+// The rows a move takes: the selected ones, else the focused one.
+std::vector<std::string> TVisMain::RowsToMove() const {
+  std::vector<std::string> dns = SelectedRowMembers("distinguishedName");
+  if (dns.empty() && !FocusedRowDN().empty()) dns.push_back(FocusedRowDN());
+  return dns;
+}
+
+void TVisMain::Action_TaskMoveExecute() {
+  const quarn::TLogScope trace = ActionTrace(ui_->Action_TaskMove);
+  const std::vector<std::string> dns = RowsToMove();
+  if (!ldap_ || dns.empty()) return;
+  std::string target;
+  {
+    TVisChangeDN picker(this, *ldap_, FocusedRowDN().empty() ? dns.front() : FocusedRowDN(), defaultDN_);
+    if (picker.exec() != QDialog::Accepted) return;
+    target = picker.ResultDN();
+  }
+  const std::string next = NextUnselectedRowDN();
+  if (MoveEntries(*ldap_, dns, target).done.empty()) return;
+  Action_RefreshExecute();
+  FocusRow(next);
+}
+
+// Rename in the grid ------------------------------------------------------------
+
+void TVisMain::KivGrid_ObjectsViewEdited(TKivNode* node) {
+  TKivGrid& grid = *ui_->KivGrid_ObjectsView;
+  TDocVariantData* row = grid.GetNodeAsPDocVariantData(node, false);
+  const std::string dn = Member(row, "distinguishedName");
+  if (!ldap_ || dn.empty()) return;
+  std::string newDN;
+  const std::string typed = Member(row, "name");
+  const TRenameResult result = RenameEntry(*ldap_, dn, typed, newDN);
+  if (result == TRenameResult::rrRenamed) {
+    (*row)["distinguishedName"] = newDN;
+    if (TLdapTreeNode* child = ui_->Tree_User->Find(dn)) {
+      child->SetDistinguishedName(newDN);
+      child->SetCaption(typed);
+    }
+  } else if (result != TRenameResult::rrUnchanged) {
+    (*row)["name"] = FirstRdnValue(dn);  // the directory kept the old name
+  }
+  grid.viewport()->update();
+}
+
+// Add to a group, enable or disable ------------------------------------------------
+
+void TVisMain::Action_TaskAddToAGroupExecute() {
+  const quarn::TLogScope trace = ActionTrace(ui_->Action_TaskAddToAGroup);
+  const std::string dn = FocusedRowDN();
+  if (!ldap_ || dn.empty()) return;
+  std::vector<std::string> groups;
+  {
+    TVisOmniselect picker(this, *ldap_, {"group"}, "", true);
+    picker.setWindowTitle(QString::fromStdString(Msg(quarn::rsTitleSelectGroups)));
+    if (picker.exec() != QDialog::Accepted) return;
+    groups = picker.GetSelectedObjects();
+  }
+  AddToGroups(*ldap_, dn, groups);
+}
+
+void TVisMain::Action_TaskDisableAccountExecute() {
+  const quarn::TLogScope trace = ActionTrace(ui_->Action_TaskDisableAccount);
+  const std::string dn = FocusedRowDN();
+  if (ldap_ && !dn.empty()) ToggleAccountDisabled(*ldap_, dn);
+}
+
+// Reset password ------------------------------------------------------------------
+
+void TVisMain::Action_TaskResetPasswordExecute() {
+  const quarn::TLogScope trace = ActionTrace(ui_->Action_TaskResetPassword);
+  const std::string dn = FocusedRowDN();
+  if (!ldap_ || dn.empty()) return;
+  TVisTaskResetPassword dialog(this);
+  const std::optional<TAccountState> state = ReadAccountState(*ldap_, dn);
+  if (!state) return;
+  if (state->objectClass == "computer" &&
+      quarn::ConsoleUi().MessageBox(Msg(quarn::rsTitleDangerousAction), Msg(quarn::rsResetComputerPassword),
+                                    quarn::TMsgDlgType::mtWarning,
+                                    quarn::mbYes | quarn::mbNo | quarn::mbCancel) !=
+          quarn::TModalResult::mrYes)
+    return;
+  QLabel& status = *dialog.ui().Label_Status;
+  status.setText(status.text() +
+                 QString::fromStdString(Msg(state->locked ? quarn::rsLocked : quarn::rsUnlocked)));
+  for (;;) {
+    if (dialog.exec() != QDialog::Accepted) return;
+    if (dialog.PasswordsMatch()) break;
+    quarn::ConsoleUi().MessageBox("", Msg(quarn::rsNewConfirmPassDifferent), quarn::TMsgDlgType::mtWarning,
+                                  quarn::mbOK);
+  }
+  ApplyPasswordReset(*ldap_, dn, state->locked, {dialog.NewPassword(), dialog.MustChange(), dialog.Unlock()});
+}
+
+// New objects -------------------------------------------------------------------
+
+void TVisMain::NewObject(QAction* action, TNewObjectKind kind) {
+  const quarn::TLogScope trace = ActionTrace(action);
+  if (!ldap_) return;
+  const std::string created = TVisNewObject::Execute(this, *ldap_, kind, GetSelectedDN(), defaultDN_);
+  if (created.empty()) return;
+  Action_RefreshExecute();
+  Focus(created);
+  FocusRow(created);
+}

@@ -1,0 +1,167 @@
+#include "app/tasks/objecttasks.h"
+
+#include <charconv>
+
+#include "app/tasks/passwordreset.h"
+#include "directory/base/percent_format.h"
+#include "directory/console/console_log.h"
+#include "directory/console/console_ui.h"
+#include "directory/console/ldap_error_message.h"
+#include "directory/console/messages.h"
+#include "directory/documents/quarn_ldap_client.h"
+#include "directory/ldap/dn.h"
+#include "directory/ldap/ldap_attribute.h"
+#include "directory/ldap/ldap_entry.h"
+
+using namespace quarn;
+
+namespace {
+
+constexpr std::int64_t kUacAccountDisable = 0x2;
+
+std::optional<std::int64_t> ToInteger(std::string_view text) {
+  std::int64_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+// The first value of an attribute as an integer: 0 when absent, none when
+// it is no integer.
+std::optional<std::int64_t> IntegerOf(const TLdapResult& entry, std::string_view name) {
+  const TLdapAttribute* attribute = entry.Find(name);
+  if (!attribute || attribute->Count() == 0) return 0;
+  return ToInteger(attribute->Values().front());
+}
+
+// Every refusal of a task in one box, a line each.
+void ShowRefusals(const std::vector<std::string>& refusals) {
+  if (refusals.empty()) return;
+  std::string text;
+  for (const std::string& refusal : refusals) text += (text.empty() ? "" : "\n") + refusal;
+  ShowErrorBox(Msg(rsTitleLdap), text);
+}
+
+}  // namespace
+
+std::string FirstRdn(std::string_view dn) {
+  for (std::size_t i = 0; i < dn.size(); ++i) {
+    if (dn[i] == '\\')
+      ++i;  // the escaped character, a comma or a backslash
+    else if (dn[i] == ',')
+      return std::string(dn.substr(0, i));
+  }
+  return std::string(dn);
+}
+
+std::string FirstRdnValue(std::string_view dn) {
+  TNameValueDNs pairs;
+  if (!ParseDN(dn, pairs, true) || pairs.empty()) return {};
+  return LdapUnescape(pairs.front().second);
+}
+
+std::string MovedDN(std::string_view dn, std::string_view containerDN) {
+  return FirstRdn(dn) + "," + std::string(containerDN);
+}
+
+TTaskOutcome DeleteEntries(TLdapClient& client, const std::vector<std::string>& dns) {
+  TTaskOutcome outcome;
+  for (const std::string& dn : dns) {
+    if (client.Delete(dn, true)) {
+      outcome.done.push_back(dn);
+      continue;
+    }
+    LogLine(ConsoleLog(), TLogLevel::sllWarning, client.ResultString());
+    outcome.refusals.push_back(FormatUtf8(Msg(rsDeleteFailed), client.ResultString()) + " (" + dn + ")");
+  }
+  ShowRefusals(outcome.refusals);
+  return outcome;
+}
+
+TTaskOutcome MoveEntries(TQuarnLdapClient& client, const std::vector<std::string>& dns,
+                         std::string_view containerDN) {
+  TTaskOutcome outcome;
+  for (const std::string& dn : dns) {
+    if (client.MoveLdapEntry(dn, MovedDN(dn, containerDN))) {
+      outcome.done.push_back(dn);
+      continue;
+    }
+    LogLine(ConsoleLog(), TLogLevel::sllWarning, client.ResultString());
+    outcome.refusals.push_back(FormatUtf8("%: %", dn, client.ResultString()));
+  }
+  ShowRefusals(outcome.refusals);
+  return outcome;
+}
+
+TRenameResult RenameEntry(TQuarnLdapClient& client, std::string_view dn, std::string_view newName,
+                          std::string& newDN) {
+  TNameValueDNs pairs;
+  if (!ParseDN(dn, pairs, true) || pairs.empty()) {
+    ShowErrorBox(Msg(rsTitleLdap), Msg(rsInvalidName));
+    return TRenameResult::rrInvalid;
+  }
+  if (newName == LdapUnescape(pairs.front().second)) return TRenameResult::rrUnchanged;
+  if (newName.empty()) {
+    ShowErrorBox(Msg(rsTitleLdap), Msg(rsInvalidName));
+    return TRenameResult::rrInvalid;
+  }
+  const std::string newRdn = pairs.front().first + "=" + LdapEscapeDnValue(newName);
+  if (!client.RenameLdapEntry(dn, newRdn)) {
+    LdapErrorMessage(client, ConsoleLog());
+    return TRenameResult::rrRefused;
+  }
+  const std::string_view rest = dn.substr(std::min(dn.size(), FirstRdn(dn).size() + 1));
+  newDN = rest.empty() ? newRdn : newRdn + "," + std::string(rest);
+  return TRenameResult::rrRenamed;
+}
+
+std::optional<std::int64_t> ReadAccountControl(TLdapClient& client, std::string_view dn) {
+  const TLdapResult* entry = client.SearchObject(dn, "", std::vector<std::string>{"userAccountControl"});
+  if (!entry) return std::nullopt;
+  return IntegerOf(*entry, "userAccountControl");
+}
+
+std::optional<bool> AccountDisabled(TLdapClient& client, std::string_view dn) {
+  const std::optional<std::int64_t> control = ReadAccountControl(client, dn);
+  if (!control) return std::nullopt;
+  return (*control & kUacAccountDisable) != 0;
+}
+
+bool ToggleAccountDisabled(TLdapClient& client, std::string_view dn) {
+  const std::optional<std::int64_t> control = ReadAccountControl(client, dn);
+  if (!control) return false;
+  const std::string value = std::to_string(*control ^ kUacAccountDisable);
+  if (client.Modify(dn, {TLdapClient::Modifier(lmoReplace, "userAccountControl", value)})) return true;
+  ShowErrorBox(Msg(rsTitleLdap), client.ResultString());
+  return false;
+}
+
+std::vector<std::string> AddToGroups(TLdapClient& client, std::string_view dn,
+                                     const std::vector<std::string>& groups) {
+  std::vector<std::string> added;
+  for (const std::string& group : groups) {
+    if (!client.SearchObject(group, "", std::vector<std::string>{"member"})) break;
+    if (client.Modify(group, {TLdapClient::Modifier(lmoAdd, "member", dn)}))
+      added.push_back(group);
+    else
+      ShowErrorBox(Msg(rsTitleLdap), client.ResultString());
+  }
+  return added;
+}
+
+std::optional<TAccountState> ReadAccountState(TLdapClient& client, std::string_view dn) {
+  const TLdapResult* entry = client.SearchObject(
+      dn, "",
+      std::vector<std::string>{"userAccountControl", "objectClass", "msDS-User-Account-Control-Computed"});
+  if (!entry) return std::nullopt;
+  const TLdapAttribute* classes = entry->Find("objectClass");
+  if (!classes || classes->Count() == 0) return std::nullopt;
+  TAccountState state;
+  state.objectClass = classes->GetReadable(classes->Count() - 1);
+  const std::optional<std::int64_t> control = IntegerOf(*entry, "userAccountControl");
+  if (!control || *control < 0) return std::nullopt;
+  state.control = *control;
+  const std::int64_t computed = IntegerOf(*entry, "msDS-User-Account-Control-Computed").value_or(0);
+  state.locked = ((computed | state.control) & kUacLockout) != 0;
+  return state;
+}

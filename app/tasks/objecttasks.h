@@ -1,0 +1,76 @@
+#pragma once
+
+// The object tasks of the main window as plain code: deleting, moving,
+// renaming, enabling or disabling accounts and adding objects to groups.
+// A refused step is reported in an "LDAP Error" box; every outcome says
+// what the directory really did.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quarn {
+class TLdapClient;
+class TQuarnLdapClient;
+}  // namespace quarn
+
+// The first RDN of a DN as written (escapes kept): it ends at the first
+// comma that is not escaped (RFC 4514).
+std::string FirstRdn(std::string_view dn);
+// The value of a DN's first RDN, unescaped ("Doe, John" for
+// CN=Doe\, John,...); empty for a DN that does not parse.
+std::string FirstRdnValue(std::string_view dn);
+// The DN of an entry moved under a container: its first RDN, ",", the
+// container's DN.
+std::string MovedDN(std::string_view dn, std::string_view containerDN);
+
+// What a task over several objects did: the DNs it changed, and one line
+// per refusal (the DN, then the server's reason).
+struct TTaskOutcome {
+  std::vector<std::string> done;
+  std::vector<std::string> refusals;
+};
+
+// Deletes each entry with its subtree, in order, going on after a refusal;
+// the refusals are shown together in one box ("Ldap Delete failed").
+TTaskOutcome DeleteEntries(quarn::TLdapClient& client, const std::vector<std::string>& dns);
+// Moves each entry under the container, in order, going on after a
+// refusal; the refusals are shown together in one box.
+TTaskOutcome MoveEntries(quarn::TQuarnLdapClient& client, const std::vector<std::string>& dns,
+                         std::string_view containerDN);
+
+enum class TRenameResult { rrUnchanged, rrInvalid, rrRenamed, rrRefused };
+// Gives the entry the new name (its first RDN's type kept, the name
+// escaped as a DN value). An empty name is invalid ("Invalid name" box);
+// a refusal is shown. newDN is the entry's DN after a rename.
+TRenameResult RenameEntry(quarn::TQuarnLdapClient& client, std::string_view dn, std::string_view newName,
+                          std::string& newDN);
+
+// The integer of an object's first userAccountControl value (0 without
+// one); none when the object cannot be read or the value is no integer.
+std::optional<std::int64_t> ReadAccountControl(quarn::TLdapClient& client, std::string_view dn);
+// Whether the account is disabled (bit 2 of userAccountControl); none when
+// that cannot be read.
+std::optional<bool> AccountDisabled(quarn::TLdapClient& client, std::string_view dn);
+// Flips the account-disabled bit; false when the object could not be read
+// or the change was refused (shown).
+bool ToggleAccountDisabled(quarn::TLdapClient& client, std::string_view dn);
+
+// Adds dn to the members of each group, in order. A group that cannot be
+// read stops the task silently; a refused addition is shown and the next
+// group is tried. Returns the groups dn was added to.
+std::vector<std::string> AddToGroups(quarn::TLdapClient& client, std::string_view dn,
+                                     const std::vector<std::string>& groups);
+
+// What the reset-password task reads of an account.
+struct TAccountState {
+  std::string objectClass;   // the most specific class
+  std::int64_t control = 0;  // userAccountControl
+  bool locked = false;       // locked out, as the controller computes it
+};
+// None when the object cannot be read or has no objectClass. The lock is
+// read from msDS-User-Account-Control-Computed (a controller never sets the
+// lockout bit of userAccountControl itself).
+std::optional<TAccountState> ReadAccountState(quarn::TLdapClient& client, std::string_view dn);

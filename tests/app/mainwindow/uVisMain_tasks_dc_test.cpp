@@ -1,0 +1,607 @@
+// The main window's object tasks against the test domain controller, driven
+// through its actions, menus, keys and drag and drop; every change is read
+// back from the directory.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <cstdlib>
+#include <set>
+
+#include "app/dialogs/uOmniselect.h"
+#include "app/dialogs/uVisChangeDN.h"
+#include "app/mainwindow/quarntreeview.h"
+#include "app/newobject/uvisnewobject.h"
+#include "app/properties/uvisproperties.h"
+#include "app/properties/uvispropertieslist.h"
+#include "app/tasks/uVisTaskResetPassword.h"
+#include "components/kiv.ui.grid.h"
+#include "components/kiv.ui.grid.node.h"
+#include "directory/ldap/dn.h"
+#include "directory/permissions/accidental_deletion.h"
+#include "directory/permissions/security_descriptor_ldap.h"
+#include "tests/support/account_lockout.h"
+#include "tests/support/ldap_dc_helpers.h"
+#include "tests/support/main_window_fixture.h"
+#include "tests/support/scripted_console.h"
+#include "ui_uOmniselect.h"
+#include "ui_uVisChangeDN.h"
+#include "ui_uVisMain.h"
+#include "ui_uVisTaskResetPassword.h"
+#include "ui_ufrmnewcontact.h"
+#include "ui_ufrmnewgroup.h"
+#include "ui_uvisnewobject.h"
+
+namespace quarn::test {
+namespace {
+
+using Names = std::set<std::string>;
+
+class TasksDcTest : public MainWindowFixture {
+ protected:
+  void SetUp() override {
+    MainWindowFixture::SetUp();
+    if (HasFatalFailure()) return;
+    OpenConnected();
+    tag_ = UniqueName("t");
+  }
+
+  TQuarnTreeView& Tree() { return *Window().ui().Tree_User; }
+  TKivGrid& Grid() { return *Window().ui().KivGrid_ObjectsView; }
+
+  // An entry of a class under a parent, with an account name for accounts.
+  std::string Add(const std::string& objectClass, const std::string& name, const std::string& parent) {
+    const std::string type = objectClass == "organizationalUnit" ? "OU=" : "CN=";
+    const std::string dn = type + LdapEscapeDnValue(name) + "," + parent;
+    TLdapAttributeList attributes;
+    attributes.Add("objectClass", objectClass);
+    if (objectClass == "user" || objectClass == "group" || objectClass == "computer")
+      attributes.Add("sAMAccountName",
+                     UniqueName("a").substr(0, 15) + (objectClass == "computer" ? "$" : ""));
+    EXPECT_TRUE(Admin().Add(dn, attributes)) << dn << ": " << Admin().ResultString();
+    return dn;
+  }
+
+  bool Exists(const std::string& dn) {
+    return Admin().SearchObject(dn, "", std::vector<std::string>{"name"});
+  }
+
+  std::string Value(const std::string& dn, const char* attribute) {
+    const TLdapAttribute* found = Admin().SearchObject(dn, "", attribute);
+    return found && found->Count() > 0 ? found->GetReadable(found->Count() - 1) : std::string();
+  }
+
+  TKivNode* NodeOf(const std::string& dn) {
+    const std::vector<TKivNode*> nodes = Grid().GetNodesBy("distinguishedName", dn);
+    return nodes.empty() ? nullptr : nodes.front();
+  }
+
+  // A click on a row, as the user selects it (with Ctrl: added).
+  void ClickRow(const std::string& dn, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    TKivNode* node = NodeOf(dn);
+    ASSERT_NE(node, nullptr) << dn << " is not listed";
+    const QRect rect = Grid().visualRect(Grid().IndexOf(node, 1));
+    QTest::mouseClick(Grid().viewport(), Qt::LeftButton, modifiers, rect.center());
+  }
+
+  std::string FocusedDN() {
+    const TKivDoc* row = Grid().GetFocusedRow();
+    return row ? (*row)["distinguishedName"].get<std::string>() : std::string();
+  }
+
+  QAction* Item(QMenu* menu, const char* name) { return menu->findChild<QAction*>(name); }
+
+  // The visible task items of the grid's menu for a focused row.
+  Names TaskItemsFor(const std::string& dn) {
+    ClickRow(dn);
+    Window().PopupMenu_ListUserPopup();
+    Names shown;
+    for (QAction* item : Window().PopupMenu_ListUser()->actions())
+      if (item->isVisible() && item->objectName().startsWith("MenuItem_Task"))
+        shown.insert(item->text().toStdString());
+    return shown;
+  }
+
+  // Opens a popup at a point, saves its picture and closes it.
+  void ShotOfMenu(QMenu* menu, const QString& name, const std::function<void()>& open) {
+    QTimer::singleShot(300, menu, [this, menu, name] {
+      Shot(*menu, name);
+      menu->close();
+    });
+    open();
+  }
+
+  // Sends a drag of the grid's selected rows over a viewport point, then
+  // drops it there when `drop`; whether the target accepted it.
+  bool DragTo(QWidget* viewport, const QPoint& position, bool drop) {
+    std::unique_ptr<QMimeData> data(Window().GridDragData());
+    QDragEnterEvent enter(position, Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &enter);
+    QDragMoveEvent move(position, Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &move);
+    if (!move.isAccepted() || !drop) return move.isAccepted();
+    QDropEvent dropped(position, Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &dropped);
+    QApplication::processEvents();
+    return dropped.isAccepted();
+  }
+
+  QPoint TreePoint(const std::string& dn) {
+    TLdapTreeNode* node = Tree().Find(dn);
+    EXPECT_NE(node, nullptr) << dn;
+    return node ? Tree().visualItemRect(node).center() : QPoint();
+  }
+
+  QPoint GridPoint(const std::string& dn) {
+    TKivNode* node = NodeOf(dn);
+    EXPECT_NE(node, nullptr) << dn;
+    return node ? Grid().visualRect(Grid().IndexOf(node, 1)).center() : QPoint();
+  }
+
+  // Renames a row through the in-place editor of the Name column.
+  void EditName(const std::string& dn, const QString& name) {
+    TKivNode* node = NodeOf(dn);
+    ASSERT_NE(node, nullptr);
+    const QModelIndex index = Grid().IndexOf(node, 0);
+    Grid().setCurrentIndex(index);
+    Grid().edit(index);
+    auto* editor = qobject_cast<QLineEdit*>(Grid().indexWidget(index));
+    if (!editor) editor = Grid().viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr) << "no editor opened";
+    editor->setText(name);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+  }
+
+  // The description field of a property window's general tab.
+  static QLineEdit* DescriptionEdit(TVisProperties& window) {
+    for (QLineEdit* edit : window.findChildren<QLineEdit*>())
+      if (edit->objectName().endsWith("_description") && edit->isVisibleTo(&window)) return edit;
+    return nullptr;
+  }
+
+  // Stops or starts the test controller's samba, keeping its domain.
+  static int Controller(const char* command) {
+    return std::system((std::string(QUARN_SOURCE_DIR) + "/scripts/testdc.sh " + command).c_str());
+  }
+
+  // Answers the next new-object wizard: fills a field, then OK; a wizard
+  // that stays open (a refusal) is cancelled so that the test goes on.
+  void AnswerWizard(const char* field, const QString& text) {
+    Modals().Then([field, text](QWidget& modal) {
+      auto* wizard = qobject_cast<TVisNewObject*>(&modal);
+      ASSERT_NE(wizard, nullptr);
+      auto* edit = wizard->findChild<QLineEdit*>(field);
+      if (edit) edit->setText(text);
+      EXPECT_NE(edit, nullptr) << field;
+      // Boxes opened from inside an answer get no answer: no protection
+      // question for a new OU.
+      if (auto* protect = wizard->findChild<QCheckBox*>("CheckBox_Protected")) protect->setChecked(false);
+      EXPECT_TRUE(wizard->ui().Btn_Next->isEnabled());
+      wizard->ui().Btn_Next->click();
+      if (wizard->isVisible()) {
+        ADD_FAILURE() << "the wizard stayed open";
+        wizard->reject();
+      }
+    });
+  }
+
+  // What the boxes showed, for a failure's message.
+  std::string SeenText() {
+    std::string text;
+    for (const SeenModal& modal : Modals().Seen())
+      text += "[" + modal.title.toStdString() + ": " + modal.text.toStdString() + "] ";
+    return text;
+  }
+
+  std::string tag_;
+};
+
+// Menus and enabling ---------------------------------------------------------
+
+TEST_F(TasksDcTest, MenusShowTheItemsOfEachClassAndFollowTheSelection) {
+  const std::string user = Add("user", "Disabled User", ouDN);  // created disabled
+  const std::string group = Add("group", "Some Group", ouDN);
+  const std::string contact = Add("contact", "Some Contact", ouDN);
+  const std::string sub = Add("organizationalUnit", "Sub", ouDN);
+  const std::string computer = Add("computer", "PC1", ouDN);
+  ASSERT_TRUE(SelectNode(ouDN));
+
+  EXPECT_EQ(TaskItemsFor(user), (Names{"Add to a group", "Name mappings", "Enable Account", "Reset Password",
+                                       "Move", "Open Home Page", "Send Mail"}));
+  EXPECT_EQ(TaskItemsFor(group), (Names{"Add to a group", "Move", "Send Mail"}));
+  EXPECT_EQ(TaskItemsFor(contact), (Names{"Add to a group", "Move", "Open Home Page", "Send Mail"}));
+  EXPECT_EQ(TaskItemsFor(computer), (Names{"Reset Password"}));
+  EXPECT_EQ(TaskItemsFor(sub),
+            (Names{"Find", "Delagate Control", "MenuItem_TaskPreCreateReadOnlyDomainControllerAccount"}));
+  // An enabled user reads "Disable Account".
+  ASSERT_TRUE(Admin().Modify(user, lmoReplace, atUserAccountControl, "512"));
+  EXPECT_TRUE(TaskItemsFor(user).count("Disable Account"));
+
+  // The "New" submenu: twelve items on an OU row, New OU not among them;
+  // none on a user row.
+  QMenu* newMenu = Window().PopupMenu_ListUser()->findChild<QMenu*>("MenuItem_New");
+  ASSERT_NE(newMenu, nullptr);
+  ClickRow(sub);
+  Names items;
+  for (QAction* item : newMenu->actions())
+    if (item->isVisible()) items.insert(item->text().toStdString());
+  EXPECT_EQ(items, (Names{"Computer", "Contact", "New Group", "InetOrgPerson", "msDS-KeyCredential",
+                          "msDS-ResourcePropertyList", "msDS-ShadowPrincipalContainer", "msImaging-PSPs",
+                          "MSMQ Queue Alias", "Printer", "New User", "Shared Folder"}));
+  EXPECT_TRUE(newMenu->menuAction()->isVisible());
+  EXPECT_TRUE(Item(newMenu, "MenuItem_New31")->isEnabled());   // New User has a command
+  EXPECT_FALSE(Item(newMenu, "MenuItem_New23")->isEnabled());  // Printer has none
+  ClickRow(user);
+  EXPECT_FALSE(newMenu->menuAction()->isVisible());
+
+  // Enabling: tasks on a row with a DN, everything of the connection off
+  // after disconnecting.
+  EXPECT_TRUE(Window().ui().Action_TaskMove->isEnabled());
+  EXPECT_TRUE(Window().ui().Action_Delete->isEnabled());
+  Grid().clearSelection();
+  Grid().setCurrentIndex(QModelIndex());
+  EXPECT_FALSE(Window().ui().Action_TaskMove->isEnabled());
+  EXPECT_TRUE(Window().ui().Action_NewUser->isEnabled());
+
+  // The grid's menu, the tree's menu and the tool bar, as a user sees them.
+  ClickRow(user);
+  ShotOfMenu(Window().PopupMenu_ListUser(), "PopupMenu_ListUser",
+             [&] { Window().KivGrid_ObjectsViewContextPopup(GridPoint(user)); });
+  ShotOfMenu(Window().PopupMenu_TreeUser(), "PopupMenu_TreeUser",
+             [&] { Window().Tree_UserContextPopup(TreePoint(ouDN)); });
+  Shot(Window(), "TVisMain_tasks");
+  Trigger("Action_SwitchToolbarCaption");
+  EXPECT_EQ(Window().ui().ToolBar1->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
+  Shot(Window(), "TVisMain_toolbar_captions");
+  Trigger("Action_SwitchToolbarCaption");
+  EXPECT_EQ(Window().ui().ToolBar1->widgetForAction(Window().ui().Action_Delete)->width(), 24);
+
+  Trigger("Action_LdapDisconnect");
+  for (const char* name :
+       {"Action_NewUser", "Action_Delete", "Action_TaskMove", "Action_Refresh", "Action_Filter"})
+    EXPECT_FALSE(Window().findChild<QAction*>(name)->isEnabled()) << name;
+  EXPECT_TRUE(Window().ui().Action_LdapConnect->isEnabled());
+}
+
+// Delete ---------------------------------------------------------------------
+
+TEST_F(TasksDcTest, DeleteOneSeveralAndAContainerWithItsChildren) {
+  const std::string a = Add("contact", "a", ouDN);
+  const std::string b = Add("contact", "b", ouDN);
+  const std::string c = Add("contact", "c", ouDN);
+  const std::string d = Add("contact", "d", ouDN);
+  const std::string box = Add("organizationalUnit", "Box", ouDN);
+  Add("contact", "inside", Add("organizationalUnit", "Inner", box));
+  ASSERT_TRUE(SelectNode(ouDN));
+  Grid().SetSortColumn(0);  // by name: a, b, c, d, Box
+
+  // Three rows, asked once, named in the order they stand; the focus goes
+  // to the row after them.
+  ClickRow(a);
+  ClickRow(b, Qt::ControlModifier);
+  ClickRow(c, Qt::ControlModifier);
+  Modals().ThenClick("No");
+  Trigger("Action_Delete");
+  EXPECT_TRUE(Exists(a) && Exists(b) && Exists(c));
+  ASSERT_EQ(Modals().Seen().size(), 1u);
+  EXPECT_EQ(Modals().Seen()[0].title, "Delete");
+  EXPECT_EQ(Modals().Seen()[0].text.toStdString(),
+            "Are you sure you want to delete the following 3 objects: a, b, c");
+  Modals().ThenClick("Yes");
+  Trigger("Action_Delete");
+  EXPECT_FALSE(Exists(a) || Exists(b) || Exists(c));
+  EXPECT_TRUE(Exists(d));
+  EXPECT_EQ(NodeOf(a), nullptr);
+  EXPECT_EQ(FocusedDN(), d);
+
+  // The Del key on one row.
+  ClickRow(d);
+  Modals().ThenClick("Yes");
+  QApplication::setActiveWindow(&Window());
+  Grid().setFocus();
+  QTest::keyClick(&Grid(), Qt::Key_Delete);
+  EXPECT_FALSE(Exists(d));
+  EXPECT_EQ(Modals().Seen().back().text, "Are you sure you want to delete the following object: d");
+
+  // A container from the tree: its whole subtree goes, its parent is selected.
+  ASSERT_TRUE(SelectNode(box));
+  Grid().clearSelection();
+  Tree().setFocus();
+  Modals().ThenClick("Yes");
+  Trigger("Action_Delete");
+  EXPECT_FALSE(Exists(box));
+  ASSERT_NE(Tree().Selected(), nullptr);
+  EXPECT_EQ(Tree().Selected()->DistinguishedName(), ouDN);
+  EXPECT_EQ(Tree().Find(box), nullptr);
+  EXPECT_TRUE(Modals().AllAnswered());
+}
+
+TEST_F(TasksDcTest, ARefusedDeleteChangesNothingAndSaysSo) {
+  // A protected OU inside a holder (the holder denies deleting its children).
+  const std::string holder = Add("organizationalUnit", "Holder", ouDN);
+  const std::string kept = Add("organizationalUnit", "Protected", holder);
+  const std::string free = Add("contact", "Free", holder);
+  const auto protect = [&](bool on) {
+    ScriptedConsoleUi yes;
+    yes.answers = {TModalResult::mrYes};
+    TSecurityDescriptor sd;
+    ASSERT_EQ(ReadSecurityDescriptor(Admin(), kept, sd), TSdRead::sdrOk);
+    ASSERT_TRUE(ProtectAgainstAccidentalDeletion(Admin(), kept, dc.baseDn, sd, on));
+    ASSERT_TRUE(WriteSecurityDescriptor(Admin(), kept, sd)) << Admin().ResultString();
+  };
+  protect(true);
+  ASSERT_TRUE(SelectNode(holder));
+  ClickRow(kept);
+  ClickRow(free, Qt::ControlModifier);
+  Modals().ThenClick("Yes");
+  Modals().ThenClick("OK");
+  Trigger("Action_Delete");
+  ASSERT_EQ(Modals().Seen().size(), 2u) << SeenText();
+  EXPECT_EQ(Modals().Seen()[1].title, "LDAP Error");
+  EXPECT_TRUE(Modals().Seen()[1].text.startsWith("Ldap Delete failed : \""));
+  EXPECT_TRUE(Modals().Seen()[1].text.contains(QString::fromStdString(kept)));
+  EXPECT_TRUE(Exists(kept));
+  EXPECT_FALSE(Exists(free));  // the other one went, and the grid shows it
+  EXPECT_NE(NodeOf(kept), nullptr);
+  EXPECT_EQ(NodeOf(free), nullptr);
+  protect(false);
+}
+
+// Move, drag and drop, rename --------------------------------------------------
+
+TEST_F(TasksDcTest, MoveByTheTaskAndByDragAndDrop) {
+  const std::string target = Add("organizationalUnit", "Target", ouDN);
+  const std::string other = Add("organizationalUnit", "Other", ouDN);
+  const std::string doe = Add("contact", "Doe, John", ouDN);
+  const std::string roe = Add("contact", "Roe", ouDN);
+  const std::string user = Add("user", "Someone", ouDN);
+  ASSERT_TRUE(SelectNode(ouDN));
+
+  Tree().Find(ouDN)->setExpanded(true);
+  // The Move task: the container picker, then the move.
+  ClickRow(doe);
+  Modals().Then([&](QWidget& modal) {
+    auto* picker = qobject_cast<TVisChangeDN*>(&modal);
+    ASSERT_NE(picker, nullptr);
+    TQuarnTreeView& tree = *picker->ui().TreeView1;
+    tree.setCurrentItem(tree.Find(target));
+    picker->accept();
+  });
+  Trigger("Action_TaskMove");
+  const std::string moved = "CN=Doe\\, John," + target;
+  EXPECT_TRUE(Exists(moved));
+  EXPECT_FALSE(Exists(doe));
+
+  // Drag and drop: refused on a user row and on the focused OU row, taken
+  // by another OU row and by any tree node.
+  ClickRow(roe);
+  EXPECT_FALSE(DragTo(Grid().viewport(), GridPoint(user), false));
+  ClickRow(other);
+  EXPECT_FALSE(DragTo(Grid().viewport(), GridPoint(other), false));
+  ClickRow(roe);
+  Modals().ThenClick("Yes");  // the move warning
+  EXPECT_TRUE(DragTo(Grid().viewport(), GridPoint(other), true));
+  EXPECT_TRUE(Exists("CN=Roe," + other));
+  EXPECT_FALSE(Exists(roe));
+  ASSERT_EQ(Modals().Seen().back().title, "Warning");
+
+  ClickRow(user);
+  Modals().ThenClick("Yes");
+  EXPECT_TRUE(DragTo(Tree().viewport(), TreePoint(target), true));
+  EXPECT_TRUE(Exists("CN=Someone," + target));
+  EXPECT_TRUE(Modals().AllAnswered());
+}
+
+TEST_F(TasksDcTest, RenameInPlaceEscapesTheNameAndKeepsTheOldOneWhenRefused) {
+  const std::string plain = Add("contact", "Plain", ouDN);
+  const std::string taken = Add("contact", "Taken", ouDN);
+  ASSERT_TRUE(SelectNode(ouDN));
+  const char* const names[] = {"Doe, John", "a+b;c\"d", "back\\slash", "#hash", " padded ", "Plain again"};
+  std::string dn = plain;
+  for (const char* name : names) {
+    SCOPED_TRACE(name);
+    EditName(dn, QString::fromUtf8(name));
+    const std::string renamed = "CN=" + LdapEscapeDnValue(name) + "," + ouDN;
+    ASSERT_TRUE(Exists(renamed)) << renamed;
+    EXPECT_EQ(Value(renamed, "name"), name);
+    EXPECT_NE(NodeOf(renamed), nullptr);  // the row knows its new DN
+    dn = renamed;
+  }
+  EXPECT_TRUE(Modals().Seen().empty());
+
+  // Onto a taken name: refused, the old name stays.
+  Modals().ThenClick("OK");
+  EditName(dn, "Taken");
+  ASSERT_EQ(Modals().Seen().size(), 1u);
+  EXPECT_EQ(Modals().Seen()[0].title, "LDAP Error");
+  EXPECT_TRUE(Exists(dn));
+  EXPECT_TRUE(Exists(taken));
+  EXPECT_EQ(Grid().CellText(NodeOf(dn), 0).toStdString(), "Plain again");
+}
+
+// Accounts -------------------------------------------------------------------
+
+TEST_F(TasksDcTest, DisableEnableAndAddToAGroupReadBack) {
+  const std::string user = Add("user", "Account", ouDN);
+  const std::string group = Add("group", "Team " + tag_, ouDN);
+  ASSERT_TRUE(Admin().Modify(user, lmoReplace, atUserAccountControl, "512"));
+  ASSERT_TRUE(SelectNode(ouDN));
+  ClickRow(user);
+  Trigger("Action_TaskDisableAccount");
+  EXPECT_EQ(Value(user, "userAccountControl"), "514");
+  Trigger("Action_TaskDisableAccount");
+  EXPECT_EQ(Value(user, "userAccountControl"), "512");
+
+  Modals().Then([&](QWidget& modal) {
+    auto* picker = qobject_cast<TVisOmniselect*>(&modal);
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->windowTitle(), "Select groups");
+    TKivGrid& grid = *picker->ui().KivGrid_Items;
+    const std::vector<TKivNode*> rows = grid.GetNodesBy("distinguishedName", group);
+    ASSERT_FALSE(rows.empty()) << "the group is not offered";
+    grid.selectionModel()->setCurrentIndex(grid.IndexOf(rows.front()),
+                                           QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    picker->ui().Button_OK->click();
+  });
+  Trigger("Action_TaskAddToAGroup");
+  EXPECT_EQ(Value(group, "member"), user);
+  EXPECT_TRUE(Modals().AllAnswered());
+}
+
+TEST_F(TasksDcTest, ResetPasswordUnlocksALockedAccountAndRefusesAWeakPassword) {
+  const std::string user = Add("user", "Locked One", ouDN);
+  ASSERT_TRUE(Admin().Modify(
+      user, {TLdapClient::Modifier(lmoReplace, "unicodePwd", LdapUnicodePwd(SpiUtf8("First-Pass-1234")))}))
+      << Admin().ResultString();
+  ASSERT_TRUE(Admin().Modify(user, lmoReplace, atUserAccountControl, "512"));
+  const DomainLockout lockout(Admin(), dc.baseDn);
+  FailBinds(dc, user, 3);
+  ASSERT_EQ(std::stoll(Value(user, "msDS-User-Account-Control-Computed")) & 0x10, 0x10);
+  ASSERT_TRUE(SelectNode(ouDN));
+  ClickRow(user);
+
+  const auto fill = [&](const char* password, const char* confirm, bool unlock) {
+    Modals().Then([=](QWidget& modal) {
+      auto* form = qobject_cast<TVisTaskResetPassword*>(&modal);
+      ASSERT_NE(form, nullptr);
+      EXPECT_TRUE(form->ui().Label_Status->text().endsWith("Locked"));
+      form->ui().Edit_NewPassword->setText(password);
+      form->ui().Edit_ConfirmPassword->setText(confirm);
+      form->ui().CheckBox_Change->setChecked(false);
+      form->ui().CheckBox_Unlock->setChecked(unlock);
+      form->accept();
+      // The task shows the same form again after a mismatch.
+      form->setProperty("quarnTestAnswered", false);
+    });
+  };
+  // Different texts: the mismatch, then the form again, then a weak
+  // password that the controller refuses: nothing changes.
+  fill("Second-Pass-5678", "Other", true);
+  Modals().ThenClick("OK");
+  fill("abc", "abc", true);
+  Modals().ThenClick("OK");
+  Trigger("Action_TaskResetPassword");
+  ASSERT_EQ(Modals().Seen().size(), 4u);
+  EXPECT_EQ(Modals().Seen()[1].text, "The New and Confirm passwords must match. Please re-type them.");
+  EXPECT_EQ(Modals().Seen()[3].title, "LDAP Error");
+  EXPECT_EQ(std::stoll(Value(user, "msDS-User-Account-Control-Computed")) & 0x10, 0x10);
+
+  fill("Second-Pass-5678", "Second-Pass-5678", true);
+  Trigger("Action_TaskResetPassword");
+  EXPECT_EQ(std::stoll(Value(user, "msDS-User-Account-Control-Computed")) & 0x10, 0);
+  EXPECT_EQ(Value(user, "lockoutTime"), "0");
+  EXPECT_NE(ConnectAs(dc, user, "Second-Pass-5678"), nullptr);
+  EXPECT_TRUE(Modals().AllAnswered());
+}
+
+// New objects ------------------------------------------------------------------
+
+TEST_F(TasksDcTest, NewItemsCreateTheObjectAndFocusIt) {
+  ASSERT_TRUE(SelectNode(ouDN));
+  Tree().setFocus();
+  AnswerWizard("Edit_FullName", "New Contact");
+  Trigger("Action_NewContact");
+  const std::string contact = "CN=New Contact," + ouDN;
+  EXPECT_TRUE(Exists(contact));
+  EXPECT_EQ(FocusedDN(), contact);
+
+  const QString group = QString::fromStdString("G" + tag_.substr(tag_.size() - 8));
+  AnswerWizard("Edit_Name", group);
+  Tree().setFocus();
+  Window().PopupMenu_ListUser()->findChild<QAction*>("MenuItem_New2")->trigger();
+  const std::string groupDN = "CN=" + group.toStdString() + "," + ouDN;
+  EXPECT_TRUE(Exists(groupDN));
+  EXPECT_EQ(FocusedDN(), groupDN);
+
+  AnswerWizard("Edit_Name", "Unit, with comma");
+  Tree().setFocus();
+  Trigger("Action_NewOU");
+  const std::string unit = "OU=Unit\\, with comma," + ouDN;
+  EXPECT_TRUE(Exists(unit));
+  EXPECT_EQ(FocusedDN(), unit);
+  EXPECT_TRUE(Modals().AllAnswered());
+}
+
+// Focus, property windows, a lost controller ---------------------------------------
+
+TEST_F(TasksDcTest, ShowInViewReachesObjectsInOusWhoseNamesNeedEscaping) {
+  const std::string odd = Add("organizationalUnit", "a,b+c/d.e\\f", ouDN);
+  const std::string inner = Add("contact", "Inside", odd);
+  Window().Focus(inner);
+  ASSERT_NE(Tree().Selected(), nullptr);
+  EXPECT_EQ(Tree().Selected()->DistinguishedName(), odd);
+  const std::vector<TKivDoc*> selected = Grid().SelectedObjects();
+  ASSERT_EQ(selected.size(), 1u);
+  EXPECT_EQ((*selected.front())["distinguishedName"], inner);
+}
+
+TEST_F(TasksDcTest, ThePropertyWindowsChangesShowInTheGridRow) {
+  const std::string contact = Add("contact", "Described", ouDN);
+  ASSERT_TRUE(SelectNode(ouDN));
+  ClickRow(contact);
+  Trigger("Action_Properties");
+  ASSERT_EQ(Window().PropertiesList().Count(), 1);
+  TVisProperties& window = *Window().PropertiesList().Windows(0);
+  QLineEdit* description = DescriptionEdit(window);
+  ASSERT_NE(description, nullptr);
+  QTest::keyClicks(description, "Now described");
+  window.findChild<QAction*>("Action_Apply")->trigger();
+  QApplication::processEvents();
+  EXPECT_EQ(Value(contact, "description"), "Now described");
+  EXPECT_EQ(Grid().CellText(NodeOf(contact), 2).toStdString(), "Now described");
+}
+
+TEST_F(TasksDcTest, ALostControllerLeavesTheConsoleUpAndItConnectsAgain) {
+  const std::string contact = Add("contact", "Pending", ouDN);
+  ASSERT_TRUE(SelectNode(ouDN));
+  ClickRow(contact);
+  Trigger("Action_Properties");
+  ASSERT_EQ(Window().PropertiesList().Count(), 1);
+  TVisProperties* window = Window().PropertiesList().Windows(0);
+  QLineEdit* description = DescriptionEdit(*window);
+  ASSERT_NE(description, nullptr);
+  QTest::keyClicks(description, "typed before the loss");
+
+  ASSERT_EQ(Controller("halt"), 0);
+  // The controller comes back whatever happens here: the next tests need it.
+  struct Resume {
+    ~Resume() { Controller("resume"); }
+  } resume;
+  Modals().ThenClick("OK");
+  Trigger("Action_Refresh");
+  ASSERT_EQ(Modals().Seen().size(), 1u);
+  EXPECT_EQ(Modals().Seen()[0].title, "LDAP Error");
+  EXPECT_FALSE(Modals().Seen()[0].text.isEmpty());
+  EXPECT_TRUE(Window().ConnectionLost());
+  EXPECT_FALSE(Window().Connected());
+  EXPECT_EQ(Tree().RootNode(), nullptr);
+  EXPECT_FALSE(Window().ui().Action_Refresh->isEnabled());
+  // The property window stays, with what was typed.
+  ASSERT_EQ(Window().PropertiesList().Count(), 1);
+  EXPECT_EQ(description->text(), "typed before the loss");
+  // Selecting a node of a dead connection is no crash either.
+  Trigger("Action_Refresh");
+
+  ASSERT_EQ(Controller("resume"), 0);
+  Trigger("Action_LdapConnect");
+  EXPECT_TRUE(Window().Connected());
+  EXPECT_FALSE(Window().ConnectionLost());
+  EXPECT_NE(Tree().RootNode(), nullptr);
+  // The kept window reaches the controller again and applies its edit.
+  window->findChild<QAction*>("Action_Apply")->trigger();
+  EXPECT_EQ(Value(contact, "description"), "typed before the loss");
+}
+
+}  // namespace
+}  // namespace quarn::test
