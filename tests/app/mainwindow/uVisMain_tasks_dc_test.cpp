@@ -171,8 +171,11 @@ class TasksDcTest : public MainWindowFixture {
   }
 
   // Stops or starts the test controller's samba, keeping its domain.
+  // ctest names the repository (QUARN_SOURCE_DIR).
   static int Controller(const char* command) {
-    return std::system((std::string(QUARN_SOURCE_DIR) + "/scripts/testdc.sh " + command).c_str());
+    const char* source = std::getenv("QUARN_SOURCE_DIR");
+    EXPECT_NE(source, nullptr) << "QUARN_SOURCE_DIR is not set: run this test through ctest";
+    return std::system((std::string(source ? source : ".") + "/scripts/testdc.sh " + command).c_str());
   }
 
   // Answers the next new-object wizard: fills a field, then OK; a wizard
