@@ -14,6 +14,7 @@
 #include "directory/console/console_ui.h"
 #include "directory/console/messages.h"
 #include "directory/documents/quarn_ldap_client.h"
+#include "directory/ldap/ldap_filter.h"
 #include "directory/permissions/acl_order.h"
 #include "directory/permissions/security_descriptor_ldap.h"
 #include "directory/security/security_descriptor.h"
@@ -106,21 +107,7 @@ TVisProperties::~TVisProperties() {
 }
 
 bool TVisProperties::Load() {
-  {
-    TSearchRangeScope ranged(*ldap_);
-    if (!ldap_->SearchObject(distinguishedName_, "", kAllUserAttributes)) {
-      ShowErrorBox(Msg(rsTitleLdap), ldap_->ResultString());
-      return false;
-    }
-  }
-  // Ranged retrieval completes the entry in the client's SearchResult.
-  const TLdapResult* entry = ldap_->SearchResult.Find(distinguishedName_);
-  if (!entry && ldap_->SearchResult.Count() > 0) entry = &ldap_->SearchResult.Items(0);
-  if (!entry) {
-    ShowErrorBox(Msg(rsTitleLdap), ldap_->ResultString());
-    return false;
-  }
-  attributes_ = entry->Attributes;
+  if (!ReadObject()) return false;
   objectClass_ = GetAttributeIndex("objectClass", -1, "");
   loading_ = true;
   InitPanels();
@@ -348,13 +335,11 @@ bool TVisProperties::ReportRefusal() const {
 bool TVisProperties::ApplyMemberOf(TLdapAttribute& groups) {
   while (groups.Count() > 0) {
     const std::string group = groups.Values().front();
-    const TLdapResult* entry = ldap_->SearchObject(group, "", std::vector<std::string>{"member"});
-    if (!entry) {
+    bool isMember = false;
+    if (!IsMemberOf(group, isMember)) {
       ShowErrorBox(Msg(rsTitleLdap), ldap_->ResultString());
       return false;
     }
-    const TLdapAttribute* members = entry->Find("member");
-    const bool isMember = members && ArrayContains(members->Values(), distinguishedName_);
     if (!ldap_->Modify(group, isMember ? lmoDelete : lmoAdd, atMember, distinguishedName_)) {
       ShowErrorBox(Msg(rsTitleLdap), ldap_->ResultString());
       return false;
@@ -366,6 +351,16 @@ bool TVisProperties::ApplyMemberOf(TLdapAttribute& groups) {
       DropValue(*loaded, loaded->FindIndex(group));
   }
   return true;
+}
+
+// The directory judges membership: a base search of the group for the
+// object's DN answers however many members the group has, however a server
+// splits their list, and whatever the case of the DN. False when the group
+// cannot be read.
+bool TVisProperties::IsMemberOf(const std::string& group, bool& member) const {
+  const std::string filter = "(member=" + LdapEscapeFilterValue(distinguishedName_) + ")";
+  member = ldap_->SearchObject(group, filter, std::vector<std::string>{"distinguishedName"}) != nullptr;
+  return member || ldap_->ResultCode() == 0;
 }
 
 // The DACL goes in canonical order whatever order the editing left it in. A
@@ -386,14 +381,34 @@ bool TVisProperties::ApplySecurityDescriptor(TLdapAttribute& entry, TLdapModifyO
   return WriteSecurityDescriptor(*ldap_, distinguishedName_, descriptor, parts) || ReportRefusal();
 }
 
-// After Apply the object is read again (without ranged retrieval); the tabs
-// keep what they show and later edits compare with what was read.
-bool TVisProperties::Reload() {
-  if (const TLdapResult* entry = ldap_->SearchObject(distinguishedName_, "", kAllUserAttributes)) {
-    attributes_ = entry->Attributes;
-    return true;
+// Every user attribute, long multi-valued ones whole (a large group's member
+// list arrives in slices that ranged retrieval joins), becomes the loaded
+// attributes. A failure is shown.
+bool TVisProperties::ReadObject() {
+  {
+    TSearchRangeScope ranged(*ldap_);
+    if (!ldap_->SearchObject(distinguishedName_, "", kAllUserAttributes)) {
+      ShowErrorBox(Msg(rsTitleLdap), ldap_->ResultString());
+      return false;
+    }
   }
-  ShowErrorBox(Msg(rsTitleLdap), ldap_->ResultString());
+  // Ranged retrieval completes the entry in the client's SearchResult.
+  const TLdapResult* entry = ldap_->SearchResult.Find(distinguishedName_);
+  if (!entry && ldap_->SearchResult.Count() > 0) entry = &ldap_->SearchResult.Items(0);
+  if (!entry) {
+    ShowErrorBox(Msg(rsTitleLdap), ldap_->ResultString());
+    return false;
+  }
+  attributes_ = entry->Attributes;
+  return true;
+}
+
+// After Apply the object is read again, whole as when the window opened: a
+// member list cut to its first slice would turn the next Members edit into
+// an addition of every member. The tabs keep what they show and later edits
+// compare with what was read.
+bool TVisProperties::Reload() {
+  if (ReadObject()) return true;
   close();
   return false;
 }

@@ -103,6 +103,7 @@ class TVisProperties : public QWidget {
   TVisProperties(QWidget* owner, TVisPropertiesList* list, quarn::TQuarnLdapClient& client,
                  std::string distinguishedName, std::string defaultDN);
   bool Load();
+  bool ReadObject();
   void InitPanels();
   bool ApplyList(quarn::TLdapAttributeList& list, quarn::TLdapModifyOp operation);
   bool ApplyEntry(quarn::TLdapAttribute& entry, quarn::TLdapModifyOp operation);
@@ -110,6 +111,7 @@ class TVisProperties : public QWidget {
   // Shows why the client's last modification was refused; false.
   bool ReportRefusal() const;
   bool ApplyMemberOf(quarn::TLdapAttribute& groups);
+  bool IsMemberOf(const std::string& group, bool& member) const;
   bool ApplySecurityDescriptor(quarn::TLdapAttribute& entry, quarn::TLdapModifyOp operation);
   bool Reload();
   void PageControlChange(int index);

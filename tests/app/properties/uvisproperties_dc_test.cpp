@@ -374,6 +374,39 @@ TEST_F(PropertiesDcTest, ARetryAfterARefusalSendsOnlyWhatWasNotWritten) {
   for (const std::string& group : groups) EXPECT_EQ(ReadBack(group, "member"), Values{dn}) << group;
 }
 
+// Membership at Apply is the directory's judgement, not a comparison with the
+// member values read (which a server may cut to their first slice): a window
+// holding the DN in another case than the directory's, as a user may type
+// it, leaves a large group and joins another.
+TEST_F(PropertiesDcTest, MembershipAtApplyIsJudgedByTheDirectory) {
+  const std::string dn = AddContact("Joiner");
+  Values members;
+  for (int i = 0; i < 5; ++i) members.push_back(AddContact("member" + std::to_string(i)));
+  members.push_back(dn);
+  const std::string large = "CN=large," + ou_;
+  const std::string other = "CN=other," + ou_;
+  Add(large, {{"objectClass", {"group"}}, {"member", members}});
+  Add(other, {{"objectClass", {"group"}}});
+  // A server splitting the list would send only part of it at first.
+  const TLdapResult* slice = admin_->SearchObject(large, "", Values{"member;range=0-1"});
+  ASSERT_NE(slice, nullptr);
+  ASSERT_NE(slice->Find("member;range=0-1"), nullptr);
+  EXPECT_EQ(slice->Find("member;range=0-1")->Count(), 2);
+
+  TVisProperties* window = Open(QString::fromStdString(dn).toLower().toStdString());
+  ASSERT_NE(window, nullptr);
+  TLdapAttribute toggles("memberOf");
+  toggles.Add(large);
+  toggles.Add(other);
+  window->Commit(atMemberOf, &toggles);
+  ApplyWithoutBox(*window);
+  const std::optional<Values> left = ReadBack(large, "member");
+  ASSERT_TRUE(left);
+  EXPECT_EQ(left->size(), 5u);
+  EXPECT_EQ(std::count(left->begin(), left->end(), dn), 0);
+  EXPECT_EQ(ReadBack(other, "member"), Values{dn});
+}
+
 // The descriptor as the window loaded it, and its DACL's explicit entries.
 TSecurityDescriptor LoadedDescriptor(TVisProperties& window) {
   TSecurityDescriptor sd;
