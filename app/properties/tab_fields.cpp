@@ -11,15 +11,7 @@ void BindTabFields(TVisProperties& window, QWidget& tab) {
     return !TVisProperties::FieldAttribute(field.objectName().toStdString()).empty();
   };
   for (QLineEdit* edit : tab.findChildren<QLineEdit*>())
-    if (bound(*edit) && !edit->isReadOnly()) {
-      // A loaded value longer than the field's limit (one the directory
-      // made, as a group's generated pre-2000 name) is shown whole, so
-      // filling the field does not cut it.
-      const std::string attribute = TVisProperties::FieldAttribute(edit->objectName().toStdString());
-      const auto loaded = QString::fromStdString(window.GetAttributeIndex(attribute, 0, "")).size();
-      if (loaded > edit->maxLength()) edit->setMaxLength(static_cast<int>(loaded));
-      window.BindField(*edit);
-    }
+    if (bound(*edit) && !edit->isReadOnly()) window.BindField(*edit);
   for (QPlainTextEdit* memo : tab.findChildren<QPlainTextEdit*>())
     if (bound(*memo) && !memo->isReadOnly()) window.BindField(*memo);
 }

@@ -245,9 +245,15 @@ std::string TVisProperties::FieldAttribute(std::string_view componentName) {
   return std::string(componentName.substr(kFieldPrefixSize));
 }
 
+// A loaded value longer than the field's limit (one the directory made, as a
+// group's generated pre-2000 name, or another tool wrote) is shown whole, so
+// filling the field does not cut it.
 void TVisProperties::BindField(QLineEdit& edit) {
   connect(&edit, &QLineEdit::textChanged, this, [this, &edit] { Edit_Change(&edit); });
-  edit.setText(QString::fromStdString(GetAttributeIndex(FieldAttribute(Utf8(edit.objectName())), 0, "")));
+  const QString loaded =
+      QString::fromStdString(GetAttributeIndex(FieldAttribute(Utf8(edit.objectName())), 0, ""));
+  if (loaded.size() > edit.maxLength()) edit.setMaxLength(static_cast<int>(loaded.size()));
+  edit.setText(loaded);
 }
 
 void TVisProperties::BindField(QPlainTextEdit& memo) {

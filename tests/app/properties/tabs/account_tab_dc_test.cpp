@@ -193,6 +193,19 @@ TEST_F(AccountTabDcTest, LogonNamesSplitAtTheSuffixAndAreWrittenWhole) {
   EXPECT_EQ(ReadBack(dn, "userPrincipalName"), std::nullopt);
 }
 
+// A pre-2000 name longer than the field's limit (another tool wrote it) is
+// shown whole: opening the window does not cut it.
+TEST_F(AccountTabDcTest, ALongPreWindows2000NameIsShownWholeAndLeftAsItIs) {
+  const std::string account = "a-pre2000-name-of-" + std::to_string(getpid());
+  ASSERT_GT(account.size(), 20u);
+  const std::string dn = "CN=longname," + ou_;
+  Add(dn, {{"objectClass", {"user"}}, {"sAMAccountName", {account}}});
+  Ui::TAccountTab& ui = OpenAccount(dn);
+  EXPECT_TRUE(window_->Diff().IsEmpty()) << "loading leaves nothing pending";
+  EXPECT_FALSE(window_->ui().Btn_BottomApply->isEnabled());
+  EXPECT_EQ(ui.Edit_acc_sAMAccountName->text().toStdString(), account);
+}
+
 TEST_F(AccountTabDcTest, AccountExpiryNeverAndEndOf) {
   // 2031-05-17 10:20:30 UTC and one half second later.
   const int64_t loaded = DateTimeToMsTime(*IsoToDateTime("2031-05-17T10:20:30"));
