@@ -215,6 +215,11 @@ void TVisProperties::RemoveAttributeIndex(std::string_view name, int index) {
 
 // Pending changes.
 
+TLdapAttribute TVisProperties::CurrentAttribute(std::string_view name) const {
+  const TLdapAttribute* current = diff_.Deleted.Find(name) ? nullptr : diff_.Get(&attributes_, name);
+  return current ? *current : TLdapAttribute(name);
+}
+
 void TVisProperties::Commit(std::string_view name, const TLdapAttribute* attribute) {
   diff_.Commit(&attributes_, name, attribute);
   UpdateActions();
@@ -296,9 +301,10 @@ bool TVisProperties::Apply() {
   const bool written = ApplyList(diff_.Added, lmoAdd) && ApplyList(diff_.Deleted, lmoDelete) &&
                        ApplyList(diff_.Replaced, lmoReplace);
   UpdateActions();
-  if (!written || !Reload()) return false;
-  if (list_ && list_->OnApplied) list_->OnApplied(distinguishedName_);
-  return true;
+  const bool reloaded = written && Reload();
+  emit Applied();
+  if (reloaded && list_ && list_->OnApplied) list_->OnApplied(distinguishedName_);
+  return reloaded;
 }
 
 bool TVisProperties::ApplyList(TLdapAttributeList& list, TLdapModifyOp operation) {

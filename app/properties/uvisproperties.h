@@ -64,6 +64,11 @@ class TVisProperties : public QWidget {
   int AddAttribute(std::string_view name, std::string value);
   void RemoveAttributeIndex(std::string_view name, int index);
 
+  // The values an editor starts from: the pending ones (none for an
+  // attribute pending deletion), else the loaded ones; an attribute without
+  // values when it is absent.
+  quarn::TLdapAttribute CurrentAttribute(std::string_view name) const;
+
   // Records an attribute's new state against the loaded ones and refreshes
   // Apply and OK; the way tabs record their edits.
   void Commit(std::string_view name, const quarn::TLdapAttribute* attribute);
@@ -88,6 +93,11 @@ class TVisProperties : public QWidget {
   // loaded attributes; what was not stays pending. True when everything was
   // written.
   bool Apply();
+
+ signals:
+  // Apply changed the loaded attributes (every entry written, or those
+  // written before a refusal).
+  void Applied();
 
  public slots:
   void Edit_Change(QObject* sender);

@@ -92,6 +92,8 @@ TAttributesTab::TAttributesTab(TVisProperties& window, TStorageSource storage)
           &TAttributesTab::Action_AttributesFilterExecute);
   connect(ui_->Action_AttributesModify, &QAction::triggered, this,
           &TAttributesTab::Action_AttributesModifyExecute);
+  // After Apply the list shows what the directory now holds.
+  connect(&window_, &TVisProperties::Applied, this, &TAttributesTab::UpdatePanelAttributes);
   // Entering the tab lists the attributes afresh.
   connect(window_.ui().PageControl, &QTabWidget::currentChanged, this, [this](int index) {
     if (window_.ui().PageControl->widget(index) == window_.ui().Tab_Attributes) UpdatePanelAttributes();
@@ -250,14 +252,12 @@ QString TAttributesTab::ValueText(const TDocVariantData& row) const {
   return QString::fromStdString(JoinShown(pending ? pending->GetAllReadable() : RowValues(row)));
 }
 
-// A pending deletion keeps the loaded values, so it reads as the loaded text.
+// A pending deletion keeps the loaded values: it is drawn struck out, any
+// other pending change (whatever its text) as changed.
 TAttributesTab::TValueLook TAttributesTab::ValueLook(const TDocVariantData& row) const {
   const std::string name = Member(row, "attribute");
-  const TLdapAttribute* pending = PendingOf(name);
-  if (!pending) return TValueLook::vlNormal;
-  const TLdapAttribute* loaded = window_.Attributes().Find(name);
-  const std::string loadedText = loaded ? JoinShown(loaded->GetAllReadable()) : std::string();
-  return JoinShown(pending->GetAllReadable()) == loadedText ? TValueLook::vlDeleted : TValueLook::vlChanged;
+  if (!PendingOf(name)) return TValueLook::vlNormal;
+  return window_.Diff().Deleted.Find(name) ? TValueLook::vlDeleted : TValueLook::vlChanged;
 }
 
 void TAttributesTab::Action_AttributesFilterExecute() {
@@ -273,13 +273,9 @@ void TAttributesTab::Action_AttributesModifyExecute() {
   const TDocVariantData* row = Grid().GetFocusedRow();
   if (!row) return;
   const std::string name = Member(*row, "attribute");
-  TLdapAttribute temporary(name);
-  const TLdapAttribute* current = window_.Diff().Get(&window_.Attributes(), name);
-  if (!current) {
-    for (const std::string& value : RowValues(*row)) temporary.Add(value);
-    current = &temporary;
-  }
-  TVisAttributeEditor editor(window(), *current, LookUpAttributeSchema(storage_(), name));
+  // An attribute pending deletion opens without values, so OK keeps it deleted.
+  const TLdapAttribute current = window_.CurrentAttribute(name);
+  TVisAttributeEditor editor(window(), current, LookUpAttributeSchema(storage_(), name));
   if (IsMembership(name)) editor.SetReadOnly(QString::fromStdString(Msg(rsMemberOfReadOnly)));
   if (editor.exec() != QDialog::Accepted) return;
   if (const std::optional<TLdapAttribute> result = editor.Result()) window_.Commit(name, &*result);

@@ -351,6 +351,55 @@ TEST_F(AttributesTabDcTest, PendingValuesAreShownAndMarked) {
   EXPECT_EQ(ReadBack(dn, "otherTelephone"), eleven);
 }
 
+// A changed list of more than ten values is drawn as a change, not as a
+// deletion; an attribute pending deletion opens without values, so OK keeps
+// it deleted; after Apply the list shows what the directory holds.
+TEST_F(AttributesTabDcTest, ChangesDeletionsAndAppliedValuesAreShownAsTheyAre) {
+  Values eleven;
+  for (int i = 1; i <= 11; ++i) eleven.push_back(fmt::format("{:02}", i));
+  const std::string dn = AddUser("shown", {{"otherTelephone", eleven}, {"otherPager", {"1", "2"}}});
+  TAttributesTab* tab = Open(dn);
+  ASSERT_NE(tab, nullptr);
+
+  // The sixth value replaced: eleven values still, the first one unchanged.
+  Modify(*tab, "otherTelephone", [](TVisAttributeEditor& editor) {
+    editor.ui().ListBox_StringList->item(5)->setSelected(true);
+    editor.ui().BitBtn_Delete->click();
+    AddToList(editor, {"99"});
+  });
+  EXPECT_EQ(tab->ValueLook(*Row(*tab, "otherTelephone")), TLook::vlChanged);
+  EXPECT_EQ(tab->ValueText(*Row(*tab, "otherTelephone")), "01; range=0-11");
+
+  const auto emptyList = [](TVisAttributeEditor& editor) {
+    QListWidget& list = *editor.ui().ListBox_StringList;
+    while (list.count() > 0) {
+      list.item(0)->setSelected(true);
+      editor.ui().BitBtn_Delete->click();
+    }
+    editor.ui().BitBtn_OK->click();
+  };
+  Modify(*tab, "otherPager", emptyList);
+  EXPECT_EQ(tab->ValueLook(*Row(*tab, "otherPager")), TLook::vlDeleted);
+  Modify(*tab, "otherPager", [](TVisAttributeEditor& editor) {
+    EXPECT_EQ(editor.ui().ListBox_StringList->count(), 0) << "a pending deletion opens empty";
+    editor.ui().BitBtn_OK->click();
+  });
+  EXPECT_NE(window_->Diff().Deleted.Find("otherPager"), nullptr) << "OK keeps the deletion";
+
+  ASSERT_TRUE(window_->Apply());
+  Values expected = eleven;
+  expected.erase(expected.begin() + 5);
+  expected.push_back("99");
+  const Values stored = ReadBack(dn, "otherTelephone");
+  EXPECT_EQ(std::set<std::string>(stored.begin(), stored.end()),
+            std::set<std::string>(expected.begin(), expected.end()));
+  EXPECT_TRUE(ReadBack(dn, "otherPager").empty());
+  ASSERT_NE(Row(*tab, "otherTelephone"), nullptr);
+  EXPECT_EQ((*Row(*tab, "otherTelephone"))["value"], nlohmann::ordered_json(stored)) << "the values applied";
+  EXPECT_EQ(tab->ValueLook(*Row(*tab, "otherTelephone")), TLook::vlNormal);
+  EXPECT_EQ(Row(*tab, "otherPager"), nullptr) << "no values left to show";
+}
+
 // memberOf is computed from the groups' members: the tab shows it, but an
 // edit of it is never turned into changes of the groups.
 TEST_F(AttributesTabDcTest, MemberOfIsShownButNeverEdited) {
