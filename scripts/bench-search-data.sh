@@ -2,16 +2,20 @@
 # Prepares the controller of the search benchmark: a state folder kept
 # between runs (BENCH_DC_DIR, default /var/tmp/quarn-bench-dc) whose domain
 # holds OU=bench20k with 20,000 contacts. Creating them takes minutes, so
-# it is done once; later runs only start the kept controller.
+# it is done once: the folder is marked kept, and later runs only start its
+# controller again (scripts/testdc.sh stop leaves a kept folder in place).
 #
 #   scripts/bench-search-data.sh           start the controller, create the data when missing
 #   scripts/bench-search-data.sh run BIN   then run the benchmark BIN inside its namespace
+#   scripts/bench-search-data.sh stop      stop the controller, keeping its folder and data
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export TESTDC_DIR=${BENCH_DC_DIR:-/var/tmp/quarn-bench-dc}
 COUNT=20000
 
+if [ "${1:-}" = stop ]; then exec scripts/testdc.sh stop; fi
 scripts/testdc.sh start >/dev/null
+scripts/testdc.sh keep
 ENV_FILE=$(scripts/testdc.sh env)
 # shellcheck disable=SC1090
 . "$ENV_FILE"

@@ -19,6 +19,32 @@ from samba.param import LoadParm
 from samba.samdb import SamDB
 
 
+PAGED_RESULTS_OID = "1.2.840.113556.1.4.319"
+
+
+def next_cookie(result):
+    """The cookie of the paged-results control of a page, None after the last."""
+    for control in result.controls or []:
+        if control.oid == PAGED_RESULTS_OID:
+            # Shown as "paged_results:SIZE:COOKIE", the cookie in base64.
+            parts = str(control).split(":", 2)
+            return parts[2] if len(parts) == 3 and parts[2] else None
+    return None
+
+
+def search_all_pages(samdb, base, flags):
+    """Every object under base with its descriptor, page after page."""
+    cookie = None
+    while True:
+        paging = "paged_results:1:1000" + (":" + cookie if cookie else "")
+        page = samdb.search(base=base, scope=ldb.SCOPE_SUBTREE, expression="(objectClass=*)",
+                            attrs=["nTSecurityDescriptor"], controls=["sd_flags:1:%d" % flags, paging])
+        yield from page
+        cookie = next_cookie(page)
+        if cookie is None:
+            return
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("output")
@@ -35,9 +61,7 @@ def main():
     url = "ldap://" + os.environ["QUARN_DC_ADDR"]
     samdb = SamDB(url=url, credentials=creds, lp=lp)
     base = os.environ["QUARN_DC_BASE_DN"]
-    result = samdb.search(base=base, scope=ldb.SCOPE_SUBTREE, expression="(objectClass=*)",
-                          attrs=["nTSecurityDescriptor"],
-                          controls=["sd_flags:1:%d" % args.flags, "paged_results:1:1000"])
+    result = search_all_pages(samdb, base, args.flags)
     from samba.dcerpc import security
     from samba.ndr import ndr_unpack
     domain_sid = security.dom_sid(samdb.get_domain_sid())

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # A throw-away Samba Active Directory domain controller for the tests and the demo.
 #
-#   testdc.sh start        provision a fresh domain and start it (reuses a running one)
+#   testdc.sh start        provision a fresh domain and start it (reuses a running one;
+#                          a kept folder's domain is started again, never re-provisioned)
+#   testdc.sh keep         mark the folder's domain as kept across stops (benchmark data)
 #   testdc.sh seed         add the demo organisational units, users and groups
 #   testdc.sh stop         stop the controller and remove its network namespace
 #   testdc.sh halt         stop samba only, keeping the namespace and the domain
-#   testdc.sh resume       start samba again on the domain that halt kept
+#   testdc.sh resume       start samba again on the domain that halt or keep kept
 #   testdc.sh status       exit 0 when the controller answers
 #   testdc.sh exec CMD...  run CMD as a client of the controller, inside its namespace,
 #                          with the variables of the environment file exported
@@ -30,6 +32,7 @@ HOST=dc1
 FQDN=$HOST.$DOMAIN
 BASE_DN=DC=quarn,DC=test
 ENV_FILE=$STATE/testdc.env
+KEEP_MARK=$STATE/kept
 SMB_CONF=$STATE/etc/smb.conf
 LOG=$STATE/samba.log
 
@@ -166,6 +169,11 @@ start() {
     return 0
   fi
   command -v samba >/dev/null || die "samba is not installed: run scripts/install-deps.sh"
+  if [ -f "$KEEP_MARK" ] && [ -f "$SMB_CONF" ] && [ -f "$ENV_FILE" ]; then
+    resume_samba
+    echo "testdc: running the kept domain in namespace $NS ($ENV_FILE)"
+    return 0
+  fi
   remove_namespace
   make_namespace
   provision
@@ -203,6 +211,8 @@ halt_samba() {
 resume_samba() {
   answers && return 0
   [ -f "$SMB_CONF" ] || die "no domain to resume: run start"
+  # A kept domain outlives its namespace, which stop removes.
+  ns_exists || make_namespace
   in_ns samba -D -s "$SMB_CONF" --maximum-runtime=7200 || { log_tail; die "samba did not start"; }
   local i
   for i in $(seq 1 120); do answers && return 0; sleep 0.5; done
@@ -292,10 +302,11 @@ case "${1:-}" in
   start) start ;;
   seed) seed ;;
   stop) stop_controller; echo "testdc: stopped" ;;
+  keep) [ -f "$SMB_CONF" ] || die "no domain to keep: run start"; touch "$KEEP_MARK" ;;
   halt) halt_samba ;;
   resume) resume_samba ;;
   status) answers && echo "testdc: running ($ENV_FILE)" || { echo "testdc: not running"; exit 1; } ;;
   exec) shift; [ $# -gt 0 ] || die "exec needs a command"; run_exec "$@" ;;
   env) echo "$ENV_FILE" ;;
-  *) echo "usage: $0 start|seed|stop|status|exec CMD...|env" >&2; exit 2 ;;
+  *) echo "usage: $0 start|seed|keep|stop|halt|resume|status|exec CMD...|env" >&2; exit 2 ;;
 esac
