@@ -5,7 +5,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-bash scripts/build.sh
+# Without debug information the test programs are a tenth of their size: a
+# full build then fits a small disk. QUARN_CMAKE_OPTIONS overrides it.
+QUARN_CMAKE_OPTIONS=${QUARN_CMAKE_OPTIONS:--DQUARN_DEBUG_INFO=OFF} bash scripts/build.sh
 bash scripts/fuzz.sh
 BUILD_DIR=${BUILD_DIR:-build}
 cd "$BUILD_DIR"
