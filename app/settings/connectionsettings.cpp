@@ -5,8 +5,18 @@ using quarn::TPublishedProperties;
 const TPublishedProperties& TMLdapClientSettings::PublishedProperties() const {
   static const TPublishedProperties table = quarn::ExtendProperties(
       LdapClientSettingsProperties(),
-      {quarn::PublishBoolean("UseCredentials", &TMLdapClientSettings::UseCredentials)});
+      {quarn::PublishBoolean("UseCredentials", &TMLdapClientSettings::UseCredentials),
+       quarn::PublishBoolean("IgnoreCertificateErrors", &TMLdapClientSettings::IgnoreCertificateErrors)});
   return table;
+}
+
+quarn::TLdapClientSettings BindSettings(const TMLdapClientSettings& Settings) {
+  quarn::TLdapClientSettings bind(Settings);
+  if (!Settings.UseCredentials) {
+    bind.UserName.clear();
+    bind.Password.clear();
+  }
+  return bind;
 }
 
 TGlobalConnectionSettings::TGlobalConnectionSettings()

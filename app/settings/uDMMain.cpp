@@ -33,6 +33,23 @@ void ApplyLoadDefaults(quarn::TLdapClientSettings& settings) {
   settings.AutoBind = quarn::lcbKerberos;
 }
 
+bool SectionHasKey(std::string_view ini, std::string_view section, std::string_view key) {
+  std::string_view cursor = ini;
+  if (!FindSectionFirstLine(cursor, StrUpperAscii(section) + "]")) return false;
+  bool found = false;
+  FindIniNameValue(cursor, StrUpperAscii(key) + "=", "", &found);
+  return found;
+}
+
+// Decodes a configuration's section. Before certificate errors had a setting
+// of their own, AllowUnsafePasswordBind also accepted any certificate: a
+// section written then keeps that meaning.
+void ReadConnection(std::string_view ini, TMLdapClientSettings& settings, std::string_view section) {
+  IniToObject(ini, &settings, section);
+  if (!SectionHasKey(ini, section, "IgnoreCertificateErrors"))
+    settings.IgnoreCertificateErrors = settings.AllowUnsafePasswordBind;
+}
+
 }  // namespace
 
 TDMMain::TDMMain() : global_(std::make_unique<TGlobalConnectionSettings>()) {
@@ -63,12 +80,16 @@ void TDMMain::SetConfigName(std::string_view Name) {
 }
 
 void TDMMain::SaveConfig(std::string_view Name) {
-  if (!Name.empty()) SetConfigName(Name);
+  if (!Name.empty()) {
+    SetConfigName(Name);
+    liveConfig_ = configName_;
+  }
   TKivInifiles ini(GetConfigFilePath());
   ini.SetCacheUpdates(true);
   WriteSection(ini, "global", *global_);
-  // Without a current configuration there is no section to hold the values.
-  if (!configName_.empty()) WriteSection(ini, configName_, LdapConfiguration());
+  // Without a current configuration there is no section to hold the values,
+  // and values the picker took from another configuration are not its own.
+  if (!configName_.empty() && liveConfig_ == configName_) WriteSection(ini, configName_, LdapConfiguration());
   ini.UpdateFile();
 }
 
@@ -91,15 +112,23 @@ void TDMMain::LoadConfig(std::string_view Name) {
   const std::string ini = ReadConfigFile();
   IniToObject(ini, global_.get(), "global");
   if (configName_.empty()) configName_ = global_->LastConfig;
+  // Another configuration's password must never reach this one's server.
+  if (configName_ != liveConfig_) LdapConfiguration().Password.clear();
+  liveConfig_ = configName_;
   ApplyLoadDefaults(LdapConfiguration());
-  IniToObject(ini, &LdapConfiguration(), configName_);
+  ReadConnection(ini, LdapConfiguration(), configName_);
 }
 
 std::unique_ptr<TMLdapClientSettings> TDMMain::LoadConfigObject(std::string_view Name) {
   auto settings = std::make_unique<TMLdapClientSettings>();
   ApplyLoadDefaults(*settings);
-  IniToObject(ReadConfigFile(), settings.get(), Name.empty() ? std::string_view(configName_) : Name);
+  ReadConnection(ReadConfigFile(), *settings, Name.empty() ? std::string_view(configName_) : Name);
   return settings;
+}
+
+void TDMMain::AssignLiveSettings(std::string_view Name, const TMLdapClientSettings& Settings) {
+  LdapConfiguration().AssignPublished(Settings);
+  liveConfig_ = Name;
 }
 
 void TDMMain::LoadRegisteredQuery() {

@@ -32,12 +32,16 @@ class TDMMain {
   void SaveConfig(std::string_view Name, const TMLdapClientSettings& Settings);
   // Reads the global settings, then the configuration (the last used when no
   // name is given) into the live settings. TLS off and a Kerberos bind apply
-  // to whatever the section does not say.
+  // to whatever the section does not say. The password, never stored, is
+  // kept only while the same configuration is read again.
   void LoadConfig(std::string_view Name);
   // A new settings object read from the configuration (the current one when
   // no name is given).
   std::unique_ptr<TMLdapClientSettings> LoadConfigObject(std::string_view Name);
   void LoadRegisteredQuery();
+  // Copies a configuration's settings, its password included, into the live
+  // settings, which then belong to that configuration.
+  void AssignLiveSettings(std::string_view Name, const TMLdapClientSettings& Settings);
 
   const std::string& ConfigName() const { return configName_; }
   // Also becomes the last configuration used.
@@ -60,6 +64,8 @@ class TDMMain {
   void SetUseTls(bool Value) { LdapConfiguration().Tls = Value; }
   bool AllowUnsafePasswordBind() const { return LiveConst().AllowUnsafePasswordBind; }
   void SetAllowUnsafePasswordBind(bool Value) { LdapConfiguration().AllowUnsafePasswordBind = Value; }
+  bool IgnoreCertificateErrors() const { return LiveConst().IgnoreCertificateErrors; }
+  void SetIgnoreCertificateErrors(bool Value) { LdapConfiguration().IgnoreCertificateErrors = Value; }
   bool UseCredentials() const { return LiveConst().UseCredentials; }
   void SetUseCredentials(bool Value) { LdapConfiguration().UseCredentials = Value; }
   bool AutoConnect() const { return global_->AutoConnect; }
@@ -75,6 +81,8 @@ class TDMMain {
   std::string ReadConfigFile() const;
 
   std::string configName_;
+  // The configuration whose values (and password) the live settings hold.
+  std::string liveConfig_;
   std::unique_ptr<TGlobalConnectionSettings> global_;
   nlohmann::ordered_json savedQueries_;
 };

@@ -5,12 +5,12 @@
 #include <QStyle>
 #include <algorithm>
 
+#include "app/settings/configcheck.h"
 #include "app/settings/uDMMain.h"
 #include "app/settings/uvisconnectoptions.h"
 #include "app/widgets/unifybuttons.h"
 #include "components/kivinifiles.h"
 #include "ui_uvisconnectconfigs.h"
-#include "ui_uvisconnectoptions.h"
 
 namespace {
 
@@ -81,6 +81,9 @@ void TFormConnectConfigs::AddConfigName(const QString& name) {
 
 void TFormConnectConfigs::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
+  // Shown again after being minimised, the picker keeps what the user typed.
+  if (setUp_) return;
+  setUp_ = true;
   QComboBox& combo = *ui_->KivSearchEdit_Configs;
   const int index = std::max(combo.findText(combo.currentText()), 0);
   combo.setCurrentIndex(index);
@@ -118,25 +121,30 @@ void TFormConnectConfigs::UpdateOk() {
   ui_->BitBtn_OK->setEnabled(combo.findText(combo.currentText()) >= 0);
 }
 
+// The options dialog has saved the configuration when it closes with OK.
+// Without credentials its user and password are empty, whatever its greyed
+// fields still showed.
 void TFormConnectConfigs::Action_EditConfigExecute() {
   const QString name = ui_->KivSearchEdit_Configs->currentText();
+  if (!CheckConfigName(name.toStdString())) return;
   TVisConnectOptions options(this);
   options.SetConfigName(name.toStdString());
   if (options.exec() != QDialog::Accepted) return;
   AddConfigName(name);
-  DMMain->LdapConfiguration().AssignPublished(*options.Settings());
-  DMMain->SaveConfig(name.toStdString(), DMMain->LdapConfiguration());
-  const Ui::TVisConnectOptions& edited = options.ui();
-  ShowAccount(edited.Edit_DomainController->currentText(), edited.Edit_User->text(),
-              edited.Edit_Password->text(), options.Settings()->UseCredentials);
+  const TMLdapClientSettings& edited = *options.Settings();
+  DMMain->AssignLiveSettings(name.toStdString(), edited);
+  ShowAccount(Q(edited.TargetHost), Q(edited.UserName), Q(std::string(edited.Password.reveal())),
+              edited.UseCredentials);
 }
 
+// A configuration that cannot be saved keeps the picker open.
 void TFormConnectConfigs::Accept() {
+  const std::string name = ui_->KivSearchEdit_Configs->currentText().toStdString();
+  if (!CheckConfigName(name)) return;
   DMMain->SetTargetHost(ui_->Edit_Server->text().toStdString());
   DMMain->SetPassword(ui_->Edit_Password->text().toStdString());
   DMMain->SetUserName(ui_->Edit_Username->text().toStdString());
-  DMMain->SaveConfig(ui_->KivSearchEdit_Configs->currentText().toStdString());
-  accept();
+  if (SaveConfigReported([&name] { DMMain->SaveConfig(name); })) accept();
 }
 
 bool OpenConnectConfigs(QWidget* owner) {

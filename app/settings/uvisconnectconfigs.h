@@ -42,6 +42,8 @@ class TFormConnectConfigs : public QDialog {
 
   std::unique_ptr<Ui::TFormConnectConfigs> ui_;
   quarn::ILog* log_ = nullptr;
+  // The first show chooses the configuration and fills the edits.
+  bool setUp_ = false;
 };
 
 // Opens the picker modally over the owner; true when it closed with OK.

@@ -5,6 +5,8 @@
 #include <QStyle>
 #include <limits>
 
+#include "app/settings/configcheck.h"
+#include "app/settings/connecterror.h"
 #include "app/settings/uDMMain.h"
 #include "app/widgets/waitcursor.h"
 #include "directory/base/percent_format.h"
@@ -108,7 +110,8 @@ void TVisConnectOptions::FillControls() {
   ui_->RadioButton_GSSAPI->setChecked(kerberos);
   ui_->RadioButton_SimpleAuth->setChecked(!kerberos);
   ui_->CheckBox_SASL->setChecked(!s.KerberosDisableChannelBinding);
-  ui_->cbIgnoreCertErrors->setChecked(s.AllowUnsafePasswordBind);
+  ui_->cbIgnoreCertErrors->setChecked(s.IgnoreCertificateErrors);
+  ui_->CheckBox_UnsafePasswordBind->setChecked(s.AllowUnsafePasswordBind);
   ui_->Edit_User->setText(Q(s.UserName));
   ui_->Edit_Password->setText(Q(std::string(s.Password.reveal())));
   RadioButtonChange();
@@ -142,14 +145,20 @@ void TVisConnectOptions::UpdateSettings() {
   s.Tls = ui_->CheckBox_TLS->isChecked();
   s.AutoBind = ui_->RadioButton_GSSAPI->isChecked() ? quarn::lcbKerberos : quarn::lcbPlain;
   s.KerberosDisableChannelBinding = !ui_->CheckBox_SASL->isChecked();
-  s.AllowUnsafePasswordBind = ui_->cbIgnoreCertErrors->isChecked();
+  s.IgnoreCertificateErrors = ui_->cbIgnoreCertErrors->isChecked();
+  s.AllowUnsafePasswordBind = ui_->CheckBox_UnsafePasswordBind->isChecked();
   s.UseCredentials = !ui_->CheckBox_Anonyme->isChecked();
   s.UserName = s.UseCredentials ? S(ui_->Edit_User->text()) : std::string();
   s.Password.assign(s.UseCredentials ? S(ui_->Edit_Password->text()) : std::string());
 }
 
+// A name config.ini cannot hold, or a failed write, keeps the dialog open
+// with the user's edits.
 void TVisConnectOptions::done(int result) {
-  if (result == QDialog::Accepted && settings_) DMMain->SaveConfig(configName_, *settings_);
+  if (result == QDialog::Accepted && settings_ &&
+      !(CheckConfigName(configName_) &&
+        SaveConfigReported([this] { DMMain->SaveConfig(configName_, *settings_); })))
+    return;
   QDialog::done(result);
 }
 
@@ -194,15 +203,16 @@ void TVisConnectOptions::Action_DomainControllerExecute() {
 void TVisConnectOptions::Action_CheckExecute() {
   UpdateSettings();
   if (!settings_) return;
-  quarn::TLdapClient client(*settings_);
-  client.TlsContext.IgnoreCertificateErrors = settings_->AllowUnsafePasswordBind;
+  quarn::TLdapClient client(BindSettings(*settings_));
+  client.TlsContext.IgnoreCertificateErrors = settings_->IgnoreCertificateErrors;
   bool connected = false;
   {
     const TWaitCursor wait;
     connected = client.Connect(quarn::lccCldap | quarn::lccTlsFirst, 500);
   }
   if (!connected) {
-    quarn::ShowErrorBox(quarn::Msg(quarn::rsTitleConnectOrBind), client.ResultString());
+    quarn::ShowErrorBox(quarn::Msg(quarn::rsTitleConnectOrBind),
+                        WithConnectAdvice(client.ResultString(), client));
     return;
   }
   const std::string text =

@@ -61,6 +61,11 @@ namespace quarn {
   X(rsTitleFile, "File error") \
   X(rsFileReadFailed, "Cannot read the file \"%\": %") \
   X(rsFileWriteFailed, "Cannot write the file \"%\": %") \
+  /* Connection configurations and view options of the console */ \
+  X(rsUnsafePasswordBind, "A password is not sent over a connection without TLS: use TLS, or Kerberos (GSS-API).") \
+  X(rsInvalidConfigName, "A configuration name must not be empty, nor hold \"[\", \"]\", \"=\" or a line break.") \
+  X(rsTitleConfigNotSaved, "Configuration not saved") \
+  X(rsInvalidSearchPage, "The search page size must be a whole number of at least 2, and the search page number a whole number (0 loads every page).") \
   /* New-object wizard */ \
   X(rsNewObjectBtnNext, "Next >") \
   X(rsNewObjectBtnBack, "< Back") \

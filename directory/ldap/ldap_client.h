@@ -49,6 +49,10 @@ inline constexpr int LDAP_ASN1_SEARCH_ENTRY = 0x64;
 inline constexpr int LDAP_ASN1_SEARCH_DONE = 0x65;
 inline constexpr int LDAP_ASN1_SEARCH_REFERENCE = 0x73;
 
+// The end of the error a simple bind with a password raises on a connection
+// without TLS unless AllowUnsafePasswordBind is set.
+inline constexpr std::string_view LDAP_UNSAFE_BIND_REFUSAL = "Bind with a password requires a TLS connection";
+
 // Scope of a search.
 enum TLdapSearchScope : std::uint8_t { lssBaseObject, lssSingleLevel, lssWholeSubtree };
 

@@ -89,7 +89,7 @@ bool TLdapClient::Bind() {
   if (bound_ || !Connect(lccCldap | lccTlsFirst, 500)) return false;
   // The transport itself must be TLS: a setting that merely says so is not enough.
   if (!settings_.Password.empty() && !UsesTls() && !settings_.AllowUnsafePasswordBind)
-    throw ELdap(fmt::format("{}.Bind with a password requires a TLS connection", ClassName()));
+    throw ELdap(fmt::format("{}.{}", ClassName(), LDAP_UNSAFE_BIND_REFUSAL));
   const TLdapLogScope scope(Log, fmt::format("Bind as {}", settings_.UserName));
   std::string password = AsnTyped(settings_.Password.reveal(), ASN1_CL_CTR);
   std::string request =

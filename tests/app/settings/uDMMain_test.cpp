@@ -49,11 +49,12 @@ TEST_F(DMMainTest, SavedConfigurationComesBackInAFreshRunWithoutItsPassword) {
     dm.SetAutoConnect(true);
     dm.SaveConfig("lab");
   }
-  EXPECT_EQ(TempConfigHome::Read(ConfigFile()),
-            "[global]\nLastConfig=lab\nAutoConnect=1\nTheme=1\n\n"
-            "[lab]\nTargetHost=dc1.lab.test\nTargetPort=636\nTls=1\nAllowUnsafePasswordBind=0\n"
-            "AutoReconnect=1\nAutoBind=0\nTimeout=1234\nUserName=LAB\\admin\nKerberosDN=\n"
-            "KerberosSpn=ldap/dc1\nKerberosDisableChannelBinding=0\nUseCredentials=1\n");
+  EXPECT_EQ(
+      TempConfigHome::Read(ConfigFile()),
+      "[global]\nLastConfig=lab\nAutoConnect=1\nTheme=1\n\n"
+      "[lab]\nTargetHost=dc1.lab.test\nTargetPort=636\nTls=1\nAllowUnsafePasswordBind=0\n"
+      "AutoReconnect=1\nAutoBind=0\nTimeout=1234\nUserName=LAB\\admin\nKerberosDN=\n"
+      "KerberosSpn=ldap/dc1\nKerberosDisableChannelBinding=0\nUseCredentials=1\nIgnoreCertificateErrors=0\n");
   EXPECT_TRUE(home_.FilesContaining("Pa55word!lab").empty());
 
   TDMMain dm;
@@ -119,6 +120,82 @@ TEST_F(DMMainTest, UnwritableFolderRaisesAndNewlinesAreRefused) {
   TempConfigHome::Write(home_.Home() + "/" + ProgramName(), "a file where the folder belongs");
   dm.SetUserName("u");
   EXPECT_THROW(dm.SaveConfig("lab"), EKivIniFile);
+}
+
+TEST_F(DMMainTest, APasswordStaysWithItsOwnConfiguration) {
+  TempConfigHome::Write(ConfigFile(),
+                        "[global]\nLastConfig=lab\n\n[lab]\nTargetHost=dc.lab.test\nUserName=lab-admin\n\n"
+                        "[prod]\nTargetHost=dc.prod.test\nUserName=prod-admin\n");
+  TDMMain dm;
+  dm.LoadConfig("");
+  dm.SetPassword("lab-Passw0rd");
+  dm.LoadConfig("");  // the same configuration read again (as Connect does)
+  EXPECT_EQ(dm.Password().reveal(), "lab-Passw0rd");
+
+  // The picker's Edit puts prod's values, password included, into the live
+  // settings while lab stays current.
+  const auto prod = dm.LoadConfigObject("prod");
+  prod->Password.assign("prod-Passw0rd");
+  dm.AssignLiveSettings("prod", *prod);
+  EXPECT_EQ(dm.Password().reveal(), "prod-Passw0rd");
+  dm.SaveConfig("");  // e.g. a theme chosen meanwhile: lab's section keeps lab's values
+  EXPECT_EQ(TKivInifiles(ConfigFile()).ReadString("lab", "TargetHost", ""), "dc.lab.test");
+  dm.LoadConfig("");
+  EXPECT_EQ(dm.ConfigName(), "lab");
+  EXPECT_EQ(dm.TargetHost(), "dc.lab.test");
+  EXPECT_EQ(dm.UserName(), "lab-admin");
+  EXPECT_TRUE(dm.Password().empty());
+
+  dm.SetPassword("lab-Passw0rd");
+  dm.LoadConfig("prod");
+  EXPECT_TRUE(dm.Password().empty());
+  EXPECT_TRUE(home_.FilesContaining("Passw0rd").empty());
+}
+
+// Accepting any certificate and sending a password in clear text are two
+// settings; a section from before the first one existed keeps its meaning.
+TEST_F(DMMainTest, CertificateErrorsAndUnsafeBindsAreTwoSettings) {
+  struct Case {
+    const char* section;
+    bool ignoreCertificates, unsafeBind;
+  };
+  const Case cases[] = {
+      {"AllowUnsafePasswordBind=0\n", false, false},
+      {"AllowUnsafePasswordBind=1\n", true, true},
+      {"AllowUnsafePasswordBind=0\nIgnoreCertificateErrors=1\n", true, false},
+      {"AllowUnsafePasswordBind=1\nIgnoreCertificateErrors=0\n", false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.section);
+    TempConfigHome::Write(ConfigFile(), std::string("[global]\nLastConfig=c\n\n[c]\n") + c.section);
+    TDMMain dm;
+    dm.LoadConfig("");
+    EXPECT_EQ(dm.IgnoreCertificateErrors(), c.ignoreCertificates);
+    EXPECT_EQ(dm.AllowUnsafePasswordBind(), c.unsafeBind);
+    const auto object = dm.LoadConfigObject("c");
+    EXPECT_EQ(object->IgnoreCertificateErrors, c.ignoreCertificates);
+    EXPECT_EQ(object->AllowUnsafePasswordBind, c.unsafeBind);
+    dm.SaveConfig("");
+    const TKivInifiles ini(ConfigFile());
+    EXPECT_EQ(ini.ReadBool("c", "IgnoreCertificateErrors", !c.ignoreCertificates), c.ignoreCertificates);
+    EXPECT_EQ(ini.ReadBool("c", "AllowUnsafePasswordBind", !c.unsafeBind), c.unsafeBind);
+  }
+}
+
+TEST_F(DMMainTest, WithoutCredentialsTheBindTakesNoUserNorPassword) {
+  TMLdapClientSettings settings;
+  settings.TargetHost = "dc.lab.test";
+  settings.UserName = "old-simple-user";
+  settings.Password.assign("old-Passw0rd");
+  settings.AutoBind = quarn::lcbKerberos;
+  for (const bool credentials : {true, false}) {
+    settings.UseCredentials = credentials;
+    const quarn::TLdapClientSettings bind = BindSettings(settings);
+    EXPECT_EQ(bind.UserName, credentials ? "old-simple-user" : "");
+    EXPECT_EQ(bind.Password.reveal(), credentials ? "old-Passw0rd" : "");
+    EXPECT_EQ(bind.TargetHost, "dc.lab.test");
+    EXPECT_EQ(bind.AutoBind, quarn::lcbKerberos);
+  }
 }
 
 TEST_F(DMMainTest, SavedQueries) {

@@ -5,18 +5,22 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <filesystem>
 #include <memory>
 #include <string>
 
+#include "app/settings/inicodec.h"
 #include "app/settings/uDMMain.h"
 #include "app/settings/uvisconnectoptions.h"
 #include "components/kivinifiles.h"
 #include "tests/support/main_window_fixture.h"
+#include "tests/support/scripted_console.h"
 #include "tests/support/tempconfig.h"
 #include "tests/support/window_shot.h"
 #include "ui_uvisconnectconfigs.h"
@@ -48,9 +52,16 @@ class ConnectConfigsTest : public ::testing::Test {
     QTest::keyClicks(&edit, name);
   }
 
+  // config.ini cannot be written: a file stands where its folder belongs.
+  void MakeConfigUnwritable() {
+    std::filesystem::remove_all(home_.Folder());
+    TempConfigHome::Write(home_.Home() + "/" + ProgramName(), "a file where the folder belongs");
+  }
+
   TempConfigHome home_;
   std::unique_ptr<TDMMain> dm_ = std::make_unique<TDMMain>();
   ModalAnswerer modals_;
+  quarn::test::ScriptedConsoleUi boxes_;
 };
 
 TEST_F(ConnectConfigsTest, ListsTheSectionsAndLoadsTheLastConfiguration) {
@@ -181,6 +192,27 @@ TEST_F(ConnectOptionsTest, TlsSetsTheStandardPortAndTheBindChoiceSwitchesTheCred
   EXPECT_EQ(ui().Edit_Port->text(), "636");
 }
 
+TEST_F(ConnectOptionsTest, CertificateErrorsAndUnsafePasswordBindsAreTicksOfTheirOwn) {
+  for (const auto& [ignore, unsafe] : {std::pair{true, false}, std::pair{false, true}}) {
+    SCOPED_TRACE(ignore ? "ignore certificate errors" : "unsafe password bind");
+    {
+      TVisConnectOptions options;
+      options.SetConfigName("lab");
+      options.show();
+      options.ui().cbIgnoreCertErrors->setChecked(ignore);
+      options.ui().CheckBox_UnsafePasswordBind->setChecked(unsafe);
+      options.ui().Btn_OK->click();
+    }
+    EXPECT_EQ(IniValue("lab", "IgnoreCertificateErrors"), ignore ? "1" : "0");
+    EXPECT_EQ(IniValue("lab", "AllowUnsafePasswordBind"), unsafe ? "1" : "0");
+    TVisConnectOptions reopened;
+    reopened.SetConfigName("lab");
+    reopened.show();
+    EXPECT_EQ(reopened.ui().cbIgnoreCertErrors->isChecked(), ignore);
+    EXPECT_EQ(reopened.ui().CheckBox_UnsafePasswordBind->isChecked(), unsafe);
+  }
+}
+
 TEST_F(ConnectOptionsTest, OkStoresTheControlsAsSettings) {
   struct Case {
     const char* name;
@@ -220,6 +252,118 @@ TEST_F(ConnectOptionsTest, OkStoresTheControlsAsSettings) {
     EXPECT_EQ(options.Settings()->Password.reveal().empty(), c.anonymous);
   }
   EXPECT_TRUE(home_.FilesContaining(kSecret).empty());
+}
+
+TEST_F(ConnectConfigsTest, ShownAgainThePickerKeepsWhatTheUserTyped) {
+  WriteIni(
+      "[global]\nLastConfig=lab\n\n[lab]\nTargetHost=dc.lab.test\nUseCredentials=1\nUserName=lab-admin\n");
+  TFormConnectConfigs picker;
+  picker.show();
+  picker.ui().Edit_Username->setText("another-admin");
+  picker.ui().Edit_Password->setText(kSecret);
+  picker.showMinimized();
+  picker.hide();
+  picker.showNormal();
+  EXPECT_EQ(picker.ui().Edit_Username->text(), "another-admin");
+  EXPECT_EQ(picker.ui().Edit_Password->text(), kSecret);
+  picker.ui().BitBtn_OK->click();
+  EXPECT_EQ(IniValue("lab", "UserName"), "another-admin");
+  EXPECT_EQ(std::string(dm_->Password().reveal()), kSecret);
+}
+
+// Going back from a simple bind to the current user's Kerberos ticket leaves
+// no user name behind, whatever the greyed field of the options still held.
+TEST_F(ConnectConfigsTest, CurrentUserCredentialsDropTheSimpleBindsUser) {
+  WriteIni("[global]\nLastConfig=lab\n\n[lab]\nTargetHost=dc.lab.test\n");
+  TFormConnectConfigs picker;
+  picker.show();
+  modals_.Then([](QWidget& modal) { FillOptions(modal, "dc.lab.test", true, false); });
+  picker.ui().BitBtn_EditConfig->click();
+  EXPECT_EQ(IniValue("lab", "UserName"), "CN=Admin,DC=lab,DC=test");
+  modals_.Then([](QWidget& modal) {
+    Ui::TVisConnectOptions& ui = static_cast<TVisConnectOptions&>(modal).ui();
+    EXPECT_EQ(ui.Edit_User->text(), "CN=Admin,DC=lab,DC=test");
+    ui.RadioButton_GSSAPI->click();
+    ui.CheckBox_Anonyme->click();
+    EXPECT_FALSE(ui.Edit_User->isEnabled());
+    EXPECT_EQ(ui.Edit_User->text(), "CN=Admin,DC=lab,DC=test");  // greyed, still shown
+    ui.Btn_OK->click();
+  });
+  picker.ui().BitBtn_EditConfig->click();
+  EXPECT_TRUE(modals_.AllAnswered());
+  EXPECT_EQ(picker.ui().Edit_Username->text(), "");
+  EXPECT_EQ(picker.ui().Edit_Password->text(), "");
+  EXPECT_FALSE(picker.ui().Edit_Username->isEnabled());
+  picker.ui().BitBtn_OK->click();
+  ASSERT_EQ(picker.result(), QDialog::Accepted);
+  EXPECT_EQ(IniValue("lab", "UseCredentials"), "0");
+  EXPECT_EQ(IniValue("lab", "UserName"), "");
+  EXPECT_EQ(IniValue("lab", "AutoBind"), "3");
+  EXPECT_EQ(dm_->UserName(), "");
+  EXPECT_TRUE(dm_->Password().empty());
+}
+
+// The names config.ini cannot hold as sections are refused in the dialog
+// that takes them, with the rule in words; nothing is written.
+TEST_F(ConnectConfigsTest, ConfigurationNamesConfigIniCannotHoldAreRefused) {
+  const std::string before = "[global]\nLastConfig=lab\n\n[lab]\nTargetHost=dc.lab.test\n";
+  const char* const names[] = {"br]anch", "[branch", "a=b", "two\nlines", "cr\rhere", ""};
+  const std::string rule =
+      "A configuration name must not be empty, nor hold \"[\", \"]\", \"=\" or a line break.";
+  for (const char* name : names) {
+    SCOPED_TRACE(name);
+    WriteIni(before);
+    boxes_.shown.clear();
+    TVisConnectOptions options;
+    options.SetConfigName(name);
+    options.show();
+    options.ui().Edit_DomainController->setEditText("dc.branch.test");
+    options.ui().Btn_OK->click();
+    EXPECT_TRUE(options.isVisible());  // kept open with the user's edits
+    EXPECT_EQ(options.ui().Edit_DomainController->currentText(), "dc.branch.test");
+    ASSERT_EQ(boxes_.shown.size(), 1u);
+    EXPECT_EQ(boxes_.shown[0].title, "Warning");
+    EXPECT_EQ(boxes_.shown[0].text, rule);
+    EXPECT_EQ(ReadIni(), before);
+    TMLdapClientSettings parsed;
+    EXPECT_TRUE(IniToObject(ReadIni(), &parsed, "lab"));
+    EXPECT_EQ(parsed.TargetHost, "dc.lab.test");
+  }
+
+  // Typed into the picker, the name is refused before the options open.
+  WriteIni(before);
+  boxes_.shown.clear();
+  TFormConnectConfigs picker;
+  picker.show();
+  TypeName(picker, "br]anch");
+  picker.ui().BitBtn_EditConfig->click();
+  EXPECT_TRUE(modals_.Seen().empty());
+  ASSERT_EQ(boxes_.shown.size(), 1u);
+  EXPECT_EQ(boxes_.shown[0].text, rule);
+  EXPECT_EQ(ReadIni(), before);
+}
+
+TEST_F(ConnectConfigsTest, AConfigurationThatCannotBeWrittenIsReportedAndKeepsTheDialogOpen) {
+  TFormConnectConfigs picker;
+  picker.show();
+  MakeConfigUnwritable();
+  picker.ui().BitBtn_OK->click();
+  EXPECT_NE(picker.result(), QDialog::Accepted);
+  EXPECT_TRUE(picker.isVisible());
+  ASSERT_EQ(boxes_.shown.size(), 1u);
+  EXPECT_EQ(boxes_.shown[0].title, "Configuration not saved");
+  EXPECT_EQ(boxes_.shown[0].type, quarn::TMsgDlgType::mtError);
+  EXPECT_NE(boxes_.shown[0].text.find("config.ini"), std::string::npos) << boxes_.shown[0].text;
+
+  TVisConnectOptions options;
+  options.SetConfigName("branch");
+  options.show();
+  options.ui().Edit_DomainController->setEditText("dc.branch.test");
+  options.ui().Btn_OK->click();
+  EXPECT_TRUE(options.isVisible());
+  EXPECT_EQ(options.ui().Edit_DomainController->currentText(), "dc.branch.test");
+  ASSERT_EQ(boxes_.shown.size(), 2u);
+  EXPECT_EQ(boxes_.shown[1].title, "Configuration not saved");
 }
 
 }  // namespace

@@ -54,7 +54,8 @@ TEST_F(StartupTest, NamedConfigurationIsStoredWithoutItsPasswordAndUsedForTheRun
             "KerberosDN=\n"
             "KerberosSpn=ldap/dc1.lab.test\n"
             "KerberosDisableChannelBinding=0\n"
-            "UseCredentials=1\n");
+            "UseCredentials=1\n"
+            "IgnoreCertificateErrors=0\n");
   EXPECT_TRUE(std::filesystem::exists(home_.File("options.ini")));
   EXPECT_TRUE(home_.FilesContaining(Password).empty());
   FlushLog();

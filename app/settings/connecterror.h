@@ -1,0 +1,11 @@
+#pragma once
+
+#include <string>
+
+namespace quarn {
+class TLdapClient;
+}
+
+// The text of a failed connection or bind, followed on a line of its own by
+// what to do when the client refused to send a password in clear text.
+std::string WithConnectAdvice(std::string Text, const quarn::TLdapClient& Client);
