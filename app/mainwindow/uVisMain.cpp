@@ -10,8 +10,11 @@
 
 #include "app/newobject/uvisnewobject.h"
 #include "app/properties/uvispropertieslist.h"
+#include "app/settings/configcheck.h"
+#include "app/settings/connecterror.h"
 #include "app/settings/uDMMain.h"
 #include "app/settings/uvisconnectconfigs.h"
+#include "app/settings/uvisoptions.h"
 #include "app/widgets/consoleimages.h"
 #include "app/widgets/waitcursor.h"
 #include "directory/console/console_log.h"
@@ -122,6 +125,8 @@ void TVisMain::SetUpActions() {
       {ui_->Action_LdapConnect, &TVisMain::Action_LdapConnectExecute},
       {ui_->Action_LdapDisconnect, &TVisMain::Action_LdapDisconnectExecute},
       {ui_->Action_LdapOptions, &TVisMain::Action_LdapOptionsExecute},
+      {ui_->Action_Options, &TVisMain::Action_OptionsExecute},
+      {ui_->Action_Filter, &TVisMain::Action_FilterExecute},
       {ui_->Action_Refresh, &TVisMain::Action_RefreshExecute},
       {ui_->Action_Previous, &TVisMain::Action_PreviousExecute},
       {ui_->Action_Next, &TVisMain::Action_NextExecute},
@@ -151,10 +156,10 @@ void TVisMain::SetUpActions() {
             [this, action = action, kind = kind] { Guard([&] { NewObject(action, kind); }); });
   // Items with no behaviour of their own only write the trace.
   for (QAction* action :
-       {ui_->Action_Options, ui_->Action_Filter, ui_->Action_NewInetOrgPerson, ui_->Action_NewDefault,
-        ui_->Action_NewAll, ui_->Action_TreeNewAll, ui_->Action_TaskDelegateControl, ui_->Action_TaskCopy,
-        ui_->Action_TaskNameMappings, ui_->Action_TaskOpenHomePage, ui_->Action_TaskSendMail,
-        ui_->Action_TaskManage, ui_->Action_Copy, ui_->Action_Cut, ui_->Action_Paste})
+       {ui_->Action_NewInetOrgPerson, ui_->Action_NewDefault, ui_->Action_NewAll, ui_->Action_TreeNewAll,
+        ui_->Action_TaskDelegateControl, ui_->Action_TaskCopy, ui_->Action_TaskNameMappings,
+        ui_->Action_TaskOpenHomePage, ui_->Action_TaskSendMail, ui_->Action_TaskManage, ui_->Action_Copy,
+        ui_->Action_Cut, ui_->Action_Paste})
     connect(action, &QAction::triggered, this,
             [this, action] { const quarn::TLogScope trace = ActionTrace(action); });
   // Enter and Del act on the tree and the grid, not in an editor; the copy
@@ -266,7 +271,7 @@ void TVisMain::SetTheme(ThemeMode theme) {
   if (!DMMain) return;
   DMMain->SetTheme(theme);
   UpdateViewThemeButtons();
-  DMMain->SaveConfig("");
+  SaveConfigReported([] { DMMain->SaveConfig(""); });
 }
 
 void TVisMain::showEvent(QShowEvent* event) {
@@ -298,8 +303,8 @@ void TVisMain::Action_LdapConnectExecute() {
 }
 
 bool TVisMain::Connect() {
-  auto client = std::make_unique<quarn::TQuarnLdapClient>(DMMain->LdapConfiguration());
-  client->TlsContext.IgnoreCertificateErrors = DMMain->AllowUnsafePasswordBind();
+  auto client = std::make_unique<quarn::TQuarnLdapClient>(BindSettings(DMMain->LdapConfiguration()));
+  client->TlsContext.IgnoreCertificateErrors = DMMain->IgnoreCertificateErrors();
   client->SearchSDFlags = 7;
   bool connected = false;
   {
@@ -307,7 +312,8 @@ bool TVisMain::Connect() {
     connected = client->Connect(quarn::lccCldap | quarn::lccTlsFirst, 500);
   }
   if (!connected) {
-    ConnectError(quarn::GetLdapErrMsg(quarn::Msg(quarn::rsConnectFailed), *client));
+    ConnectError(
+        WithConnectAdvice(quarn::GetLdapErrMsg(quarn::Msg(quarn::rsConnectFailed), *client), *client));
     return false;
   }
   ldap_ = std::move(client);
@@ -369,4 +375,20 @@ void TVisMain::ConnectionOptions() {
   if (!OpenConnectConfigs(this)) return;
   Disconnect();
   if (DMMain && DMMain->AutoConnect()) Action_LdapConnectExecute();
+}
+
+// Options ----------------------------------------------------------------
+
+void TVisMain::Action_OptionsExecute() {
+  const quarn::TLogScope trace = ActionTrace(ui_->Action_Options);
+  TVisOptions(this, quarn::ConsoleLog(), Options(), ldap_.get()).exec();
+  ui_->Tree_User->SetFilter(Options().TreeFilter());
+  Action_RefreshExecute();
+}
+
+void TVisMain::Action_FilterExecute() {
+  const quarn::TLogScope trace = ActionTrace(ui_->Action_Filter);
+  TVisOptions options(this, nullptr, Options(), ldap_.get());
+  options.SelectPage(TVisOptions::pgGridView);
+  options.exec();
 }

@@ -72,6 +72,10 @@ class TVisMain : public QMainWindow {
   void Action_LdapDisconnectExecute();
   void Action_LdapOptionsExecute();
   bool AreConnectionEntriesValid();
+  // The options dialog; the tree then takes its filter and is refreshed.
+  void Action_OptionsExecute();
+  // The options dialog on its grid page; nothing follows.
+  void Action_FilterExecute();
 
   // Tree, grid and navigation.
   void Action_RefreshExecute();

@@ -6,6 +6,7 @@
 #include "app/settings/inicodec.h"
 #include "app/shell/configfolder.h"
 #include "components/kivstrings.h"
+#include "directory/ldap/ldap_filter.h"
 
 using quarn::TPropertyKind;
 using quarn::TPropertyValue;
@@ -98,7 +99,9 @@ std::string TOptions::TreeFilter() const {
   std::string classes;
   if (!TreeObjectClass.empty()) {
     classes = "(|";
-    for (const std::string& name : TreeObjectClass) classes += "(objectClass=" + name + ")";
+    // A class typed by hand cannot change the filter's structure.
+    for (const std::string& name : TreeObjectClass)
+      classes += "(objectClass=" + quarn::LdapEscapeFilterValue(name) + ")";
     classes += ")";
   }
   return "(&" + customTreeFilter_ + classes + ")";

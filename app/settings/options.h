@@ -40,7 +40,8 @@ class TOptions : public quarn::TPublishedObject {
   std::string TreeObjectClassRaw() const;
   void SetTreeObjectClassRaw(std::string_view Value);
 
-  // The tree's LDAP filter: the custom fragment ANDed with an OR of the classes.
+  // The tree's LDAP filter: the custom fragment ANDed with an OR of the
+  // classes, each escaped as a filter value.
   std::string TreeFilter() const;
 
   const std::string& FileName() const { return fileName_; }

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "directory/ldap/ldap_filter.h"
 #include "tests/support/tempconfig.h"
 
 namespace {
@@ -113,6 +114,12 @@ TEST_F(OptionsTest, TreeClassesAndTreeFilter) {
             "(&(!(name=Test*))(|(objectClass=container)(objectClass=organizationalUnit)))");
   options.TreeObjectClass.clear();
   EXPECT_EQ(options.TreeFilter(), "(&(!(name=Test*)))");
+
+  // A class typed by hand is a value: it cannot add terms to the filter.
+  options.TreeObjectClass = {"msDS-Foo", "user)(cn=*", ""};
+  EXPECT_EQ(options.TreeFilter(),
+            "(&(!(name=Test*))(|(objectClass=msDS-Foo)(objectClass=user\\29\\28cn\\3D\\2A)(objectClass=)))");
+  EXPECT_FALSE(quarn::RawLdapTranslateFilter(options.TreeFilter()).empty());
 }
 
 }  // namespace

@@ -1,0 +1,118 @@
+// The options dialog opened from the connected main window: the classes of
+// the test controller's schema offered for the tree, and the tree showing
+// the chosen classes after OK.
+
+#include <gtest/gtest.h>
+
+#include <QAbstractItemView>
+#include <QCompleter>
+#include <QListWidget>
+#include <QPushButton>
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "app/mainwindow/quarntreeview.h"
+#include "app/settings/options.h"
+#include "app/settings/uvisoptions.h"
+#include "components/kiv.ui.searchedit.h"
+#include "tests/support/ldap_dc_helpers.h"
+#include "tests/support/main_window_fixture.h"
+#include "tests/support/tempconfig.h"
+#include "ui_uVisMain.h"
+#include "ui_uvisoptions.h"
+
+namespace quarn::test {
+namespace {
+
+QStringList Items(const QComboBox& combo) {
+  QStringList items;
+  for (int i = 0; i < combo.count(); ++i) items << combo.itemText(i);
+  return items;
+}
+
+// The chooser's expected list for a text: the names that start with it,
+// then those that hold it further on (letter case ignored), each in the
+// dialog's order, without the listed ones.
+QStringList Expected(const std::vector<std::string>& names, const QString& text, const QStringList& listed) {
+  QStringList starting;
+  QStringList containing;
+  for (const std::string& name : names) {
+    const QString candidate = QString::fromStdString(name);
+    if (listed.contains(candidate, Qt::CaseInsensitive)) continue;
+    const qsizetype at = candidate.indexOf(text, 0, Qt::CaseInsensitive);
+    if (at == 0) starting << candidate;
+    if (at > 0) containing << candidate;
+  }
+  return starting + containing;
+}
+
+class OptionsDialogDcTest : public MainWindowFixture {
+ protected:
+  std::vector<std::string> TreeChildren(const std::string& dn) {
+    std::vector<std::string> children;
+    const TLdapTreeNode* node = Window().ui().Tree_User->Find(dn);
+    for (int i = 0; node && i < node->childCount(); ++i)
+      children.push_back(node->ChildNode(i)->DistinguishedName());
+    std::sort(children.begin(), children.end());
+    return children;
+  }
+};
+
+TEST_F(OptionsDialogDcTest, SchemaClassesAreOfferedAndTheTreeShowsTheChosenOnes) {
+  OpenConnected();
+  const std::string child = AddOu("Child", ouDN);
+  const std::string box = "CN=Box," + ouDN;
+  ASSERT_TRUE(Admin().Add(box, Entry({{"objectClass", "container"}}))) << Admin().ResultString();
+  ASSERT_TRUE(SelectNode(ouDN));
+  EXPECT_EQ(TreeChildren(ouDN), (std::vector<std::string>{box, child}));
+
+  Modals().Then([this](QWidget& modal) {
+    auto& options = static_cast<TVisOptions&>(modal);
+    Ui::TVisOptions& ui = options.ui();
+    options.SelectPage(TVisOptions::pgTreeView);
+    const std::vector<std::string>& names = options.ClassNames();
+    for (const char* known : {"user", "group", "organizationalUnit", "container", "classSchema"})
+      EXPECT_NE(std::find(names.begin(), names.end(), known), names.end()) << known;
+
+    TKivSearchEdit& chooser = *ui.KivSearchEdit_TreeViewObjectList;
+    const QStringList listed{"container", "organizationalUnit"};
+    for (const QString typed : {"group", "ORGANIZATIONAL", "person"}) {
+      options.KivSearchEdit_TreeViewObjectListSearch(typed);
+      const QStringList items = Items(chooser);
+      EXPECT_EQ(items, Expected(names, typed, listed)) << typed.toStdString();
+      EXPECT_FALSE(items.isEmpty());
+      EXPECT_FALSE(items.contains("organizationalUnit"));
+      EXPECT_EQ(chooser.currentText(), typed);
+      EXPECT_TRUE(chooser.completer()->popup()->isVisible());
+    }
+    options.KivSearchEdit_TreeViewObjectListSearch("group");
+    const QStringList groups = Items(chooser);
+    EXPECT_LT(groups.indexOf("group"), groups.indexOf("posixGroup"));  // starting with the text comes first
+    Shot(options, "options_tree_view_classes");
+
+    // Only organisational units: both listed classes go, one comes back from the chooser.
+    ui.ListBox_TreeViewSelectedObjects->selectAll();
+    ui.BitBtn_TreeViewDelete->click();
+    options.KivSearchEdit_TreeViewObjectListSearch("organizationalunit");
+    ASSERT_GE(chooser.count(), 1);
+    chooser.setEditText(chooser.itemText(0));
+    ui.BitBtn_TreeViewAdd->click();
+    ASSERT_EQ(ui.ListBox_TreeViewSelectedObjects->count(), 1);
+    EXPECT_EQ(ui.ListBox_TreeViewSelectedObjects->item(0)->text(), "organizationalUnit");
+    ui.Btn_OK->click();
+  });
+  Trigger("Action_Options");
+  EXPECT_TRUE(Modals().AllAnswered());
+
+  EXPECT_EQ(Window().Options().TreeFilter(), "(&(|(objectClass=organizationalUnit)))");
+  EXPECT_EQ(Window().ui().Tree_User->Filter(), Window().Options().TreeFilter());
+  EXPECT_NE(
+      TempConfigHome::Read(Window().Options().FileName()).find("TreeObjectClassRaw=organizationalUnit;\n"),
+      std::string::npos);
+  // The refresh after OK read the selected node's children again.
+  EXPECT_EQ(TreeChildren(ouDN), (std::vector<std::string>{child}));
+}
+
+}  // namespace
+}  // namespace quarn::test

@@ -1,0 +1,278 @@
+// The options dialog driven as a user would, on a temporary configuration
+// folder and without a connection: its pages against options.ini, the
+// batch written once, Cancel, and the profile files.
+
+#include "app/settings/uvisoptions.h"
+
+#include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QTreeWidget>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/settings/options.h"
+#include "app/settings/uDMMain.h"
+#include "tests/support/scripted_console.h"
+#include "tests/support/tempconfig.h"
+#include "tests/support/window_shot.h"
+#include "ui_uvisoptions.h"
+
+namespace {
+
+using quarn::TLogLevel;
+
+// Counts the times a file of a folder is written whole (closed after
+// writing, or renamed into place as a safe write does).
+class FileWrites {
+ public:
+  FileWrites(const std::string& folder, std::string name)
+      : fd_(inotify_init1(IN_NONBLOCK)), name_(std::move(name)) {
+    inotify_add_watch(fd_, folder.c_str(), IN_CLOSE_WRITE | IN_MOVED_TO);
+  }
+  ~FileWrites() { close(fd_); }
+  FileWrites(const FileWrites&) = delete;
+  FileWrites& operator=(const FileWrites&) = delete;
+
+  // The writes since the last call.
+  int Take() {
+    int count = 0;
+    alignas(inotify_event) char buffer[4096];
+    for (ssize_t length; (length = read(fd_, buffer, sizeof buffer)) > 0;) {
+      for (char* at = buffer; at < buffer + length;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(at);
+        if (event->len > 0 && name_ == event->name) ++count;
+        at += sizeof(inotify_event) + event->len;
+      }
+    }
+    return count;
+  }
+
+ private:
+  int fd_;
+  std::string name_;
+};
+
+class OptionsDialogTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::create_directories(home_.Folder());
+    options_.LoadOptions();
+    writes_ = std::make_unique<FileWrites>(home_.Folder(), "options.ini");
+  }
+  TVisOptions& Open() {
+    dialog_ = std::make_unique<TVisOptions>(nullptr, &log_, options_, nullptr);
+    dialog_->resize(680, 420);
+    dialog_->show();
+    return *dialog_;
+  }
+  Ui::TVisOptions& ui() { return dialog_->ui(); }
+  std::string OptionsIni() const { return TempConfigHome::Read(home_.File("options.ini")); }
+  QStringList ListedClasses() {
+    QStringList names;
+    for (int i = 0; i < ui().ListBox_TreeViewSelectedObjects->count(); ++i)
+      names << ui().ListBox_TreeViewSelectedObjects->item(i)->text();
+    return names;
+  }
+  void SelectListed(const QString& name) {
+    QListWidget& list = *ui().ListBox_TreeViewSelectedObjects;
+    for (int i = 0; i < list.count(); ++i) list.item(i)->setSelected(list.item(i)->text() == name);
+  }
+  void AddClass(const QString& typed) {
+    ui().KivSearchEdit_TreeViewObjectList->setEditText(typed);
+    ui().BitBtn_TreeViewAdd->click();
+  }
+
+  TempConfigHome home_;
+  TDMMain dm_;
+  TOptions options_;
+  std::unique_ptr<FileWrites> writes_;
+  quarn::test::RecordingLog log_{TLogLevel::sllTrace, false};
+  quarn::test::ScriptedConsoleUi boxes_;
+  std::unique_ptr<TVisOptions> dialog_;
+};
+
+TEST_F(OptionsDialogTest, EveryPageReachesOptionsIniOnOkInOneWrite) {
+  Open();
+  EXPECT_EQ(ui().PageControl->currentWidget(), ui().TabSheet);
+  EXPECT_EQ(ui().Edit_SearchPageSize->text(), "1000");
+  EXPECT_EQ(ui().Edit_SearchPageNumber->text(), "2");
+  EXPECT_EQ(ListedClasses(), (QStringList{"container", "organizationalUnit"}));
+
+  dialog_->SelectPage(TVisOptions::pgGridView);
+  EXPECT_EQ(ui().PageControl->currentWidget(), ui().TabSheet_GridView);
+  ui().Edit_SearchPageSize->setText("500");
+  ui().Edit_SearchPageNumber->setText("0");
+  ui().Memo_Filter->setPlainText("  (cn=a*)\n");
+  dialog_->SelectPage(TVisOptions::pgTreeView);
+  ui().Edit_TreeViewFilter->setText(" (!(name=Test*)) ");
+  SelectListed("container");
+  ui().BitBtn_TreeViewDelete->click();
+  AddClass("group");
+  EXPECT_EQ(ListedClasses(), (QStringList{"organizationalUnit", "group"}));
+  EXPECT_EQ(writes_->Take(), 0);  // nothing reaches the options before OK
+
+  ui().Btn_OK->click();
+  EXPECT_EQ(dialog_->result(), QDialog::Accepted);
+  EXPECT_EQ(writes_->Take(), 1);
+  EXPECT_EQ(OptionsIni(),
+            "[global]\nSearchPageSize=500\nSearchPageNumber=0\nViewFilter=(cn=a*)\n"
+            "CustomTreeFilter=(!(name=Test*))\nTreeObjectClassRaw=organizationalUnit;group;\n\n");
+  EXPECT_EQ(options_.TreeFilter(),
+            "(&(!(name=Test*))(|(objectClass=group)(objectClass=organizationalUnit)))");
+  for (const char* line : {"Create VisOptions", "Show form VisOptions", "OK", "Apply changes"})
+    EXPECT_TRUE(log_.Has(TLogLevel::sllInfo, line)) << line;
+}
+
+// A change of the grid filter alone is kept; Apply writes the batch once,
+// even without edits, and then stores the classes in reverse order (the
+// filter built from them selects the same objects).
+TEST_F(OptionsDialogTest, AFilterAloneIsAppliedAndEachApplyWritesOnce) {
+  Open();
+  EXPECT_FALSE(ui().Action_ApplyGridView->isEnabled());
+  ui().Memo_Filter->setPlainText("name=a*");
+  EXPECT_TRUE(ui().Action_ApplyGridView->isEnabled());
+  ui().Btn_Apply->click();
+  EXPECT_EQ(writes_->Take(), 1);
+  EXPECT_EQ(options_.ViewFilter(), "name=a*");
+  EXPECT_EQ(options_.TreeObjectClass, (std::vector<std::string>{"organizationalUnit", "container"}));
+  EXPECT_FALSE(ui().Action_ApplyGridView->isEnabled());
+
+  ui().Btn_Apply->click();
+  EXPECT_EQ(writes_->Take(), 1);
+  EXPECT_EQ(options_.TreeObjectClass, (std::vector<std::string>{"organizationalUnit", "container"}));
+  EXPECT_TRUE(dialog_->isVisible());
+}
+
+TEST_F(OptionsDialogTest, PageNumbersThatAreNoValidNumbersAreRefused) {
+  struct Case {
+    const char* size;
+    const char* count;
+    bool gridApply;
+  };
+  const Case cases[] = {
+      {"1", "2", false}, {"", "2", false}, {"1000", "", false}, {"2", "2", true}, {"1000", "0", true},
+  };
+  Open();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.size) + "/" + c.count);
+    ui().Edit_SearchPageSize->setText(c.size);
+    ui().Edit_SearchPageNumber->setText(c.count);
+    EXPECT_EQ(ui().Action_ApplyGridView->isEnabled(), c.gridApply);
+  }
+  // Only digits can be typed.
+  ui().Edit_SearchPageSize->clear();
+  QTest::keyClicks(ui().Edit_SearchPageSize, "-5a0");
+  EXPECT_EQ(ui().Edit_SearchPageSize->text(), "50");
+
+  ui().Edit_SearchPageSize->setText("1");
+  ui().Memo_Filter->setPlainText("name=b*");
+  ui().Btn_OK->click();
+  EXPECT_TRUE(dialog_->isVisible());
+  ASSERT_EQ(boxes_.shown.size(), 1u);
+  EXPECT_EQ(boxes_.shown[0].text,
+            "The search page size must be a whole number of at least 2, and the search page number a whole "
+            "number (0 loads every page).");
+  EXPECT_EQ(ui().PageControl->currentWidget(), ui().TabSheet_GridView);
+  EXPECT_EQ(writes_->Take(), 0);
+  EXPECT_EQ(options_.ViewFilter(), "");
+
+  ui().Edit_SearchPageSize->setText("50");
+  ui().Btn_OK->click();
+  EXPECT_EQ(dialog_->result(), QDialog::Accepted);
+  EXPECT_EQ(options_.SearchPageSize(), 50);
+  EXPECT_EQ(options_.ViewFilter(), "name=b*");
+}
+
+TEST_F(OptionsDialogTest, CancelPutsEveryControlBackAndWritesNothing) {
+  Open();
+  ui().Edit_SearchPageSize->setText("42");
+  ui().Edit_SearchPageNumber->setText("7");
+  ui().Memo_Filter->setPlainText("name=x*");
+  ui().Edit_TreeViewFilter->setText("(cn=y)");
+  AddClass("user");
+  ui().Btn_Cancel->click();
+  EXPECT_EQ(dialog_->result(), QDialog::Rejected);
+  EXPECT_EQ(ui().Edit_SearchPageSize->text(), "1000");
+  EXPECT_EQ(ui().Edit_SearchPageNumber->text(), "2");
+  EXPECT_EQ(ui().Memo_Filter->toPlainText(), "");
+  EXPECT_EQ(ui().Edit_TreeViewFilter->text(), "");
+  EXPECT_EQ(ListedClasses(), (QStringList{"container", "organizationalUnit"}));
+  EXPECT_TRUE(log_.Has(TLogLevel::sllInfo, "Cancel changes"));
+  EXPECT_EQ(writes_->Take(), 0);
+  EXPECT_EQ(options_.SearchPageSize(), 1000);
+}
+
+TEST_F(OptionsDialogTest, ThePageListFiltersItsItemsAndShowsTheChosenPage) {
+  Open();
+  QTreeWidget& pages = *ui().TreeView1;
+  ASSERT_EQ(pages.topLevelItemCount(), 3);
+  struct Case {
+    const char* typed;
+    std::vector<bool> visible;
+  };
+  const Case cases[] = {{"Grid", {false, true, false}},
+                        {"grid", {false, false, false}},  // the match is case-sensitive
+                        {"View", {false, false, true}},
+                        {"", {true, true, true}}};
+  for (const Case& c : cases) {
+    dialog_->KivSearchEdit1Search(c.typed);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(!pages.topLevelItem(i)->isHidden(), c.visible[i]) << c.typed << i;
+  }
+  const QWidget* const shown[] = {ui().TabSheet, ui().TabSheet_GridView, ui().TabSheet_TreeView};
+  const char* const shots[] = {"options_disc_cleaning", "options_grid_view", "options_tree_view"};
+  for (int i = 2; i >= 0; --i) {
+    pages.setCurrentItem(pages.topLevelItem(i));
+    EXPECT_EQ(ui().PageControl->currentWidget(), shown[i]);
+    quarn::test::SaveWindowShot(*dialog_, shots[i]);
+  }
+}
+
+TEST_F(OptionsDialogTest, ProfileFilesShowTheirSizeAndAreDeleted) {
+  struct SizeCase {
+    std::uint64_t bytes;
+    const char* text;
+  };
+  const SizeCase sizes[] = {{0, "0 "},
+                            {999, "999 "},
+                            {1000, "1 K"},
+                            {1536, "1.536 K"},
+                            {1500000, "1.5 M"},
+                            {2000000000, "2 G"},
+                            {5000000000000, "5000 G"}};
+  for (const SizeCase& c : sizes) EXPECT_EQ(TVisOptions::FilesSizeText(c.bytes), c.text) << c.bytes;
+
+  const std::string config = dm_.GetConfigFilePath();
+  const std::string queries = dm_.GetQueriesPath();
+  TempConfigHome::Write(config, std::string(1000, 'c'));
+  TempConfigHome::Write(queries, std::string(536, 'q'));
+  Open();
+  EXPECT_EQ(ui().Edit_FilesSize->text(), "1.536 K");  // shown as the dialog opens on its page
+  ui().Btn_DeleteFiles->click();
+  EXPECT_FALSE(std::filesystem::exists(config));
+  EXPECT_FALSE(std::filesystem::exists(queries));
+  EXPECT_TRUE(std::filesystem::exists(home_.File("options.ini")));
+  EXPECT_EQ(ui().Edit_FilesSize->text(), "0 ");
+  EXPECT_TRUE(log_.Has(TLogLevel::sllInfo, "Delete files"));
+  EXPECT_TRUE(log_.Has(TLogLevel::sllTrace, "Delete file: " + queries));
+  EXPECT_TRUE(log_.Has(TLogLevel::sllTrace, "Delete file: " + config));
+  EXPECT_FALSE(log_.Has(TLogLevel::sllWarning, "File does not exists."));
+
+  log_.lines.clear();
+  ui().Btn_DeleteFiles->click();
+  int missing = 0;
+  for (const quarn::test::LoggedLine& line : log_.lines)
+    missing += line.level == TLogLevel::sllWarning && line.text == "File does not exists.";
+  EXPECT_EQ(missing, 2);
+}
+
+}  // namespace
