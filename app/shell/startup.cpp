@@ -2,11 +2,15 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <algorithm>
 #include <exception>
+#include <string>
+#include <vector>
 
 #include "app/properties/security/uvisaddaces.h"
 #include "app/shell/commandline.h"
 #include "app/shell/logging.h"
+#include "app/shell/translation.h"
 #include "directory/console/console_log.h"
 #include "directory/discovery/ldap_controller_discovery.h"
 
@@ -22,12 +26,14 @@ TConsole StartConsole(const TCommandLine& CommandLine) {
 
 int RunConsole(int argc, char** argv) {
   const TCommandLine commandLine(argc, argv);
+  TFormTranslator forms(LoadTranslation(std::vector<std::string>(argv + std::min(argc, 1), argv + argc)));
   InitLoggingFromCommandLine(commandLine);
   quarn::LogLine(quarn::ConsoleLog(), quarn::TLogLevel::sllDebug, "Logger Initialization");
   quarn::InstallLdapControllerDiscovery();
   InstallAceEditor();
   QApplication application(argc, argv);
   QApplication::setApplicationName("QuarnConsole");
+  if (!forms.Empty()) application.installEventFilter(&forms);
   try {
     TConsole console = StartConsole(commandLine);
     console.MainWindow->show();

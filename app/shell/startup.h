@@ -19,5 +19,6 @@ struct TConsole {
 // malformed connection option.
 TConsole StartConsole(const TCommandLine& CommandLine);
 
-// The whole run: logging, the application, StartConsole, the event loop.
+// The whole run: the translation, logging, the application, StartConsole,
+// the event loop.
 int RunConsole(int argc, char** argv);

@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QTest>
+#include <filesystem>
 
 #include "app/settings/uDMMain.h"
 #include "app/settings/uvisconnectconfigs.h"
@@ -133,4 +134,16 @@ TEST(TVisMainTest, ThemeItemsStoreTheChoiceAndCheckOnlyIt) {
   EXPECT_FALSE(window.ui().MenuItem_ViewThemeSystem->isChecked());
   EXPECT_FALSE(window.ui().MenuItem_ViewThemeLight->isChecked());
   EXPECT_NE(TempConfigHome::Read(home.File("config.ini")).find("Theme=1"), std::string::npos);
+
+  // A configuration folder that cannot be made is said in a box; the
+  // window goes on with the theme chosen.
+  std::filesystem::remove_all(home.Folder());
+  TempConfigHome::Write(home.Home() + "/" + ProgramName(), "a file where the folder belongs");
+  quarn::test::ModalAnswerer modals;
+  window.ui().MenuItem_ViewThemeLight->trigger();
+  ASSERT_EQ(modals.Seen().size(), 1u);
+  EXPECT_EQ(modals.Seen()[0].title, "Configuration not saved");
+  EXPECT_TRUE(modals.Seen()[0].text.contains("config.ini")) << modals.Seen()[0].text.toStdString();
+  EXPECT_EQ(dataModule.Theme(), ThemeLight);
+  EXPECT_TRUE(window.ui().MenuItem_ViewThemeLight->isChecked());
 }
