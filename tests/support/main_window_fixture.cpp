@@ -1,5 +1,7 @@
 #include "tests/support/main_window_fixture.h"
 
+#include <unistd.h>
+
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
@@ -8,6 +10,7 @@
 #include <QTest>
 #include <QTimer>
 #include <cstdlib>
+#include <string>
 
 #include "app/mainwindow/quarntreeview.h"
 #include "components/kiv.ui.grid.h"
@@ -92,6 +95,7 @@ void MainWindowFixture::TearDown() {
   dataModule_.reset();
   if (admin_ && !ouDN.empty()) admin_->Delete(ouDN, true);
   admin_.reset();
+  if (!ticketCache_.empty()) ::unlink(ticketCache_.c_str());
   if (hadHome_)
     ::setenv("XDG_CONFIG_HOME", previousHome_.c_str(), 1);
   else
@@ -133,6 +137,14 @@ void MainWindowFixture::OpenConnected(const TestConfig& config) {
   const QString suffix = QString::number(QRandomGenerator::global()->generate(), 16);
   const std::string name = std::string(::testing::UnitTest::GetInstance()->current_test_info()->name());
   ouDN = AddOu(name.substr(0, 40) + "-" + suffix.toStdString(), dc.baseDn);
+}
+
+bool MainWindowFixture::GetAdministratorTicket() {
+  ticketCache_ = "/tmp/quarn-test-krb-" + std::to_string(getpid());
+  ::setenv("KRB5CCNAME", ("FILE:" + ticketCache_).c_str(), 1);
+  const std::string kinit =
+      "printf '%s\\n' \"$QUARN_DC_PASSWORD\" | kinit " + dc.admin + "@" + dc.realm + " >/dev/null";
+  return std::system(kinit.c_str()) == 0;
 }
 
 void MainWindowFixture::Trigger(const char* actionName) {

@@ -85,6 +85,10 @@ class MainWindowFixture : public ::testing::Test {
   TDMMain& DataModule() { return *dataModule_; }
   ModalAnswerer& Modals() { return *modals_; }
 
+  // A credential cache of this test's own, holding the administrator's
+  // Kerberos ticket (kinit); removed after the test. False when kinit fails.
+  bool GetAdministratorTicket();
+
   // Triggers a window action by its object name ("Action_Refresh").
   void Trigger(const char* actionName);
   // Selects the tree node of a DN, loading the OU levels down to it.
@@ -113,6 +117,7 @@ class MainWindowFixture : public ::testing::Test {
   std::unique_ptr<TVisMain> window_;
   std::unique_ptr<ModalAnswerer> modals_;
   std::unique_ptr<TLdapClient> admin_;
+  std::string ticketCache_;
 };
 
 }  // namespace quarn::test

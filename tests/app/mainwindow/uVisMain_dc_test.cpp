@@ -97,18 +97,13 @@ TEST_F(MainWindowDcTest, SimpleBindOverTlsShowsTheDomainTreeAndTheObjectsOfACont
 }
 
 TEST_F(MainWindowDcTest, KerberosBindWithTheUsersTicket) {
-  const std::string cache = "/tmp/quarn-mainwin-krb-" + std::to_string(getpid());
-  ::setenv("KRB5CCNAME", ("FILE:" + cache).c_str(), 1);
-  const std::string kinit =
-      "printf '%s\\n' \"$QUARN_DC_PASSWORD\" | kinit " + dc.admin + "@" + dc.realm + " >/dev/null";
-  ASSERT_EQ(std::system(kinit.c_str()), 0);
+  ASSERT_TRUE(GetAdministratorTicket());
   TestConfig config;
   config.tls = false;
   config.bind = lcbKerberos;
   config.useCredentials = false;
   config.withPassword = false;
   OpenConnected(config);
-  ::unlink(cache.c_str());
 
   EXPECT_EQ(Window().StatusText().toStdString(),
             "DC: " + dc.host + "  |  User: " + dc.admin + "@" + dc.realm);

@@ -4,7 +4,6 @@
 // user's credentials bind with the Kerberos ticket.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -177,11 +176,7 @@ TEST_F(ConnectionDcTest, IgnoringCertificateErrorsNeverPermitsAClearTextPassword
 }
 
 TEST_F(ConnectionDcTest, BackFromASimpleBindTheCurrentUsersTicketIsUsed) {
-  const std::string cache = "/tmp/quarn-settings-krb-" + std::to_string(getpid());
-  ::setenv("KRB5CCNAME", ("FILE:" + cache).c_str(), 1);
-  const std::string kinit =
-      "printf '%s\\n' \"$QUARN_DC_PASSWORD\" | kinit " + dc.admin + "@" + dc.realm + " >/dev/null";
-  ASSERT_EQ(std::system(kinit.c_str()), 0);
+  ASSERT_TRUE(GetAdministratorTicket());
   TestConfig config;
   config.tls = false;
   WriteTlsSettings(config, false, true);
@@ -221,7 +216,6 @@ TEST_F(ConnectionDcTest, BackFromASimpleBindTheCurrentUsersTicketIsUsed) {
   ASSERT_TRUE(Modals().AllAnswered()) << SeenText();
 
   Trigger("Action_LdapConnect");
-  ::unlink(cache.c_str());
   ASSERT_TRUE(Window().Connected()) << SeenText();
   EXPECT_EQ(Window().StatusText().toStdString(),
             "DC: " + dc.host + "  |  User: " + dc.admin + "@" + dc.realm);

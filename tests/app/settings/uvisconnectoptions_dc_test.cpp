@@ -36,7 +36,7 @@ class ConnectOptionsDcTest : public ::testing::Test {
   Ui::TVisConnectOptions& ui() { return options_.ui(); }
   void FillAccount(const std::string& password) {
     ui().Edit_DomainController->setEditText(QString::fromStdString(dc_.host));
-    ui().CheckBox_TLS->click();
+    if (!ui().CheckBox_TLS->isChecked()) ui().CheckBox_TLS->click();
     ui().cbIgnoreCertErrors->setChecked(true);
     ui().RadioButton_SimpleAuth->click();
     ui().CheckBox_Anonyme->setChecked(false);

@@ -90,6 +90,7 @@ TEST_F(OptionsDialogDcTest, SchemaClassesAreOfferedAndTheTreeShowsTheChosenOnes)
     const QStringList groups = Items(chooser);
     EXPECT_LT(groups.indexOf("group"), groups.indexOf("posixGroup"));  // starting with the text comes first
     Shot(options, "options_tree_view_classes");
+    Shot(*chooser.completer()->popup(), "options_tree_view_class_list");
 
     // Only organisational units: both listed classes go, one comes back from the chooser.
     ui.ListBox_TreeViewSelectedObjects->selectAll();
