@@ -7,7 +7,9 @@
 #include <QAbstractItemView>
 #include <QCompleter>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
+#include <QTabWidget>
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -113,6 +115,29 @@ TEST_F(OptionsDialogDcTest, SchemaClassesAreOfferedAndTheTreeShowsTheChosenOnes)
       std::string::npos);
   // The refresh after OK read the selected node's children again.
   EXPECT_EQ(TreeChildren(ouDN), (std::vector<std::string>{child}));
+}
+
+TEST_F(OptionsDialogDcTest, FileOptionsAndFilterOpenTheDialogOnTheirPages) {
+  OpenConnected();
+  EXPECT_TRUE(Window().ui().MenuItem_File->actions().contains(Window().ui().Action_Options));
+  struct Case {
+    const char* action;
+    int page;
+  };
+  const Case cases[] = {{"Action_Options", TVisOptions::pgDiscCleaning},
+                        {"Action_Filter", TVisOptions::pgGridView}};
+  for (const Case& c : cases) {
+    int shownPage = -1;
+    Modals().Then([&shownPage](QWidget& modal) {
+      auto* options = qobject_cast<TVisOptions*>(&modal);
+      ASSERT_NE(options, nullptr) << modal.metaObject()->className();
+      shownPage = options->ui().PageControl->currentIndex();
+      options->reject();
+    });
+    Trigger(c.action);
+    EXPECT_EQ(shownPage, c.page) << c.action;
+  }
+  EXPECT_TRUE(Window().Connected());
 }
 
 }  // namespace
