@@ -108,6 +108,9 @@ void TFormConnectConfigs::ShowAccount(const QString& server, const QString& user
   ui_->Edit_Server->setText(server);
   ui_->Edit_Username->setText(user);
   ui_->Edit_Password->setText(password);
+  // A long DN shows from its start.
+  ui_->Edit_Server->setCursorPosition(0);
+  ui_->Edit_Username->setCursorPosition(0);
   ui_->Edit_Username->setEnabled(credentials);
   ui_->Edit_Password->setEnabled(credentials);
   if (credentials && password.isEmpty()) ui_->Edit_Password->setFocus();
