@@ -117,9 +117,14 @@ void TOptions::SaveOptions() {
   const std::string text = ObjectToIni(this, "global", iwoEnumComments);
   QSaveFile file(QString::fromStdString(fileName_));
   // A failed write leaves the previous file as it was; the options stay in memory.
-  if (file.open(QIODevice::WriteOnly) &&
-      file.write(text.data(), static_cast<qint64>(text.size())) == static_cast<qint64>(text.size()))
-    file.commit();
+  const bool written =
+      file.open(QIODevice::WriteOnly) &&
+      file.write(text.data(), static_cast<qint64>(text.size())) == static_cast<qint64>(text.size()) &&
+      file.commit();
+  if (written)
+    writeError_.clear();
+  else
+    writeError_ = file.errorString().isEmpty() ? "write failed" : file.errorString().toStdString();
 }
 
 void TOptions::LoadOptions() {

@@ -17,8 +17,11 @@ class TOptions : public quarn::TPublishedObject {
 
   void BeginUpdate() { ++updateCount_; }
   void EndUpdate();
-  // Writes the file unless a batch of changes is open; failures are ignored.
+  // Writes the file unless a batch of changes is open. A failed write keeps
+  // the previous file and the options in memory; WriteError says why.
   void SaveOptions();
+  // Why the last write failed; empty when it succeeded.
+  const std::string& WriteError() const { return writeError_; }
   // Reads the file; when it is missing, unreadable or holds no option, the
   // defaults are set and written.
   void LoadOptions();
@@ -53,6 +56,7 @@ class TOptions : public quarn::TPublishedObject {
 
   std::string fileName_;
   int updateCount_ = 0;
+  std::string writeError_;
   int searchPageSize_ = 0;
   int searchPageNumber_ = 0;
   std::string viewFilter_;

@@ -15,6 +15,7 @@
 #include "app/widgets/action_button.h"
 #include "app/widgets/unifybuttons.h"
 #include "app/widgets/waitcursor.h"
+#include "directory/base/percent_format.h"
 #include "directory/console/console_ui.h"
 #include "directory/console/ldap_error_message.h"
 #include "directory/console/messages.h"
@@ -347,6 +348,16 @@ bool TVisOptions::Action_ApplyExecute() {
   for (QAction* apply : enabled) apply->trigger();
   options_.EndUpdate();
   UpdateActions();
+  return !WriteRefused();
+}
+
+// The options stay in memory for this run; the box says they were not kept
+// on disk, and OK leaves the dialog open.
+bool TVisOptions::WriteRefused() {
+  if (options_.WriteError().empty()) return false;
+  quarn::ShowErrorBox(
+      quarn::Msg(quarn::rsTitleFile),
+      quarn::FormatUtf8(quarn::Msg(quarn::rsFileWriteFailed), options_.FileName(), options_.WriteError()));
   return true;
 }
 

@@ -59,8 +59,9 @@ class TVisOptions : public QDialog {
   void Action_TreeView_DeleteExecute();
   void Action_ApplyGridViewExecute();
   void Action_ApplyTreeViewExecute();
-  // Runs every enabled page apply as one batch of changes; false (nothing
-  // applied) when the page size or count typed is not a valid number.
+  // Runs every enabled page apply as one batch of changes; false when the
+  // page size or count typed is not a valid number (nothing applied) or when
+  // options.ini could not be written (said in a box).
   bool Action_ApplyExecute();
   void Action_OKExecute();
   void Action_CancelExecute();
@@ -83,6 +84,7 @@ class TVisOptions : public QDialog {
   // The grid page's numbers differ from the options' but are no valid
   // numbers: said in a box, and the page is shown.
   bool GridNumbersRefused();
+  bool WriteRefused();
   bool GridNumbersEdited() const;
   bool GridNumbersValid() const;
   void Log(quarn::TLogLevel level, const std::string& text) const;

@@ -193,6 +193,30 @@ TEST_F(OptionsDialogTest, PageNumbersThatAreNoValidNumbersAreRefused) {
   EXPECT_EQ(options_.ViewFilter(), "name=b*");
 }
 
+// A folder where options.ini belongs: OK says the file was not written and
+// keeps the dialog open; once the file can be written, OK writes it.
+TEST_F(OptionsDialogTest, AnOptionsFileThatCannotBeWrittenIsReportedAndOkTriedAgain) {
+  const std::string file = home_.File("options.ini");
+  std::filesystem::remove(file);
+  std::filesystem::create_directory(file);
+  Open();
+  ui().Memo_Filter->setPlainText("name=c*");
+  ui().Btn_OK->click();
+  EXPECT_TRUE(dialog_->isVisible());
+  EXPECT_NE(dialog_->result(), QDialog::Accepted);
+  ASSERT_EQ(boxes_.shown.size(), 1u);
+  EXPECT_EQ(boxes_.shown[0].title, "File error");
+  EXPECT_EQ(boxes_.shown[0].text.rfind("Cannot write the file \"" + file + "\": ", 0), 0u)
+      << boxes_.shown[0].text;
+  EXPECT_EQ(options_.ViewFilter(), "name=c*");  // kept for this run
+
+  std::filesystem::remove(file);
+  ui().Btn_OK->click();
+  EXPECT_EQ(dialog_->result(), QDialog::Accepted);
+  EXPECT_EQ(boxes_.shown.size(), 1u);
+  EXPECT_NE(OptionsIni().find("ViewFilter=name=c*\n"), std::string::npos) << OptionsIni();
+}
+
 TEST_F(OptionsDialogTest, CancelPutsEveryControlBackAndWritesNothing) {
   Open();
   ui().Edit_SearchPageSize->setText("42");
