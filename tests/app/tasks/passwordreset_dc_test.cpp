@@ -124,10 +124,12 @@ TEST_F(PasswordResetDcTest, RefusalsChangeNothing) {
   EXPECT_EQ(Attribute("userAccountControl"), "512");
   EXPECT_TRUE(CanBind(kFirst));
 
-  // A plain connection that does not allow clear-text passwords sends nothing.
+  // A plain connection that does not allow clear-text passwords sends
+  // nothing, even when it accepts any certificate.
   std::unique_ptr<TLdapClient> plain = ConnectAdmin(dc);
   ASSERT_TRUE(plain);
   plain->Settings().AllowUnsafePasswordBind = false;
+  plain->TlsContext.IgnoreCertificateErrors = true;
   EXPECT_FALSE(PasswordTransportProtected(*plain));
   Modals().ThenClick("OK");
   EXPECT_FALSE(ApplyPasswordReset(*plain, userDN_, false, {SpiUtf8(kSecond), true, true}));
