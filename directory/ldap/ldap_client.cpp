@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cstring>
 
 #include "directory/ldap/ber.h"
 #include "directory/ldap/ldap_log_scope.h"
@@ -272,21 +273,35 @@ void TLdapClient::SendPacket(std::string_view operation) {
 
 // ---- Receiving ----
 
-void TLdapClient::ReceiveFailed(int error, const char* kind) const {
-  throw ELdap(fmt::format("{}.ReceivePacket: error #{} {} from {}:{}", ClassName(), error, kind,
-                          settings_.TargetHost, settings_.TargetPort));
+// Keeps a readable reason for the empty response that follows, and raises.
+void TLdapClient::ReceiveFailed(TNetResult kind, int error, std::string reason) {
+  const std::string peer = fmt::format("{}:{}", settings_.TargetHost, settings_.TargetPort);
+  if (reason.empty()) {
+    if (kind == TNetResult::nrRetry)
+      reason = fmt::format("no answer from {} within {} ms", peer, settings_.Timeout);
+    else if (kind == TNetResult::nrClosed)
+      reason = fmt::format("{} closed the connection", peer);
+    else
+      reason = fmt::format("reading from {} failed: {}", peer, std::strerror(error));
+  }
+  receiveError_ = std::move(reason);
+  throw ELdap(
+      fmt::format("{}.ReceivePacket: error #{} {} from {}", ClassName(), error, NetResultName(kind), peer));
 }
 
 void TLdapClient::FillSealed() {
   unsigned char prefix[4];
   TNetResult result = socket_->RecvExact(prefix, 4);
-  if (result != TNetResult::nrOk) ReceiveFailed(socket_->LastError(), NetResultName(result));
+  if (result != TNetResult::nrOk) ReceiveFailed(result, socket_->LastError());
   const std::uint32_t size =
       (std::uint32_t{prefix[0]} << 24) | (prefix[1] << 16) | (prefix[2] << 8) | prefix[3];
-  if (size > MAX_SEALED_SIZE) ReceiveFailed(0, NetResultName(TNetResult::nrTooManyConnections));
+  if (size > MAX_SEALED_SIZE)
+    ReceiveFailed(
+        TNetResult::nrTooManyConnections, 0,
+        fmt::format("a sealed buffer of {} bytes is larger than the {} accepted", size, MAX_SEALED_SIZE));
   std::string wrapped(size, '\0');
   result = socket_->RecvExact(wrapped.data(), size);
-  if (result != TNetResult::nrOk) ReceiveFailed(socket_->LastError(), NetResultName(result));
+  if (result != TNetResult::nrOk) ReceiveFailed(result, socket_->LastError());
   sealedPlain_.erase(0, sealedPos_);
   sealedPos_ = 0;
   sealedPlain_ += gss_->Unwrap(wrapped);
@@ -295,7 +310,7 @@ void TLdapClient::FillSealed() {
 void TLdapClient::ReadPlain(void* data, std::size_t size) {
   if (!secLayer_) {
     const TNetResult result = socket_->RecvExact(data, size);
-    if (result != TNetResult::nrOk) ReceiveFailed(socket_->LastError(), NetResultName(result));
+    if (result != TNetResult::nrOk) ReceiveFailed(result, socket_->LastError());
     return;
   }
   while (sealedPlain_.size() - sealedPos_ < size) FillSealed();
@@ -303,20 +318,29 @@ void TLdapClient::ReadPlain(void* data, std::size_t size) {
   sealedPos_ += size;
 }
 
+void TLdapClient::NotAnLdapMessage() {
+  ReceiveFailed(
+      TNetResult::nrFatalError, 0,
+      fmt::format("what {}:{} sent is not an LDAP message", settings_.TargetHost, settings_.TargetPort));
+}
+
 std::string TLdapClient::ReceivePacket() {
   unsigned char header[6];  // tag, first length byte, up to four more
   ReadPlain(header, 2);
-  if (header[0] != ASN1_SEQ) return {};
+  if (header[0] != ASN1_SEQ) NotAnLdapMessage();
   std::uint32_t length = header[1];
   int lengthBytes = 0;
   if (length >= 0x80) {
     lengthBytes = static_cast<int>(length & 0x7F);
-    if (lengthBytes == 0 || lengthBytes > 4) return {};
+    if (lengthBytes == 0 || lengthBytes > 4) NotAnLdapMessage();
     ReadPlain(header + 2, static_cast<std::size_t>(lengthBytes));
     length = 0;
     for (int i = 0; i < lengthBytes; ++i) length = (length << 8) | header[2 + i];
   }
-  if (length > MAX_MESSAGE_SIZE) ReceiveFailed(0, "nrTooLarge");
+  if (length > MAX_MESSAGE_SIZE)
+    ReceiveFailed(TNetResult::nrFatalError, 0,
+                  fmt::format("a message of {} bytes from {}:{} is larger than the {} accepted", length,
+                              settings_.TargetHost, settings_.TargetPort, MAX_MESSAGE_SIZE));
   std::string message(reinterpret_cast<const char*>(header), static_cast<std::size_t>(2 + lengthBytes));
   // Grown as the content arrives, so a length that lies costs no memory.
   constexpr std::size_t CHUNK = 1 << 20;
@@ -330,12 +354,14 @@ std::string TLdapClient::ReceivePacket() {
 }
 
 std::string TLdapClient::ReceiveResponse() {
-  if (!socket_ || !socket_->Connected()) return {};
+  receiveError_.clear();
+  if (!socket_ || !socket_->Connected()) {
+    receiveError_ = "not connected";
+    return {};
+  }
   try {
-    std::string message = ReceivePacket();
-    if (message.empty()) socket_->Close();  // out of step with the stream
-    lastResponse_ = message;
-    return message;
+    lastResponse_ = ReceivePacket();
+    return lastResponse_;
   } catch (const std::exception&) {
     socket_->Close();  // a partial message leaves the stream out of step
     return {};
@@ -359,7 +385,10 @@ std::string TLdapClient::DecodeResponse(int& position, const std::string& respon
   responseDN_.clear();
   responseTag_ = -1;
   if (AsnNext(position, response) != ASN1_SEQ) {
-    SetUnknownError("Malformated response: missing ASN.1 SEQ");
+    // An empty response is a receive that failed: its reason is the useful part.
+    SetUnknownError(response.empty() && !receiveError_.empty()
+                        ? fmt::format("Malformated response: missing ASN.1 SEQ ({})", receiveError_)
+                        : std::string("Malformated response: missing ASN.1 SEQ"));
     return {};
   }
   int idTag = 0;

@@ -30,6 +30,7 @@ namespace quarn {
 
 class TLdapClient;
 class TTcpSocket;
+enum class TNetResult;
 class TGssContext;
 
 using TOnLdapClientEvent = std::function<void(TLdapClient&)>;
@@ -178,6 +179,12 @@ class TLdapClient {
   int SearchSDFlags = 0;
   int SearchSizeLimit = 0;
   int SearchTimeLimit = 0;
+  // Limits against a server that does not stop: a search, or a sequence of
+  // pages from a first page to the last, receives at most SearchMaxBytes,
+  // and a sequence has at most SearchMaxPages pages. Past either the search
+  // fails (and a search cut short closes the connection).
+  std::uint64_t SearchMaxBytes = std::uint64_t{1} << 30;
+  int SearchMaxPages = 100000;
   // Cookie of the next page; empty when there is none.
   std::string SearchCookie;
   // Entries of the last search (cleared by every search).
@@ -247,8 +254,11 @@ class TLdapClient {
   bool DeleteTree(std::string_view dn, std::string& failedDN);
   bool ListChildren(std::string_view dn, std::vector<std::string>& children);
   void ReadDefaultDnInfo();
+  bool SearchLimitReached(const std::string& response);
   int searchPageSize_ = 0;
   std::vector<int> searchPageSizes_;
+  std::uint64_t pagedBytes_ = 0;  // received since the sequence's first page
+  int pagedPages_ = 0;
   std::int64_t searchPagedTotal_ = 0;
   std::unique_ptr<TLdapResultList> rangeCollector_;
   bool rootDseRead_ = false;
@@ -282,7 +292,8 @@ class TLdapClient {
   std::string ReceivePacket();
   void ReadPlain(void* data, std::size_t size);
   void FillSealed();
-  [[noreturn]] void ReceiveFailed(int error, const char* kind) const;
+  [[noreturn]] void ReceiveFailed(TNetResult kind, int error, std::string reason = {});
+  [[noreturn]] void NotAnLdapMessage();
   std::string DecodeResult(int& position, const std::string& response);
   // Binds.
   std::string SaslBindRequest(std::string_view mechanism, std::string_view credentials,
@@ -312,6 +323,7 @@ class TLdapClient {
   std::string responseDN_;
   std::vector<std::string> referrals_;
   std::string lastResponse_;
+  std::string receiveError_;  // why the last receive gave nothing, readable
 };
 
 }  // namespace quarn

@@ -145,6 +145,10 @@ bool TLdapClient::BindSaslDigest(TDigestAlgo algo) {
       }
     }
   }
+  // A server still "in progress" after the last step, or one that accepts
+  // before any challenge, did not authenticate the user.
+  if (!bound_ && (resultCode_ == LDAP_RES_SASL_BIND_IN_PROGRESS || resultCode_ == LDAP_RES_SUCCESS))
+    SetUnknownError(fmt::format("{}.BindSaslDigest: the server did not complete the exchange", ClassName()));
   LogBind("BindSaslDigest", bound_);
   return bound_;
 }

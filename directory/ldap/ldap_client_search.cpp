@@ -10,6 +10,7 @@
 #include "directory/ldap/ldap_client.h"
 #include "directory/ldap/ldap_filter.h"
 #include "directory/ldap/ldap_search_settings_scope.h"
+#include "directory/net/socket.h"
 
 namespace quarn {
 
@@ -32,6 +33,16 @@ bool TLdapClient::Search(std::string_view baseDN, bool typesOnly, std::string_vi
   const auto start = std::chrono::steady_clock::now();
   SearchResult.Clear();
   referrals_.clear();
+  // A first page starts a sequence; the pages after it count against its limits.
+  if (searchPageSize_ == 0 || SearchCookie.empty()) {
+    pagedBytes_ = 0;
+    pagedPages_ = 0;
+  }
+  if (++pagedPages_ > SearchMaxPages) {
+    SearchCookie.clear();
+    SetUnknownError(fmt::format("Search: the server's pages go on past {} pages", SearchMaxPages));
+    return false;
+  }
   // An invalid filter raises here, before anything is sent.
   std::string request = RawLdapSearch(baseDN, typesOnly, filter, attributes, SearchScope, SearchAliases,
                                       SearchSizeLimit, SearchTimeLimit);
@@ -47,6 +58,7 @@ bool TLdapClient::Search(std::string_view baseDN, bool typesOnly, std::string_vi
   bool result = false;
   for (bool more = true; more;) {
     const std::string response = ReceiveResponse();
+    if (SearchLimitReached(response)) break;
     int position = 1;
     const std::string content = DecodeResponse(position, response);
     switch (responseTag_) {
@@ -82,6 +94,18 @@ bool TLdapClient::Search(std::string_view baseDN, bool typesOnly, std::string_vi
     WriteLog(TLdapLogLevel::Error,
              fmt::format("Search dn=\"{}\" filter=\"{}\" failed as {}", baseDN, filter, resultString_));
   return result;
+}
+
+// True (with the error set and the connection closed, since the rest of the
+// answer is still on its way) when the response takes the search past
+// SearchMaxBytes.
+bool TLdapClient::SearchLimitReached(const std::string& response) {
+  pagedBytes_ += response.size();
+  if (pagedBytes_ <= SearchMaxBytes) return false;
+  if (socket_) socket_->Close();
+  SearchCookie.clear();
+  SetUnknownError(fmt::format("Search: the answer is larger than the {} bytes accepted", SearchMaxBytes));
+  return true;
 }
 
 void TLdapClient::ReadSearchEntry(const std::string& content) {

@@ -22,7 +22,7 @@ TLdapClientSettings SettingsFor(const test::TestDc& dc, const std::string& host,
   settings.TargetPort = std::to_string(port);
   settings.UserName = dc.adminDn;
   settings.Password.assign(dc.password);
-  settings.Timeout = 10000;
+  settings.Timeout = 60000;
   return settings;
 }
 

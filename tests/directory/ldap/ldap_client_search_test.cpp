@@ -107,7 +107,8 @@ TEST(LdapClientSearchTest, ReferencesAreCollectedAndABrokenAnswerFails) {
   EXPECT_EQ(client->SearchResult.Count(), 1);
   EXPECT_FALSE(client->Search("DC=x", false, "", {}));
   EXPECT_EQ(client->ResultCode(), -1);
-  EXPECT_EQ(client->ResultString(), "Malformated response: missing ASN.1 SEQ");
+  EXPECT_EQ(client->ResultString(), "Malformated response: missing ASN.1 SEQ (what 127.0.0.1:" + peer.Port() +
+                                        " sent is not an LDAP message)");
   EXPECT_EQ(client->SearchResult.Count(), 1);  // what came before the fault
   EXPECT_TRUE(client->Referrals().empty());
 }

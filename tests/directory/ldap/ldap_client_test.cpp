@@ -196,21 +196,27 @@ TEST(LdapClientTest, ReferralsAndTrailingElementsAreDecoded) {
 }
 
 // A length announced by the peer is bounded before anything is allocated, and
-// the connection, out of step afterwards, is closed.
+// the connection, out of step afterwards, is closed. The result says why.
 TEST(LdapClientTest, HugeOrTruncatedResponsesAreRefused) {
-  const std::string answers[] = {
-      std::string("\x30\x84\x7f\xff\xff\xff\x02\x01\x01", 9),  // announces 2 GiB
-      std::string("\x30\x10\x02\x01\x01", 5),                  // then closes
-      std::string("\x04\x00", 2),                              // not a message
+  const struct {
+    std::string answer;
+    const char* reason;  // % is the peer
+  } cases[] = {
+      {std::string("\x30\x84\x7f\xff\xff\xff\x02\x01\x01", 9),
+       "a message of 2147483647 bytes from % is larger than the 268435456 accepted"},
+      {std::string("\x30\x10\x02\x01\x01", 5), "no answer from % within 500 ms"},  // then silence
+      {std::string("\x04\x00", 2), "what % sent is not an LDAP message"},
   };
-  for (const std::string& answer : answers) {
-    TScriptedLdapPeer peer({[&](const std::string&) { return answer; }});
+  for (const auto& c : cases) {
+    TScriptedLdapPeer peer({[&](const std::string&) { return c.answer; }});
     auto client = ClientFor(peer);
     client->Settings().Timeout = 500;
     ASSERT_TRUE(client->Connect(lccNoDiscovery, 0));
     client->SendAndReceive(Asn(0x63, {AsnTyped("", ASN1_OCTSTR)}));
     EXPECT_EQ(client->ResultCode(), -1);
-    EXPECT_EQ(client->ResultString(), "Malformated response: missing ASN.1 SEQ");
+    std::string reason = c.reason;
+    reason.replace(reason.find('%'), 1, "127.0.0.1:" + peer.Port());
+    EXPECT_EQ(client->ResultString(), "Malformated response: missing ASN.1 SEQ (" + reason + ")");
     EXPECT_FALSE(client->Connected());
   }
 }

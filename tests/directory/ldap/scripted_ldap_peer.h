@@ -10,6 +10,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -20,11 +22,49 @@
 
 namespace quarn::test {
 
+// Reads exactly size bytes, each wait at most 5 s; false on failure.
+inline bool ReadExact(int fd, char* data, std::size_t size) {
+  while (size > 0) {
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, 5000) <= 0) return false;
+    const ssize_t n = recv(fd, data, size, 0);
+    if (n <= 0) return false;
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// Reads one whole LDAP message (header and content); false on failure.
+inline bool ReadLdapMessage(int fd, std::string& message) {
+  char header[6];
+  if (!ReadExact(fd, header, 2)) return false;
+  std::size_t length = static_cast<unsigned char>(header[1]);
+  std::size_t count = 0;
+  if (length & 0x80) {
+    count = length & 0x7F;
+    if (count > 4 || !ReadExact(fd, header + 2, count)) return false;
+    length = 0;
+    for (std::size_t i = 0; i < count; ++i)
+      length = (length << 8) | static_cast<unsigned char>(header[2 + i]);
+  }
+  message.assign(header, 2 + count);
+  message.resize(2 + count + length);
+  return ReadExact(fd, message.data() + 2 + count, length);
+}
+
+// A slow server: each answer goes in pieces of `bytes`, each after a pause.
+struct TPeerPacing {
+  std::size_t bytes = 0;  // 0: the answer goes at once
+  int pauseMs = 0;
+};
+
 class TScriptedLdapPeer {
  public:
   using TStep = std::function<std::string(const std::string& request)>;
 
-  explicit TScriptedLdapPeer(std::vector<TStep> steps) : steps_(std::move(steps)) {
+  explicit TScriptedLdapPeer(std::vector<TStep> steps, TPeerPacing pacing = {})
+      : steps_(std::move(steps)), pacing_(pacing) {
     listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -76,51 +116,31 @@ class TScriptedLdapPeer {
     listener_ = -1;
   }
 
-  bool ReadExact(int fd, char* data, std::size_t size) {
-    while (size > 0) {
-      pollfd p{fd, POLLIN, 0};
-      if (poll(&p, 1, 5000) <= 0) return false;
-      const ssize_t n = recv(fd, data, size, 0);
-      if (n <= 0) return false;
-      data += n;
-      size -= static_cast<std::size_t>(n);
-    }
-    return true;
-  }
-
-  bool ReadMessage(int fd, std::string& message) {
-    char header[6];
-    if (!ReadExact(fd, header, 2)) return false;
-    std::size_t length = static_cast<unsigned char>(header[1]);
-    std::size_t count = 0;
-    if (length & 0x80) {
-      count = length & 0x7F;
-      if (count > 4 || !ReadExact(fd, header + 2, count)) return false;
-      length = 0;
-      for (std::size_t i = 0; i < count; ++i)
-        length = (length << 8) | static_cast<unsigned char>(header[2 + i]);
-    }
-    message.assign(header, 2 + count);
-    message.resize(2 + count + length);
-    return ReadExact(fd, message.data() + 2 + count, length);
-  }
-
   void Serve() {
     pollfd p{listener_, POLLIN, 0};
     if (poll(&p, 1, 5000) <= 0) return;
     const int fd = accept(listener_, nullptr, nullptr);
     if (fd < 0) return;
     std::string request;
-    for (std::size_t step = 0; ReadMessage(fd, request); ++step) {
+    for (std::size_t step = 0; ReadLdapMessage(fd, request); ++step) {
       requests_.push_back(request);
       if (step >= steps_.size()) continue;
-      const std::string answer = steps_[step](request);
-      if (!answer.empty()) send(fd, answer.data(), answer.size(), MSG_NOSIGNAL);
+      Send(fd, steps_[step](request));
     }
     close(fd);
   }
 
+  void Send(int fd, const std::string& answer) const {
+    const std::size_t piece = pacing_.bytes ? pacing_.bytes : answer.size();
+    for (std::size_t at = 0; at < answer.size(); at += piece) {
+      if (pacing_.pauseMs) std::this_thread::sleep_for(std::chrono::milliseconds(pacing_.pauseMs));
+      const std::size_t size = std::min(piece, answer.size() - at);
+      if (send(fd, answer.data() + at, size, MSG_NOSIGNAL) != static_cast<ssize_t>(size)) return;
+    }
+  }
+
   std::vector<TStep> steps_;
+  TPeerPacing pacing_;
   int listener_ = -1;
   std::string port_;
   std::vector<std::string> requests_;

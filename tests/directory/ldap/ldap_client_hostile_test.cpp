@@ -1,0 +1,174 @@
+// Servers that do not play by the rules, scripted on loopback (an oversized
+// length is in ldap_client_test): a lying length, a search that never ends, endless references and referrals,
+// a paging cookie that never empties, a SASL exchange that never ends, and slow answers. Each is refused with
+// a reason within the client's limits, and the memory the client takes stays bounded.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "directory/documents/quarn_ldap_client.h"
+#include "directory/ldap/ldap_client.h"
+#include "tests/directory/ldap/scripted_ldap_peer.h"
+
+namespace quarn {
+namespace {
+
+using std::string_literals::operator""s;
+using test::TScriptedLdapPeer;
+
+std::unique_ptr<TQuarnLdapClient> ClientOf(const TScriptedLdapPeer& peer, int timeoutMs = 20000) {
+  auto client = std::make_unique<TQuarnLdapClient>();
+  client->Settings().TargetHost = "127.0.0.1";
+  client->Settings().TargetPort = peer.Port();
+  client->Settings().Timeout = timeoutMs;
+  client->Settings().AutoReconnect = false;
+  EXPECT_TRUE(client->Connect(lccNoDiscovery, 0)) << client->ResultString();
+  return client;
+}
+
+std::string Octets(std::string_view text) {
+  return AsnTyped(text, ASN1_OCTSTR);
+}
+
+std::string Entry(std::int64_t id, int n) {
+  const std::string dn = "CN=e" + std::to_string(n) + ",DC=x";
+  const std::string attribute = AsnSeq({Octets("description"), AsnTyped(Octets(std::string(60, 'd')), 0x31)});
+  return TScriptedLdapPeer::Message(id, Asn(0x64, {Octets(dn), AsnSeq({attribute})}));
+}
+
+std::string Done(std::int64_t id, int code = 0, const std::string& extra = {}) {
+  return TScriptedLdapPeer::Message(id, Asn(0x65, {Asn(code, ASN1_ENUM), Octets(""), Octets(""), extra}));
+}
+
+// A final result with a paged-results control carrying the cookie.
+std::string PagedDone(std::int64_t id, const std::string& cookie) {
+  const std::string control =
+      AsnSeq({Octets("1.2.840.113556.1.4.319"), Octets(AsnSeq({Asn(0), Octets(cookie)}))});
+  const std::string done = Asn(0x65, {Asn(0, ASN1_ENUM), Octets(""), Octets("")});
+  return AsnSeq({Asn(id), done, AsnTyped(control, 0xA0)});
+}
+
+// The resident memory of the process, in bytes.
+long ResidentBytes() {
+  long pages = 0, resident = 0;
+  std::ifstream("/proc/self/statm") >> pages >> resident;
+  return resident * sysconf(_SC_PAGESIZE);
+}
+
+bool Has(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+TEST(LdapClientHostileTest, AnAnnouncedLengthTakesNoMemoryBeforeTheBytesArrive) {
+  // Under the largest message, but only ten bytes follow: the client's
+  // time-out ends the wait, and memory grows with what arrived, not with
+  // what was announced.
+  TScriptedLdapPeer liar({[](const std::string&) { return "\x30\x84\x0c\x80\x00\x00"s + "0123456789"; }});
+  auto client = ClientOf(liar, 1000);
+  const long before = ResidentBytes();
+  EXPECT_FALSE(client->Delete("CN=a,DC=x"));
+  EXPECT_LT(ResidentBytes() - before, 64L << 20);
+  EXPECT_TRUE(Has(client->ResultString(), "no answer from 127.0.0.1:" + liar.Port() + " within 1000 ms"))
+      << client->ResultString();
+}
+
+TEST(LdapClientHostileTest, AnswersThatNeverEndStopAtTheByteLimit) {
+  const struct {
+    const char* what;
+    std::function<std::string(std::int64_t id, int n)> message;
+  } cases[] = {
+      {"entries", Entry},
+      {"references",
+       [](std::int64_t id, int n) {
+         return TScriptedLdapPeer::Message(id, Asn(0x73, {Octets("ldap://x" + std::to_string(n) + "/DC=x")}));
+       }},
+  };
+  for (const auto& c : cases) {
+    TScriptedLdapPeer peer({[&c](const std::string& request) {
+      std::string answer;
+      for (int n = 0; n < 20000; ++n) answer += c.message(TScriptedLdapPeer::MessageId(request), n);
+      return answer;  // and never a final result
+    }});
+    auto client = ClientOf(peer);
+    client->SearchMaxBytes = 64 << 10;
+    EXPECT_FALSE(client->Search("DC=x", false, "", {})) << c.what;
+    EXPECT_EQ(client->ResultString(), "Search: the answer is larger than the 65536 bytes accepted") << c.what;
+    EXPECT_FALSE(client->Connected()) << c.what << ": the rest of the answer is still coming";
+    EXPECT_LT(client->SearchResult.Count() + static_cast<int>(client->Referrals().size()), 4000) << c.what;
+  }
+}
+
+TEST(LdapClientHostileTest, AReferralIsAFailureThatIsNotFollowed) {
+  TScriptedLdapPeer peer({[](const std::string& request) {
+    const std::string uris = Asn(0xA3, {Octets("ldap://elsewhere/DC=x"), Octets("ldap://again/DC=x")});
+    return Done(TScriptedLdapPeer::MessageId(request), 10, uris);
+  }});
+  auto client = ClientOf(peer);
+  EXPECT_FALSE(client->Search("DC=x", false, "", {}));
+  EXPECT_EQ(client->ResultString(), "Referral (#10)");
+  EXPECT_EQ(client->Referrals(), (std::vector<std::string>{"ldap://elsewhere/DC=x", "ldap://again/DC=x"}));
+  client->Close();
+  EXPECT_EQ(peer.Requests().size(), 2u) << "the search and the unbind, nothing sent elsewhere";
+}
+
+TEST(LdapClientHostileTest, ACookieThatNeverEmptiesStopsAtThePageLimit) {
+  std::vector<TScriptedLdapPeer::TStep> pages;
+  for (int n = 0; n < 40; ++n)
+    pages.push_back([n](const std::string& request) {
+      const auto id = TScriptedLdapPeer::MessageId(request);
+      return Entry(id, n) + PagedDone(id, "page" + std::to_string(n));
+    });
+  TScriptedLdapPeer peer(pages);
+  auto client = ClientOf(peer);
+  client->SearchMaxPages = 12;
+  TDocVariantData rows;
+  client->SearchBegin(1);
+  EXPECT_FALSE(client->SearchAllDocPaged(rows, "DC=x", false, "", {}));  // every page: no page limit
+  client->SearchEnd();
+  EXPECT_EQ(client->ResultString(), "Search: the server's pages go on past 12 pages");
+  EXPECT_EQ(rows.size(), 12u);
+  client->Close();
+  EXPECT_EQ(peer.Requests().size(), 13u) << "twelve pages and the unbind";
+}
+
+TEST(LdapClientHostileTest, ASaslExchangeThatNeverEndsFails) {
+  const std::string challenge = "realm=\"X\",nonce=\"n0nce\",qop=\"auth\",charset=utf-8,algorithm=md5-sess";
+  const auto inProgress = [challenge](const std::string& request) {
+    return TScriptedLdapPeer::BindResponse(TScriptedLdapPeer::MessageId(request), 14, "", challenge, true);
+  };
+  TScriptedLdapPeer peer({inProgress, inProgress, inProgress, inProgress, inProgress});
+  auto client = ClientOf(peer);
+  client->Settings().UserName = "u";
+  client->Settings().Password.assign("p");
+  EXPECT_FALSE(client->BindSaslDigest(daMD5_Sess));
+  EXPECT_EQ(client->ResultString(),
+            "TQuarnLdapClient.BindSaslDigest: the server did not complete the exchange");
+  client->Close();
+  EXPECT_EQ(peer.Requests().size(), 4u) << "three steps of the exchange and the unbind";
+}
+
+// A reply that comes in small pieces, each within the time-out, is read
+// whole; one later than the time-out fails and says so.
+TEST(LdapClientHostileTest, SlowAnswersAreReadWholeWithinTheTimeOut) {
+  const auto deleted = [](const std::string& request) {
+    return TScriptedLdapPeer::Message(TScriptedLdapPeer::MessageId(request),
+                                      Asn(0x6B, {Asn(0, ASN1_ENUM), Octets(""), Octets("")}));
+  };
+  TScriptedLdapPeer pieces({deleted, deleted}, {3, 150});
+  auto client = ClientOf(pieces, 2000);
+  EXPECT_TRUE(client->Delete("CN=a,DC=x")) << client->ResultString();
+  EXPECT_TRUE(client->Delete("CN=b,DC=x")) << client->ResultString();
+
+  TScriptedLdapPeer late({deleted}, {0, 1500});
+  client = ClientOf(late, 300);
+  EXPECT_FALSE(client->Delete("CN=a,DC=x"));
+  EXPECT_EQ(client->ResultString(), "Malformated response: missing ASN.1 SEQ (no answer from 127.0.0.1:" +
+                                        late.Port() + " within 300 ms)");
+}
+
+}  // namespace
+}  // namespace quarn
