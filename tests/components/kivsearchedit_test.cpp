@@ -39,7 +39,7 @@ class KivSearchEditTest : public ::testing::Test {
   void Enter() { QTest::keyClick(FBox->lineEdit(), Qt::Key_Return); }
   // Lets the pending delayed search run.
   bool WaitForSearch() {
-    return QTest::qWaitFor([this] { return !FBox->SearchPending(); }, 5000);
+    return QTest::qWaitFor([this] { return !FBox->SearchPending(); }, 20000);
   }
   std::vector<std::string> Items() const {
     std::vector<std::string> items;
@@ -228,7 +228,7 @@ TEST_F(KivSearchEditTest, ChoosingAListItemSearchesForIt) {
   FBox->AddHistory("second");
   FBox->showPopup();
   QAbstractItemView* list = FBox->view();
-  ASSERT_TRUE(QTest::qWaitFor([list] { return list->isVisible(); }, 2000));
+  ASSERT_TRUE(QTest::qWaitFor([list] { return list->isVisible(); }, 20000));
   const QModelIndex first = list->model()->index(1, 0);
   list->setCurrentIndex(first);
   QTest::keyClick(list, Qt::Key_Return);

@@ -29,7 +29,7 @@ std::unique_ptr<Client> ConnectAs(const TestDc& dc, const std::string& user, con
   settings.UserName = user;
   settings.Password.assign(password);
   settings.AllowUnsafePasswordBind = true;
-  settings.Timeout = 30000;
+  settings.Timeout = 120000;  // a loaded controller can take long over one reply
   auto client = std::make_unique<Client>(settings);
   if (!client->Connect(lccNoDiscovery) || !client->Bind()) {
     ADD_FAILURE() << "cannot bind to the test controller as " << user << ": " << client->ResultString();

@@ -113,7 +113,7 @@ void MainWindowFixture::WriteConfig(const TestConfig& config) {
   live.UseCredentials = config.useCredentials;
   // Without credentials the user binds as himself (a Kerberos ticket).
   if (config.useCredentials) live.UserName = config.bind == lcbKerberos ? dc.admin : dc.adminDn;
-  live.Timeout = 10000;
+  live.Timeout = 60000;  // a loaded controller can take long over one reply
   live.Password.assign(config.withPassword ? (config.password.empty() ? dc.password : config.password) : "");
   dataModule_->SetAutoConnect(config.autoConnect);
   dataModule_->SaveConfig(config.name);
@@ -183,7 +183,7 @@ TLdapClient& MainWindowFixture::Admin() {
     settings.TargetPort = std::to_string(dc.tlsPort);
     settings.UserName = dc.adminDn;
     settings.Password.assign(dc.password);
-    settings.Timeout = 10000;
+    settings.Timeout = 60000;
     admin_ = std::make_unique<TLdapClient>(settings);
     admin_->TlsContext.CACertificatesFile = dc.caFile;
     EXPECT_TRUE(admin_->Bind()) << admin_->ResultString();

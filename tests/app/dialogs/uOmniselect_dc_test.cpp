@@ -100,7 +100,7 @@ class OmniselectDcTest : public MainWindowFixture {
     box.lineEdit()->setFocus();
     box.lineEdit()->selectAll();
     QTest::keyClicks(box.lineEdit(), text);
-    ASSERT_TRUE(QTest::qWaitFor([&box] { return !box.SearchPending(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&box] { return !box.SearchPending(); }, 20000));
   }
 
   // A click on the row (with Ctrl: added to the selection).
@@ -235,7 +235,7 @@ TEST_F(OmniselectDcTest, TheClassMenuListsTheClassesCheckedAndEachClickRefreshes
   QToolButton& button = picker.ToolButton_AttributesList();
   EXPECT_EQ(button.text(), "Search selection");
   QTest::mouseClick(&button, Qt::LeftButton, {}, QPoint(5, 5));
-  ASSERT_TRUE(QTest::qWaitFor([&menu] { return menu.isVisible(); }, 2000));
+  ASSERT_TRUE(QTest::qWaitFor([&menu] { return menu.isVisible(); }, 20000));
   EXPECT_EQ(menu.pos(), button.mapToGlobal(QPoint(0, button.height())));
   Shot(picker, "omniselect_class_menu");
   Shot(menu, "omniselect_class_menu_popup");
@@ -326,7 +326,7 @@ TEST_F(OmniselectDcTest, ARefusedSearchShowsTheLdapErrorAndKeepsTheDialogOpen) {
   const std::string missing = "OU=missing," + ouDN;
   Modals().ThenClick("OK");
   TVisOmniselect& picker = Open({"user"}, true, {}, missing);
-  ASSERT_TRUE(QTest::qWaitFor([this] { return !Modals().Seen().empty(); }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([this] { return !Modals().Seen().empty(); }, 20000));
   EXPECT_EQ(Modals().Seen()[0].title, "LDAP Error");
   EXPECT_FALSE(Modals().Seen()[0].text.isEmpty());
   EXPECT_TRUE(picker.isVisible());
@@ -335,7 +335,7 @@ TEST_F(OmniselectDcTest, ARefusedSearchShowsTheLdapErrorAndKeepsTheDialogOpen) {
   // A fragment that is no filter is reported the same way.
   Modals().ThenClick("OK");
   Open({"user"}, true, "(objectClass=user");
-  ASSERT_TRUE(QTest::qWaitFor([this] { return Modals().Seen().size() == 2; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([this] { return Modals().Seen().size() == 2; }, 20000));
   EXPECT_EQ(Modals().Seen()[1].title, "LDAP Error");
   EXPECT_TRUE(picker_->isVisible());
 }

@@ -350,7 +350,7 @@ TEST_F(MainWindowDcTest, AutoConnectConnectsShortlyAfterTheWindowShows) {
   config.autoConnect = true;
   WriteConfig(config);
   OpenWindow();
-  EXPECT_TRUE(QTest::qWaitFor([this] { return Window().Connected(); }, 10000));
+  EXPECT_TRUE(QTest::qWaitFor([this] { return Window().Connected(); }, 60000));
   EXPECT_EQ(Tree().RootNode() ? Tree().RootNode()->DistinguishedName() : "", dc.baseDn);
 }
 

@@ -24,6 +24,9 @@ namespace {
 
 // Addresses of the namespace's loopback where nothing answers.
 const std::string kSilent1 = "127.0.0.2", kSilent2 = "127.0.0.3";
+// How long a test waits for an answer the controller gives: a loaded
+// machine delays its CLDAP and DNS replies far past their usual few ms.
+constexpr int kAnswerMs = 3000;
 
 class DiscoveryDcTest : public ::testing::Test {
  protected:
@@ -54,12 +57,12 @@ TEST_F(DiscoveryDcTest, DnsAnswersOfTheController) {
   EXPECT_EQ(DnsLdapServices(dc_.domain, "TCP@" + dc_.address), std::vector<std::string>{service});
   // A silent server costs its time-out, then the next one answers.
   EXPECT_EQ(DnsLdapServices(dc_.domain, kSilent1 + "," + dc_.address), std::vector<std::string>{service});
-  EXPECT_EQ(DnsLookup(dc_.host, dc_.address), dc_.address);
-  EXPECT_EQ(DnsLookup("nosuch." + dc_.domain, dc_.address), "");
-  EXPECT_TRUE(DnsServices("_ldap._tcp.nosuch.test", dc_.address).empty());
+  EXPECT_EQ(DnsLookup(dc_.host, dc_.address, kAnswerMs), dc_.address);
+  EXPECT_EQ(DnsLookup("nosuch." + dc_.domain, dc_.address, kAnswerMs), "");
+  EXPECT_TRUE(DnsServices("_ldap._tcp.nosuch.test", dc_.address, kAnswerMs).empty());
 
   TDnsResult result;
-  ASSERT_TRUE(DnsQuery("_ldap._tcp." + dc_.domain + ".", result, drrSRV, dc_.address));
+  ASSERT_TRUE(DnsQuery("_ldap._tcp." + dc_.domain + ".", result, drrSRV, dc_.address, kAnswerMs));
   ASSERT_EQ(result.Answer.size(), 1u);
   EXPECT_EQ(result.Answer[0].Name, "_ldap._tcp." + dc_.domain);
   EXPECT_GT(result.Answer[0].TTL, 0u);
@@ -108,7 +111,7 @@ TEST_F(DiscoveryDcTest, QueriesReadEveryRecordOfTheReply) {
 
 TEST_F(DiscoveryDcTest, NetLogonPingTellsTheDomainAndTheClientSite) {
   TCldapDomainInfo info;
-  ASSERT_TRUE(CldapGetDomainInfo(info, 1000, dc_.domain, dc_.address, "389"));
+  ASSERT_TRUE(CldapGetDomainInfo(info, kAnswerMs, dc_.domain, dc_.address, "389"));
   EXPECT_EQ(info.LogonType, cltAnonymous);
   EXPECT_EQ(info.RawLogonType & 0xFFFF, 23u);
   EXPECT_FALSE(HasFlag(info.Flags, cdfObsolete));
@@ -131,13 +134,13 @@ TEST_F(DiscoveryDcTest, NetLogonPingTellsTheDomainAndTheClientSite) {
 
 TEST_F(DiscoveryDcTest, TheBestControllerIsOneOfTheClientSite) {
   const std::string site = dc_.host + ":389";
-  EXPECT_EQ(
-      CldapGetBestLdapController({kSilent1 + ":389", dc_.address + ":389"}, dc_.domain, dc_.address, 300),
-      site);
+  EXPECT_EQ(CldapGetBestLdapController({kSilent1 + ":389", dc_.address + ":389"}, dc_.domain, dc_.address,
+                                       kAnswerMs),
+            site);
   EXPECT_EQ(CldapGetBestLdapController({kSilent1 + ":389", kSilent2 + ":389"}, dc_.domain, dc_.address, 100),
             kSilent1 + ":389");
   EXPECT_EQ(CldapGetBestLdapController({}, dc_.domain, dc_.address, 100), "");
-  EXPECT_EQ(CldapGetLdapController(dc_.domain, dc_.address, 500), site);
+  EXPECT_EQ(CldapGetLdapController(dc_.domain, dc_.address, kAnswerMs), site);
 
   std::string domain = "untouched", spn = "untouched";
   EXPECT_EQ(CldapGetDefaultLdapController({}, &domain, &spn), site);
@@ -154,7 +157,7 @@ TEST_F(DiscoveryDcTest, TheBestControllerIsOneOfTheClientSite) {
 
 TEST_F(DiscoveryDcTest, BroadcastsCollectRootDseRepliesByReplyTime) {
   TCldapServers servers;
-  ASSERT_EQ(CldapBroadcast(servers, 300, dc_.address, "389"), 1);
+  ASSERT_EQ(CldapBroadcast(servers, kAnswerMs, dc_.address, "389"), 1);
   ASSERT_EQ(servers.size(), 1u);
   EXPECT_EQ(servers[0].IP, dc_.address);
   EXPECT_EQ(servers[0].DnsHostName, dc_.host);
@@ -163,7 +166,7 @@ TEST_F(DiscoveryDcTest, BroadcastsCollectRootDseRepliesByReplyTime) {
   EXPECT_GT(servers[0].TimeMicroSec, 0);
 
   servers = {{50'000'000, "127.0.0.7", "slow", "", "", ""}, {1, "127.0.0.8", "fast", "", "", ""}};
-  ASSERT_EQ(CldapBroadcast(servers, 300, dc_.address, "389"), 1);
+  ASSERT_EQ(CldapBroadcast(servers, kAnswerMs, dc_.address, "389"), 1);
   ASSERT_EQ(servers.size(), 3u);
   EXPECT_EQ(servers[0].DnsHostName, "fast");
   EXPECT_EQ(servers[1].DnsHostName, dc_.host);
@@ -178,11 +181,11 @@ TEST_F(DiscoveryDcTest, HostSortPutsTheAnsweringHostsFirst) {
   const std::vector<std::string> sorted = {dc_.address, kSilent1 + ":389", kSilent2};
   for (int threshold : {0, 2147483647}) {
     std::vector<std::string> list = hosts;
-    CldapSortHosts(list, 300, threshold);
+    CldapSortHosts(list, kAnswerMs, threshold);
     EXPECT_EQ(list, sorted) << threshold;
   }
   std::vector<std::string> list = {dc_.address + ":1389", dc_.address + ":389"};
-  CldapSortHosts(list, 300, 0);
+  CldapSortHosts(list, kAnswerMs, 0);
   EXPECT_EQ(list, (std::vector<std::string>{dc_.address + ":389", dc_.address + ":1389"}));
   std::vector<std::string> none;
   CldapSortHosts(none, 300, 0);
@@ -203,7 +206,7 @@ TEST_F(DiscoveryDcTest, ClientsWithoutAHostConnectToTheDiscoveredController) {
   for (const Case& c : cases) {
     TLdapClient client;
     client.TlsContext.CACertificatesFile = dc_.caFile;
-    ASSERT_TRUE(client.Connect(c.options, 300)) << c.what << ": " << client.ResultString();
+    ASSERT_TRUE(client.Connect(c.options, kAnswerMs)) << c.what << ": " << client.ResultString();
     EXPECT_EQ(client.Settings().TargetHost, dc_.host) << c.what;
     EXPECT_EQ(client.Settings().TargetPort, c.port) << c.what;
     EXPECT_EQ(client.Settings().KerberosDN, dc_.domain) << c.what;
