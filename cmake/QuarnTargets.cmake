@@ -10,8 +10,9 @@ set(QUARN_PCH_QT ${QUARN_PCH_STD} <QApplication> <QWidget> <QDialog> <QLineEdit>
 
 # quarn_library(NAME <target> [EXCLUDE <file>...] [DIRS <dir>...] [LIBS <lib>...]
 #               [PCH <header>...])
-# A static library of every .cpp file in the current folder (and DIRS); PCH
-# names the headers precompiled when QUARN_PCH is on.
+# A library of every .cpp file in the current folder (and DIRS), shared when
+# QUARN_SHARED_LIBS is on; PCH names the headers precompiled when QUARN_PCH
+# is on.
 function(quarn_library)
   cmake_parse_arguments(ARG "" "NAME" "DIRS;LIBS;EXCLUDE;PCH" ${ARGN})
   set(globs ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -29,7 +30,11 @@ function(quarn_library)
     target_link_libraries(${ARG_NAME} INTERFACE ${ARG_LIBS})
     return()
   endif()
-  add_library(${ARG_NAME} STATIC ${sources})
+  if(QUARN_SHARED_LIBS)
+    add_library(${ARG_NAME} SHARED ${sources})
+  else()
+    add_library(${ARG_NAME} STATIC ${sources})
+  endif()
   target_include_directories(${ARG_NAME} PUBLIC ${PROJECT_SOURCE_DIR})
   if(CMAKE_AUTOUIC)
     # Generated form classes (ui_*.h) are visible to the library's users (tests).
