@@ -3,8 +3,6 @@
 // and building the header menu of a column, which counts its distinct values.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
-
 #include "components/kiv.ui.grid.h"
 #include "components/kiv.ui.grid.header.h"
 #include "components/kiv.ui.grid.headermenu.h"
@@ -59,12 +57,3 @@ BENCHMARK(BM_KivGridApplyFilters)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_KivGridHeaderMenuOfAColumn)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

@@ -19,7 +19,9 @@ std::string_view Trimmed(std::string_view aText) {
   throw EKivVariantConversion("Could not convert " + JsonDump(aValue) + " into " + aType);
 }
 
-int64_t ToInteger(const TKivDoc& aValue) {
+}  // namespace
+
+int64_t KivToInteger(const TKivDoc& aValue) {
   if (aValue.is_number_integer()) return aValue.get<int64_t>();
   if (aValue.is_boolean()) return aValue.get<bool>() ? 1 : 0;
   if (aValue.is_number_float()) {
@@ -34,7 +36,7 @@ int64_t ToInteger(const TKivDoc& aValue) {
   ConversionError(aValue, "an integer");
 }
 
-double ToFloat(const TKivDoc& aValue) {
+double KivToFloat(const TKivDoc& aValue) {
   if (aValue.is_number()) return aValue.get<double>();
   if (aValue.is_boolean()) return aValue.get<bool>() ? 1 : 0;
   if (aValue.is_string()) {
@@ -47,7 +49,7 @@ double ToFloat(const TKivDoc& aValue) {
   ConversionError(aValue, "a number");
 }
 
-bool ToBoolean(const TKivDoc& aValue) {
+bool KivToBoolean(const TKivDoc& aValue) {
   if (aValue.is_boolean()) return aValue.get<bool>();
   if (aValue.is_number()) return aValue.get<double>() != 0;
   if (aValue.is_string()) {
@@ -60,8 +62,6 @@ bool ToBoolean(const TKivDoc& aValue) {
   }
   ConversionError(aValue, "a boolean");
 }
-
-}  // namespace
 
 QString KivValueText(const TKivDoc& aValue) {
   if (aValue.is_boolean()) return aValue.get<bool>() ? QStringLiteral("true") : QStringLiteral("false");
@@ -84,11 +84,11 @@ TKivDoc ConvertForColumn(const TKivDoc& aValue, const TKivGridColumn& aColumn) {
     case TKivColumnDataType::cdtDateTime:
       return DateTimeForStorage(aValue, aColumn.DataTypeOptions.DateTimeOptions);
     case TKivColumnDataType::cdtInteger:
-      return ToInteger(aValue);
+      return KivToInteger(aValue);
     case TKivColumnDataType::cdtFloat:
-      return ToFloat(aValue);
+      return KivToFloat(aValue);
     case TKivColumnDataType::cdtBoolean:
-      return ToBoolean(aValue);
+      return KivToBoolean(aValue);
     default:
       return aValue;
   }

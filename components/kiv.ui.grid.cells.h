@@ -46,5 +46,12 @@ QString KivValueText(const TKivDoc& aValue);
 // null, an object or an array when the text is one; the text itself else.
 TKivDoc JsonFromTypedText(const std::string& aText);
 
+// A value as a whole number, a number or a boolean, as a cell of that type
+// stores it (texts are read, blanks around them ignored). Throw
+// EKivVariantConversion for a value that is none.
+int64_t KivToInteger(const TKivDoc& aValue);
+double KivToFloat(const TKivDoc& aValue);
+bool KivToBoolean(const TKivDoc& aValue);
+
 // The value written into a row member of a column of the given type.
 TKivDoc ConvertForColumn(const TKivDoc& aValue, const TKivGridColumn& aColumn);

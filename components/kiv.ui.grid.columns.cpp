@@ -68,9 +68,15 @@ int TKivGridColumn::Index() const {
   return FOwner.IndexOf(this);
 }
 
+// The header may draw the section wider (its least width, the stretched
+// last section); the column keeps the width it was given.
 void TKivGridColumn::SetWidth(int aWidth) {
   FWidth = std::clamp(aWidth, 0, kMaxWidth);
-  if (QHeaderView* header = FOwner.Header()) header->resizeSection(Index(), FWidth);
+  QHeaderView* header = FOwner.Header();
+  if (header == nullptr) return;
+  FOwner.FSettingWidth = true;
+  header->resizeSection(Index(), FWidth);
+  FOwner.FSettingWidth = false;
 }
 
 int TKivGridColumn::Position() const {
@@ -157,10 +163,21 @@ void TKivGridColumns::AttachHeader(QHeaderView* aHeader) {
   for (auto& column : FItems) ApplyGeometry(*column);
 }
 
+// The last shown section stretches to the width the view leaves: that is
+// no width of the column either.
+bool TKivGridColumns::IsStretched(int aIndex) const {
+  if (FHeader == nullptr || !FHeader->stretchLastSection()) return false;
+  for (int position = FHeader->count() - 1; position >= 0; --position) {
+    const int index = FHeader->logicalIndex(position);
+    if (!FHeader->isSectionHidden(index)) return index == aIndex;
+  }
+  return false;
+}
+
 void TKivGridColumns::HeaderResized(int aIndex, int aNewSize) {
   TKivGridColumn* column = Items(aIndex);
   // Hiding a section first shrinks it to 0: that is no width of the column.
-  if (column != nullptr && aNewSize > 0) column->FWidth = aNewSize;
+  if (column != nullptr && aNewSize > 0 && !FSettingWidth && !IsStretched(aIndex)) column->FWidth = aNewSize;
 }
 
 void TKivGridColumns::CaptionChanged(const TKivGridColumn& aColumn) {

@@ -125,15 +125,19 @@ class TKivGridColumns {
 
   QHeaderView* Header() const { return FHeader; }
   void AttachHeader(QHeaderView* aHeader);
-  // Keeps the stored width in step with the header (sectionResized).
+  // Keeps the stored width in step with the header (sectionResized), but
+  // for the stretched last section.
+  bool IsStretched(int aIndex) const;
   void HeaderResized(int aIndex, int aNewSize);
   // The caption changed: the model tells the views.
   void CaptionChanged(const TKivGridColumn& aColumn);
 
  private:
   void ApplyGeometry(TKivGridColumn& aColumn);
+  friend class TKivGridColumn;
 
   TKivGridModel& FModel;
   QHeaderView* FHeader = nullptr;
   std::vector<std::unique_ptr<TKivGridColumn>> FItems;
+  bool FSettingWidth = false;
 };

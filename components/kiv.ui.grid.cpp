@@ -9,6 +9,7 @@
 #include "components/kiv.ui.grid.datetime.h"
 #include "components/kiv.ui.grid.header.h"
 #include "components/kiv.ui.grid.painting.h"
+#include "components/kiv.ui.grid.popupmenu.h"
 #include "components/kivstrings.h"
 
 namespace {
@@ -90,8 +91,8 @@ std::vector<std::string> SplitNames(const std::string& aNames) {
 }
 
 QString TotalLabelText(int aSelected, std::size_t aTotal) {
-  if (aSelected == 0) return QStringLiteral("Total : %1 elements").arg(aTotal);
-  return QStringLiteral("Selected / Total : %1 / %2").arg(aSelected).arg(aTotal);
+  if (aSelected == 0) return KivMsg(rsGridTotal).arg(aTotal);
+  return KivMsg(rsGridSelectedTotal).arg(aSelected).arg(aTotal);
 }
 
 }  // namespace
@@ -110,6 +111,7 @@ TKivGrid::TKivGrid(QWidget* aParent)
       FAdapter(*this),
       FHeader(new TKivGridHeader(*this)),
       FDelegate(new TKivGridDelegate(*this)),
+      FPopupMenu(std::make_unique<TKivGridPopupMenu>(*this)),
       FNodeOptions(*this),
       FFilterOptions(*this) {
   setHeader(FHeader);
@@ -121,9 +123,12 @@ TKivGrid::TKivGrid(QWidget* aParent)
   connect(FHeader, &QHeaderView::sectionResized, this,
           [this](int aIndex, int, int aNewSize) { Columns().HeaderResized(aIndex, aNewSize); });
   connect(FHeader, &QHeaderView::sectionClicked, this, &TKivGrid::HandleHeaderClick);
+  connect(FModel, &QAbstractItemModel::columnsRemoved, this,
+          [this](const QModelIndex&, int aFirst, int aLast) { ColumnsRemoved(aFirst, aLast); });
   setSelectionBehavior(QAbstractItemView::SelectRows);
-  setEditTriggers(QAbstractItemView::NoEditTriggers);
-  setAllColumnsShowFocus(true);
+  setSelectionMode(QAbstractItemView::SingleSelection);
+  // The grid marks the focused cell itself; the style draws no focus frame.
+  setAllColumnsShowFocus(false);
   setTabKeyNavigation(true);
   setFocusPolicy(Qt::StrongFocus);
   FColors.SelectionRectangleBlendColor = palette().color(QPalette::Highlight);
@@ -165,6 +170,7 @@ void TKivGrid::Reload(TKivDoc* aNewData) {
     if (byKeys) RestoreView(view);
   }
   ScrollFocusedColumnIntoView();
+  FillPopupMenu();
   if (FFilterOptions.ClearAfterLoadingData)
     FFilterOptions.ClearFilters();
   else
@@ -283,7 +289,7 @@ void TKivGrid::ClearAll() {
 }
 
 void TKivGrid::Assign(const TKivGrid& aSource) {
-  SetTreeOptions(aSource.FTreeOptions);
+  SetTreeOptions(aSource.TreeOptions());
   Columns().Assign(aSource.FModel->Columns());
   HeaderClickAutoSort = aSource.HeaderClickAutoSort;
   DefaultText = aSource.DefaultText;
@@ -527,6 +533,13 @@ void TKivGrid::ApplySort() {
   FModel->Sort(FSortColumn, FSortDirection);
 }
 
+// The sort follows the columns that stay; sorting by a removed column ends.
+void TKivGrid::ColumnsRemoved(int aFirst, int aLast) {
+  if (FSortColumn < aFirst) return;
+  FSortColumn = FSortColumn > aLast ? FSortColumn - (aLast - aFirst + 1) : -1;
+  ApplySort();
+}
+
 void TKivGrid::HandleHeaderClick(int aColumn) {
   if (!HeaderClickAutoSort || FindColumnByIndex(aColumn) == nullptr) return;
   if (aColumn != FSortColumn) {
@@ -570,16 +583,28 @@ bool TKivGrid::IsTreeModeKeyParent() const {
   return IsTreeMode() && !FKeyFields.empty() && !FParentKeyFields.empty();
 }
 
+TKivStringTreeOptions TKivGrid::TreeOptions() const {
+  TKivStringTreeOptions result = FTreeOptions;
+  result.SelectionOptions.setFlag(TKivSelectionOption::toMultiSelect,
+                                  selectionMode() == QAbstractItemView::ExtendedSelection ||
+                                      selectionMode() == QAbstractItemView::MultiSelection);
+  return result;
+}
+
 void TKivGrid::SetTreeOptions(const TKivStringTreeOptions& aOptions) {
   FTreeOptions = aOptions;
+  setSelectionMode(aOptions.SelectionOptions.testFlag(TKivSelectionOption::toMultiSelect)
+                       ? QAbstractItemView::ExtendedSelection
+                       : QAbstractItemView::SingleSelection);
   ApplyTreeOptions();
 }
 
 void TKivGrid::ApplyTreeOptions() {
   setRootIsDecorated(IsTreeMode() || FNodeOptions.ShowChildren);
-  setSelectionMode(FTreeOptions.SelectionOptions.testFlag(TKivSelectionOption::toMultiSelect)
-                       ? QAbstractItemView::ExtendedSelection
-                       : QAbstractItemView::SingleSelection);
+  EditTriggers triggers = NoEditTriggers;
+  if (FTreeOptions.MiscOptions.testFlag(TKivMiscOption::toEditOnClick)) triggers |= SelectedClicked;
+  if (FTreeOptions.MiscOptions.testFlag(TKivMiscOption::toEditOnDblClick)) triggers |= DoubleClicked;
+  setEditTriggers(triggers);
   setUniformRowHeights(!FNodeOptions.MultiLine() ||
                        !FTreeOptions.MiscOptions.testFlag(TKivMiscOption::toVariableNodeHeight));
 }
@@ -658,7 +683,7 @@ void TKivGrid::DoNewText(TKivNode* aNode, int aColumn, const QString& aText) {
   if (aNode == nullptr) return;
   const TKivDoc* value = aNode->IsChild ? FModel->ValueOf(aNode) : nullptr;
   const bool keepText = value != nullptr && value->is_string();
-  FAdapter.SetValue(aNode, TKivDoc(aText.toStdString()), aColumn, keepText);
+  WriteCells({aNode}, aColumn, TKivDoc(aText.toStdString()), keepText);
 }
 
 bool TKivGrid::DoCanEdit(TKivNode* aNode, int aColumn) {
@@ -728,6 +753,7 @@ int TKivGrid::MeasureNode(TKivNode* aNode) {
 }
 
 void TKivGrid::keyPressEvent(QKeyEvent* aEvent) {
+  if (FPopupMenu->HandleShortcut(*aEvent)) return;
   if (!StartEditByKey(aEvent)) QTreeView::keyPressEvent(aEvent);
   const QString text = aEvent->text();
   const bool typed = !text.isEmpty() && text.front().isPrint() &&
@@ -747,7 +773,7 @@ bool TKivGrid::StartEditByKey(QKeyEvent* aEvent) {
   if ((character.isNull() && key != Qt::Key_F2) || (modifiers & (Qt::AltModifier | Qt::ControlModifier)))
     return false;
   const QModelIndex current = currentIndex();
-  if (!current.isValid() || !DoCanEdit(NodeOf(current), current.column())) return true;
+  if (!current.isValid() || !CanEditCell(NodeOf(current), current.column())) return true;
   edit(current);
   if (QWidget* editor = indexWidget(current); editor != nullptr && !character.isNull()) {
     QKeyEvent typed(QEvent::KeyPress, key, Qt::NoModifier, QString(character));
@@ -756,7 +782,12 @@ bool TKivGrid::StartEditByKey(QKeyEvent* aEvent) {
   return true;
 }
 
+// Moving to another cell ends an edit: the view writes the value, unless the
+// options say that leaving an editor discards it.
 void TKivGrid::currentChanged(const QModelIndex& aCurrent, const QModelIndex& aPrevious) {
+  QWidget* editor = aPrevious.isValid() ? indexWidget(aPrevious) : nullptr;
+  if (editor != nullptr && !FTreeOptions.StringOptions.testFlag(TKivStringOption::toAutoAcceptEditChange))
+    closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
   QTreeView::currentChanged(aCurrent, aPrevious);
   viewport()->update();
   emit FocusChanged(NodeOf(aCurrent), aCurrent.column());

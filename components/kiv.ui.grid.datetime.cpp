@@ -77,6 +77,14 @@ QString FormatDateTimeCell(const QString& aStored, TKivColumnDataType aType,
   return FormatByType(value, aType, aOptions.ShowAsDateTime);
 }
 
+TKivDoc DateTimeForEditor(const TKivDoc& aValue, const TKivGridColumnDateTimeOptions& aOptions) {
+  if (!aOptions.ConvertsToLocal() || !aValue.is_string() || aValue.get_ref<const std::string&>().empty())
+    return aValue;
+  QDateTime value = ParseIso(QString::fromStdString(aValue.get<std::string>()));
+  if (!value.isValid()) value = KivZeroDateTime();
+  return value.toLocalTime().toString(QStringLiteral("yyyy-MM-ddThh:mm:ss")).toStdString();
+}
+
 std::string DateTimeForStorage(const TKivDoc& aValue, const TKivGridColumnDateTimeOptions& aOptions) {
   QDateTime value = ParseWritten(aValue);
   if (!value.isValid())

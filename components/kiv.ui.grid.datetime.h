@@ -21,6 +21,13 @@ QDateTime KivZeroDateTime();
 QString FormatDateTimeCell(const QString& aStored, TKivColumnDataType aType,
                            const TKivGridColumnDateTimeOptions& aOptions);
 
+// The value an editor of a date-time cell starts from: with the options
+// converting to local time, the stored UTC text (ISO 8601; anything else
+// reads as the date-time zero) as local ISO text YYYY-MM-DDThh:mm:ss, which
+// DateTimeForStorage turns back into the same UTC text; otherwise the value
+// itself.
+TKivDoc DateTimeForEditor(const TKivDoc& aValue, const TKivGridColumnDateTimeOptions& aOptions);
+
 // The text stored for a date-time written into a column: the value (ISO 8601
 // or the system's short format, or a day count from the date-time zero)
 // taken as local time and converted to UTC when the options show local time,

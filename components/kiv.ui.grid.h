@@ -8,16 +8,26 @@
 #include <QTreeView>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "components/kiv.ui.grid.cells.h"
+#include "components/kiv.ui.grid.exportformats.h"
+#include "components/kiv.ui.grid.messages.h"
 #include "components/kiv.ui.grid.model.h"
 #include "components/kiv.ui.grid.options.h"
+#include "components/kiv.ui.grid.texttable.h"
 
-class TKivGridHeader;
+class QAction;
+class QMenu;
+class TKivFindDialog;
+class TKivGridControl;
 class TKivGridDelegate;
+class TKivGridHeader;
+class TKivGridPopupMenu;
+class TKivSearchEdit;
 
 // Misuse of the grid.
 class EKivGrid : public std::runtime_error {
@@ -61,6 +71,34 @@ class TKivGrid : public QTreeView {
   std::function<void(TKivGrid& aSender, const TKivDoc& aRowData, TKivGridColumn* aColumn,
                      QString& aHtmlResult, bool& aHandled)>
       OnBeforeHtmlRendering;
+
+  // A right click over the rows: a handler that sets aHandled shows no menu.
+  std::function<void(TKivGrid& aSender, const QPoint& aPos, bool& aHandled)> OnContextPopup;
+  // The grid's context menu was filled (the form may adjust its entries).
+  std::function<void(TKivGrid& aSender)> OnAfterFillPopupMenu;
+  // "Cut": the grid has no cutting of its own.
+  std::function<void(TKivGrid& aSender)> OnCutToClipboard;
+  // Before the selected rows are deleted: aAbort keeps them; clearing
+  // aAskUser deletes them without the confirmation box.
+  std::function<void(TKivGrid& aSender, TKivDoc& aRows, bool& aAskUser, bool& aAbort)> OnBeforeDeleteRows;
+  // Before pasted rows are added: aAbort adds nothing.
+  std::function<void(TKivGrid& aSender, TKivDoc& aData, bool& aAbort)> OnBeforePaste;
+
+  // In-place editing. A form may supply its own control for a cell, or fill
+  // a lookup box (setting aHandled to use it), adjust the control once it
+  // holds the cell's value, and check or change the value before it is
+  // written (aAbort writes nothing).
+  std::function<void(TKivGrid& aSender, TKivNode* aNode, TKivGridColumn* aColumn,
+                     std::unique_ptr<TKivGridControl>& aControl)>
+      OnCustomEditor;
+  std::function<void(TKivGrid& aSender, TKivNode* aNode, TKivGridColumn* aColumn, TKivSearchEdit& aSearchEdit,
+                     bool& aHandled)>
+      OnEditorLookup;
+  std::function<void(TKivGrid& aSender, TKivNode* aNode, TKivGridColumn* aColumn, TKivGridControl& aControl)>
+      OnPrepareEditor;
+  std::function<void(TKivGrid& aSender, TKivNode* aNode, TKivGridColumn* aColumn, const TKivDoc& aCurValue,
+                     TKivDoc& aNewValue, bool& aAbort)>
+      OnEditValidated;
 
   // The image of a cell: an index into Images, -1 (the default) for none.
   std::function<void(TKivGrid& aSender, TKivNode* aNode, int aColumn, int& aImageIndex)> OnGetImageIndex;
@@ -153,8 +191,9 @@ class TKivGrid : public QTreeView {
   bool IsTreeMode() const;
   bool IsTreeModeKeyParent() const;
 
-  // Options.
-  const TKivStringTreeOptions& TreeOptions() const { return FTreeOptions; }
+  // Options. The multi-select option is the view's selection mode, however
+  // it was set.
+  TKivStringTreeOptions TreeOptions() const;
   void SetTreeOptions(const TKivStringTreeOptions& aOptions);
   TKivNodeOptions& NodeOptions() { return FNodeOptions; }
   TKivGridFilterOptions& FilterOptions() { return FFilterOptions; }
@@ -165,6 +204,63 @@ class TKivGrid : public QTreeView {
   QColor ZebraColor = QColor(0xF1, 0xF0, 0xED);  // kept and copied; painting does not read it
   int ZebraLightness() const { return FZebraLightness; }
   void SetZebraLightness(int aValue);
+
+  // The context menu: the form's own menu when it gave one (its entries
+  // first, then a separator and the grid's), else a menu of the grid's.
+  // The grid's entries are put in when the menu is about to show, when the
+  // grid gets the focus and after each load, and taken out when it loses
+  // the focus; the form's entries are never touched.
+  TKivPopupMenuOptions PopupMenuOptions = kDefaultPopupMenuOptions;
+  QMenu* PopupMenu() const;
+  void SetPopupMenu(QMenu* aMenu);
+  virtual void FillPopupMenu();
+  virtual void CleanPopupMenu();
+  // The grid's menu entry of a caption (its QAction); none when unknown.
+  QAction* PopupMenuEntry(TKivGridMessage aCaption) const;
+
+  // The context menu's actions.
+  virtual void DoFindText();
+  virtual void DoFindNext();
+  virtual void DoInsert();
+  virtual void DoDeleteRows();
+  void DeleteSelectedRows();
+  virtual void DoPaste();
+  virtual void DoCutToClipboard();
+  virtual void DoCopyToClipboard();
+  virtual void DoCopyCellToClipboard();
+  virtual void DoClearCell();
+  virtual void DoCopySpecialToClipboard();
+  virtual void DoExport();
+  virtual void DoSelectAllRows();
+  virtual void DoExpandAll();
+  virtual void DoCollapseAll();
+  virtual void DoCustomizeColumns();
+  // Printing is not offered: raises EKivGrid.
+  [[noreturn]] virtual void DoPrint();
+  TKivFindDialog& FindDialog();
+
+  // Export and the clipboard. CSV and JSON take the rows themselves (every
+  // row of Data in its order, or the selected rows); the plain-text, HTML
+  // and RTF exports take the shown texts of the visible columns. Password
+  // columns are never written.
+  TKivGridExportFormatOptions ExportFormatOptions = kDefaultExportFormatOptions;
+  const std::string& CsvSeparator() const { return FCsvSeparator; }
+  std::string ContentToCsv(TVSTTextSourceType aSource, const std::string& aSeparator,
+                           bool aColumnsVisibleOnly, bool aColumnsTranslated);
+  std::string ContentToJson(TVSTTextSourceType aSource, bool aColumnsVisibleOnly);
+  TKivTextTable ContentToTable(TVSTTextSourceType aSource);
+  // The save dialog's filters of the formats in ExportFormatOptions, JSON first.
+  virtual QString GetExportDialogFilter() const;
+  // Writes the rows to a file in the format its extension names (RTF for
+  // any other); a file that can not be written raises EKivGrid and an
+  // existing file is then left as it was.
+  void ExportData(const QString& aFileName, TVSTTextSourceType aSource);
+
+  // Runs a user's action: an exception is shown in an error box instead of
+  // leaving the event handler.
+  void RunGuarded(const std::function<void()>& aTask);
+  // Shows an error box once the current event is handled.
+  void ReportError(const QString& aTitle, const QString& aText);
 
   // The count label.
   void SetSelectedAndTotalLabel(QLabel* aLabel);
@@ -191,17 +287,33 @@ class TKivGrid : public QTreeView {
   QString CellText(TKivNode* aNode, int aColumn);
   QString EditText(TKivNode* aNode, int aColumn);
 
-  // Searching the displayed texts. Search starts at the first node shown and
-  // looks through every column; DoFindNext goes on from the focused node,
-  // wrapping round, and focuses and selects the first match.
+  // Searching the displayed texts (letter case ignored). Search (type-ahead)
+  // starts at the first node shown and looks through every column;
+  // DoFindNext goes on from the focused node, wrapping round, focuses and
+  // selects the first match, and says so when there is none.
   bool Search(const QString& aText);
-  void DoFindNext();
   bool Found() const { return FFind.Found; }
 
   // Overridable behaviour.
   virtual QString DoGetText(TKivNode* aNode, int aColumn, TVSTTextType aTextType, const QString& aDefault);
   virtual void DoNewText(TKivNode* aNode, int aColumn, const QString& aText);
   virtual bool DoCanEdit(TKivNode* aNode, int aColumn);
+  // Whether a cell opens an editor: the grid allows it (DoCanEdit), the
+  // column is not read-only, the node has no children, and the cell holds a
+  // simple value (null included) or the calc-attributes hook gives one; an
+  // HTML cell always does.
+  bool CanEditCell(TKivNode* aNode, int aColumn);
+  // Writes a value into one column of the nodes (as the node adapter's
+  // SetValue does), all or none: a value the column can not take changes no
+  // cell and is reported to the user. False when nothing was written.
+  bool WriteCells(const std::vector<TKivNode*>& aNodes, int aColumn, const TKivDoc& aValue, bool aKeepText);
+  // The selected nodes, in the order they stand in the grid.
+  std::vector<TKivNode*> SelectedNodes() const;
+  virtual std::unique_ptr<TKivGridControl> DoCustomEditor(TKivNode* aNode, TKivGridColumn* aColumn);
+  virtual std::unique_ptr<TKivGridControl> DoEditorLookup(TKivNode* aNode, TKivGridColumn* aColumn);
+  virtual void DoPrepareEditor(TKivNode* aNode, int aColumn, TKivGridControl& aControl);
+  // True when the hook aborts the write.
+  virtual bool DoEditValidated(TKivNode* aNode, int aColumn, const TKivDoc& aCurValue, TKivDoc& aNewValue);
   virtual int64_t DoCompareByRow(const std::string& aPropertyName, const TKivDoc* aRow1,
                                  const TKivDoc* aRow2);
   virtual bool DoBeforeDataChange(const TKivDoc& aData);
@@ -221,9 +333,15 @@ class TKivGrid : public QTreeView {
   void FocusChanged(TKivNode* aNode, int aColumn);
   // Text typed in the grid that did not open an editor (for type-ahead).
   void KeyPress(const QString& aText);
+  // An in-place editor wrote its value into the cell of a node.
+  void Edited(TKivNode* aNode, int aColumn);
 
  protected:
+  bool event(QEvent* aEvent) override;
   void keyPressEvent(QKeyEvent* aEvent) override;
+  void contextMenuEvent(QContextMenuEvent* aEvent) override;
+  void focusInEvent(QFocusEvent* aEvent) override;
+  void focusOutEvent(QFocusEvent* aEvent) override;
   void currentChanged(const QModelIndex& aCurrent, const QModelIndex& aPrevious) override;
   void selectionChanged(const QItemSelection& aSelected, const QItemSelection& aDeselected) override;
 
@@ -238,6 +356,15 @@ class TKivGrid : public QTreeView {
     bool Found = false;
   };
   int MatchingColumn(TKivNode* aNode);
+  bool CellMatches(TKivNode* aNode, int aColumn);
+  void FindStep(bool aReportMiss);
+  void FindDlgFind();
+  bool ConfirmDeletion(int aCount);
+  std::vector<const TKivDoc*> RowsOf(TVSTTextSourceType aSource);
+  std::vector<TKivNode*> RowNodesOf(TVSTTextSourceType aSource);
+  // The columns CSV and JSON write, in collection order.
+  std::vector<const TKivGridColumn*> ExportedColumns(bool aVisibleOnly) const;
+  void ColumnsRemoved(int aFirst, int aLast);
   TKeyView CaptureView();
   void RestoreView(const TKeyView& aView);
   // Reloads the nodes; aNewData (moved from) replaces Data first.
@@ -254,6 +381,8 @@ class TKivGrid : public QTreeView {
   TKivNodeAdapter FAdapter;
   TKivGridHeader* FHeader;
   TKivGridDelegate* FDelegate;
+  std::unique_ptr<TKivGridPopupMenu> FPopupMenu;
+  QPointer<TKivFindDialog> FFindDialog;
   TKivStringTreeOptions FTreeOptions;
   TKivNodeOptions FNodeOptions;
   TKivGridFilterOptions FFilterOptions;
@@ -267,4 +396,5 @@ class TKivGrid : public QTreeView {
   int FSortDirection = 0;
   int FZebraLightness = 250;
   int FDefaultNodeHeight = 18;
+  std::string FCsvSeparator = ";";
 };

@@ -10,11 +10,16 @@ TKivGridHeader::TKivGridHeader(TKivGrid& aGrid) : QHeaderView(Qt::Horizontal, &a
   setSectionsMovable(true);
   setSectionsClickable(true);
   setHighlightSections(false);
-  setStretchLastSection(false);
   setSortIndicatorShown(false);
   setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   setMinimumHeight(18);
   setMaximumHeight(100);
+  // The last column takes the width left, so long texts are not cut beside
+  // empty space.
+  setStretchLastSection(true);
+  // The column chooser is there from the start, so that the grid's context
+  // menu can offer it before any click on the header.
+  FPopupMenu = new TKivGridHeaderPopupMenu(&aGrid);
 }
 
 void TKivGridHeader::mousePressEvent(QMouseEvent* aEvent) {

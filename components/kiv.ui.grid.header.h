@@ -7,9 +7,10 @@
 class TKivGrid;
 
 // The grid's header: movable, resizable sections; a left click sorts by the
-// column (the grid runs the ascending, descending, unsorted cycle). Any
-// mouse press gives the header a TKivGridHeaderPopupMenu when it has no
-// menu, and refills a menu of that class for the grid; a context-menu
+// column (the grid runs the ascending, descending, unsorted cycle); the
+// last column fills the width left. The header starts with a
+// TKivGridHeaderPopupMenu; any mouse press gives it one again when a form
+// removed it, and refills a menu of that class for the grid; a context-menu
 // request over the header shows that menu, never the grid's own.
 class TKivGridHeader : public QHeaderView {
   Q_OBJECT

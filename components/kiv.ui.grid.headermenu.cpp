@@ -143,7 +143,7 @@ void TKivGridHeaderPopupMenu::FillPopupMenu(const QPoint& aGlobalPos) {
   RemoveAutoItems();
   TKivGridFilterOptions& filters = grid->FilterOptions();
   if (filters.Enabled) {
-    TKivGridHeaderMenuItem* item = AddItem(*this, QStringLiteral("Enable AutoFilter"), kNoColumn,
+    TKivGridHeaderMenuItem* item = AddItem(*this, KivMsg(rsGridEnableAutoFilter), kNoColumn,
                                            &TKivGridHeaderPopupMenu::EnableAutoFilterClick);
     item->setCheckable(true);
     item->setChecked(filters.AutoFilter());
@@ -162,24 +162,22 @@ void TKivGridHeaderPopupMenu::FillPopupMenu(const QPoint& aGlobalPos) {
 void TKivGridHeaderPopupMenu::AddFilterSection(TKivGrid& aGrid, int aColumn) {
   const TKivGridColumn& column = *aGrid.FindColumnByIndex(aColumn);
   if (column.Text().contains(TKivGridFilterOptions::kFilterMark)) {
-    AddItem(*this, QStringLiteral("Clear filter"), aColumn, &TKivGridHeaderPopupMenu::ClearFilterClick);
+    AddItem(*this, KivMsg(rsGridClearFilter), aColumn, &TKivGridHeaderPopupMenu::ClearFilterClick);
     AddSeparatorItem();
   }
   AddValueItems(aGrid, aColumn);
   AddSeparatorItem();
-  AddItem(*this, QStringLiteral("Custom expression..."), aColumn,
+  AddItem(*this, KivMsg(rsGridCustomExpressionItem), aColumn,
           &TKivGridHeaderPopupMenu::CustomExpressionClick);
   const std::vector<std::string> recent =
       aGrid.FilterOptions().GetMruFiltersAsArrayOfString(column.PropertyName());
   if (!recent.empty()) {
-    TKivGridHeaderMenuItem* remove =
-        AddItem(*this, QStringLiteral("Remove custom expression"), kNoColumn, nullptr);
+    TKivGridHeaderMenuItem* remove = AddItem(*this, KivMsg(rsGridRemoveCustomExpression), kNoColumn, nullptr);
     QMenu& submenu = *remove->AddSubMenu(this);
     for (const std::string& value : recent)
       AddValueItem(submenu, value, aColumn, &TKivGridHeaderPopupMenu::RemoveCustomExpressionClick);
   }
-  AddItem(*this, QStringLiteral("Clear all filters"), kNoColumn,
-          &TKivGridHeaderPopupMenu::ClearAllFiltersClick);
+  AddItem(*this, KivMsg(rsGridClearAllFilters), kNoColumn, &TKivGridHeaderPopupMenu::ClearAllFiltersClick);
   AddSeparatorItem();
 }
 
@@ -208,7 +206,7 @@ void TKivGridHeaderPopupMenu::AddColumnChooser(TKivGrid& aGrid) {
     if (index < 0) break;
     order.push_back(index);
   }
-  TKivGridHeaderMenuItem* chooser = AddItem(*this, QStringLiteral("Show/hide columns"), kNoColumn, nullptr);
+  TKivGridHeaderMenuItem* chooser = AddItem(*this, KivMsg(rsGridShowHideColumns), kNoColumn, nullptr);
   QMenu& submenu = *chooser->AddSubMenu(this);
   int visibleCount = 0;
   TKivGridHeaderMenuItem* lastVisible = nullptr;
@@ -225,17 +223,14 @@ void TKivGridHeaderPopupMenu::AddColumnChooser(TKivGrid& aGrid) {
     item->setEnabled(kind != TKivGridHeaderPopupItem::apDisabled);
     if (column.Visible()) lastVisible = item;
   }
-  AddItem(*this, QStringLiteral("Show all columns"), kNoColumn,
-          &TKivGridHeaderPopupMenu::ShowAllColumnsClick);
-  AddItem(*this, QStringLiteral("Hide all columns"), kHideAllTag,
-          &TKivGridHeaderPopupMenu::HideAllColumnsClick);
-  AddItem(*this, QStringLiteral("Restore default columns"), kRestoreTag,
-          &TKivGridHeaderPopupMenu::RestoreColumnsClick);
+  AddItem(*this, KivMsg(rsGridShowAllColumns), kNoColumn, &TKivGridHeaderPopupMenu::ShowAllColumnsClick);
+  AddItem(*this, KivMsg(rsGridHideAllColumns), kHideAllTag, &TKivGridHeaderPopupMenu::HideAllColumnsClick);
+  AddItem(*this, KivMsg(rsGridRestoreColumns), kRestoreTag, &TKivGridHeaderPopupMenu::RestoreColumnsClick);
   QMenu* custom = nullptr;
   for (int i = 0; i < columns.Count(); ++i) {
     if (columns.Items(i)->IsDefault) continue;
     if (custom == nullptr)
-      custom = AddItem(*this, QStringLiteral("Remove custom column"), kNoColumn, nullptr)->AddSubMenu(this);
+      custom = AddItem(*this, KivMsg(rsGridRemoveCustomColumn), kNoColumn, nullptr)->AddSubMenu(this);
     AddItem(*custom, ChooserCaption(*columns.Items(i)), i, &TKivGridHeaderPopupMenu::RemoveColumnClick);
   }
   if (visibleCount == 1 && lastVisible != nullptr &&
@@ -282,9 +277,8 @@ void TKivGridHeaderPopupMenu::CustomExpressionClick(TKivGridHeaderMenuItem& aIte
     recent.append(QString::fromStdString(value));
   QInputDialog dialog(&grid);
   dialog.setObjectName(QStringLiteral("CustomExpressionDialog"));
-  dialog.setWindowTitle(QStringLiteral("Custom expression"));
-  dialog.setLabelText(QStringLiteral(
-      "Type a custom expression:\n(you can add \"*\" at the beginning and/or end for partial match)"));
+  dialog.setWindowTitle(KivMsg(rsGridCustomExpressionTitle));
+  dialog.setLabelText(KivMsg(rsGridCustomExpressionPrompt));
   dialog.setComboBoxItems(recent);
   dialog.setComboBoxEditable(true);
   dialog.setTextValue(QString());

@@ -2,9 +2,10 @@
 #include <QMessageBox>
 
 #include "components/kiv.ui.grid.h"
+#include "components/kiv.ui.grid.json.h"
 
 bool TKivGrid::TryLoadAllFrom(const std::string& aJson, bool aShowError) {
-  const TKivDoc parsed = TKivDoc::parse(aJson, nullptr, false);
+  const TKivDoc parsed = ParseKivJson(aJson);
   bool loaded = !parsed.is_discarded() && IsKivDocument(parsed);
   if (loaded) {
     try {
@@ -28,7 +29,7 @@ bool TKivGrid::TryLoadAllFrom(const std::string& aJson, bool aShowError) {
     }
   }
   if (!loaded && aShowError)
-    QMessageBox::critical(this, QString(), QStringLiteral("Invalid JSON array of records"), QMessageBox::Ok);
+    QMessageBox::critical(this, QString(), KivMsg(rsGridInvalidJson), QMessageBox::Ok);
   return loaded;
 }
 

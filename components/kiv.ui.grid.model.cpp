@@ -218,6 +218,11 @@ void TKivGridModel::OrderNodes(int aColumn, int aDirection) {
   RebuildShownLists();
 }
 
+void TKivGridModel::NodeChanged(const TKivNode* aNode) {
+  const QModelIndex first = IndexOf(aNode, 0);
+  if (first.isValid()) emit dataChanged(first, first.siblingAtColumn(FColumns.Count() - 1));
+}
+
 void TKivGridModel::UpdateShown() {
   ChangeLayout([this] { RebuildShownLists(); });
 }
@@ -254,11 +259,11 @@ QVariant TKivGridModel::data(const QModelIndex& aIndex, int aRole) const {
   return {};
 }
 
+// A value the column can not take is reported by the grid and changes nothing.
 bool TKivGridModel::setData(const QModelIndex& aIndex, const QVariant& aValue, int aRole) {
   TKivNode* node = NodeOf(aIndex);
   if (node == nullptr || aRole != Qt::EditRole) return false;
   FGrid.DoNewText(node, aIndex.column(), aValue.toString());
-  emit dataChanged(aIndex.siblingAtColumn(0), aIndex.siblingAtColumn(FColumns.Count() - 1));
   return true;
 }
 
@@ -266,7 +271,7 @@ Qt::ItemFlags TKivGridModel::flags(const QModelIndex& aIndex) const {
   TKivNode* node = NodeOf(aIndex);
   if (node == nullptr) return Qt::NoItemFlags;
   Qt::ItemFlags result = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled;
-  if (FGrid.DoCanEdit(node, aIndex.column())) result |= Qt::ItemIsEditable;
+  if (FGrid.CanEditCell(node, aIndex.column())) result |= Qt::ItemIsEditable;
   return result;
 }
 

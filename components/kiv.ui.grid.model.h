@@ -57,6 +57,8 @@ class TKivGridModel : public QAbstractItemModel {
   void Sort(int aColumn, int aDirection);
   // The same without telling the views (inside a reset).
   void OrderNodes(int aColumn, int aDirection);
+  // The cells of a node changed: the views repaint its row.
+  void NodeChanged(const TKivNode* aNode);
   // Applies changed Hidden flags to what the views show.
   void UpdateShown();
 

@@ -23,11 +23,20 @@ enum class TKivPaintOption {
 Q_DECLARE_FLAGS(TKivPaintOptions, TKivPaintOption)
 Q_DECLARE_OPERATORS_FOR_FLAGS(TKivPaintOptions)
 
-enum class TKivSelectionOption { toMultiSelect = 0x1 };
+enum class TKivSelectionOption {
+  toMultiSelect = 0x1,
+  toFullRowSelect = 0x2,  // a search from the find dialog looks through every column
+};
 Q_DECLARE_FLAGS(TKivSelectionOptions, TKivSelectionOption)
 Q_DECLARE_OPERATORS_FOR_FLAGS(TKivSelectionOptions)
 
-enum class TKivMiscOption { toEditable = 0x1, toReadOnly = 0x2, toVariableNodeHeight = 0x4 };
+enum class TKivMiscOption {
+  toEditable = 0x1,
+  toReadOnly = 0x2,
+  toVariableNodeHeight = 0x4,
+  toEditOnClick = 0x8,      // a click on the focused cell opens its editor
+  toEditOnDblClick = 0x10,  // a double click opens the editor
+};
 Q_DECLARE_FLAGS(TKivMiscOptions, TKivMiscOption)
 Q_DECLARE_OPERATORS_FOR_FLAGS(TKivMiscOptions)
 
@@ -35,6 +44,15 @@ enum class TKivAutoOption { toAutoSort = 0x1 };
 Q_DECLARE_FLAGS(TKivAutoOptions, TKivAutoOption)
 Q_DECLARE_OPERATORS_FOR_FLAGS(TKivAutoOptions)
 
+enum class TKivStringOption {
+  toAutoAcceptEditChange = 0x1,  // leaving an editor writes its value; otherwise it is discarded
+};
+Q_DECLARE_FLAGS(TKivStringOptions, TKivStringOption)
+Q_DECLARE_OPERATORS_FOR_FLAGS(TKivStringOptions)
+
+// The tree options of a grid. Multi-select is the view's selection mode
+// itself: a grid reports toMultiSelect exactly when the view selects several
+// rows, however the mode was set.
 struct TKivStringTreeOptions {
   TKivPaintOptions PaintOptions = TKivPaintOption::toShowButtons | TKivPaintOption::toShowTreeLines |
                                   TKivPaintOption::toShowHorzGridLines |
@@ -43,8 +61,34 @@ struct TKivStringTreeOptions {
   TKivSelectionOptions SelectionOptions;
   TKivMiscOptions MiscOptions;
   TKivAutoOptions AutoOptions = TKivAutoOption::toAutoSort;
+  TKivStringOptions StringOptions = TKivStringOption::toAutoAcceptEditChange;
   bool operator==(const TKivStringTreeOptions&) const = default;
 };
+
+// The entries the grid puts into its context menu.
+enum class TKivPopupMenuOption {
+  pmoShowFind = 0x1,
+  pmoShowFindNext = 0x2,
+  pmoShowCut = 0x4,
+  pmoShowCopy = 0x8,
+  pmoShowCopyCell = 0x10,
+  pmoShowClearCell = 0x20,
+  pmoShowCopySpecial = 0x40,
+  pmoShowPaste = 0x80,
+  pmoShowInsert = 0x100,
+  pmoShowDelete = 0x200,
+  pmoShowSelectAll = 0x400,
+  pmoShowCustomizeColumns = 0x800,
+  pmoShowChart = 0x1000,
+  pmoShowExport = 0x2000,
+  pmoShowCustomizeGrid = 0x4000,
+};
+Q_DECLARE_FLAGS(TKivPopupMenuOptions, TKivPopupMenuOption)
+Q_DECLARE_OPERATORS_FOR_FLAGS(TKivPopupMenuOptions)
+
+// Find, find next, cut, copy, copy cell, paste, delete, select all,
+// customize columns and chart (the stored value 7839).
+inline constexpr TKivPopupMenuOptions kDefaultPopupMenuOptions = TKivPopupMenuOptions::fromInt(7839);
 
 // How rows become nodes. Changing MultiLine or MultiLineHeight reloads the
 // grid.

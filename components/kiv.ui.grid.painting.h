@@ -32,7 +32,8 @@ QColor SelectionFill(const TKivCellState& aState, const QColor& aBlendColor);
 
 // Paints the grid's cells: alternate row shades, the focused and selected
 // cells, text in a colour readable on its background, grid lines and HTML
-// cells; and gives the row heights the grid measures.
+// cells; gives the row heights the grid measures; and places the in-place
+// editors (TKivGridEditLink) over the cells.
 class TKivGridDelegate : public QStyledItemDelegate {
   Q_OBJECT
 
@@ -44,6 +45,16 @@ class TKivGridDelegate : public QStyledItemDelegate {
   QSize sizeHint(const QStyleOptionViewItem& aOption, const QModelIndex& aIndex) const override;
   // The height of a text wrapped to a column width.
   int TextHeight(const QString& aText, int aWidth) const;
+
+  QWidget* createEditor(QWidget* aParent, const QStyleOptionViewItem& aOption,
+                        const QModelIndex& aIndex) const override;
+  void setEditorData(QWidget* aEditor, const QModelIndex& aIndex) const override;
+  void setModelData(QWidget* aEditor, QAbstractItemModel* aModel, const QModelIndex& aIndex) const override;
+  void updateEditorGeometry(QWidget* aEditor, const QStyleOptionViewItem& aOption,
+                            const QModelIndex& aIndex) const override;
+
+ protected:
+  bool eventFilter(QObject* aWatched, QEvent* aEvent) override;
 
  private:
   TKivCellState CellState(const TKivNode* aNode, int aColumn) const;

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "components/kiv.ui.grid.h"
+#include "components/kiv.ui.grid.json.h"
 
 namespace {
 
@@ -107,7 +108,7 @@ void TKivGrid::SetGridSettings(const QString& aText) {
   const auto decoded =
       QByteArray::fromBase64Encoding(aText.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
   if (!decoded) return;
-  const TKivDoc settings = TKivDoc::parse(decoded.decoded.toStdString(), nullptr, false);
+  const TKivDoc settings = ParseKivJson(decoded.decoded.toStdString());
   if (!settings.is_discarded()) SetSettings(settings);
 }
 
@@ -127,7 +128,7 @@ std::string TKivGrid::GetMetaData() {
 }
 
 void TKivGrid::SetMetaData(const std::string& aMetaData) {
-  const TKivDoc metadata = TKivDoc::parse(aMetaData, nullptr, false);
+  const TKivDoc metadata = ParseKivJson(aMetaData);
   if (metadata.is_discarded() || !IsNonEmptyDocument(metadata)) return;
   const TKivDoc* columns = MemberNamedCI(metadata, "columns");
   if (columns == nullptr || !columns->is_array()) return;

@@ -8,6 +8,8 @@
 #include <QToolButton>
 #include <algorithm>
 
+#include "components/kiv.ui.grid.messages.h"
+
 namespace {
 
 constexpr int kDefaultInterval = 300;
@@ -236,7 +238,7 @@ void TKivSearchEdit::SetupClearPopupMenu() {
       item.SetPopupMenu(menu);
     }
     if (!menu->actions().isEmpty()) menu->addSeparator();
-    QAction* clearAll = menu->addAction(QStringLiteral("Clear all"));
+    QAction* clearAll = menu->addAction(KivMsg(rsGridClearAll));
     clearAll->setData(-1);
     connect(clearAll, &QAction::triggered, this, &TKivSearchEdit::Clear);
   }

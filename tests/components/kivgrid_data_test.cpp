@@ -231,8 +231,16 @@ TEST_F(KivGridTest, SearchFindsDisplayedTextsWrappingRound) {
   EXPECT_EQ(FGrid->currentIndex().row(), 0);
   FGrid->DoFindNext();
   EXPECT_EQ(FGrid->currentIndex().row(), 2);
-  FGrid->DoFindNext();  // back at the start: no further match
+  QString reported;
+  QTimer::singleShot(0, [&] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      reported = box->text();
+      box->accept();
+    }
+  });
+  FGrid->DoFindNext();  // back at the start: no further match, and the user is told
   EXPECT_FALSE(FGrid->Found());
+  EXPECT_EQ(reported, "No more record found for \"alpha\"");
 
   EXPECT_TRUE(FGrid->Search("c@X"));  // the displayed text, case ignored
   EXPECT_EQ(FGrid->currentIndex(), FGrid->model()->index(2, 1));

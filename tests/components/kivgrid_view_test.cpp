@@ -1,6 +1,9 @@
 // The grid on screen: the sort cycle of header clicks, row shades, cell
 // colours, row heights, and a look at a grid of a few hundred rows.
+#include <QApplication>
+#include <QClipboard>
 #include <QImage>
+#include <QMimeData>
 #include <QTest>
 
 #include "components/kiv.ui.grid.header.h"
@@ -201,6 +204,66 @@ TEST_F(KivGridViewTest, ShotOfMemberNodes) {
   EXPECT_EQ(FGrid->model()->index(0, 1, FGrid->model()->index(0, 0)).data().toString(), "Jane Doe");
   EXPECT_EQ(FGrid->model()->rowCount(FGrid->model()->index(1, 0)), 2);
   EXPECT_FALSE(quarn::test::SaveWindowShot(*FGrid, "kivgrid_members").isEmpty());
+}
+
+// The main window and the dialogs set several-row selection on the view
+// itself: every selected row is painted so, the options report it, setting
+// other options keeps it, and the menu's copy takes every selected row.
+TEST_F(KivGridViewTest, SelectionModeSetOnTheViewIsPaintedAndActedOn) {
+  MakeGrid({"name", "description"});
+  FGrid->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  Load(R"([{"name":"a"},{"name":"b"},{"name":"c"},{"name":"d"},{"name":"e"}])");
+  EXPECT_TRUE(FGrid->TreeOptions().SelectionOptions.testFlag(TKivSelectionOption::toMultiSelect));
+  FGrid->SetTreeOptions(FGrid->TreeOptions());
+  EXPECT_EQ(FGrid->selectionMode(), QAbstractItemView::ExtendedSelection);
+
+  auto center = [&](int aRow) { return FGrid->visualRect(FGrid->model()->index(aRow, 1)).center(); };
+  QTest::mouseClick(FGrid->viewport(), Qt::LeftButton, {}, center(0));
+  QTest::mouseClick(FGrid->viewport(), Qt::LeftButton, Qt::ControlModifier, center(2));
+  QTest::mouseClick(FGrid->viewport(), Qt::LeftButton, Qt::ControlModifier, center(3));
+  FGrid->setCurrentIndex(FGrid->model()->index(3, 0));
+  FGrid->selectionModel()->select(FGrid->model()->index(3, 0),
+                                  QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  ASSERT_EQ(FGrid->SelectedObjects().size(), 3u);
+  const QImage shot = FGrid->viewport()->grab().toImage();
+  const qreal ratio = shot.devicePixelRatio();
+  const QColor silver(0xC0, 0xC0, 0xC0);
+  for (const int row : {0, 2, 3}) EXPECT_EQ(shot.pixelColor(center(row) * ratio), silver) << row;
+  for (const int row : {1, 4}) EXPECT_NE(shot.pixelColor(center(row) * ratio), silver) << row;
+
+  // A right click on a selected row keeps the three for the menu.
+  QTest::mouseClick(FGrid->viewport(), Qt::RightButton, {}, center(2));
+  EXPECT_EQ(FGrid->SelectedObjects().size(), 3u);
+  FGrid->FillPopupMenu();
+  FGrid->PopupMenuEntry(rsGridCopy)->trigger();
+  EXPECT_EQ(TKivDoc::parse(QApplication::clipboard()->mimeData()->data("application/json").toStdString()),
+            TKivDoc::parse(R"([{"name":"a"},{"name":"c"},{"name":"d"}])"));
+}
+
+TEST_F(KivGridViewTest, RemovingColumnsKeepsTheSortOnTheSameColumn) {
+  MakeGrid({"a", "b", "c"});
+  Load(R"([{"a":1,"b":"y","c":2},{"a":2,"b":"x","c":1}])");
+  FGrid->SetSortColumn(2);
+  FGrid->Columns().Delete(0);  // the sort moves with its column
+  EXPECT_EQ(FGrid->SortColumn(), 1);
+  EXPECT_EQ(Column(1), (Texts{"1", "2"}));
+  FGrid->Columns().Delete(1);  // the sort column itself: no sort left
+  EXPECT_EQ(FGrid->SortColumn(), -1);
+  EXPECT_EQ(FGrid->GetSettings()["sortcolumn"], -1);
+  EXPECT_EQ(Column(0), (Texts{"y", "x"}));
+}
+
+// The last column takes the width left without changing the width the
+// column keeps in its settings.
+TEST_F(KivGridViewTest, LastColumnFillsTheWidthLeft) {
+  MakeGrid({"name", "description"});
+  FGrid->FindColumnByIndex(1)->SetWidth(120);
+  Load(R"([{"name":"a","description":"a long description"}])");
+  QApplication::processEvents();
+  TKivGridHeader& header = FGrid->Header();
+  EXPECT_EQ(header.sectionViewportPosition(1) + header.sectionSize(1), FGrid->viewport()->width());
+  EXPECT_EQ(FGrid->FindColumnByIndex(1)->Width(), 120);
+  EXPECT_EQ(FGrid->GetSettings()["columns"][1]["width"], 120);
 }
 
 }  // namespace

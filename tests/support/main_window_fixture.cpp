@@ -2,13 +2,10 @@
 
 #include <unistd.h>
 
-#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
-#include <QMessageBox>
 #include <QRandomGenerator>
 #include <QTest>
-#include <QTimer>
 #include <cstdlib>
 #include <string>
 
@@ -22,9 +19,6 @@ namespace quarn::test {
 
 namespace {
 
-constexpr int kPollMs = 20;
-constexpr const char* kAnswered = "quarnTestAnswered";
-
 std::string RowDN(TKivGrid& grid, TKivNode* node) {
   const TKivDoc* row = grid.GetNodeAsPDocVariantData(node, false);
   if (!row || !row->contains("distinguishedName")) return {};
@@ -32,46 +26,6 @@ std::string RowDN(TKivGrid& grid, TKivNode* node) {
 }
 
 }  // namespace
-
-// Modal windows -------------------------------------------------------------
-
-ModalAnswerer::ModalAnswerer() : timer_(std::make_unique<QTimer>()) {
-  QObject::connect(timer_.get(), &QTimer::timeout, [this] { Poll(); });
-  timer_->start(kPollMs);
-}
-
-ModalAnswerer::~ModalAnswerer() = default;
-
-void ModalAnswerer::ThenClick(const QString& buttonText) {
-  Then([buttonText](QWidget& modal) {
-    auto* box = qobject_cast<QMessageBox*>(&modal);
-    ASSERT_NE(box, nullptr) << "expected a message box, got " << modal.metaObject()->className();
-    for (QAbstractButton* button : box->buttons()) {
-      if (button->text().remove('&') == buttonText) {
-        button->click();
-        return;
-      }
-    }
-    ADD_FAILURE() << "no button " << buttonText.toStdString();
-    box->reject();
-  });
-}
-
-void ModalAnswerer::Poll() {
-  QWidget* modal = QApplication::activeModalWidget();
-  // A new box may reuse a closed one's address: the mark tells them apart.
-  if (!modal || !modal->isVisible() || modal->property(kAnswered).toBool()) return;
-  modal->setProperty(kAnswered, true);
-  const auto* box = qobject_cast<QMessageBox*>(modal);
-  seen_.push_back({modal->metaObject()->className(), modal->windowTitle(), box ? box->text() : QString()});
-  if (answers_.empty()) {
-    if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
-    return;
-  }
-  TAnswer answer = std::move(answers_.front());
-  answers_.pop_front();
-  answer(*modal);
-}
 
 // The window -----------------------------------------------------------------
 

@@ -1,0 +1,90 @@
+// The context menu's row actions of TKivGrid: insert, delete, paste, cut,
+// select all, expand and collapse, and the column chooser.
+#include <QMessageBox>
+
+#include "components/kiv.ui.grid.h"
+#include "components/kiv.ui.grid.header.h"
+#include "components/kiv.ui.grid.headermenu.h"
+#include "components/kiv.ui.grid.json.h"
+#include "components/kiv.ui.grid.messages.h"
+#include "components/kivcoreos.h"
+
+// A row with every column's member, null, becomes the focused row.
+void TKivGrid::DoInsert() {
+  TKivDoc row = TKivDoc::object();
+  for (int i = 0; i < Columns().Count(); ++i) row[Columns().Items(i)->PropertyName()] = nullptr;
+  if (Add(row) < 0) return;
+  clearSelection();
+  TKivNode* node = GetNodeBy(row, false, 0);
+  const QModelIndex index = IndexOf(node, std::max(0, currentIndex().column()));
+  if (!index.isValid()) return;
+  selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  scrollTo(index, QAbstractItemView::EnsureVisible);
+}
+
+bool TKivGrid::ConfirmDeletion(int aCount) {
+  const QMessageBox::StandardButton answer =
+      QMessageBox::question(this, KivMsg(rsGridConfirmTitle), KivMsg(rsGridConfirmDelete).arg(aCount),
+                            QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::No);
+  return answer == QMessageBox::Yes;
+}
+
+// The form's handler may take the deletion over (abort), or let the grid
+// delete without asking (AskUser cleared).
+void TKivGrid::DoDeleteRows() {
+  TKivDoc rows = GetSelectedRows();
+  if (rows.empty()) return;
+  const int count = static_cast<int>(selectionModel()->selectedRows(0).size());
+  bool askUser = true;
+  bool abort = false;
+  if (OnBeforeDeleteRows) OnBeforeDeleteRows(*this, rows, askUser, abort);
+  if (abort || (askUser && !ConfirmDeletion(count))) return;
+  DeleteRows(rows);
+}
+
+void TKivGrid::DeleteSelectedRows() {
+  DoDeleteRows();
+}
+
+// JSON (or text holding JSON) from the clipboard: an object becomes a row,
+// an array's objects become rows; anything else (null here) adds nothing.
+void TKivGrid::DoPaste() {
+  const TClipboardAdapter clipboard;
+  TKivDoc data = TKivDoc::array();
+  if (clipboard.IsValidFor(TClipboardKind::Json) || clipboard.IsValidFor(TClipboardKind::Text)) {
+    data = ParseKivJson(clipboard.AsJson());
+    if (data.is_discarded() || !IsKivDocument(data)) data = TKivDoc();
+  }
+  bool abort = false;
+  if (OnBeforePaste) OnBeforePaste(*this, data, abort);
+  if (!abort) Add(data);
+}
+
+void TKivGrid::DoCutToClipboard() {
+  if (OnCutToClipboard) OnCutToClipboard(*this);
+}
+
+void TKivGrid::DoSelectAllRows() {
+  selectAll();
+}
+
+void TKivGrid::DoExpandAll() {
+  expandAll();
+}
+
+void TKivGrid::DoCollapseAll() {
+  collapseAll();
+}
+
+// The column chooser of the header, as the columns stand now.
+void TKivGrid::DoCustomizeColumns() {
+  auto* menu = qobject_cast<TKivGridHeaderPopupMenu*>(Header().PopupMenu());
+  if (menu == nullptr) return;
+  menu->SetPopupComponent(this);
+  menu->FillPopupMenu(QCursor::pos());
+  menu->popup(QCursor::pos());
+}
+
+void TKivGrid::DoPrint() {
+  throw EKivGrid(KivMsg(rsGridNotImplemented).toStdString());
+}
