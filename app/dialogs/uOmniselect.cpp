@@ -10,6 +10,7 @@
 #include "app/widgets/action_button.h"
 #include "app/widgets/consoleimages.h"
 #include "app/widgets/gridimagedelegate.h"
+#include "app/widgets/listgrid.h"
 #include "app/widgets/unifybuttons.h"
 #include "app/widgets/waitcursor.h"
 #include "components/kiv.ui.grid.h"
@@ -139,6 +140,7 @@ void TVisOmniselect::SetUpGrid() {
   grid.setItemDelegateForColumn(0, images);
   connect(grid.selectionModel(), &QItemSelectionModel::selectionChanged, this,
           &TVisOmniselect::UpdateActions);
+  FinishListGrid(grid);
 }
 
 void TVisOmniselect::FillClassMenu(const std::vector<std::string>& objectClasses) {

@@ -12,6 +12,7 @@
 #include "app/mainwindow/uVisMain.h"
 #include "app/widgets/action_button.h"
 #include "app/widgets/consoleimages.h"
+#include "app/widgets/listgrid.h"
 #include "app/widgets/unifybuttons.h"
 #include "app/widgets/waitcursor.h"
 #include "components/kiv.ui.grid.h"
@@ -135,8 +136,9 @@ void TVisSearch::SetUpGrids() {
   result.OnGetImageIndex = [this](TKivGrid&, TKivNode* node, int column, int& imageIndex) {
     KivGrid_ResultGetImageIndex(node, column, imageIndex);
   };
-  result.setContextMenuPolicy(Qt::CustomContextMenu);
   connect(&result, &TKivGrid::KeyPress, this, &TVisSearch::KivGrid_ResultKeyPress);
+  FinishListGrid(conditions);
+  FinishListGrid(result);
 }
 
 void TVisSearch::SetUpActions() {
@@ -150,10 +152,8 @@ void TVisSearch::SetUpActions() {
   popupMenu_->addActions(
       {ui.Action_SearchFrom, ui.Action_SearchNew, ui.Action_ShowInView, ui.Action_Properties});
   ui.KivGrid_Result->addAction(ui.Action_Properties);
-  connect(ui.KivGrid_Result, &QWidget::customContextMenuRequested, this, [this](const QPoint& position) {
-    popupMenu_->popup(ui_->KivGrid_Result->viewport()->mapToGlobal(position));
-    UpdateActions();
-  });
+  ui.KivGrid_Result->SetPopupMenu(popupMenu_);
+  connect(popupMenu_, &QMenu::aboutToShow, this, &TVisSearch::UpdateActions);
   connect(ui.Action_ChangeDN, &QAction::triggered, this, &TVisSearch::Action_ChangeDNExecute);
   connect(ui.Action_AdvAdd, &QAction::triggered, this, &TVisSearch::Action_AdvAddExecute);
   connect(ui.Action_AdvDel, &QAction::triggered, this, &TVisSearch::Action_AdvDelExecute);

@@ -86,6 +86,9 @@ TVisMain::~TVisMain() {
   // quietly, the store lets go of the client before it is freed.
   ui_->Tree_User->OnDeletion = nullptr;
   disconnect(ui_->Tree_User, nullptr, this, nullptr);
+  // The grid outlives the form's fields: it may still ask for texts while it
+  // is taken down.
+  ui_->KivGrid_ObjectsView->OnGetText = nullptr;
   propertiesList_->CloseAll();
   storage_->SetLdap(nullptr);
   ldap_.reset();

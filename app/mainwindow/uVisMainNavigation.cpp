@@ -61,9 +61,8 @@ void TVisMain::SetUpGrid() {
                           QString& text) { GridText(row, column, text); };
   auto* images = new TGridImageDelegate(
       grid.itemDelegate(),
-      [this](const QModelIndex& index) {
-        TKivGrid& view = *ui_->KivGrid_ObjectsView;
-        const TDocVariantData* row = view.GetNodeAsPDocVariantData(view.NodeOf(index), false);
+      [this, &grid](const QModelIndex& index) {
+        const TDocVariantData* row = grid.GetNodeAsPDocVariantData(grid.NodeOf(index), false);
         return row ? GridImage(*row) : QIcon();
       },
       &grid);
@@ -73,6 +72,7 @@ void TVisMain::SetUpGrid() {
   connect(&grid, &QAbstractItemView::doubleClicked, this, [this] { Guard([this] { GridDoubleClick(); }); });
   connect(grid.selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { UpdateActions(); });
   connect(grid.selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { UpdateActions(); });
+  grid.Loaded();
 }
 
 // The in-place editor of a row closed: the grid sets the row's text and

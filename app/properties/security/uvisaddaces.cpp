@@ -15,6 +15,7 @@
 #include "app/properties/security/acl_texts.h"
 #include "app/stores/quarnstorage.h"
 #include "app/widgets/action_button.h"
+#include "app/widgets/listgrid.h"
 #include "components/kiv.ui.grid.h"
 #include "components/kiv.ui.searchedit.h"
 #include "directory/console/console_helpers.h"
@@ -111,6 +112,7 @@ void TVisAddACEs::SetUpGrid() {
                           QString& text) { KivGrid1GetText(node, column, text); };
   connect(&grid, &TKivGrid::FocusChanged, this, &TVisAddACEs::KivGrid1FocusChanged);
   connect(grid.selectionModel(), &QItemSelectionModel::selectionChanged, this, &TVisAddACEs::UpdateActions);
+  FinishListGrid(grid);
 }
 
 void TVisAddACEs::SetUpActions() {

@@ -10,6 +10,7 @@
 #include "app/stores/quarnstorage.h"
 #include "app/stores/uSidCache.h"
 #include "app/widgets/action_button.h"
+#include "app/widgets/listgrid.h"
 #include "app/widgets/unifybuttons.h"
 #include "components/kiv.ui.grid.h"
 #include "directory/console/console_ui.h"
@@ -90,6 +91,7 @@ void TVisAdvancedSecurity::SetUpGrid() {
   };
   connect(&grid, &TKivGrid::FocusChanged, this, &TVisAdvancedSecurity::UpdateActions);
   connect(&grid, &QAbstractItemView::doubleClicked, ui_->Action_EditAce, &QAction::trigger);
+  FinishListGrid(grid);
 }
 
 void TVisAdvancedSecurity::SetUpActions() {

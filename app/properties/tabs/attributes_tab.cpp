@@ -13,6 +13,7 @@
 #include "app/properties/uvisproperties.h"
 #include "app/stores/quarnstorage.h"
 #include "app/widgets/action_button.h"
+#include "app/widgets/listgrid.h"
 #include "components/kiv.ui.grid.h"
 #include "components/kiv.ui.grid.painting.h"
 #include "directory/console/console_helpers.h"
@@ -136,6 +137,7 @@ void TAttributesTab::SetUpGrid() {
     if (ui_->Action_AttributesModify->isEnabled()) ui_->Action_AttributesModify->trigger();
   });
   connect(&grid, &TKivGrid::FocusChanged, this, &TAttributesTab::Action_AttributesModifyUpdate);
+  FinishListGrid(grid);
 }
 
 void TAttributesTab::SetUpFilterMenu() {

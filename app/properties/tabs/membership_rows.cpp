@@ -9,6 +9,7 @@
 #include "app/properties/uvispropertieslist.h"
 #include "app/settings/options.h"
 #include "app/widgets/consoleimages.h"
+#include "app/widgets/listgrid.h"
 #include "app/widgets/waitcursor.h"
 #include "components/kiv.ui.grid.h"
 #include "directory/console/console_log.h"
@@ -149,6 +150,7 @@ void SetUpGrid(TKivGrid& grid, const QString& nameCaption, const QString& folder
     if (!bound || bound->PropertyName() != "name" || !row) return;
     imageIndex = !primaryGroupDN.empty() && RowDN(*row) == primaryGroupDN ? kImagePrimaryGroup : kImageOther;
   };
+  FinishListGrid(grid);
 }
 
 std::string GetPrimaryGroupDN(TLdapClient& client, const std::string& defaultDN, int rid) {

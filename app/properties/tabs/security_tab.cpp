@@ -9,6 +9,7 @@
 #include "app/properties/uvisproperties.h"
 #include "app/stores/uSidCache.h"
 #include "app/widgets/action_button.h"
+#include "app/widgets/listgrid.h"
 #include "components/kiv.ui.grid.h"
 #include "directory/base/percent_format.h"
 #include "directory/console/console_ui.h"
@@ -122,6 +123,8 @@ void TSecurityTab::SetUpGrids() {
   rights.OnGetImageIndex = [this](TKivGrid&, TKivNode* node, int column, int& index) {
     KivGrid_SecurityListRightGetImageIndex(node, column, index);
   };
+  FinishListGrid(users);
+  FinishListGrid(rights);
 }
 
 // Each trustee once, at the place of its first entry.

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QImage>
+#include <QMenu>
 #include <QTest>
 #include <filesystem>
 
@@ -146,4 +148,42 @@ TEST(TVisMainTest, ThemeItemsStoreTheChoiceAndCheckOnlyIt) {
   EXPECT_TRUE(modals.Seen()[0].text.contains("config.ini")) << modals.Seen()[0].text.toStdString();
   EXPECT_EQ(dataModule.Theme(), ThemeLight);
   EXPECT_TRUE(window.ui().MenuItem_ViewThemeLight->isChecked());
+}
+
+// Several rows chosen with Ctrl are all painted as selected and stay
+// selected for the context menu; the window's columns are the grid's
+// defaults, to which "Restore default columns" returns.
+TEST(TVisMainTest, GridPaintsEverySelectedRowAndRestoresItsColumns) {
+  TVisMain window;
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  TKivGrid& grid = *window.ui().KivGrid_ObjectsView;
+  TKivDoc rows = TKivDoc::array();
+  for (const char* name : {"alice", "bob", "carol", "dave", "erin"})
+    rows.push_back({{"distinguishedName", std::string("CN=") + name + ",DC=x"},
+                    {"objectClass", {"top", "person", "user"}},
+                    {"name", name},
+                    {"description", std::string("Account of ") + name}});
+  grid.LoadData(rows);
+  auto center = [&](int row) { return grid.visualRect(grid.model()->index(row, 2)).center(); };
+  QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, center(0));
+  QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::ControlModifier, center(2));
+  QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::ControlModifier, center(3));
+  QTest::mouseClick(grid.viewport(), Qt::RightButton, {}, center(2));
+  grid.PopupMenu()->hide();
+  ASSERT_EQ(grid.SelectedObjects().size(), 3u);
+  // The focused cell is painted apart.
+  grid.selectionModel()->setCurrentIndex(grid.model()->index(3, 0), QItemSelectionModel::NoUpdate);
+  const QImage shot = grid.viewport()->grab().toImage();
+  const QColor silver(0xC0, 0xC0, 0xC0);
+  for (const int row : {0, 2, 3})
+    EXPECT_EQ(shot.pixelColor(center(row) * shot.devicePixelRatio()), silver) << row;
+  for (const int row : {1, 4})
+    EXPECT_NE(shot.pixelColor(center(row) * shot.devicePixelRatio()), silver) << row;
+  EXPECT_FALSE(quarn::test::SaveWindowShot(window, "main_window_three_selected").isEmpty());
+
+  for (int i = 0; i < grid.Columns().Count(); ++i) EXPECT_TRUE(grid.FindColumnByIndex(i)->IsDefault) << i;
+  grid.FindColumnByIndex(2)->SetVisible(false);
+  grid.RestoreSettings();
+  EXPECT_TRUE(grid.FindColumnByIndex(2)->Visible());
 }
