@@ -59,3 +59,7 @@ void TGridImageDelegate::setModelData(QWidget* editor, QAbstractItemModel* model
                                       const QModelIndex& index) const {
   if (cell_) cell_->setModelData(editor, model, index);
 }
+
+bool TGridImageDelegate::eventFilter(QObject* watched, QEvent* event) {
+  return cell_ ? cell_->eventFilter(watched, event) : QStyledItemDelegate::eventFilter(watched, event);
+}

@@ -20,6 +20,9 @@ class TGridImageDelegate : public QStyledItemDelegate {
                         const QModelIndex& index) const override;
   void setEditorData(QWidget* editor, const QModelIndex& index) const override;
   void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+  // The cell's delegate decides which keys and focus changes end an edit:
+  // the editor it made commits and closes itself.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   QPointer<QAbstractItemDelegate> cell_;

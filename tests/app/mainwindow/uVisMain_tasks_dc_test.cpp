@@ -410,11 +410,14 @@ TEST_F(TasksDcTest, RenameInPlaceEscapesTheNameAndKeepsTheOldOneWhenRefused) {
   const std::string plain = Add("contact", "Plain", ouDN);
   const std::string taken = Add("contact", "Taken", ouDN);
   ASSERT_TRUE(SelectNode(ouDN));
-  const char* const names[] = {"Doe, John", "a+b;c\"d", "back\\slash", "#hash", " padded ", "Plain again"};
+  // The grid's text editor trims what is typed.
+  const std::pair<const char*, const char*> names[] = {
+      {"Doe, John", "Doe, John"}, {"a+b;c\"d", "a+b;c\"d"}, {"back\\slash", "back\\slash"},
+      {"#hash", "#hash"},         {" padded ", "padded"},   {"Plain again", "Plain again"}};
   std::string dn = plain;
-  for (const char* name : names) {
-    SCOPED_TRACE(name);
-    EditName(dn, QString::fromUtf8(name));
+  for (const auto& [typed, name] : names) {
+    SCOPED_TRACE(typed);
+    EditName(dn, QString::fromUtf8(typed));
     const std::string renamed = "CN=" + LdapEscapeDnValue(name) + "," + ouDN;
     ASSERT_TRUE(Exists(renamed)) << renamed;
     EXPECT_EQ(Value(renamed, "name"), name);
