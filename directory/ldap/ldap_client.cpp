@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 
 #include "directory/ldap/ber.h"
@@ -245,6 +246,10 @@ bool TLdapClient::SendFramed(std::string_view operation) {
     std::string packet = Frame(operation);
     const bool ok = socket_->SendAll(packet.data(), packet.size()) == TNetResult::nrOk;
     WipeString(packet);  // a bind request holds a password
+    // The answer to this request, however it trickles in, ends in time.
+    socket_->SetReceiveDeadline(OperationTimeLimit > 0 ? std::chrono::steady_clock::now() +
+                                                             std::chrono::seconds(OperationTimeLimit)
+                                                       : std::chrono::steady_clock::time_point{});
     return ok;
   } catch (const std::exception&) {
     return false;
@@ -277,7 +282,9 @@ void TLdapClient::SendPacket(std::string_view operation) {
 void TLdapClient::ReceiveFailed(TNetResult kind, int error, std::string reason) {
   const std::string peer = fmt::format("{}:{}", settings_.TargetHost, settings_.TargetPort);
   if (reason.empty()) {
-    if (kind == TNetResult::nrRetry)
+    if (kind == TNetResult::nrRetry && error == ETIMEDOUT)
+      reason = fmt::format("the answer from {} did not end within {} s", peer, OperationTimeLimit);
+    else if (kind == TNetResult::nrRetry)
       reason = fmt::format("no answer from {} within {} ms", peer, settings_.Timeout);
     else if (kind == TNetResult::nrClosed)
       reason = fmt::format("{} closed the connection", peer);

@@ -179,6 +179,11 @@ class TLdapClient {
   int SearchSDFlags = 0;
   int SearchSizeLimit = 0;
   int SearchTimeLimit = 0;
+  // The longest the answer to one request may take, from sending it to its
+  // last message (seconds; 0: no limit). Past it the receive fails and the
+  // connection closes. Settings.Timeout bounds each wait for bytes, this the
+  // whole answer of a server that sends a little now and then.
+  int OperationTimeLimit = 600;
   // Limits against a server that does not stop: a search, or a sequence of
   // pages from a first page to the last, receives at most SearchMaxBytes,
   // and a sequence has at most SearchMaxPages pages. Past either the search

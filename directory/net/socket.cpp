@@ -132,6 +132,10 @@ TNetResult TTcpSocket::RecvExact(void* data, std::size_t size) {
 TNetResult TTcpSocket::Transfer(char* p, std::size_t size, bool sending) {
   if (fd_ < 0) return TNetResult::nrNoSocket;
   while (size > 0) {
+    if (!sending && PastDeadline()) {
+      lastError_ = ETIMEDOUT;
+      return TNetResult::nrRetry;
+    }
     const int chunk = static_cast<int>(std::min<std::size_t>(size, INT_MAX));
     ssize_t n;
     if (tls_) {
@@ -153,6 +157,11 @@ TNetResult TTcpSocket::Transfer(char* p, std::size_t size, bool sending) {
     (sending ? sent_ : received_) += static_cast<std::uint64_t>(n);
   }
   return TNetResult::nrOk;
+}
+
+bool TTcpSocket::PastDeadline() const {
+  return deadline_ != std::chrono::steady_clock::time_point{} &&
+         std::chrono::steady_clock::now() >= deadline_;
 }
 
 bool TTcpSocket::PeerClosed() const {

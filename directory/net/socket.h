@@ -3,6 +3,7 @@
 // A TCP client socket with time-outs and optional TLS (OpenSSL, loaded at
 // run time). Blocking calls bounded by the time-out given to Open.
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
@@ -57,6 +58,11 @@ class TTcpSocket {
   TNetResult SendAll(const void* data, std::size_t size);
   // Fills exactly size bytes, or fails.
   TNetResult RecvExact(void* data, std::size_t size);
+  // Receives that start after the deadline fail as a time-out (nrRetry,
+  // LastError ETIMEDOUT): the time-out bounds each wait, the deadline a whole
+  // answer, so a peer that sends a byte now and then cannot hold a read open
+  // for ever. A default time point: no deadline.
+  void SetReceiveDeadline(std::chrono::steady_clock::time_point deadline) { deadline_ = deadline; }
   // True when the peer has closed its side (checked without waiting).
   bool PeerClosed() const;
   // The errno of the last failure (0 when none).
@@ -73,11 +79,13 @@ class TTcpSocket {
   void ConnectTcp(int timeoutMs);
   TNetResult Fail(int error);
   TNetResult Transfer(char* data, std::size_t size, bool sending);
+  bool PastDeadline() const;
 
   int fd_ = -1;
   std::string host_, port_;
   std::unique_ptr<TTlsSession> tls_;
   int lastError_ = 0;
+  std::chrono::steady_clock::time_point deadline_{};
   std::uint64_t sent_ = 0, received_ = 0;
 };
 

@@ -151,23 +151,37 @@ TEST(LdapClientHostileTest, ASaslExchangeThatNeverEndsFails) {
   EXPECT_EQ(peer.Requests().size(), 4u) << "three steps of the exchange and the unbind";
 }
 
+// A successful delete response to the request.
+std::string Deleted(const std::string& request) {
+  return TScriptedLdapPeer::Message(TScriptedLdapPeer::MessageId(request),
+                                    Asn(0x6B, {Asn(0, ASN1_ENUM), Octets(""), Octets("")}));
+}
+
 // A reply that comes in small pieces, each within the time-out, is read
 // whole; one later than the time-out fails and says so.
 TEST(LdapClientHostileTest, SlowAnswersAreReadWholeWithinTheTimeOut) {
-  const auto deleted = [](const std::string& request) {
-    return TScriptedLdapPeer::Message(TScriptedLdapPeer::MessageId(request),
-                                      Asn(0x6B, {Asn(0, ASN1_ENUM), Octets(""), Octets("")}));
-  };
-  TScriptedLdapPeer pieces({deleted, deleted}, {3, 150});
+  TScriptedLdapPeer pieces({Deleted, Deleted}, {3, 150});
   auto client = ClientOf(pieces, 2000);
   EXPECT_TRUE(client->Delete("CN=a,DC=x")) << client->ResultString();
   EXPECT_TRUE(client->Delete("CN=b,DC=x")) << client->ResultString();
 
-  TScriptedLdapPeer late({deleted}, {0, 1500});
+  TScriptedLdapPeer late({Deleted}, {0, 1500});
   client = ClientOf(late, 300);
   EXPECT_FALSE(client->Delete("CN=a,DC=x"));
   EXPECT_EQ(client->ResultString(), "Malformated response: missing ASN.1 SEQ (no answer from 127.0.0.1:" +
                                         late.Port() + " within 300 ms)");
+}
+
+// A byte now and then, each within the time-out, cannot hold a request open
+// past its time limit: the answer would be whole after 5.6 s.
+TEST(LdapClientHostileTest, AnAnswerThatTricklesInEndsAtTheRequestsTimeLimit) {
+  TScriptedLdapPeer trickle({Deleted}, {1, 400});
+  auto client = ClientOf(trickle, 5000);
+  client->OperationTimeLimit = 1;
+  EXPECT_FALSE(client->Delete("CN=a,DC=x"));
+  EXPECT_EQ(client->ResultString(), "Malformated response: missing ASN.1 SEQ (the answer from 127.0.0.1:" +
+                                        trickle.Port() + " did not end within 1 s)");
+  EXPECT_FALSE(client->Connected()) << "the rest of the answer is still coming";
 }
 
 }  // namespace
