@@ -289,7 +289,8 @@ void TLdapClient::ReceiveFailed(TNetResult kind, int error, std::string reason) 
     else if (kind == TNetResult::nrClosed)
       reason = fmt::format("{} closed the connection", peer);
     else
-      reason = fmt::format("reading from {} failed: {}", peer, std::strerror(error));
+      reason = error ? fmt::format("reading from {} failed: {}", peer, std::strerror(error))
+                     : fmt::format("reading from {} failed: the connection broke off", peer);
   }
   receiveError_ = std::move(reason);
   throw ELdap(

@@ -5,6 +5,9 @@
 #include <cerrno>
 #include <csignal>
 
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+
 namespace quarn {
 
 namespace {
@@ -96,8 +99,12 @@ int TTlsSession::Result(int ret, TNetResult& result, int& error) const {
   }
   const int kind = api_.SSL_get_error(ssl_, ret);
   error = errno;
+  // A peer gone without a TLS goodbye is a closed connection, not a fault of
+  // the protocol (OpenSSL 3 reports it as an SSL error).
+  const bool unexpectedEof =
+      kind == SSL_ERROR_SSL && ERR_GET_REASON(api_.ERR_get_error()) == SSL_R_UNEXPECTED_EOF_WHILE_READING;
   api_.ERR_clear_error();
-  if (kind == SSL_ERROR_ZERO_RETURN)
+  if (kind == SSL_ERROR_ZERO_RETURN || unexpectedEof)
     result = TNetResult::nrClosed;
   else if (kind == SSL_ERROR_WANT_READ || kind == SSL_ERROR_WANT_WRITE ||
            (kind == SSL_ERROR_SYSCALL && (error == EAGAIN || error == EWOULDBLOCK)))
