@@ -5,37 +5,23 @@
 // client works again once it reconnects.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "directory/ldap/ldap_client.h"
-#include "tests/support/tcp_relay.h"
-#include "tests/support/testdc_env.h"
-#include "tests/support/tls_test_pki.h"
+#include "tests/support/relay_dc_test.h"
 
 namespace quarn {
 namespace {
 
-// The relay listens on loopback, which the client reaches by this name.
-const std::string kHost = "localhost";
-
-class LdapClientLostDcTest : public ::testing::Test {
+class LdapClientLostDcTest : public test::RelayDcTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(test::LoadTestDc(dc_));
-    caFile_ = ::testing::TempDir() + "quarn-lost-ca.pem";
-    std::ofstream(caFile_) << ca_.CertificatePem();
-  }
-  void TearDown() override { std::remove(caFile_.c_str()); }
-
   // A client bound through a relay (showing TLS when asked).
   std::unique_ptr<TLdapClient> ConnectThrough(bool tls, int timeoutMs) {
-    std::optional<test::TlsIdentity> identity;
-    if (tls) identity = ca_.Issue(kHost);
-    relay_ = std::make_unique<test::TcpRelay>(dc_.host, std::to_string(dc_.port), identity);
+    StartRelay(tls ? std::optional(ca_.Issue(kRelayHost)) : std::nullopt);
     TLdapClientSettings settings;
-    settings.TargetHost = kHost;
+    settings.TargetHost = kRelayHost;
     settings.TargetPort = relay_->Port();
     settings.Tls = tls;
     settings.AllowUnsafePasswordBind = !tls;
@@ -51,11 +37,6 @@ class LdapClientLostDcTest : public ::testing::Test {
   }
 
   bool SearchAll(TLdapClient& client) { return client.Search(dc_.baseDn, false, "(objectClass=*)", {"*"}); }
-
-  test::TestDc dc_;
-  test::TestCa ca_;
-  std::string caFile_;
-  std::unique_ptr<test::TcpRelay> relay_;
 };
 
 TEST_F(LdapClientLostDcTest, AControllerThatStopsAnsweringFailsTheSearchAfterTheTimeOut) {

@@ -6,35 +6,22 @@
 // and a search to the controller.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <fstream>
-#include <memory>
 #include <string>
 
 #include "directory/ldap/ldap_client.h"
-#include "tests/support/tcp_relay.h"
-#include "tests/support/testdc_env.h"
-#include "tests/support/tls_test_pki.h"
+#include "tests/support/relay_dc_test.h"
 
 namespace quarn {
 namespace {
 
-// The relay listens on loopback, which the client reaches by this name.
-const std::string kHost = "localhost";
+const std::string& kHost = test::RelayDcTest::kRelayHost;
 
-class TlsVerificationDcTest : public ::testing::Test {
+class TlsVerificationDcTest : public test::RelayDcTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(test::LoadTestDc(dc_));
-    caFile_ = ::testing::TempDir() + "quarn-test-ca.pem";
-    std::ofstream(caFile_) << ca_.CertificatePem();
-  }
-  void TearDown() override { std::remove(caFile_.c_str()); }
-
   // Connects and binds through a relay showing `identity`; the client is
   // left for the test to look at.
   bool ConnectThrough(const test::TlsIdentity& identity, bool ignoreErrors, TLdapClient& client) {
-    relay_ = std::make_unique<test::TcpRelay>(dc_.host, std::to_string(dc_.port), identity);
+    StartRelay(identity);
     client.Settings().TargetPort = relay_->Port();
     client.TlsContext.CACertificatesFile = caFile_;
     client.TlsContext.IgnoreCertificateErrors = ignoreErrors;
@@ -51,11 +38,6 @@ class TlsVerificationDcTest : public ::testing::Test {
     settings.Timeout = 30000;
     return settings;
   }
-
-  test::TestDc dc_;
-  test::TestCa ca_;
-  std::string caFile_;
-  std::unique_ptr<test::TcpRelay> relay_;
 };
 
 TEST_F(TlsVerificationDcTest, ACertificateOfTheTrustedAuthorityForTheHostCarriesTheSession) {
