@@ -171,7 +171,6 @@ class TVisMain : public QMainWindow {
   // Menus and tool bar.
   void SetUpMenus();
   void SetUpNewMenu(QMenu& list);
-  void SetUpGridFindItems(QMenu& list);
   std::string PopupObjectClass();
   std::vector<std::vector<QWidget*>> ToolBarGroups() const;
   void SetToolBarCaptions(bool captions);
@@ -214,7 +213,6 @@ class TVisMain : public QMainWindow {
   QMenu* menuNew_ = nullptr;
   std::array<QAction*, 11> taskItems_{};
   std::array<QAction*, 33> newItems_{};
-  QString gridFindText_;
   QPoint dragStart_;
   TLdapTreeNode* hotTreeNode_ = nullptr;
   bool renaming_ = false;

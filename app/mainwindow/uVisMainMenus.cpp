@@ -1,8 +1,6 @@
 // TVisMain: the menus of the actions, which task and "New" items the grid's
 // context menu shows, the tool bar's size and the views of the tree's base.
 #include <QAction>
-#include <QInputDialog>
-#include <QLineEdit>
 #include <QMenu>
 #include <QToolBar>
 #include <QToolButton>
@@ -76,7 +74,8 @@ void TVisMain::SetUpMenus() {
   for (QAction* action : {ui.Action_Copy, ui.Action_Cut, ui.Action_Paste, ui.Action_Delete, ui.Action_Search,
                           ui.Action_Refresh, ui.Action_Properties})
     AddMenuItem(list, *action, Name("MenuItem_List", action));
-  SetUpGridFindItems(list);
+  // The grid puts its own entries after the window's (Search..., Find next).
+  ui.KivGrid_ObjectsView->SetPopupMenu(popupListUser_);
 
   popupTreeUser_ = new QMenu(this);
   popupTreeUser_->setObjectName("PopupMenu_TreeUser");
@@ -135,24 +134,6 @@ void TVisMain::SetUpNewMenu(QMenu& list) {
 
 // The grid's own entries beside the window's: find a text, then its next
 // occurrence.
-void TVisMain::SetUpGridFindItems(QMenu& list) {
-  list.addSeparator();
-  QAction* find = list.addAction("Find");
-  find->setObjectName("MenuItem_GridFind");
-  connect(find, &QAction::triggered, this, [this] {
-    bool ok = false;
-    const QString text = QInputDialog::getText(this, "Find", "Find:", QLineEdit::Normal, gridFindText_, &ok);
-    if (!ok || text.isEmpty()) return;
-    gridFindText_ = text;
-    ui_->KivGrid_ObjectsView->Search(text);
-  });
-  QAction* next = list.addAction("Find Next");
-  next->setObjectName("MenuItem_GridFindNext");
-  connect(next, &QAction::triggered, this, [this] {
-    if (!gridFindText_.isEmpty()) ui_->KivGrid_ObjectsView->DoFindNext();
-  });
-}
-
 // Task items --------------------------------------------------------------
 
 std::string TVisMain::PopupObjectClass() {
@@ -199,6 +180,7 @@ void TVisMain::KivGrid_ObjectsViewContextPopup(const QPoint& position) {
   // The Name column is read-only while the menu is open.
   TKivGridColumn* name = ui_->KivGrid_ObjectsView->FindColumnByPropertyName("name");
   if (name) name->ReadOnly = true;
+  ui_->KivGrid_ObjectsView->FillPopupMenu();
   popupListUser_->exec(ui_->KivGrid_ObjectsView->viewport()->mapToGlobal(position));
   if (name) name->ReadOnly = false;
 }

@@ -40,6 +40,8 @@ void TVisMain::SetUpGrid() {
   grid.AddColumn("description", "Description", 349)->ReadOnly = true;
   grid.ZebraPaint = true;
   grid.FilterOptions().CaseInsensitive = true;
+  // Its own context entries are the search ones, beside the window's.
+  grid.PopupMenuOptions = TKivPopupMenuOption::pmoShowFind | TKivPopupMenuOption::pmoShowFindNext;
   // The name is edited in place (a click on a selected row, or F2) and
   // renames the object.
   TKivStringTreeOptions options = grid.TreeOptions();

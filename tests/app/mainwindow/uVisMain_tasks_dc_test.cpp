@@ -261,6 +261,17 @@ TEST_F(TasksDcTest, MenusShowTheItemsOfEachClassAndFollowTheSelection) {
   ClickRow(user);
   ShotOfMenu(Window().PopupMenu_ListUser(), "PopupMenu_ListUser",
              [&] { Window().KivGrid_ObjectsViewContextPopup(GridPoint(user)); });
+  // The window's entries, then the grid's own search entries, once each
+  // however often the menu opens.
+  ShotOfMenu(Window().PopupMenu_ListUser(), "PopupMenu_ListUser_again",
+             [&] { Window().KivGrid_ObjectsViewContextPopup(GridPoint(user)); });
+  QStringList captions;
+  for (const QAction* entry : Window().PopupMenu_ListUser()->actions())
+    if (!entry->isSeparator()) captions << entry->text();
+  ASSERT_EQ(captions.count("Search..."), 1);
+  EXPECT_EQ(captions.count("Find next"), 1);
+  EXPECT_EQ(captions.indexOf("Search..."), captions.indexOf("Properties") + 1);
+  EXPECT_EQ(captions.count("Delete selected rows"), 0);  // the grid's rows go only through the directory
   ShotOfMenu(Window().PopupMenu_TreeUser(), "PopupMenu_TreeUser",
              [&] { Window().Tree_UserContextPopup(TreePoint(ouDN)); });
   Shot(Window(), "TVisMain_tasks");
