@@ -168,7 +168,7 @@ const std::string& ObjectFilter(TObjectFilter filter) {
       "(objectClass=trustedDomain)",
       "(objectCategory=groupPolicyContainer)",
       "(objectClass=serviceConnectionPoint)",
-      "(sAMAccountType=805306368)(accountExpires>=1)(accountExpires<=9223372036854775806)",
+      "(&(sAMAccountType=805306368)(accountExpires>=1)(accountExpires<=9223372036854775806))",
   };
   return filters[filter];
 }

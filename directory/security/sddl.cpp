@@ -468,7 +468,13 @@ TAceTextParse TSecAce::FromText(std::string_view& cursor, std::string_view domai
   if (const Parse r = ReadFlags(cursor, flags); r != Parse::tpSuccess) return r;
   if (!Starts(cursor, ';')) return Parse::tpInvalidFlags;
   cursor.remove_prefix(1);
-  if (!MaskParse(cursor) || !Starts(cursor, ';')) return Parse::tpInvalidMask;
+  // An empty rights field is what the writer gives for a mask of 0, the
+  // mask a resource-attribute entry must have.
+  SkipBlanks(cursor);
+  if (Starts(cursor, ';'))
+    mask = 0;
+  else if (!MaskParse(cursor) || !Starts(cursor, ';'))
+    return Parse::tpInvalidMask;
   cursor.remove_prefix(1);
   SkipBlanks(cursor);
   for (TGuid* guid : {&obj, &inh})

@@ -140,7 +140,7 @@ TEST(ObjectFilterTest, KnownKinds) {
   EXPECT_EQ(ObjectFilter(ofNone), "");
   EXPECT_EQ(ObjectFilter(ofAll), "(objectClass=*)");
   EXPECT_EQ(ObjectFilter(ofExpirableUsers),
-            "(sAMAccountType=805306368)(accountExpires>=1)(accountExpires<=9223372036854775806)");
+            "(&(sAMAccountType=805306368)(accountExpires>=1)(accountExpires<=9223372036854775806))");
 }
 
 }  // namespace

@@ -109,6 +109,21 @@ TEST_F(SearchDcTest, EveryFilterFormFindsWhatItSays) {
     EXPECT_EQ(client_->SearchResult.Count(), 1);
 }
 
+TEST_F(SearchDcTest, TheExpirableUsersFilterFindsOnlyUsersWithAnExpiryDate) {
+  const std::string ou = "OU=expiry," + root_;
+  ASSERT_TRUE(test::AddOu(*client_, ou)) << client_->ResultString();
+  const std::pair<const char*, const char*> users[] = {
+      {"expires", "133500000000000000"}, {"never", "9223372036854775807"}, {"unset", "0"}};
+  for (const auto& [name, expires] : users) {
+    TLdapAttributeList user = test::Entry(
+        {{"objectClass", "user"}, {"sAMAccountName", test::UniqueName(name)}, {"accountExpires", expires}});
+    ASSERT_TRUE(client_->Add(std::string("CN=") + name + "," + ou, user)) << client_->ResultString();
+  }
+  ASSERT_TRUE(client_->Add("CN=contact," + ou, test::Entry({{"objectClass", "contact"}})));
+  EXPECT_EQ(test::ListDns(*client_, ou, lssSingleLevel, ObjectFilter(ofExpirableUsers)),
+            Strings{"CN=expires," + ou});
+}
+
 TEST_F(SearchDcTest, PagedSearchReturnsEveryEntryOnce) {
   client_->SearchScope = lssSingleLevel;
   client_->SearchBegin(700);

@@ -44,7 +44,12 @@ const SddlCase kDescriptorCases[] = {
     {"D:(A;;0x0;;;WD)", "", P::tpInvalidMask, nullptr},
     {"D:(A;;0x1FFFFFFFF;;;WD)", "", P::tpInvalidMask, nullptr},
     {"D:(A;;0x10zz;;;WD)", "", P::tpInvalidMask, nullptr},
-    {"D:(A;;;;;WD)", "", P::tpInvalidMask, nullptr},
+    // An empty rights field is a mask of 0, as the writer gives it.
+    {"D:(A;; ;;;WD)", "", P::tpSuccess, "D:(A;;;;;WD)"},
+    // A resource attribute (mask 0), in a SACL: claim "Project", one string "Alpha".
+    {"S:(RA;CI;;;;WD;1400000003000000000000000100000024000000500072"
+     "006f006a00650063007400000041006c007000680061000000)",
+     "", P::tpSuccess, nullptr},
     {"D:(A;;Ga;;;WD)", "", P::tpInvalidMask, nullptr},
     {"D:(A;;QQ;;;WD)", "", P::tpInvalidMask, nullptr},
     // Types: codes, or a hexadecimal code kept as is.
