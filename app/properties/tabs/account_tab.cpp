@@ -1,14 +1,20 @@
 #include "app/properties/tabs/account_tab.h"
 
 #include <QCheckBox>
+#include <QPushButton>
 #include <QSignalBlocker>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "app/properties/editors/logon_hours.h"
+#include "app/properties/editors/uvislogonhours.h"
+#include "app/properties/editors/uvislogonworkstation.h"
 #include "app/properties/tab_fields.h"
 #include "app/properties/tabs/pending_descriptor.h"
 #include "app/properties/uvisproperties.h"
+#include "app/widgets/guarded_slot.h"
+#include "directory/base/percent_format.h"
 #include "directory/console/console_time.h"
 #include "directory/console/console_ui.h"
 #include "directory/console/messages.h"
@@ -27,6 +33,8 @@ namespace {
 
 constexpr std::string_view kNeverExpires = "9223372036854775807";
 constexpr std::string_view kEncryptionTypes = "msDS-SupportedEncryptionTypes";
+constexpr std::string_view kLogonHours = "logonHours";
+constexpr std::string_view kUserWorkstations = "userWorkstations";
 constexpr std::uint32_t kCannotChangePassword = 0x40;
 constexpr TSecAccessMask kControlAccess = 0x100;
 
@@ -107,14 +115,17 @@ TAccountTab::~TAccountTab() = default;
 TAccountTab* TAccountTab::InitPanelAccount(TVisProperties& window) {
   auto* tab = new TAccountTab(window);
   window.ShowTab(*window.ui().Tab_Account, tab);
-  // Unfilled controls would show an account that is not this one.
-  if (!tab->Fill()) tab->setEnabled(false);
+  tab->Fill();
   return tab;
 }
 
 // The handlers are connected once the controls show the loaded values, so
 // filling the tab leaves nothing pending.
 bool TAccountTab::Fill() {
+  connect(ui_->Btn_acc_LogonHours, &QPushButton::clicked, this,
+          GuardedSlot(this, &TAccountTab::Btn_acc_LogonHoursClick, Msg(rsTitleWarning)));
+  connect(ui_->Btn_acc_LogOnTo, &QPushButton::clicked, this,
+          GuardedSlot(this, &TAccountTab::Btn_acc_LogOnToClick, Msg(rsTitleWarning)));
   if (!FillLogonNames()) return false;
   FillOptions();
   FillExpiry();
@@ -317,4 +328,31 @@ void TAccountTab::CommitExpiry() {
   TLdapAttribute attribute(AttributeTypeName(atAccountExpires));
   attribute.Add(MsTimeEqual(DecimalValue(loaded), chosen) ? loaded : std::to_string(chosen));
   window_.Commit(atAccountExpires, &attribute);
+}
+
+// Logon hours and workstations.
+
+// An absent logonHours allows every hour, so every hour allowed is written
+// as no value. A stored value of another length than 21 bytes is shown as
+// the editor can hold it, once the user knows.
+void TAccountTab::Btn_acc_LogonHoursClick() {
+  const TLdapAttribute current = window_.CurrentAttribute(kLogonHours);
+  std::string value = current.Count() > 0 ? current.Values().front() : AllLogonHours();
+  if (value.size() != kLogonHoursBytes &&
+      ConsoleUi().MessageBox(Msg(rsTitleWarning), FormatUtf8(Msg(rsLogonHoursLength), value.size()),
+                             TMsgDlgType::mtWarning, mbOK | mbCancel) != TModalResult::mrOk)
+    return;
+  TVisLogonHours editor(&window_, value);
+  if (editor.exec() != QDialog::Accepted) return;
+  TLdapAttribute attribute(kLogonHours);
+  if (value != AllLogonHours()) attribute.Add(value);
+  window_.Commit(kLogonHours, &attribute);
+}
+
+// An empty text lets the user log on to every computer.
+void TAccountTab::Btn_acc_LogOnToClick() {
+  const TLdapAttribute current = window_.CurrentAttribute(kUserWorkstations);
+  std::string text = current.Count() > 0 ? current.Values().front() : std::string();
+  TVisLogonWorkstation editor(&window_, text);
+  if (editor.exec() == QDialog::Accepted) CommitText(window_, kUserWorkstations, text);
 }

@@ -2,8 +2,8 @@
 
 // The Account tab of users: logon names, account options (the
 // userAccountControl flags, the supported Kerberos encryption types, the
-// password rules), unlocking and account expiry. Every edit is a pending
-// change of the window.
+// password rules), unlocking, account expiry, logon hours and the computers
+// the user may log on to. Every edit is a pending change of the window.
 
 #include <QWidget>
 #include <cstdint>
@@ -23,7 +23,8 @@ class TAccountTab : public QWidget {
   ~TAccountTab() override;
   // Shows the tab on the window's Tab_Account sheet and fills it. When the
   // domains' logon-name suffixes cannot be read (the failure is reported),
-  // the tab stays as designed and disabled.
+  // the controls stay as designed and record nothing; the logon-hours and
+  // workstation editors still open from what the window holds.
   static TAccountTab* InitPanelAccount(TVisProperties& window);
   Ui::TAccountTab& ui() { return *ui_; }
 
@@ -33,6 +34,10 @@ class TAccountTab : public QWidget {
   void RadioButton_acc_NeverChange(bool checked);
   void RadioButton_acc_EndOfChange(bool checked);
   void DateTimePicker_acc_ExpiresChange();
+  // The editors start from the pending value (none for one pending
+  // deletion), else the loaded one; OK records what they return.
+  void Btn_acc_LogonHoursClick();
+  void Btn_acc_LogOnToClick();
 
  private:
   bool Fill();

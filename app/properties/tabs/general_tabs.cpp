@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "app/properties/tab_fields.h"
+#include "app/properties/tabs/other_values.h"
 #include "app/properties/uvisproperties.h"
 #include "ui_default_general_tab.h"
 #include "ui_group_general_tab.h"
@@ -35,6 +36,8 @@ TUserGeneralTab::TUserGeneralTab(TVisProperties& window)
   ui_->setupUi(this);
   ui_->Edit_usr_cn->setText(LoadedName(window));
   BindTabFields(window, *this);
+  BindOtherButton(window, *ui_->BitBtn_usr_otherTelephone);
+  BindOtherButton(window, *ui_->BitBtn_usr_url);
 }
 
 TUserGeneralTab::~TUserGeneralTab() = default;

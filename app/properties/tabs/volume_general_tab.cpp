@@ -2,6 +2,7 @@
 
 #include "app/properties/tab_fields.h"
 #include "app/properties/tabs/checked_path.h"
+#include "app/properties/tabs/other_values.h"
 #include "app/properties/uvisproperties.h"
 #include "app/widgets/consoleimages.h"
 #include "directory/console/console_helpers.h"
@@ -20,6 +21,7 @@ TVolumeGeneralTab::TVolumeGeneralTab(TVisProperties& window)
   ui_->Image_vlm->setPixmap(ImageList1Icon(imgObject).pixmap(kHeaderImageSize, kHeaderImageSize));
   ui_->Edit_vlm_cn->setText(QString::fromStdString(window.GetAttributeIndex("name", 0, "")));
   window.BindField(*ui_->Edit_vlm_description);
+  BindOtherButton(window, *ui_->BitBtn_vlm_keywords);
   connect(ui_->Edit_vlm_uNCName, &QLineEdit::textChanged, this, &TVolumeGeneralTab::Edit_vlm_uNCNameChange);
   ui_->Edit_vlm_uNCName->setText(QString::fromStdString(window.GetAttributeIndex("uNCName", 0, "")));
 }

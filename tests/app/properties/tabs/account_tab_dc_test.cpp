@@ -6,15 +6,22 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QPushButton>
 #include <QRadioButton>
 
+#include "app/properties/editors/uvislogonhours.h"
+#include "app/properties/editors/uvislogonworkstation.h"
 #include "app/properties/tabs/account_expires_picker.h"
 #include "directory/console/console_time.h"
 #include "directory/permissions/acl_order.h"
 #include "directory/security/guid.h"
 #include "directory/security/sid.h"
+#include "tests/app/properties/editor_drivers.h"
 #include "tests/app/properties/property_tabs_dc_fixture.h"
+#include "tests/support/zone_guard.h"
 #include "ui_account_tab.h"
+#include "ui_uvislogonhours.h"
+#include "ui_uvislogonworkstation.h"
 
 namespace quarn::test {
 namespace {
@@ -54,6 +61,20 @@ class AccountTabDcTest : public PropertyTabsDcTest {
 
   TVisProperties* window_ = nullptr;
 };
+
+// Runs `edit` on the editor of that class that the button opens.
+template <typename Editor>
+void EditWith(QPushButton& button, std::function<void(Editor&)> edit) {
+  ModalAnswerer modals;
+  modals.Then([&edit](QWidget& modal) {
+    auto* editor = qobject_cast<Editor*>(&modal);
+    ASSERT_NE(editor, nullptr) << modal.metaObject()->className();
+    edit(*editor);
+  });
+  ASSERT_TRUE(button.isEnabled());
+  button.click();
+  EXPECT_TRUE(modals.AllAnswered());
+}
 
 TEST_F(AccountTabDcTest, OptionBoxesShowTheFlagsAndTogglesAddUpBeforeApply) {
   const std::string dn = AddUser("opts", {{"userAccountControl", {"66048"}}}, NewPassword());
@@ -245,6 +266,41 @@ TEST_F(AccountTabDcTest, AccountExpiryNeverAndEndOf) {
   EXPECT_EQ(ReadBack(dated, "accountExpires"), Values{"0"});
 }
 
+// The directory refuses the search for the domains' suffixes (here: a
+// search scope it does not know). The box says why; the tab stays usable
+// with its controls as designed, which record nothing, while the editors of
+// logon hours and workstations still work from what the window holds.
+TEST_F(AccountTabDcTest, ARefusedSuffixSearchLeavesTheControlsAsDesigned) {
+  const std::string dn =
+      AddUser("nosuffix", {{"userAccountControl", {"66048"}}, {"userWorkstations", {"pc1"}}});
+  admin_->SearchScope = static_cast<TLdapSearchScope>(7);
+  window_ = Open(dn);
+  admin_->SearchScope = lssWholeSubtree;
+  ASSERT_NE(window_, nullptr);
+  ASSERT_FALSE(boxes_.shown.empty());
+  EXPECT_EQ(boxes_.shown[0].title, "LDAP Error");
+  TAccountTab* tab = window_->findChild<TAccountTab*>();
+  ASSERT_NE(tab, nullptr);
+  EXPECT_TRUE(tab->isEnabled());
+  Ui::TAccountTab& ui = tab->ui();
+  EXPECT_EQ(ui.ComboBox_acc_Domain->count(), 0);
+  EXPECT_TRUE(ui.Edit_acc_sAMAccountName->text().isEmpty());
+  EXPECT_FALSE(ui.CheckBox_acc_opt_NeverExpires->isChecked()) << "design state, not the account's";
+  EXPECT_TRUE(ui.RadioButton_acc_Never->isChecked());
+  ui.CheckBox_acc_opt_Disabled->click();
+  EXPECT_TRUE(window_->Diff().IsEmpty()) << "an unfilled control records nothing";
+
+  EditWith<TVisLogonWorkstation>(*ui.Btn_acc_LogOnTo, [](TVisLogonWorkstation& editor) {
+    EXPECT_EQ(Entries(*editor.ui().ListBox_Names), QStringList{"pc1"});
+    editor.ui().Edit_Name->setText("pc2");
+    editor.ui().Btn_Add->click();
+    editor.ui().Btn_OK->click();
+  });
+  boxes_.shown.clear();
+  ApplyWithoutBox(*window_);
+  EXPECT_EQ(ReadBack(dn, "userWorkstations"), Values{"pc1,pc2"});
+}
+
 TEST_F(AccountTabDcTest, UnlockWritesLockoutTimeEvenWhenItIsZero) {
   const std::string dn = AddUser("unlock", {}, NewPassword());
   ASSERT_TRUE(admin_->Modify(dn, lmoReplace, atLockoutTime, "0")) << admin_->ResultString();
@@ -281,6 +337,100 @@ TEST_F(AccountTabDcTest, ARefusedChangeStaysPending) {
   window_->close();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(list_->Count(), 0);
+}
+
+// Sunday denied from its header, 18:00 to 23:59 of Monday to Friday by a
+// drag; every hour allowed again removes the attribute.
+TEST_F(AccountTabDcTest, LogonHoursChosenInTheEditorAreWrittenAsTwentyOneBytes) {
+  const ZoneGuard zone("UTC0");
+  const std::string dn = AddUser("hours");
+  Ui::TAccountTab& ui = OpenAccount(dn);
+  EditWith<TVisLogonHours>(*ui.Btn_acc_LogonHours, [](TVisLogonHours& editor) {
+    EXPECT_TRUE(editor.ui().RadioButton_Allowed->isChecked()) << "no logonHours: every hour allowed";
+    EXPECT_FALSE(editor.ui().Btn_OK->isEnabled());
+    ClickCell(*editor.ui().DrawGrid, {0, 1});
+    editor.ui().RadioButton_Denied->click();
+    DragCells(*editor.ui().DrawGrid, {19, 2}, {24, 6});
+    editor.ui().RadioButton_Denied->click();
+    editor.ui().Btn_OK->click();
+  });
+  std::string expected(21, '\xff');
+  expected[0] = expected[1] = expected[2] = '\0';
+  for (int byte : {5, 8, 11, 14, 17}) expected[byte] = '\x03';
+  EXPECT_EQ(PendingValues(*window_, "logonHours"), Values{expected});
+  ApplyWithoutBox(*window_);
+  EXPECT_EQ(ReadBack(dn, "logonHours"), Values{expected});
+
+  // Opened again in a zone two hours east, the stored hours show shifted.
+  const ZoneGuard east("XST-2");
+  EditWith<TVisLogonHours>(*ui.Btn_acc_LogonHours, [](TVisLogonHours& editor) {
+    const struct {
+      Cell cell;
+      bool allowed;
+    } shown[] = {
+        {{2, 1}, true},    // Sunday 1:00 here is Saturday 23:00 UTC
+        {{3, 1}, false},   // Sunday 2:00 here is Sunday 0:00 UTC
+        {{2, 2}, false},   // Monday 1:00 here is Sunday 23:00 UTC
+        {{3, 2}, true},    // Monday 2:00 here is Monday 0:00 UTC
+        {{20, 2}, true},   // Monday 19:00 here is Monday 17:00 UTC
+        {{21, 2}, false},  // Monday 20:00 here is Monday 18:00 UTC
+    };
+    EXPECT_EQ(editor.ui().SpinEdit_UTC->value(), 2);
+    for (const auto& c : shown)
+      EXPECT_EQ(editor.CellAllowed(c.cell.first, c.cell.second), c.allowed)
+          << c.cell.first << "," << c.cell.second;
+    ClickCell(*editor.ui().DrawGrid, {0, 0});
+    editor.ui().RadioButton_Allowed->click();
+    editor.ui().Btn_OK->click();
+  });
+  EXPECT_EQ(PendingValues(*window_, "logonHours"), Values{}) << "every hour allowed: no value";
+  ApplyWithoutBox(*window_);
+  EXPECT_EQ(ReadBack(dn, "logonHours"), std::nullopt);
+}
+
+TEST_F(AccountTabDcTest, LogOnToEditsTheWorkstationsAndAllComputersRemovesThem) {
+  const std::string dn = AddUser("wks", {{"userWorkstations", {"pc2,pc1"}}});
+  Ui::TAccountTab& ui = OpenAccount(dn);
+  EditWith<TVisLogonWorkstation>(*ui.Btn_acc_LogOnTo, [](TVisLogonWorkstation& editor) {
+    auto& names = *editor.ui().ListBox_Names;
+    EXPECT_TRUE(editor.ui().RadioButton_Following->isChecked());
+    EXPECT_EQ(Entries(names), (QStringList{"pc1", "pc2"}));
+    editor.ui().Edit_Name->setText("pc3");
+    editor.ui().Btn_Add->click();
+    ModalAnswerer rename;
+    AnswerRename(rename, "pc0");
+    SelectEntry(names, "pc1");
+    editor.ui().Btn_Edit->click();
+    EXPECT_TRUE(rename.AllAnswered());
+    SelectEntry(names, "pc2");
+    editor.ui().Btn_Remove->click();
+    editor.ui().Btn_OK->click();
+  });
+  EXPECT_EQ(PendingValues(*window_, "userWorkstations"), Values{"pc0,pc3"});
+  ApplyWithoutBox(*window_);
+  EXPECT_EQ(ReadBack(dn, "userWorkstations"), Values{"pc0,pc3"});
+
+  // Cancel changes nothing; "All computers" removes the attribute.
+  EditWith<TVisLogonWorkstation>(*ui.Btn_acc_LogOnTo, [](TVisLogonWorkstation& editor) {
+    editor.ui().RadioButton_All->click();
+    editor.ui().Btn_Cancel->click();
+  });
+  EXPECT_TRUE(window_->Diff().IsEmpty());
+  EditWith<TVisLogonWorkstation>(*ui.Btn_acc_LogOnTo, [](TVisLogonWorkstation& editor) {
+    EXPECT_EQ(Entries(*editor.ui().ListBox_Names), (QStringList{"pc0", "pc3"}));
+    editor.ui().RadioButton_All->click();
+    editor.ui().Btn_OK->click();
+  });
+  EXPECT_EQ(PendingValues(*window_, "userWorkstations"), Values{});
+  // Pending deletion: the editor opens on every computer.
+  EditWith<TVisLogonWorkstation>(*ui.Btn_acc_LogOnTo, [](TVisLogonWorkstation& editor) {
+    EXPECT_TRUE(editor.ui().RadioButton_All->isChecked());
+    EXPECT_TRUE(Entries(*editor.ui().ListBox_Names).isEmpty());
+    editor.ui().Btn_OK->click();
+  });
+  EXPECT_EQ(PendingValues(*window_, "userWorkstations"), Values{});
+  ApplyWithoutBox(*window_);
+  EXPECT_EQ(ReadBack(dn, "userWorkstations"), std::nullopt);
 }
 
 }  // namespace
