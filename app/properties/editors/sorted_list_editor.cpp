@@ -4,6 +4,7 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QListWidget>
+#include <algorithm>
 
 #include "directory/base/percent_format.h"
 #include "directory/console/console_ui.h"
@@ -105,7 +106,9 @@ void TSortedListEditor::EditExecute() {
   box.setWindowTitle(QString::fromStdString(Msg(rsTitleRename)));
   box.setLabelText(QString());
   box.setTextValue(item->text());
-  if (auto* line = box.findChild<QLineEdit*>()) line->setMaxLength(edit_.maxLength());
+  // A listed value longer than the limit (one loaded) is offered whole.
+  if (auto* line = box.findChild<QLineEdit*>())
+    line->setMaxLength(std::max(edit_.maxLength(), static_cast<int>(item->text().size())));
   if (box.exec() != QDialog::Accepted) return;
   const QString value = box.textValue();
   if (value.isEmpty() || value == item->text() || !Accepts(value, item)) return;

@@ -142,6 +142,31 @@ TEST(ListOtherEditor, CaptionLimitAndValuesHandedBackSortedOnOk) {
   EXPECT_EQ(values, (std::vector<std::string>{"555-0100", "555-0199", std::string(3000, 'u')}));
 }
 
+// A loaded value longer than the limit is renamed from its whole text; a
+// typed one still stops at the limit.
+TEST(ListOtherEditor, RenameOffersALongLoadedValueWhole) {
+  const std::string loaded(80, 'l');
+  std::vector<std::string> values = {loaded};
+  TVisListOther dialog(nullptr, "otherTelephone", values, 64);
+  dialog.show();
+  SelectEntry(*dialog.ui().ListBox_Current, QString::fromStdString(loaded));
+  ModalAnswerer modals;
+  QString offered;
+  int limit = 0;
+  modals.Then([&offered, &limit](QWidget& modal) {
+    auto& box = dynamic_cast<QInputDialog&>(modal);
+    offered = box.textValue();
+    limit = box.findChild<QLineEdit*>()->maxLength();
+    box.accept();
+  });
+  dialog.ui().BitBtn_Edit->click();
+  EXPECT_TRUE(modals.AllAnswered());
+  EXPECT_EQ(offered.toStdString(), loaded);
+  EXPECT_EQ(limit, 80);
+  dialog.ui().Btn_BottomOK->click();
+  EXPECT_EQ(values, std::vector<std::string>{loaded});
+}
+
 TEST(ListOtherEditor, RemovingSelectsTheFirstValueUntilNoneIsLeft) {
   std::vector<std::string> values = {"b", "a", "c"};
   TVisListOther dialog(nullptr, "otherPager", values, 64);

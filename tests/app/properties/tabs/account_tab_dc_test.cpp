@@ -388,6 +388,39 @@ TEST_F(AccountTabDcTest, LogonHoursChosenInTheEditorAreWrittenAsTwentyOneBytes) 
   EXPECT_EQ(ReadBack(dn, "logonHours"), std::nullopt);
 }
 
+// A stored value of another length: the user is told before the editor
+// opens; Cancel there leaves everything as it was, OK writes 21 bytes.
+TEST_F(AccountTabDcTest, LogonHoursOfAnotherLengthAreShownAsTwentyOneBytesOnceTheUserKnows) {
+  const ZoneGuard zone("UTC0");
+  const std::string stored("\xff\x00\x0f\xf0\x01", 5);
+  const std::string dn = AddUser("short", {{"logonHours", {stored}}});
+  ASSERT_EQ(ReadBack(dn, "logonHours"), Values{stored});
+  Ui::TAccountTab& ui = OpenAccount(dn);
+
+  boxes_.answers = {TModalResult::mrCancel};
+  ui.Btn_acc_LogonHours->click();
+  ASSERT_EQ(boxes_.shown.size(), 1u);
+  EXPECT_EQ(boxes_.shown[0].title, "Warning");
+  EXPECT_NE(boxes_.shown[0].text.find("5 bytes long instead of 21"), std::string::npos)
+      << boxes_.shown[0].text;
+  EXPECT_TRUE(window_->Diff().IsEmpty());
+
+  boxes_.shown.clear();
+  boxes_.answers = {TModalResult::mrOk};
+  EditWith<TVisLogonHours>(*ui.Btn_acc_LogonHours, [](TVisLogonHours& editor) {
+    EXPECT_TRUE(editor.CellAllowed(1, 1));
+    EXPECT_FALSE(editor.CellAllowed(9, 1)) << "Sunday 8:00, bit 8";
+    EXPECT_FALSE(editor.CellAllowed(1, 3)) << "Tuesday 0:00, beyond the stored bytes";
+    EXPECT_TRUE(editor.ui().Btn_OK->isEnabled());
+    editor.ui().Btn_OK->click();
+  });
+  const std::string expected = stored + std::string(16, '\0');
+  EXPECT_EQ(PendingValues(*window_, "logonHours"), Values{expected});
+  boxes_.shown.clear();
+  ApplyWithoutBox(*window_);
+  EXPECT_EQ(ReadBack(dn, "logonHours"), Values{expected});
+}
+
 TEST_F(AccountTabDcTest, LogOnToEditsTheWorkstationsAndAllComputersRemovesThem) {
   const std::string dn = AddUser("wks", {{"userWorkstations", {"pc2,pc1"}}});
   Ui::TAccountTab& ui = OpenAccount(dn);
