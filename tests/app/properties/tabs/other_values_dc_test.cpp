@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "app/properties/editors/uvislistother.h"
+#include "directory/permissions/security_descriptor_ldap.h"
 #include "tests/app/properties/editor_drivers.h"
 #include "tests/app/properties/property_tabs_dc_fixture.h"
 #include "ui_uvislistother.h"
@@ -114,6 +115,44 @@ TEST_F(OtherValuesDcTest, AnEmptiedListRemovesTheAttributeAndReopensEmpty) {
   ApplyWithoutBox(*window);
   EXPECT_EQ(ReadBack(dn, "otherTelephone"), std::nullopt);
   EXPECT_EQ(Sorted(ReadBack(dn, "otherMobile")), (Values{"0601", "0602"}));
+}
+
+// A user without the right to write the target's properties: the list's
+// change is refused and stays pending; once the right is given, the retry
+// writes it, once.
+TEST_F(OtherValuesDcTest, ARefusedListChangeStaysAndTheRetryWritesItOnce) {
+  const std::string password = NewPassword();
+  const std::string reader = AddUser("lister", {{"userAccountControl", {"512"}}}, password);
+  const std::string dn = AddUser("listed", {{"otherTelephone", {"0101"}}});
+  std::unique_ptr<TQuarnLdapClient> plain = Connect(reader, password);
+  ASSERT_TRUE(plain);
+  client_ = plain.get();
+  TVisProperties* window = Open(dn);
+  ASSERT_NE(window, nullptr);
+  EditList(*window, "BitBtn_usr_otherTelephone", [](TVisListOther& editor) {
+    editor.ui().Edit_NewValue->setText("0102");
+    editor.ui().BitBtn_Add->click();
+    editor.ui().Btn_BottomOK->click();
+  });
+  QTest::mouseClick(window->ui().Btn_BottomApply, Qt::LeftButton);
+  ASSERT_EQ(boxes_.shown.size(), 1u);
+  EXPECT_EQ(boxes_.shown[0].text, "Insufficient rights access.");
+  EXPECT_EQ(Sorted(PendingValues(*window, "otherTelephone")), (Values{"0101", "0102"}));
+  EXPECT_EQ(ReadBack(dn, "otherTelephone"), Values{"0101"});
+
+  // The reader may now write every property of the target.
+  TSecurityDescriptor sd;
+  ASSERT_EQ(ReadSecurityDescriptor(*admin_, dn, sd), TSdRead::sdrOk);
+  TSecAce writeProperties;
+  writeProperties.type = TSecAceType::satAccessAllowed;
+  writeProperties.mask = 0x20;
+  writeProperties.sid = admin_->SearchObject(reader, "", "objectSid")->Values().front();
+  sd.dacl.insert(sd.dacl.begin(), writeProperties);
+  ASSERT_TRUE(WriteSecurityDescriptor(*admin_, dn, sd)) << admin_->ResultString();
+
+  boxes_.shown.clear();
+  ApplyWithoutBox(*window);
+  EXPECT_EQ(Sorted(ReadBack(dn, "otherTelephone")), (Values{"0101", "0102"}));
 }
 
 TEST_F(OtherValuesDcTest, KeywordsOfASharedFolderTakeUpTo256Characters) {
