@@ -12,13 +12,13 @@
 
 namespace quarn {
 
+std::atomic<int> CldapDefaultControllerTimeoutMs{500};
+
 namespace {
 
 constexpr std::size_t kMaxDatagram = 2000;
 constexpr int kSortPingBaseId = 777;
 constexpr int kPollStepMs = 10;
-constexpr int kDefaultControllerTimeoutMs = 500;
-constexpr int kSiteServicesTimeoutMs = 200;
 
 using Clock = std::chrono::steady_clock;
 
@@ -41,9 +41,10 @@ bool LdapDatagram(std::string_view datagram) {
   return datagram.size() > 5 && datagram[0] == 0x30;
 }
 
-// A UDP socket aimed at host:port; empty when either cannot be made.
+// A UDP socket aimed at host:port (a host name is resolved first); empty
+// when either cannot be made.
 std::unique_ptr<TUdpSocket> SocketTo(std::string_view host, std::string_view port, sockaddr_in& address) {
-  if (!Ip4SocketAddress(host, port, address)) return nullptr;
+  if (!Ip4SocketAddressOfHost(host, port, address)) return nullptr;
   auto socket = std::make_unique<TUdpSocket>();
   if (!socket->Valid()) return nullptr;
   return socket;
@@ -52,6 +53,12 @@ std::unique_ptr<TUdpSocket> SocketTo(std::string_view host, std::string_view por
 std::int32_t MicroSecSince(Clock::time_point start) {
   return static_cast<std::int32_t>(
       std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count());
+}
+
+// Whole milliseconds left until the deadline, rounded up; 0 once it passed.
+int MilliSecUntil(Clock::time_point deadline) {
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+  return left > 0 ? static_cast<int>(left) : 0;
 }
 
 // A host list being pinged at once, one socket per host.
@@ -129,22 +136,27 @@ bool CldapGetDomainInfo(TCldapDomainInfo& info, int timeoutMs, std::string_view 
       !RawLdapSearchParse(datagram, id, {"netlogon"}, &values))
     return false;
   const bool readable = CldapParseNetLogon(values[0], info);
-  info.IP = std::string(host) + ":" + std::string(port);
+  info.IP = Ip4Text(address) + ":" + std::string(port);
   return readable;
 }
 
 std::string CldapGetBestLdapController(const std::vector<std::string>& hosts, std::string_view domain,
                                        std::string_view nameServers, int timeoutMs) {
+  // Without a controller of the client's site, the first one that answered
+  // is better than one that may be down.
+  const std::string* answered = nullptr;
   for (const std::string& text : hosts) {
     const THostPort target = SplitHost(text);
     TCldapDomainInfo info;
-    if (!CldapGetDomainInfo(info, timeoutMs, domain, target.host, target.port) || info.ClientSite.empty())
-      continue;
+    if (!CldapGetDomainInfo(info, timeoutMs, domain, target.host, target.port)) continue;
+    if (!answered) answered = &text;
+    if (info.ClientSite.empty()) continue;
     const std::vector<std::string> site =
         DnsServices("_ldap._tcp." + info.ClientSite + "._sites." + std::string(domain), nameServers,
-                    kSiteServicesTimeoutMs);
+                    DnsDiscoveryTimeoutMs);
     if (!site.empty()) return site.front();
   }
+  if (answered) return *answered;
   return hosts.empty() ? std::string() : hosts.front();
 }
 
@@ -164,9 +176,9 @@ std::string CldapMyLdapController(std::string_view nameServers, bool usePosixEnv
 std::string CldapGetDefaultLdapController(std::string_view forcedDomain, std::string* domain,
                                           std::string* spn) {
   std::string found(forcedDomain);
-  const std::string controller = forcedDomain.empty()
-                                     ? CldapMyLdapController({}, false, &found, kDefaultControllerTimeoutMs)
-                                     : CldapGetLdapController(forcedDomain, {}, kDefaultControllerTimeoutMs);
+  const std::string controller =
+      forcedDomain.empty() ? CldapMyLdapController({}, false, &found, CldapDefaultControllerTimeoutMs)
+                           : CldapGetLdapController(forcedDomain, {}, CldapDefaultControllerTimeoutMs);
   if (controller.empty()) return {};
   if (domain) *domain = found;
   if (spn) *spn = "LDAP/" + SplitHost(controller).host + "@" + Upper(found);
@@ -185,16 +197,20 @@ int CldapBroadcast(TCldapServers& servers, int timeoutMs, std::string_view addre
                                                        "ldapServiceName", "vendorName"};
   sockaddr_in target{};
   const auto socket = SocketTo(address, port, target);
-  if (!socket || !socket->SetBroadcast() || !socket->SetReceiveTimeout(timeoutMs)) return 0;
+  if (!socket || !socket->SetBroadcast()) return 0;
   const bool hadEntries = !servers.empty();
   const int id = CldapRandomId();
   const Clock::time_point start = Clock::now();
   if (!socket->SendTo(target, CldapSearchMessage(id, "*", kAttributes))) return 0;
+  // One deadline from the send: a steady stream of datagrams cannot keep
+  // the caller waiting.
+  const Clock::time_point deadline = start + std::chrono::milliseconds(timeoutMs);
   int added = 0;
   std::string datagram;
   sockaddr_in from{};
   std::vector<std::string> values;
-  while (socket->ReceiveFrom(datagram, kMaxDatagram, &from)) {
+  for (int left; (left = MilliSecUntil(deadline)) > 0 && socket->SetReceiveTimeout(left) &&
+                 socket->ReceiveFrom(datagram, kMaxDatagram, &from);) {
     if (!LdapDatagram(datagram) || !RawLdapSearchParse(datagram, id, kAttributes, &values)) continue;
     servers.push_back({MicroSecSince(start), Ip4Text(from), values[0], values[2], values[1], values[3]});
     ++added;

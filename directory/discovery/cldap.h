@@ -5,8 +5,10 @@
 // one), the default controller of the machine's domain, a broadcast listing
 // the LDAP servers that answer, and a parallel ping ordering a host list by
 // who answers first. Host lists hold "host:port" texts as DnsServices gives
-// them. Every call opens and closes its own UDP sockets.
+// them; host names are resolved first (ResolveHostAddress, host_resolver.h).
+// Every call opens and closes its own UDP sockets.
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -24,14 +26,19 @@ struct TCldapServer {
 };
 using TCldapServers = std::vector<TCldapServer>;
 
+// The NetLogon ping time-out of the default controller's discovery: 500 ms;
+// tests on a loaded machine raise it.
+extern std::atomic<int> CldapDefaultControllerTimeoutMs;
+
 // Pings host:port for the domain; true when it answered with a readable
-// NetLogon reply. Raises ELdap for a domain that cannot be written in a
-// filter.
+// NetLogon reply (info.IP is then the address asked and the port). Raises
+// ELdap for a domain that cannot be written in a filter.
 bool CldapGetDomainInfo(TCldapDomainInfo& info, int timeoutMs, std::string_view domain, std::string_view host,
                         std::string_view port);
 
 // The first site-specific LDAP server of the first host that reports the
-// client's site, else the first host; empty for an empty list.
+// client's site, else the first host that answered the ping, else the first
+// host; empty for an empty list.
 std::string CldapGetBestLdapController(const std::vector<std::string>& hosts, std::string_view domain,
                                        std::string_view nameServers, int timeoutMs);
 std::string CldapGetLdapController(std::string_view domain, std::string_view nameServers, int timeoutMs);
@@ -52,9 +59,9 @@ void DnsLdapControlersSorted(std::vector<std::string>& hosts, int delayMs, int t
                              std::string_view forcedDomain = {});
 
 // Sends one root-DSE search to address:port (broadcasting allowed) and
-// appends every readable reply that arrives, each wait bounded by
-// timeoutMs; returns the number added. When the array held entries before,
-// it is then sorted by reply time.
+// appends every readable reply that arrives within timeoutMs of the send;
+// returns the number added. When the array held entries before, it is then
+// sorted by reply time.
 int CldapBroadcast(TCldapServers& servers, int timeoutMs, std::string_view address, std::string_view port);
 
 // Pings every host at once and moves the ones that answer to the front in

@@ -12,6 +12,7 @@
 namespace quarn {
 
 std::atomic<bool> DnsSendOverTcp{false};
+std::atomic<int> DnsDiscoveryTimeoutMs{200};
 
 namespace {
 
@@ -29,14 +30,20 @@ std::uint64_t NowMicroSec() {
                                         .count());
 }
 
-// The reply's header when it answers the question without error and with at
-// least one answer.
-bool Answers(std::string_view reply, std::string_view question, TDnsHeader& header) {
+// The reply's header when it is a reply to the question without error.
+bool Replies(std::string_view reply, std::string_view question, TDnsHeader& header) {
   TDnsHeader asked;
   return asked.Read(question) && header.Read(reply) && header.Id == asked.Id && header.QR() &&
-         header.RCode() == 0 && header.AnCount != 0;
+         header.RCode() == 0;
 }
 
+// The same, with at least one answer.
+bool Answers(std::string_view reply, std::string_view question, TDnsHeader& header) {
+  return Replies(reply, question, header) && header.AnCount != 0;
+}
+
+// A truncated reply is asked again over TCP whatever it holds: servers
+// often truncate to the header and the question.
 bool ExchangeUdp(const sockaddr_in& server, std::string_view question, std::string& answer, int timeoutMs,
                  bool& truncated) {
   TUdpSocket socket;
@@ -45,11 +52,17 @@ bool ExchangeUdp(const sockaddr_in& server, std::string_view question, std::stri
   sockaddr_in from{};
   if (!socket.ReceiveFrom(answer, kMaxUdpReply, &from)) return false;
   TDnsHeader header;
-  if (answer.size() <= question.size() || from.sin_addr.s_addr != server.sin_addr.s_addr ||
-      !Answers(answer, question, header))
-    return false;
+  if (from.sin_addr.s_addr != server.sin_addr.s_addr || !Replies(answer, question, header)) return false;
   truncated = header.TC();
-  return true;
+  return truncated || (answer.size() > question.size() && header.AnCount != 0);
+}
+
+// A port text that is not a number means 389.
+std::string_view PortOrDefault(std::string_view port) {
+  const bool number = !port.empty() && std::all_of(port.begin(), port.end(), [](char c) {
+    return std::isdigit(static_cast<unsigned char>(c));
+  });
+  return number ? port : "389";
 }
 
 // Replies of authoritative servers that do not recurse (such as a domain
@@ -147,6 +160,7 @@ bool DnsSendQuestion(std::string_view server, std::string_view port, std::string
     server.remove_prefix(4);
     tcp = true;
   }
+  port = PortOrDefault(port);
   sockaddr_in address{};
   if (!Ip4SocketAddress(server, port, address)) return false;
   if (!tcp) {
@@ -169,16 +183,17 @@ bool DnsQuery(std::string_view name, TDnsResult& result, std::uint16_t type, std
               int timeoutMs, std::uint16_t qclass) {
   if (name.empty() || !Pure7Bit(name)) return false;
   result = TDnsResult{};
-  const std::string question = DnsBuildQuestion(name, type, qclass);
+  std::string question = DnsBuildQuestion(name, type, qclass);
   if (question.empty()) return false;
+  DnsAddEdns0(question);
   bool answered = false;
   for (const std::string& server : SplitServers(nameServers)) {
     answered = DnsSendQuestion(server, "53", question, result.RawAnswer, result.ElapsedMicroSec, timeoutMs);
     if (answered) break;
   }
   if (!answered || !result.Header.Read(result.RawAnswer)) return false;
-  std::size_t pos = question.size();
-  return ReadSection(result.RawAnswer, pos, result.Header.AnCount, result.Answer, qclass) &&
+  std::size_t pos = DnsSkipQuestions(result.RawAnswer);
+  return pos != 0 && ReadSection(result.RawAnswer, pos, result.Header.AnCount, result.Answer, qclass) &&
          ReadSection(result.RawAnswer, pos, result.Header.NsCount, result.Authority, qclass) &&
          ReadSection(result.RawAnswer, pos, result.Header.ArCount, result.Additional, qclass);
 }
@@ -208,7 +223,7 @@ std::vector<std::string> DnsServices(std::string_view hostName, std::string_view
 }
 
 std::vector<std::string> DnsLdapServices(std::string_view domain, std::string_view nameServers) {
-  return DnsServices("_ldap._tcp." + std::string(domain), nameServers, 200);
+  return DnsServices("_ldap._tcp." + std::string(domain), nameServers, DnsDiscoveryTimeoutMs);
 }
 
 std::vector<std::string> DnsLdapControlers(std::string_view nameServers, bool usePosixEnv,

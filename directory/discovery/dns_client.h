@@ -28,6 +28,11 @@ struct TDnsResult {
 // When true every query goes over TCP.
 extern std::atomic<bool> DnsSendOverTcp;
 
+// The time-out of the look-ups whose callers give none: the LDAP servers of
+// a domain (DnsLdapServices) or of a site, and the socket layer's look-up
+// hook. 200 ms; tests on a loaded machine raise it.
+extern std::atomic<int> DnsDiscoveryTimeoutMs;
+
 // Servers whose TCP exchange ended without a reply length. An entry lives
 // until the time slot (the monotonic millisecond clock shifted right by 16)
 // changes; a listed server is not asked over TCP.

@@ -107,6 +107,30 @@ std::string DnsBuildQuestion(std::string_view name, std::uint16_t type, std::uin
   return out;
 }
 
+void DnsAddEdns0(std::string& question, std::uint16_t payloadSize) {
+  TDnsHeader header;
+  if (!header.Read(question)) return;
+  ++header.ArCount;
+  question.replace(0, 12, header.Bytes());
+  question += '\0';  // the root name
+  PutWord(question, drrOPT);
+  PutWord(question, payloadSize);  // in place of a class
+  question.append(6, '\0');        // extended code, version, flags; no data
+}
+
+std::size_t DnsSkipQuestions(std::string_view message) {
+  TDnsHeader header;
+  if (!header.Read(message)) return 0;
+  std::size_t pos = 12;
+  std::string name;
+  for (int i = 0; i < header.QdCount; ++i) {
+    pos = DnsParseString(message, pos, name);
+    if (pos == 0 || message.size() - pos < 4) return 0;
+    pos += 4;
+  }
+  return pos;
+}
+
 std::size_t DnsParseString(std::string_view message, std::size_t pos, std::string& text) {
   text.clear();
   std::size_t result = 0;

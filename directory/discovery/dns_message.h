@@ -70,6 +70,19 @@ bool SameTextIgnoringCase(std::string_view a, std::string_view b);
 // empty when the name has a label over 63 bytes or is over 255 bytes long.
 std::string DnsBuildQuestion(std::string_view name, std::uint16_t type, std::uint16_t qclass = DNS_CLASS_IN);
 
+// The UDP payload size announced by DnsAddEdns0: replies up to this size
+// come whole over UDP (the size recommended since 2020 against fragmented
+// datagrams; larger sets come truncated and are asked again over TCP).
+inline constexpr std::uint16_t kDnsEdnsPayloadSize = 1232;
+
+// Appends an EDNS0 OPT record (RFC 6891) announcing payloadSize to a
+// question built by DnsBuildQuestion, and counts it in ARCOUNT.
+void DnsAddEdns0(std::string& question, std::uint16_t payloadSize = kDnsEdnsPayloadSize);
+
+// The position just after the question section of a message, or 0 when
+// that section is malformed.
+std::size_t DnsSkipQuestions(std::string_view message);
+
 // Reads the (possibly compressed) name at pos into text, labels joined by
 // "."; returns the position after the name, or 0 when it is malformed
 // (past the end, or compression pointers that loop).

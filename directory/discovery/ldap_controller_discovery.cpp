@@ -1,7 +1,9 @@
 #include "directory/discovery/ldap_controller_discovery.h"
 
 #include "directory/discovery/cldap.h"
+#include "directory/discovery/dns_client.h"
 #include "directory/ldap/ldap_discovery_hook.h"
+#include "directory/net/host_resolver.h"
 
 namespace quarn {
 
@@ -25,6 +27,9 @@ std::vector<std::string> FindLdapControllers(TLdapClientSettings& settings, TLda
 
 void InstallLdapControllerDiscovery() {
   SetDefaultLdapControllerFinder(FindLdapControllers);
+  SetNewSocketIp4Lookup([](std::string_view host, std::string_view nameServers) {
+    return DnsLookup(host, nameServers, DnsDiscoveryTimeoutMs);
+  });
 }
 
 }  // namespace quarn

@@ -20,7 +20,9 @@ namespace quarn {
 std::vector<std::string> FindLdapControllers(TLdapClientSettings& settings, TLdapClientConnect options,
                                              int delayMs);
 
-// Makes FindLdapControllers the finder of every new client.
+// Makes FindLdapControllers the finder of every new client, and DnsLookup
+// (with DnsDiscoveryTimeoutMs) the socket layer's look-up hook for host
+// names that are neither addresses nor in the hosts file.
 void InstallLdapControllerDiscovery();
 
 }  // namespace quarn

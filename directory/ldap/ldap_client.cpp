@@ -134,10 +134,14 @@ bool TLdapClient::Connect(TLdapClientConnect options, int delayMs) {
     WriteLog(TLdapLogLevel::Trace, fmt::format("Connect: cldap {}", fmt::join(hosts, ",")));
   }
   seq_ = 0;
+  // Each entry starts from the configured TLS mode, whatever an entry
+  // before it tried.
+  const bool configuredTls = settings_.Tls;
   for (const std::string& entry : hosts) {
     const std::size_t colon = entry.find(':');
     const std::string host = entry.substr(0, colon);
     const std::string port = colon == std::string::npos ? "389" : entry.substr(colon + 1);
+    settings_.Tls = configuredTls;
     try {
       if (ConnectTo(host, port, discovered, options)) return true;
     } catch (const std::exception& error) {
@@ -145,6 +149,7 @@ bool TLdapClient::Connect(TLdapClientConnect options, int delayMs) {
       SetUnknownError(fmt::format("Connect {}: {}", ErrorClassName(error), error.what()));
     }
   }
+  settings_.Tls = configuredTls;
   if (resultString_.empty()) SetUnknownError("Connect: failed");
   return false;
 }

@@ -12,6 +12,7 @@
 #include <climits>
 #include <cstring>
 
+#include "directory/net/host_resolver.h"
 #include "directory/net/openssl_lib.h"
 #include "directory/net/tls_session.h"
 
@@ -81,11 +82,16 @@ void TTcpSocket::Open(const std::string& host, const std::string& port, int time
 }
 
 void TTcpSocket::ConnectTcp(int timeoutMs) {
+  // A name our own resolver knows (hosts file, earlier answers, the look-up
+  // hook) is connected at that address; any other is left to the system's
+  // resolver, which may know more (IPv6, other name services).
+  const std::string address = ResolveHostAddress(host_);
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;
+  hints.ai_flags = address.empty() ? 0 : AI_NUMERICHOST;
   addrinfo* found = nullptr;
-  const int status = getaddrinfo(host_.c_str(), port_.c_str(), &hints, &found);
+  const int status = getaddrinfo((address.empty() ? host_ : address).c_str(), port_.c_str(), &hints, &found);
   if (status != 0) throw ENetSock("cannot resolve " + host_ + ": " + gai_strerror(status));
   int error = 0;
   for (addrinfo* ai = found; ai && fd_ < 0; ai = ai->ai_next) {

@@ -7,6 +7,8 @@
 #include <charconv>
 #include <cstdint>
 
+#include "directory/net/host_resolver.h"
+
 namespace quarn {
 
 bool IsIp4Text(std::string_view text) {
@@ -24,6 +26,10 @@ bool Ip4SocketAddress(std::string_view host, std::string_view port, sockaddr_in&
   if (error != std::errc() || end != port.data() + port.size() || port.empty()) return false;
   address.sin_port = htons(number);
   return true;
+}
+
+bool Ip4SocketAddressOfHost(std::string_view host, std::string_view port, sockaddr_in& address) {
+  return Ip4SocketAddress(ResolveHostAddress(host), port, address);
 }
 
 std::string Ip4Text(const sockaddr_in& address) {

@@ -14,6 +14,9 @@ namespace quarn {
 // The IPv4 address of an address text ("localhost" stands for 127.0.0.1)
 // and a port number text; false for anything else (no name is resolved).
 bool Ip4SocketAddress(std::string_view host, std::string_view port, sockaddr_in& address);
+// The same for a host name too, resolved by ResolveHostAddress
+// (host_resolver.h); false when it has no IPv4 address.
+bool Ip4SocketAddressOfHost(std::string_view host, std::string_view port, sockaddr_in& address);
 // True for a dotted IPv4 address text.
 bool IsIp4Text(std::string_view text);
 // The address part of a socket address as dotted text.

@@ -1,5 +1,6 @@
 #include "tests/support/tcp_relay.h"
 
+#include <arpa/inet.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <openssl/err.h>
@@ -10,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <stdexcept>
 #include <utility>
 
@@ -105,13 +107,17 @@ struct TcpRelay::Link {
   }
 };
 
-TcpRelay::TcpRelay(std::string serverHost, std::string serverPort, std::optional<TlsIdentity> tls)
+TcpRelay::TcpRelay(std::string serverHost, std::string serverPort, std::optional<TlsIdentity> tls,
+                   const char* listenAddress, int listenPort)
     : serverHost_(std::move(serverHost)), serverPort_(std::move(serverPort)), tls_(std::move(tls)) {
   listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  const int on = 1;
+  setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
   sockaddr_in address{};
   address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+  address.sin_port = htons(static_cast<std::uint16_t>(listenPort));
+  if (inet_pton(AF_INET, listenAddress, &address.sin_addr) != 1 ||
+      bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
       listen(listener_, 8) != 0)
     throw std::runtime_error("the relay cannot listen on loopback");
   socklen_t size = sizeof address;

@@ -1,7 +1,7 @@
 #pragma once
 
 // A loopback relay between the client under test and a server (the test
-// controller): it listens on 127.0.0.1 and joins each connection it accepts
+// controller): it listens on loopback and joins each connection it accepts
 // to a new connection to the server, copying bytes both ways in a thread of
 // its own. It can show the client TLS with a certificate of the test's own
 // (the server side stays plain), record what the server sent, stop
@@ -27,7 +27,9 @@ struct TlsIdentity {
 
 class TcpRelay {
  public:
-  TcpRelay(std::string serverHost, std::string serverPort, std::optional<TlsIdentity> tls = {});
+  // Listens on listenAddress:listenPort (port 0: any free one).
+  TcpRelay(std::string serverHost, std::string serverPort, std::optional<TlsIdentity> tls = {},
+           const char* listenAddress = "127.0.0.1", int listenPort = 0);
   TcpRelay(const TcpRelay&) = delete;
   TcpRelay& operator=(const TcpRelay&) = delete;
   ~TcpRelay();

@@ -3,18 +3,27 @@
 // file of the test's own naming the controller; every datagram goes to
 // 127.0.0.0/8.
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <utility>
 
 #include "directory/discovery/cldap.h"
 #include "directory/discovery/dns_client.h"
 #include "directory/discovery/ldap_controller_discovery.h"
 #include "directory/discovery/resolv_conf.h"
 #include "directory/ldap/ldap_client.h"
+#include "directory/net/host_resolver.h"
 #include "tests/directory/discovery/scripted_dns_peer.h"
+#include "tests/support/tcp_relay.h"
 #include "tests/support/testdc_env.h"
+#include "tests/support/tls_test_pki.h"
 
 using namespace quarn;
 using namespace quarn::test;
@@ -24,29 +33,98 @@ namespace {
 
 // Addresses of the namespace's loopback where nothing answers.
 const std::string kSilent1 = "127.0.0.2", kSilent2 = "127.0.0.3";
+// Where a scripted DNS server listens, and a controller that never answers.
+const char* const kScriptedDns = "127.0.0.53";
+const char* const kDeadAddress = "127.0.0.4";
 // How long a test waits for an answer the controller gives: a loaded
 // machine delays its CLDAP and DNS replies far past their usual few ms.
 constexpr int kAnswerMs = 3000;
 
+std::string Word(std::size_t value) {
+  return {static_cast<char>(value >> 8), static_cast<char>(value & 0xFF)};
+}
+
+// The records a scripted DNS server answers with, by type and name (no
+// letter case); other questions get NXDOMAIN. A UDP reply larger than the
+// payload the question announces is truncated to its question.
+class TScriptedZone {
+ public:
+  void AddSrv(const std::string& name, const std::string& target, int port) {
+    std::string data = "\x00\x00\x00\x64"s + Word(static_cast<std::size_t>(port));
+    for (std::size_t start = 0; start <= target.size();) {
+      const std::size_t dot = std::min(target.find('.', start), target.size());
+      data += static_cast<char>(dot - start) + target.substr(start, dot - start);
+      start = dot + 1;
+    }
+    Add(drrSRV, name, data + '\0');
+  }
+  void AddA(const std::string& name, const std::string& address) {
+    in_addr bytes{};
+    inet_pton(AF_INET, address.c_str(), &bytes);
+    Add(drrA, name, std::string(reinterpret_cast<const char*>(&bytes), 4));
+  }
+
+  std::string Reply(const std::string& question, bool tcp) const {
+    std::string name;
+    const std::size_t end = DnsParseString(question, 12, name);
+    if (end == 0 || question.size() < end + 2) return {};
+    const auto found = records_.find({question.substr(end, 2), Lower(name)});
+    if (found == records_.end()) return TScriptedDnsPeer::Reply(question, "", 0, true, 0, 3);
+    std::string records;
+    for (const std::string& record : found->second) records += record;
+    const std::string reply =
+        TScriptedDnsPeer::Reply(question, records, static_cast<int>(found->second.size()));
+    if (tcp || reply.size() <= TScriptedDnsPeer::PayloadSize(question)) return reply;
+    return TScriptedDnsPeer::Reply(question, "", 0, true, 0x02);
+  }
+
+ private:
+  static std::string Lower(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+  }
+  void Add(std::uint16_t type, const std::string& name, const std::string& data) {
+    records_[{Word(type), Lower(name)}].push_back("\xc0\x0c"s + Word(type) + Word(DNS_CLASS_IN) +
+                                                  "\x00\x00\x01\x2c"s + Word(data.size()) + data);
+  }
+  std::map<std::pair<std::string, std::string>, std::vector<std::string>> records_;
+};
+
+// The controller's answers wait as long as the test does; names the hosts
+// file does not know are asked of the resolver configuration's servers.
 class DiscoveryDcTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!LoadTestDc(dc_)) GTEST_FAIL() << "run this test with scripts/testdc.sh exec";
     saved_ = ResolvConfPath();
+    savedHosts_ = HostsFilePath();
     UseResolvConf("nameserver " + dc_.address + "\nsearch nosuch.test " + dc_.domain + "\n");
+    DnsDiscoveryTimeoutMs = kAnswerMs;
+    CldapDefaultControllerTimeoutMs = kAnswerMs;
+    InstallLdapControllerDiscovery();
+    ClearHostCache();
   }
   void TearDown() override {
     if (!saved_.empty()) SetResolvConfPath(saved_);
+    SetHostsFilePath(savedHosts_);
     std::filesystem::remove(path_);
+    std::filesystem::remove(hostsPath_);
   }
   void UseResolvConf(const std::string& text) {
     std::ofstream(path_) << text;
     SetResolvConfPath(path_.string());
   }
+  // A hosts file that knows no name: every name is asked of DNS.
+  void ForgetHostsFile() {
+    std::ofstream(hostsPath_) << "";
+    SetHostsFilePath(hostsPath_.string());
+    ClearHostCache();
+  }
 
   TestDc dc_;
-  std::string saved_;
+  std::string saved_, savedHosts_;
   std::filesystem::path path_ = std::filesystem::temp_directory_path() / "quarn-discovery-resolv.conf";
+  std::filesystem::path hostsPath_ = std::filesystem::temp_directory_path() / "quarn-discovery-hosts";
 };
 
 }  // namespace
@@ -109,6 +187,39 @@ TEST_F(DiscoveryDcTest, QueriesReadEveryRecordOfTheReply) {
   }
 }
 
+// Sets of 30 and 100 controllers: the first fits the payload announced over
+// UDP, the second comes truncated and is asked again over TCP.
+TEST_F(DiscoveryDcTest, SrvSetsLargerThanAPlainDatagramComeWhole) {
+  for (const int count : {30, 100}) {
+    TScriptedZone zone;
+    std::vector<std::string> expected;
+    for (int i = 0; i < count; ++i) {
+      const std::string target = "dc" + std::to_string(i) + ".big.tst";
+      zone.AddSrv("_ldap._tcp.big.tst", target, 389);
+      expected.push_back(target + ":389");
+    }
+    TScriptedDnsPeer peer([&](const std::string& question, bool tcp) { return zone.Reply(question, tcp); },
+                          kScriptedDns, 53);
+    ASSERT_TRUE(peer.Listening());
+    EXPECT_EQ(DnsServices("_ldap._tcp.big.tst", kScriptedDns, kAnswerMs), expected) << count;
+    EXPECT_EQ(peer.UdpQuestions(), 1) << count;
+    EXPECT_EQ(peer.TcpConnections(), count == 100 ? 1 : 0) << count;
+  }
+}
+
+TEST_F(DiscoveryDcTest, APortThatIsNotANumberMeansTheLdapPort) {
+  TScriptedZone zone;
+  zone.AddA("host.big.tst", "127.0.0.77");
+  TScriptedDnsPeer peer([&](const std::string& question, bool tcp) { return zone.Reply(question, tcp); },
+                        "127.0.0.54", 389);
+  ASSERT_TRUE(peer.Listening());
+  std::string answer;
+  std::uint32_t elapsed = 0;
+  EXPECT_TRUE(DnsSendQuestion("127.0.0.54", "ldap", DnsBuildQuestion("host.big.tst", drrA), answer, elapsed,
+                              kAnswerMs));
+  EXPECT_EQ(peer.UdpQuestions(), 1);
+}
+
 TEST_F(DiscoveryDcTest, NetLogonPingTellsTheDomainAndTheClientSite) {
   TCldapDomainInfo info;
   ASSERT_TRUE(CldapGetDomainInfo(info, kAnswerMs, dc_.domain, dc_.address, "389"));
@@ -128,8 +239,42 @@ TEST_F(DiscoveryDcTest, NetLogonPingTellsTheDomainAndTheClientSite) {
   EXPECT_NE(info.NtVersion, 0u);
 
   EXPECT_FALSE(CldapGetDomainInfo(info, 200, dc_.domain, kSilent1, "389"));
-  EXPECT_FALSE(CldapGetDomainInfo(info, 200, dc_.domain, dc_.host, "389")) << "addresses only, no look-up";
+  EXPECT_FALSE(CldapGetDomainInfo(info, 200, dc_.domain, "nosuch." + dc_.domain, "389"));
   EXPECT_THROW(CldapGetDomainInfo(info, 200, "quarn*", dc_.address, "389"), ELdap);
+}
+
+// Discovery gives host names: each form of the controller's name reaches
+// it, and a port where nothing answers comes last.
+TEST_F(DiscoveryDcTest, ControllersAreReachedByNameAndByAddress) {
+  const struct {
+    const char* what;
+    std::string host;
+    bool hostsFile;
+  } forms[] = {
+      {"address", dc_.address, true},
+      {"name in the hosts file", dc_.host, true},
+      {"name known to DNS only", dc_.host, false},
+  };
+  for (const auto& form : forms) {
+    if (!form.hostsFile) ForgetHostsFile();
+    const std::string live = form.host + ":389", dead = form.host + ":1389";
+    TCldapDomainInfo info;
+    ASSERT_TRUE(CldapGetDomainInfo(info, kAnswerMs, dc_.domain, form.host, "389")) << form.what;
+    EXPECT_EQ(info.IP, dc_.address + ":389") << form.what;
+    EXPECT_EQ(info.HostName, dc_.host) << form.what;
+
+    std::vector<std::string> hosts = {dead, live};
+    CldapSortHosts(hosts, kAnswerMs, 0);
+    EXPECT_EQ(hosts, (std::vector<std::string>{live, dead})) << form.what;
+
+    // The site's own list names the controller.
+    EXPECT_EQ(CldapGetBestLdapController({dead, live}, dc_.domain, dc_.address, kAnswerMs), dc_.host + ":389")
+        << form.what;
+  }
+  // Without a list of the client's site, the first controller that answered.
+  EXPECT_EQ(
+      CldapGetBestLdapController({dc_.host + ":1389", dc_.host + ":389"}, dc_.domain, kSilent1, kAnswerMs),
+      dc_.host + ":389");
 }
 
 TEST_F(DiscoveryDcTest, TheBestControllerIsOneOfTheClientSite) {
@@ -193,7 +338,6 @@ TEST_F(DiscoveryDcTest, HostSortPutsTheAnsweringHostsFirst) {
 }
 
 TEST_F(DiscoveryDcTest, ClientsWithoutAHostConnectToTheDiscoveredController) {
-  InstallLdapControllerDiscovery();
   struct Case {
     const char* what;
     TLdapClientConnect options;
@@ -218,4 +362,68 @@ TEST_F(DiscoveryDcTest, ClientsWithoutAHostConnectToTheDiscoveredController) {
   EXPECT_FALSE(client.Connect(lccCldap, 300));
   EXPECT_EQ(client.ResultString(), "Connect: no LDAP server found on this network");
   EXPECT_EQ(client.Settings().KerberosDN, "nosuch.test");
+}
+
+// The domain's DNS lists a controller that never answers before the test
+// controller; the dead one's name is known to DNS only.
+class DiscoveryDeadFirstDcTest : public DiscoveryDcTest {
+ protected:
+  void SetUp() override {
+    DiscoveryDcTest::SetUp();
+    zone_.AddSrv("_ldap._tcp." + dc_.domain, kDeadHost, 389);
+    zone_.AddSrv("_ldap._tcp." + dc_.domain, dc_.host, 389);
+    zone_.AddA(kDeadHost, kDeadAddress);
+    ASSERT_TRUE(dns_.Listening());
+    UseResolvConf("nameserver "s + kScriptedDns + "\n");
+  }
+
+  const std::string kDeadHost = "dead.quarn.test";
+  TScriptedZone zone_;
+  TScriptedDnsPeer dns_{[this](const std::string& question, bool tcp) { return zone_.Reply(question, tcp); },
+                        kScriptedDns, 53};
+};
+
+TEST_F(DiscoveryDeadFirstDcTest, TheClosestControllerLeadsTheList) {
+  const std::string dead = kDeadHost + ":389", live = dc_.host + ":389";
+  const struct {
+    TLdapClientConnect options;
+    std::vector<std::string> hosts;
+  } cases[] = {
+      {0, {dead, live}},
+      {lccClosest, {live, dead}},
+  };
+  for (const auto& c : cases) {
+    TLdapClientSettings settings;
+    settings.KerberosDN = dc_.domain;
+    EXPECT_EQ(FindLdapControllers(settings, c.options, kAnswerMs), c.hosts) << int(c.options);
+    EXPECT_EQ(settings.KerberosDN, dc_.domain);
+  }
+}
+
+// The dead controller speaks TLS on 636 and then never answers the bind:
+// the next one is opened as configured, not with what the first tried.
+TEST_F(DiscoveryDeadFirstDcTest, EachControllerStartsFromTheConfiguredSettings) {
+  TestCa ca;
+  TcpRelay dead(dc_.host, std::to_string(dc_.port), ca.Issue(kDeadHost), kDeadAddress, 636);
+  dead.Freeze(true);
+  const std::string caFile = ::testing::TempDir() + "quarn-discovery-ca-" + std::to_string(getpid()) + ".pem";
+  {
+    std::ifstream dcCa(dc_.caFile);
+    std::ofstream(caFile) << ca.CertificatePem() << dcCa.rdbuf();
+  }
+  TLdapClient client;
+  client.Settings().KerberosDN = dc_.domain;
+  client.Settings().AutoBind = lcbPlain;
+  client.Settings().UserName = dc_.adminDn;
+  client.Settings().Password.assign(dc_.password);
+  client.Settings().Timeout = kAnswerMs;
+  client.TlsContext.CACertificatesFile = caFile;
+  const bool connected = client.Connect(lccTlsFirst, 0);
+  std::filesystem::remove(caFile);
+  ASSERT_TRUE(connected) << client.ResultString();
+  EXPECT_EQ(dead.Accepted(), 1);
+  EXPECT_EQ(client.Settings().TargetHost, dc_.host);
+  EXPECT_EQ(client.Settings().TargetPort, "636");
+  EXPECT_EQ(client.Transmission(), lctEncrypted);
+  EXPECT_TRUE(client.Bound());
 }

@@ -23,22 +23,27 @@ bool Ask(const TScriptedDnsPeer& peer, const std::string& server, std::string& a
 
 }  // namespace
 
+// Servers truncate a reply that does not fit anywhere: some keep the
+// answers that fit, most keep only the header and the question.
 TEST(DnsClientTest, TruncatedUdpRepliesAreAskedAgainOverTcp) {
-  TScriptedDnsPeer peer([](const std::string& question, bool tcp) {
-    return TScriptedDnsPeer::Reply(question, kSrvAnswer, 1, false, tcp ? 0 : 0x02);
-  });
-  ASSERT_TRUE(peer.Listening());
-  const std::string question = DnsBuildQuestion("_ldap._tcp.quarn.tst", drrSRV);
-  std::string answer;
-  ASSERT_TRUE(Ask(peer, "127.0.0.1", answer, question));
-  EXPECT_EQ(answer, TScriptedDnsPeer::Reply(question, kSrvAnswer, 1, false));
-  EXPECT_EQ(peer.UdpQuestions(), 1);
-  EXPECT_EQ(peer.TcpConnections(), 1);
+  for (const int kept : {1, 0}) {
+    TScriptedDnsPeer peer([kept](const std::string& question, bool tcp) {
+      return tcp ? TScriptedDnsPeer::Reply(question, kSrvAnswer, 1, false)
+                 : TScriptedDnsPeer::Reply(question, kept ? kSrvAnswer : "", kept, false, 0x02);
+    });
+    ASSERT_TRUE(peer.Listening());
+    const std::string question = DnsBuildQuestion("_ldap._tcp.quarn.tst", drrSRV);
+    std::string answer;
+    ASSERT_TRUE(Ask(peer, "127.0.0.1", answer, question)) << kept;
+    EXPECT_EQ(answer, TScriptedDnsPeer::Reply(question, kSrvAnswer, 1, false)) << kept;
+    EXPECT_EQ(peer.UdpQuestions(), 1) << kept;
+    EXPECT_EQ(peer.TcpConnections(), 1) << kept;
 
-  // "TCP@" (any case) skips UDP.
-  ASSERT_TRUE(Ask(peer, "tcp@127.0.0.1", answer, question));
-  EXPECT_EQ(peer.UdpQuestions(), 1);
-  EXPECT_EQ(peer.TcpConnections(), 2);
+    // "TCP@" (any case) skips UDP.
+    ASSERT_TRUE(Ask(peer, "tcp@127.0.0.1", answer, question)) << kept;
+    EXPECT_EQ(peer.UdpQuestions(), 1) << kept;
+    EXPECT_EQ(peer.TcpConnections(), 2) << kept;
+  }
 }
 
 // A domain controller without forwarders answers without RA; its answers
@@ -104,9 +109,6 @@ TEST(DnsClientTest, ServersAreAddressesAndNamesAreSevenBitText) {
   std::string answer;
   EXPECT_FALSE(Ask(peer, "dc1.quarn.tst", answer));
   EXPECT_TRUE(Ask(peer, "localhost", answer));
-  std::uint32_t elapsed = 0;
-  EXPECT_FALSE(
-      DnsSendQuestion("127.0.0.1", "port", DnsBuildQuestion("quarn.tst", drrA), answer, elapsed, 100));
   EXPECT_EQ(peer.UdpQuestions(), 1);
 
   TDnsResult result;

@@ -42,6 +42,39 @@ TEST(DnsMessageTest, QuestionForATwoLabelName) {
   EXPECT_EQ(DnsBuildQuestion(std::string(200, 'a') + "." + std::string(60, 'b'), drrA), "");
 }
 
+// The OPT record asks for replies up to 1232 bytes over UDP; readers of a
+// reply find its records after its own question section.
+TEST(DnsMessageTest, QuestionsAnnounceALargerPayloadWithEdns0) {
+  std::string question = DnsBuildQuestion("quarnsv.tst", drrSRV);
+  const std::string plain = question;
+  DnsAddEdns0(question);
+  EXPECT_EQ(question.substr(0, 10), plain.substr(0, 10));
+  EXPECT_EQ(question.substr(10, 2), "\x00\x01"s);  // ARCOUNT
+  EXPECT_EQ(question.substr(12, plain.size() - 12), plain.substr(12));
+  EXPECT_EQ(question.substr(plain.size()), "\x00\x00\x29\x04\xd0\x00\x00\x00\x00\x00\x00"s);
+  std::size_t pos = plain.size();
+  TDnsAnswer opt;
+  ASSERT_TRUE(DnsParseRecord(question, pos, opt));
+  EXPECT_EQ(opt.QType, drrOPT);
+  EXPECT_EQ(pos, question.size());
+
+  EXPECT_EQ(DnsSkipQuestions(question), plain.size());
+  std::string two = plain + "\x01x\x00\x00\x01\x00\x01"s;
+  two[5] = 2;  // QDCOUNT
+  EXPECT_EQ(DnsSkipQuestions(two), two.size());
+  EXPECT_EQ(DnsSkipQuestions(kHeader), 12u);  // no question
+  const struct {
+    const char* what;
+    std::string message;
+  } malformed[] = {
+      {"type and class cut short", plain.substr(0, plain.size() - 1)},
+      {"a counted question missing", two.substr(0, plain.size())},
+      {"header cut short", plain.substr(0, 11)},
+      {"name without its end", plain.substr(0, 12) + "\x05quarn"s},
+  };
+  for (const auto& m : malformed) EXPECT_EQ(DnsSkipQuestions(m.message), 0u) << m.what;
+}
+
 TEST(DnsMessageTest, NamesWithCompressionAndMalformedNames) {
   // "dc1.quarn.tst" at 12, "_ldap" + pointer to "quarn.tst" at 27.
   const std::string message = kHeader +

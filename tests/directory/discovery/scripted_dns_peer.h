@@ -43,7 +43,8 @@ class TScriptedDnsPeer {
   int TcpConnections() const { return tcpConnections_; }
 
   // A reply to a question: its header with QR (and RA when asked) set, the
-  // question section, then the given records; counts as given.
+  // question section (without the question's EDNS record), then the given
+  // records as answers.
   static std::string Reply(const std::string& question, const std::string& records, int answers,
                            bool ra = true, std::uint8_t extraFlags1 = 0, std::uint8_t rcode = 0) {
     TDnsHeader header;
@@ -51,7 +52,16 @@ class TScriptedDnsPeer {
     header.Flags1 = static_cast<std::uint8_t>(header.Flags1 | 0x80 | extraFlags1);
     header.Flags2 = static_cast<std::uint8_t>((ra ? 0x80 : 0) | rcode);
     header.AnCount = static_cast<std::uint16_t>(answers);
-    return header.Bytes() + question.substr(12) + records;
+    header.NsCount = header.ArCount = 0;
+    return header.Bytes() + question.substr(12, DnsSkipQuestions(question) - 12) + records;
+  }
+
+  // The UDP payload size the question announces (EDNS0), or 512 without.
+  static std::size_t PayloadSize(const std::string& question) {
+    const std::size_t opt = DnsSkipQuestions(question);
+    if (opt == 0 || question.size() < opt + 11 || question[opt] != 0 || question[opt + 2] != 41) return 512;
+    return (static_cast<unsigned char>(question[opt + 3]) << 8) |
+           static_cast<unsigned char>(question[opt + 4]);
   }
 
  private:
