@@ -1,7 +1,8 @@
 #pragma once
 
 // An IPv4 UDP socket for DNS and CLDAP: addresses are made from address
-// text without any name resolution, every receive is bounded by a time-out.
+// text (name servers) or from host names through the process's own resolver
+// (CLDAP targets); every receive is bounded by a time-out.
 
 #include <netinet/in.h>
 
