@@ -20,6 +20,7 @@
 #include "directory/discovery/resolv_conf.h"
 #include "directory/ldap/ldap_client.h"
 #include "directory/net/host_resolver.h"
+#include "directory/net/socket.h"
 #include "tests/directory/discovery/scripted_dns_peer.h"
 #include "tests/support/tcp_relay.h"
 #include "tests/support/testdc_env.h"
@@ -217,6 +218,28 @@ TEST_F(DiscoveryDcTest, APortThatIsNotANumberMeansTheLdapPort) {
   std::uint32_t elapsed = 0;
   EXPECT_TRUE(DnsSendQuestion("127.0.0.54", "ldap", DnsBuildQuestion("host.big.tst", drrA), answer, elapsed,
                               kAnswerMs));
+  EXPECT_EQ(peer.UdpQuestions(), 1);
+}
+
+// LDAP connections find names as the pings do: through the hook (asking
+// the resolver configuration's servers, here a scripted one that alone
+// knows the alias), else through the system's resolver (the namespace's
+// own hosts file).
+TEST_F(DiscoveryDcTest, ConnectionsResolveNamesThroughTheHookThenTheSystem) {
+  TScriptedZone zone;
+  zone.AddA("alias." + dc_.domain, dc_.address);
+  TScriptedDnsPeer peer([&](const std::string& question, bool tcp) { return zone.Reply(question, tcp); },
+                        kScriptedDns, 53);
+  ASSERT_TRUE(peer.Listening());
+  UseResolvConf("nameserver "s + kScriptedDns + "\n");
+  ForgetHostsFile();
+  for (const bool hook : {true, false}) {
+    if (!hook) SetNewSocketIp4Lookup(nullptr);
+    const std::string host = hook ? "alias." + dc_.domain : dc_.host;
+    TTcpSocket socket;
+    EXPECT_NO_THROW(socket.Open(host, "389", kAnswerMs, false, TTlsContext{})) << host;
+    EXPECT_TRUE(socket.Connected()) << host;
+  }
   EXPECT_EQ(peer.UdpQuestions(), 1);
 }
 
