@@ -39,13 +39,14 @@ class MemberIndex {
   std::unordered_map<std::string, std::size_t> positions_;
 };
 
-void MergeEntries(const TLdapResultList& entries, MemberIndex& index) {
+// The values move from the entries into the document.
+void MergeEntries(TLdapResultList& entries, MemberIndex& index) {
   for (int i = 0; i < entries.Count(); ++i) {
     const TLdapResult& entry = entries.Items(i);
     TDocVariantData& object = index.FindOrAdd(entry.ObjectName);
     for (int a = 0; a < entry.Attributes.Count(); ++a) {
-      const TLdapAttribute& attribute = entry.Attributes.Items(a);
-      object[attribute.AttributeName()] = attribute.GetVariant();
+      TLdapAttribute& attribute = entry.Attributes.Items(a);
+      object[attribute.AttributeName()] = attribute.TakeVariant();
     }
   }
 }

@@ -28,7 +28,9 @@ class TQuarnLdapClient : public TLdapClient {
   // adding each entry to the document as a member named by its DN whose
   // value holds one member per attribute (GetVariant). An entry met again
   // is merged, an attribute met again replaced. Entries of a refused page
-  // are kept too. Returns the result of the last search.
+  // are kept too. The values move from SearchResult into the document, so
+  // SearchResult keeps the last page's entries without their values.
+  // Returns the result of the last search.
   bool SearchAllDocPaged(TDocVariantData& document, std::string_view baseDN, bool typesOnly,
                          std::string_view filter, const std::vector<std::string>& attributes);
 

@@ -315,6 +315,16 @@ int AsnNext(int& pos, std::string_view buffer, std::string* value, int* end) {
   return tag;
 }
 
+int AsnNextView(int& pos, std::string_view buffer, std::string_view& value, int* end) {
+  value = {};
+  int tag = ASN1_NULL, length = 0;
+  if (!AsnDecHeader(pos, buffer, tag, length)) return ASN1_NULL;
+  if (end) *end = pos + length;
+  value = buffer.substr(pos - 1, length);
+  if (!(tag & ASN1_CONSTRUCTED)) pos += length;
+  return tag;
+}
+
 int AsnNextRaw(int& pos, std::string_view buffer, std::string& value, bool includeHeader) {
   value.clear();
   const int start = pos;

@@ -80,6 +80,10 @@ std::string AsnDecIp(const void* data, int length);
 bool AsnDecChunk(std::string_view buffer, int tag);
 int AsnNext(int& pos, std::string_view buffer, std::string* value = nullptr, int* end = nullptr);
 int AsnNextRaw(int& pos, std::string_view buffer, std::string& value, bool includeHeader = false);
+// As AsnNext, with the element's content as a view of the buffer, not
+// converted (an INTEGER stays its bytes): for readers that keep what they
+// need and copy it once.
+int AsnNextView(int& pos, std::string_view buffer, std::string_view& value, int* end = nullptr);
 std::int64_t AsnNextInteger(int& pos, std::string_view buffer, int& tag);
 bool AsnNextBigInt(int& pos, std::string_view buffer, std::string& value);
 bool AsnNextTime(int& pos, std::string_view buffer, TAsnTime& value);

@@ -103,6 +103,21 @@ nlohmann::ordered_json TLdapAttribute::GetVariant(const RawSid* domainSid, TAppe
   return array;
 }
 
+nlohmann::ordered_json TLdapAttribute::TakeVariant() {
+  nlohmann::ordered_json variant;
+  if (Storage() != lasText || values_.empty()) {
+    variant = GetVariant();
+  } else if (values_.size() == 1) {
+    variant = std::move(values_[0]);
+  } else {
+    variant = nlohmann::ordered_json::array();
+    variant.get_ref<nlohmann::ordered_json::array_t&>().reserve(values_.size());
+    for (std::string& value : values_) variant.push_back(std::move(value));
+  }
+  Clear();
+  return variant;
+}
+
 std::string TLdapAttribute::ExportToAsnSeq() const {
   if (values_.empty()) return {};
   std::string set;

@@ -56,6 +56,9 @@ class TLdapAttribute {
   // null without values; one value converted; several as an array.
   nlohmann::ordered_json GetVariant(const RawSid* domainSid = nullptr,
                                     TAppendShortUuid guidNamer = nullptr) const;
+  // GetVariant for a document that takes the values: text values move into
+  // it rather than being copied. The attribute is left without values.
+  nlohmann::ordered_json TakeVariant();
   // SEQUENCE { OCTET STRING name, SET OF OCTET STRING values }; empty
   // without values.
   std::string ExportToAsnSeq() const;

@@ -21,6 +21,10 @@ namespace {
 constexpr std::uint32_t MAX_MESSAGE_SIZE = 256u << 20;
 // Larger security-layer buffers are refused.
 constexpr std::uint32_t MAX_SEALED_SIZE = 0x1000000;
+// What one read asks for at least; a buffer grown past the larger size for
+// one answer is given back once that answer is read.
+constexpr std::size_t RECEIVE_BUFFER_SIZE = 64 << 10;
+constexpr std::size_t LARGE_RECEIVE_BUFFER = 4 << 20;
 
 bool CarriesLdapResult(int tag) {
   switch (tag) {
@@ -204,8 +208,7 @@ void TLdapClient::ResetState(bool full) {
   bound_ = false;
   boundUser_.clear();
   secLayer_ = false;
-  sealedPlain_.clear();
-  sealedPos_ = 0;
+  DropReceived();
   if (full) ResetDirectoryCaches();
 }
 
@@ -302,6 +305,20 @@ void TLdapClient::ReceiveFailed(TNetResult kind, int error, std::string reason) 
       fmt::format("{}.ReceivePacket: error #{} {} from {}", ClassName(), error, NetResultName(kind), peer));
 }
 
+// Appends what one read gives to the receive buffer: as much as there is
+// room for on a plain connection, one unwrapped buffer with a security layer.
+void TLdapClient::FillReceiveBuffer() {
+  if (secLayer_) {
+    FillSealed();
+    return;
+  }
+  std::size_t received = 0;
+  const TNetResult result =
+      socket_->RecvSome(receive_.data() + receiveEnd_, receive_.size() - receiveEnd_, received);
+  if (result != TNetResult::nrOk) ReceiveFailed(result, socket_->LastError());
+  receiveEnd_ += received;
+}
+
 void TLdapClient::FillSealed() {
   unsigned char prefix[4];
   TNetResult result = socket_->RecvExact(prefix, 4);
@@ -315,20 +332,40 @@ void TLdapClient::FillSealed() {
   std::string wrapped(size, '\0');
   result = socket_->RecvExact(wrapped.data(), size);
   if (result != TNetResult::nrOk) ReceiveFailed(result, socket_->LastError());
-  sealedPlain_.erase(0, sealedPos_);
-  sealedPos_ = 0;
-  sealedPlain_ += gss_->Unwrap(wrapped);
+  const std::string plain = gss_->Unwrap(wrapped);
+  MakeReceiveRoom(plain.size());
+  plain.copy(receive_.data() + receiveEnd_, plain.size());
+  receiveEnd_ += plain.size();
 }
 
-void TLdapClient::ReadPlain(void* data, std::size_t size) {
-  if (!secLayer_) {
-    const TNetResult result = socket_->RecvExact(data, size);
-    if (result != TNetResult::nrOk) ReceiveFailed(result, socket_->LastError());
-    return;
+// Room for `count` more bytes after the pending ones: the pending bytes move
+// to the start, and the buffer grows when they still do not leave the room.
+void TLdapClient::MakeReceiveRoom(std::size_t count) {
+  const std::size_t pending = receiveEnd_ - receiveStart_;
+  if (receive_.size() - receiveEnd_ >= count) return;
+  if (receiveStart_ > 0) {
+    std::memmove(receive_.data(), receive_.data() + receiveStart_, pending);
+    receiveStart_ = 0;
+    receiveEnd_ = pending;
   }
-  while (sealedPlain_.size() - sealedPos_ < size) FillSealed();
-  sealedPlain_.copy(static_cast<char*>(data), size, sealedPos_);
-  sealedPos_ += size;
+  if (receive_.size() - receiveEnd_ < count) receive_.resize(receiveEnd_ + count);
+}
+
+// Makes the first `count` pending bytes available, reading more as needed.
+// The buffer grows only when it is full of what arrived, so a length that
+// lies costs no more memory than twice what was really sent.
+void TLdapClient::ReceiveAtLeast(std::size_t count) {
+  while (receiveEnd_ - receiveStart_ < count) {
+    const std::size_t pending = receiveEnd_ - receiveStart_;
+    MakeReceiveRoom(std::min(count - pending, std::max(pending, RECEIVE_BUFFER_SIZE)));
+    FillReceiveBuffer();
+  }
+}
+
+void TLdapClient::DropReceived() {
+  receiveStart_ = receiveEnd_ = 0;
+  // A buffer grown for one large answer does not stay that large.
+  if (receive_.size() > LARGE_RECEIVE_BUFFER) std::string().swap(receive_);
 }
 
 void TLdapClient::NotAnLdapMessage() {
@@ -337,46 +374,44 @@ void TLdapClient::NotAnLdapMessage() {
       fmt::format("what {}:{} sent is not an LDAP message", settings_.TargetHost, settings_.TargetPort));
 }
 
-std::string TLdapClient::ReceivePacket() {
-  unsigned char header[6];  // tag, first length byte, up to four more
-  ReadPlain(header, 2);
+std::string_view TLdapClient::ReceivePacket() {
+  if (receiveStart_ == receiveEnd_) DropReceived();
+  if (receive_.empty()) receive_.resize(RECEIVE_BUFFER_SIZE);
+  ReceiveAtLeast(2);  // tag, first length byte
+  const auto* header = reinterpret_cast<const unsigned char*>(receive_.data() + receiveStart_);
   if (header[0] != ASN1_SEQ) NotAnLdapMessage();
   std::uint32_t length = header[1];
-  int lengthBytes = 0;
+  std::size_t lengthBytes = 0;
   if (length >= 0x80) {
-    lengthBytes = static_cast<int>(length & 0x7F);
+    lengthBytes = length & 0x7F;
     if (lengthBytes == 0 || lengthBytes > 4) NotAnLdapMessage();
-    ReadPlain(header + 2, static_cast<std::size_t>(lengthBytes));
+    ReceiveAtLeast(2 + lengthBytes);
+    header = reinterpret_cast<const unsigned char*>(receive_.data() + receiveStart_);
     length = 0;
-    for (int i = 0; i < lengthBytes; ++i) length = (length << 8) | header[2 + i];
+    for (std::size_t i = 0; i < lengthBytes; ++i) length = (length << 8) | header[2 + i];
   }
   if (length > MAX_MESSAGE_SIZE)
     ReceiveFailed(TNetResult::nrFatalError, 0,
                   fmt::format("a message of {} bytes from {}:{} is larger than the {} accepted", length,
                               settings_.TargetHost, settings_.TargetPort, MAX_MESSAGE_SIZE));
-  std::string message(reinterpret_cast<const char*>(header), static_cast<std::size_t>(2 + lengthBytes));
-  // Grown as the content arrives, so a length that lies costs no memory.
-  constexpr std::size_t CHUNK = 1 << 20;
-  for (std::size_t done = 0; done < length;) {
-    const std::size_t part = std::min<std::size_t>(CHUNK, length - done);
-    message.resize(message.size() + part);
-    ReadPlain(message.data() + message.size() - part, part);
-    done += part;
-  }
+  const std::size_t size = 2 + lengthBytes + length;
+  ReceiveAtLeast(size);
+  const std::string_view message(receive_.data() + receiveStart_, size);
+  receiveStart_ += size;
   return message;
 }
 
-std::string TLdapClient::ReceiveResponse() {
+std::string_view TLdapClient::ReceiveResponse() {
   receiveError_.clear();
   if (!socket_ || !socket_->Connected()) {
     receiveError_ = "not connected";
     return {};
   }
   try {
-    lastResponse_ = ReceivePacket();
-    return lastResponse_;
+    return ReceivePacket();
   } catch (const std::exception&) {
     socket_->Close();  // a partial message leaves the stream out of step
+    DropReceived();
     return {};
   }
 }
@@ -384,14 +419,14 @@ std::string TLdapClient::ReceiveResponse() {
 std::string TLdapClient::SendAndReceive(std::string_view operation) {
   referrals_.clear();
   SendPacket(operation);
-  const std::string response = ReceiveResponse();
+  const std::string_view response = ReceiveResponse();
   int position = 1;
-  return DecodeResponse(position, response);
+  return std::string(DecodeResponse(position, response));
 }
 
 // ---- Decoding ----
 
-std::string TLdapClient::DecodeResponse(int& position, const std::string& response) {
+std::string_view TLdapClient::DecodeResponse(int& position, std::string_view response) {
   resultCode_ = -1;
   resultError_ = leUnknown;
   resultString_.clear();
@@ -418,13 +453,13 @@ std::string TLdapClient::DecodeResponse(int& position, const std::string& respon
   }
   responseTag_ = tag;
   if (CarriesLdapResult(tag)) return DecodeResult(position, response);
-  std::string content =
-      (tag & ASN1_CONSTRUCTED) ? response.substr(position - 1, end - position) : std::string();
+  const std::string_view content =
+      (tag & ASN1_CONSTRUCTED) ? response.substr(position - 1, end - position) : std::string_view();
   position = end;
   return content;
 }
 
-std::string TLdapClient::DecodeResult(int& position, const std::string& response) {
+std::string_view TLdapClient::DecodeResult(int& position, std::string_view response) {
   int tag = 0;
   const std::int64_t code = AsnNextInteger(position, response, tag);
   std::string diagnostic;
@@ -454,8 +489,8 @@ std::string TLdapClient::DecodeResult(int& position, const std::string& response
     std::string uri;
     while (position < end && AsnNext(position, response, &uri) != ASN1_NULL) referrals_.push_back(uri);
   }
-  std::string rest =
-      position <= static_cast<int>(response.size()) ? response.substr(position - 1) : std::string();
+  const std::string_view rest =
+      position <= static_cast<int>(response.size()) ? response.substr(position - 1) : std::string_view();
   position = static_cast<int>(response.size()) + 1;
   return rest;
 }

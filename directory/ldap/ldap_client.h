@@ -145,12 +145,14 @@ class TLdapClient {
   std::string SendAndReceive(std::string_view operation);
   // Frames and sends one request (operation followed by its controls).
   void SendPacket(std::string_view operation);
-  // One complete LDAP message, or empty on failure or time-out.
-  std::string ReceiveResponse();
+  // One complete LDAP message, or empty on failure or time-out. It is a view
+  // of the receive buffer, valid until the next receive: one read of the
+  // socket serves as many messages as it brought, without copying them.
+  std::string_view ReceiveResponse();
   // Decodes one response from position (counted from 1); sets the result
   // members and returns what follows the LDAPResult (or the operation's
-  // content for entries and references).
-  std::string DecodeResponse(int& position, const std::string& response);
+  // content for entries and references), as a view of the response.
+  std::string_view DecodeResponse(int& position, std::string_view response);
   void SetUnknownError(std::string text);
   // The message ID of the last request sent.
   std::uint32_t MessageId() const { return seq_; }
@@ -161,8 +163,6 @@ class TLdapClient {
   // Bytes sent and received on the current connection.
   std::uint64_t BytesSent() const;
   std::uint64_t BytesReceived() const;
-  // The last complete message received.
-  const std::string& LastResponse() const { return lastResponse_; }
 
   static TLdapError RawLdapError(int code) { return quarn::RawLdapError(code); }
   static std::string RawLdapErrorString(int code, TLdapError& error) {
@@ -252,14 +252,13 @@ class TLdapClient {
  private:
   // State of the searches, modifications and directory information above
   // (ldap_client_search.cpp, ldap_client_modify.cpp, ldap_client_info.cpp).
-  void ReadSearchEntry(const std::string& content);
-  void ReadSearchDone(const std::string& rest);
+  void ReadSearchDone(std::string_view rest);
   void CompleteRange(TLdapResult& target, const TLdapAttribute& collected, TLdapResultList& counters);
   bool SendModification(const std::string& request, std::string_view context, std::string_view dn);
   bool DeleteTree(std::string_view dn, std::string& failedDN);
   bool ListChildren(std::string_view dn, std::vector<std::string>& children);
   void ReadDefaultDnInfo();
-  bool SearchLimitReached(const std::string& response);
+  bool SearchLimitReached(std::string_view response);
   int searchPageSize_ = 0;
   std::vector<int> searchPageSizes_;
   std::uint64_t pagedBytes_ = 0;  // received since the sequence's first page
@@ -294,12 +293,15 @@ class TLdapClient {
   void FreeSocket();
   std::string Frame(std::string_view operation);
   bool SendFramed(std::string_view operation);
-  std::string ReceivePacket();
-  void ReadPlain(void* data, std::size_t size);
+  std::string_view ReceivePacket();
+  void ReceiveAtLeast(std::size_t count);
+  void MakeReceiveRoom(std::size_t count);
+  void FillReceiveBuffer();
   void FillSealed();
+  void DropReceived();
   [[noreturn]] void ReceiveFailed(TNetResult kind, int error, std::string reason = {});
   [[noreturn]] void NotAnLdapMessage();
-  std::string DecodeResult(int& position, const std::string& response);
+  std::string_view DecodeResult(int& position, std::string_view response);
   // Binds.
   std::string SaslBindRequest(std::string_view mechanism, std::string_view credentials,
                               bool withCredentials) const;
@@ -319,15 +321,16 @@ class TLdapClient {
   bool bound_ = false;
   std::string boundUser_;
   bool secLayer_ = false;
-  std::string sealedPlain_;  // unwrapped bytes received, not all consumed yet
-  std::size_t sealedPos_ = 0;
+  // Bytes received (unwrapped with a security layer): [receiveStart_,
+  // receiveEnd_) is not handed out yet; the rest of the buffer is room.
+  std::string receive_;
+  std::size_t receiveStart_ = 0, receiveEnd_ = 0;
   TDigestAlgo digestAlgo_ = daMD5_Sess;
   std::string kerberosIdentity_;
   std::unique_ptr<TGssContext> gss_;
   int responseTag_ = -1;
   std::string responseDN_;
   std::vector<std::string> referrals_;
-  std::string lastResponse_;
   std::string receiveError_;  // why the last receive gave nothing, readable
 };
 

@@ -19,7 +19,6 @@ namespace {
 constexpr std::string_view kPagedResultsOid = "1.2.840.113556.1.4.319";
 constexpr std::string_view kSdFlagsOid = "1.2.840.113556.1.4.801";
 constexpr int kControlsTag = 0xA0;
-constexpr int kAsn1Set = 0x31;
 
 std::string Control(std::string_view oid, std::string_view value) {
   return AsnSeq({AsnTyped(oid, ASN1_OCTSTR), ASN1_BOOLEAN_VALUE[0], AsnTyped(value, ASN1_OCTSTR)});
@@ -57,13 +56,13 @@ bool TLdapClient::Search(std::string_view baseDN, bool typesOnly, std::string_vi
   SendPacket(request);
   bool result = false;
   for (bool more = true; more;) {
-    const std::string response = ReceiveResponse();
+    const std::string_view response = ReceiveResponse();
     if (SearchLimitReached(response)) break;
     int position = 1;
-    const std::string content = DecodeResponse(position, response);
+    const std::string_view content = DecodeResponse(position, response);
     switch (responseTag_) {
       case LDAP_ASN1_SEARCH_ENTRY:
-        ReadSearchEntry(content);
+        DecodeSearchEntry(content, SearchResult);
         break;
       case LDAP_ASN1_SEARCH_REFERENCE: {
         int at = 1;
@@ -99,7 +98,7 @@ bool TLdapClient::Search(std::string_view baseDN, bool typesOnly, std::string_vi
 // True (with the error set and the connection closed, since the rest of the
 // answer is still on its way) when the response takes the search past
 // SearchMaxBytes.
-bool TLdapClient::SearchLimitReached(const std::string& response) {
+bool TLdapClient::SearchLimitReached(std::string_view response) {
   pagedBytes_ += response.size();
   if (pagedBytes_ <= SearchMaxBytes) return false;
   if (socket_) socket_->Close();
@@ -108,32 +107,7 @@ bool TLdapClient::SearchLimitReached(const std::string& response) {
   return true;
 }
 
-void TLdapClient::ReadSearchEntry(const std::string& content) {
-  int position = 1;
-  std::string value;
-  AsnNext(position, content, &value);
-  TLdapResult& entry = SearchResult.Add(value);
-  int attributesEnd = 0;
-  if (AsnNext(position, content, nullptr, &attributesEnd) != ASN1_SEQ) return;
-  while (position < attributesEnd) {
-    int attributeEnd = 0;
-    const int tag = AsnNext(position, content, nullptr, &attributeEnd);
-    if (tag == ASN1_NULL) return;  // truncated
-    if (tag == ASN1_SEQ) {
-      std::string name;
-      int setEnd = 0;
-      if (AsnNext(position, content, &name) == ASN1_OCTSTR && !name.empty() &&
-          AsnNext(position, content, nullptr, &setEnd) == kAsn1Set) {
-        TLdapAttribute& attribute = entry.Attributes.Add(name);
-        while (position < setEnd && AsnNext(position, content, &value) != ASN1_NULL)
-          attribute.Add(std::move(value), aoAlwaysFast);
-      }
-    }
-    position = attributeEnd;
-  }
-}
-
-void TLdapClient::ReadSearchDone(const std::string& rest) {
+void TLdapClient::ReadSearchDone(std::string_view rest) {
   // Without a paged-results control there is no further page: asking again
   // with the old cookie would repeat the same page forever.
   std::string cookie;

@@ -3,11 +3,14 @@
 #include <fmt/format.h>
 #include <algorithm>
 
+#include "directory/ldap/ber.h"
 #include "directory/ldap/dn.h"
 
 namespace quarn {
 
 namespace {
+
+constexpr int kAsn1Set = 0x31;
 
 // "member" of "member;range=0-1499", or empty when the name holds no range.
 std::string_view RangedBaseName(std::string_view name) {
@@ -103,6 +106,31 @@ void TLdapResultList::Trim() {
   items_.shrink_to_fit();
   for (const auto& item : items_)
     for (int i = 0; i < item->Attributes.Count(); ++i) item->Attributes.Items(i).Trim();
+}
+
+TLdapResult& DecodeSearchEntry(std::string_view content, TLdapResultList& list) {
+  int position = 1;
+  std::string_view dn, name, value;
+  AsnNextView(position, content, dn);
+  TLdapResult& entry = list.Add(dn);
+  int attributesEnd = 0;
+  if (AsnNext(position, content, nullptr, &attributesEnd) != ASN1_SEQ) return entry;
+  while (position < attributesEnd) {
+    int attributeEnd = 0;
+    const int tag = AsnNext(position, content, nullptr, &attributeEnd);
+    if (tag == ASN1_NULL) break;  // truncated
+    if (tag == ASN1_SEQ) {
+      int setEnd = 0;
+      if (AsnNextView(position, content, name) == ASN1_OCTSTR && !name.empty() &&
+          AsnNext(position, content, nullptr, &setEnd) == kAsn1Set) {
+        TLdapAttribute& attribute = entry.Attributes.Add(name);
+        while (position < setEnd && AsnNextView(position, content, value) != ASN1_NULL)
+          attribute.Add(std::string(value), aoAlwaysFast);
+      }
+    }
+    position = attributeEnd;
+  }
+  return entry;
 }
 
 }  // namespace quarn

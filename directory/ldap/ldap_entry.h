@@ -67,4 +67,9 @@ class TLdapResultList {
   std::vector<std::unique_ptr<TLdapResult>> items_;
 };
 
+// Appends the entry of a SearchResultEntry's content (its DN, then each
+// attribute's name and values) to the list: each value is copied once, from
+// the message into the entry. Decoding stops at the first element cut short.
+TLdapResult& DecodeSearchEntry(std::string_view content, TLdapResultList& list);
+
 }  // namespace quarn

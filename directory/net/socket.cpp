@@ -134,8 +134,14 @@ TNetResult TTcpSocket::RecvExact(void* data, std::size_t size) {
   return Transfer(static_cast<char*>(data), size, false);
 }
 
-// Sends or receives exactly size bytes.
-TNetResult TTcpSocket::Transfer(char* p, std::size_t size, bool sending) {
+TNetResult TTcpSocket::RecvSome(void* data, std::size_t size, std::size_t& received) {
+  received = 0;
+  return Transfer(static_cast<char*>(data), size, false, &received);
+}
+
+// Sends or receives exactly size bytes, or with `some` what the first
+// successful call gives (counted there).
+TNetResult TTcpSocket::Transfer(char* p, std::size_t size, bool sending, std::size_t* some) {
   if (fd_ < 0) return TNetResult::nrNoSocket;
   while (size > 0) {
     if (!sending && PastDeadline()) {
@@ -161,6 +167,10 @@ TNetResult TTcpSocket::Transfer(char* p, std::size_t size, bool sending) {
     p += n;
     size -= static_cast<std::size_t>(n);
     (sending ? sent_ : received_) += static_cast<std::uint64_t>(n);
+    if (some) {
+      *some = static_cast<std::size_t>(n);
+      break;
+    }
   }
   return TNetResult::nrOk;
 }

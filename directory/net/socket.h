@@ -58,6 +58,10 @@ class TTcpSocket {
   TNetResult SendAll(const void* data, std::size_t size);
   // Fills exactly size bytes, or fails.
   TNetResult RecvExact(void* data, std::size_t size);
+  // Receives what one read gives, at least one byte and at most size
+  // (received), or fails: a reader with a buffer of its own asks for all
+  // the room it has, so one read can serve many messages.
+  TNetResult RecvSome(void* data, std::size_t size, std::size_t& received);
   // Receives that start after the deadline fail as a time-out (nrRetry,
   // LastError ETIMEDOUT): the time-out bounds each wait, the deadline a whole
   // answer, so a peer that sends a byte now and then cannot hold a read open
@@ -78,7 +82,7 @@ class TTcpSocket {
  private:
   void ConnectTcp(int timeoutMs);
   TNetResult Fail(int error);
-  TNetResult Transfer(char* data, std::size_t size, bool sending);
+  TNetResult Transfer(char* data, std::size_t size, bool sending, std::size_t* some = nullptr);
   bool PastDeadline() const;
 
   int fd_ = -1;

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "directory/ldap/ldap_entry.h"
+
 namespace quarn {
 namespace {
 
@@ -206,6 +208,20 @@ TEST(BerDecodeTest, NextWalksIntoSequencesAndReadsValues) {
   EXPECT_EQ(AsnNext(pos, mixed, &value), ASN1_NULL);
   EXPECT_EQ(AsnNext(pos, mixed, nullptr), ASN1_ENUM);  // skipped without a value
   EXPECT_EQ(pos, 14);
+
+  // Views: the same walk, the contents as they lie in the buffer.
+  std::string_view view;
+  pos = 1;
+  EXPECT_EQ(AsnNextView(pos, buffer, view, &end), ASN1_SEQ);
+  EXPECT_EQ(Hex(std::string(view)), "02 01 05 04 01 41");
+  EXPECT_EQ(pos, 3);  // into the sequence
+  EXPECT_EQ(end, 9);
+  EXPECT_EQ(AsnNextView(pos, buffer, view), ASN1_INT);
+  EXPECT_EQ(view, "\x05");  // not converted
+  EXPECT_EQ(AsnNextView(pos, buffer, view), ASN1_OCTSTR);
+  EXPECT_EQ(view.data(), buffer.data() + 7);
+  EXPECT_EQ(AsnNextView(pos, buffer, view), ASN1_NULL);
+  EXPECT_TRUE(view.empty());
 }
 
 TEST(BerDecodeTest, RawIntegerBigIntegerAndTimeElements) {
@@ -281,6 +297,23 @@ TEST(BerDecodeTest, TruncatedMessagesNeverReadPastTheBuffer) {
     EXPECT_FALSE(AsnDecChunk(truncated, ASN1_SEQ)) << cut;
   }
   EXPECT_TRUE(AsnDecChunk(message, ASN1_SEQ));
+
+  // The entry's content, cut anywhere, gives only what came whole before the cut.
+  int pos = 1;
+  std::string_view whole;
+  AsnNext(pos, message);
+  AsnNext(pos, message);
+  ASSERT_EQ(AsnNextView(pos, message, whole), 0x64);
+  for (std::size_t cut = 0; cut <= whole.size(); ++cut) {
+    const std::string content(whole.substr(0, cut));
+    TLdapResultList list;
+    const TLdapResult& entry = DecodeSearchEntry(content, list);
+    ASSERT_EQ(list.Count(), 1);
+    EXPECT_EQ(entry.ObjectName, cut >= 6 ? "CN=x" : "") << cut;
+    EXPECT_EQ(entry.Attributes.Count(), cut == whole.size() ? 1 : 0) << cut;
+  }
+  TLdapResultList list;
+  EXPECT_EQ(DecodeSearchEntry(whole, list).GetAttr(atCommonName), "x");
 }
 
 }  // namespace

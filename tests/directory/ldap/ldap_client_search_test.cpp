@@ -88,6 +88,48 @@ TEST(LdapClientSearchTest, PagingEndsWhenTheServerStopsSendingTheControl) {
   EXPECT_LT(requests[1].find(secondPaging), requests[1].find(sdFlags));
 }
 
+// The client reads as much as the socket holds and hands out one message at
+// a time: however the answers are cut into reads (all at once, byte by byte,
+// pieces that split headers), every entry comes out whole, in order, a
+// message larger than the read buffer included, and the next exchange on
+// the connection stays in step.
+TEST(LdapClientSearchTest, MessagesComeOutWholeHoweverTheBytesArrive) {
+  const std::string large(100 << 10, 'v');  // more than one read buffer
+  const auto firstPage = [&](const std::string& r) {
+    const auto id = TScriptedLdapPeer::MessageId(r);
+    std::string answer;
+    for (int i = 0; i < 500; ++i) answer += EntryMessage(id, "CN=e" + std::to_string(i) + ",DC=x");
+    const std::string description = AsnSeq({Octets("description"), AsnTyped(Octets(large), 0x31)});
+    answer += TScriptedLdapPeer::Message(id, Asn(0x64, {Octets("CN=large,DC=x"), AsnSeq({description})}));
+    return answer + DoneMessage(id, true, "next");
+  };
+  const auto lastPage = [](const std::string& r) {
+    const auto id = TScriptedLdapPeer::MessageId(r);
+    return EntryMessage(id, "CN=last,DC=x") + DoneMessage(id, false);
+  };
+  const auto bound = [](const std::string& r) {
+    return TScriptedLdapPeer::BindResponse(TScriptedLdapPeer::MessageId(r), 0);
+  };
+  for (const std::size_t piece : {std::size_t{0}, std::size_t{1}, std::size_t{3}, std::size_t{4093}}) {
+    SCOPED_TRACE(piece);
+    TScriptedLdapPeer peer({firstPage, lastPage, bound}, {piece, 0});
+    auto client = ConnectedTo(peer);
+    client->SearchBegin(1000);
+    ASSERT_TRUE(client->Search("DC=x", false, "", {})) << client->ResultString();
+    ASSERT_EQ(client->SearchResult.Count(), 501);
+    EXPECT_EQ(client->SearchResult.Items(0).ObjectName, "CN=e0,DC=x");
+    EXPECT_EQ(client->SearchResult.Items(499).GetAttr(atCommonName), "e499");
+    EXPECT_EQ(client->SearchResult.Items(500).GetAttr(atDescription), large);
+    ASSERT_TRUE(client->Search("DC=x", false, "", {})) << client->ResultString();
+    client->SearchEnd();
+    ASSERT_EQ(client->SearchResult.Count(), 1);
+    EXPECT_EQ(client->SearchResult.Items(0).ObjectName, "CN=last,DC=x");
+    client->SendAndReceive(Asn(0x60, {Asn(3), Octets(""), AsnTyped("", 0x80)}));
+    EXPECT_EQ(client->ResultCode(), 0) << client->ResultString();
+    EXPECT_EQ(client->ResponseTag(), 0x61);
+  }
+}
+
 TEST(LdapClientSearchTest, ReferencesAreCollectedAndABrokenAnswerFails) {
   TScriptedLdapPeer peer({
       [](const std::string& r) {

@@ -182,7 +182,7 @@ TEST(LdapClientTest, ReferralsAndTrailingElementsAreDecoded) {
             Asn(0xA3, {AsnTyped("ldap://a/DC=x", ASN1_OCTSTR), AsnTyped("ldap://b/DC=x", ASN1_OCTSTR)})}),
        Asn(0xA0, {AsnSeq({AsnTyped("1.2.3", ASN1_OCTSTR)})})});
   int pos = 1;
-  const std::string rest = client.DecodeResponse(pos, referral);
+  const std::string_view rest = client.DecodeResponse(pos, referral);
   EXPECT_EQ(client.ResponseTag(), 0x65);
   EXPECT_EQ(client.ResponseDN(), "DC=x");
   EXPECT_EQ(client.Referrals(), (std::vector<std::string>{"ldap://a/DC=x", "ldap://b/DC=x"}));
