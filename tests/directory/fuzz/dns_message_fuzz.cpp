@@ -1,5 +1,5 @@
 // DNS replies from an untrusted server, read as the resolver reads them:
-// the header, the question, then every record of the three sections. Each
+// the header, the questions, then every record of the three sections. Each
 // name and record stays inside the message and moves forward.
 #include <cstddef>
 #include <cstdint>
@@ -30,12 +30,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view message(reinterpret_cast<const char*>(data), size);
   TDnsHeader header;
   if (!header.Read(message)) return 0;
-  std::string name;
-  std::size_t pos = DnsParseString(message, 12, name);
+  std::size_t pos = DnsSkipQuestions(message);
   if (pos == 0) return 0;
-  fuzz::Require(pos > 12 && pos <= message.size(), "a name moves forward inside the message");
-  pos += 4;  // type and class of the question
-  if (pos > message.size()) return 0;
+  fuzz::Require(pos >= 12 + 5 * std::size_t{header.QdCount} && pos <= message.size(),
+                "the questions move forward inside the message");
   ReadRecords(message, pos, header.AnCount) && ReadRecords(message, pos, header.NsCount) &&
       ReadRecords(message, pos, header.ArCount);
   return 0;
