@@ -11,15 +11,19 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
 #include <cstdlib>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "app/dialogs/uOmniselect.h"
 #include "app/dialogs/uVisChangeDN.h"
+#include "app/dialogs/uVisSearch.h"
 #include "app/mainwindow/quarntreeview.h"
 #include "app/newobject/uvisnewobject.h"
 #include "app/properties/uvisproperties.h"
@@ -37,6 +41,7 @@
 #include "ui_uOmniselect.h"
 #include "ui_uVisChangeDN.h"
 #include "ui_uVisMain.h"
+#include "ui_uVisSearch.h"
 #include "ui_uVisTaskResetPassword.h"
 #include "ui_ufrmnewcontact.h"
 #include "ui_ufrmnewgroup.h"
@@ -161,6 +166,15 @@ class TasksDcTest : public MainWindowFixture {
     editor->setText(name);
     QTest::keyClick(editor, Qt::Key_Return);
     QApplication::processEvents();
+  }
+
+  // The DNs a search dialog lists.
+  static std::vector<std::string> SearchResults(TVisSearch& search) {
+    TKivGrid& grid = *search.ui().KivGrid_Result;
+    std::vector<std::string> dns;
+    for (TKivNode* node : grid.VisibleNodes())
+      dns.push_back(grid.GetNodeAsPDocVariantData(node, false)->value("distinguishedName", std::string()));
+    return dns;
   }
 
   // The description field of a property window's general tab.
@@ -589,6 +603,12 @@ TEST_F(TasksDcTest, ALostControllerLeavesTheConsoleUpAndItConnectsAgain) {
   QLineEdit* description = DescriptionEdit(*window);
   ASSERT_NE(description, nullptr);
   QTest::keyClicks(description, "typed before the loss");
+  // A search dialog open over the same connection, with its results.
+  QPointer<TVisSearch> search = new TVisSearch(&Window(), *Window().Ldap(), dc.baseDn);
+  search->ui().Edit_Path->setText(QString::fromStdString(ouDN));
+  search->show();
+  QTest::mouseClick(search->ui().BitBtn_Search, Qt::LeftButton);
+  ASSERT_EQ(SearchResults(*search), std::vector<std::string>{contact});
 
   ASSERT_EQ(Controller("halt"), 0);
   // The controller comes back whatever happens here: the next tests need it.
@@ -609,13 +629,24 @@ TEST_F(TasksDcTest, ALostControllerLeavesTheConsoleUpAndItConnectsAgain) {
   EXPECT_EQ(description->text(), "typed before the loss");
   // Selecting a node of a dead connection is no crash either.
   Trigger("Action_Refresh");
+  // The search dialog says why its search failed and stays open.
+  Modals().ThenClick("OK");
+  QTest::mouseClick(search->ui().BitBtn_Search, Qt::LeftButton);
+  ASSERT_FALSE(search.isNull());
+  EXPECT_TRUE(search->isVisible());
+  EXPECT_EQ(Modals().Seen().size(), 2u);
+  EXPECT_TRUE(SearchResults(*search).empty());
 
   ASSERT_EQ(Controller("resume"), 0);
   Trigger("Action_LdapConnect");
   EXPECT_TRUE(Window().Connected());
   EXPECT_FALSE(Window().ConnectionLost());
   EXPECT_NE(Tree().RootNode(), nullptr);
-  // The kept window reaches the controller again and applies its edit.
+  // The kept windows reach the controller again: the search finds the
+  // contact, and the property window applies its edit.
+  QTest::mouseClick(search->ui().BitBtn_Search, Qt::LeftButton);
+  EXPECT_EQ(SearchResults(*search), std::vector<std::string>{contact});
+  search->close();
   window->findChild<QAction*>("Action_Apply")->trigger();
   EXPECT_EQ(Value(contact, "description"), "typed before the loss");
 }

@@ -26,14 +26,10 @@ inline const RawSid& Domain() {
   return domain;
 }
 
-// A descriptor's text must read back, and write the same text again. An
-// entry without rights writes an empty rights field, which the reader
-// refuses by design, and so is the empty text of an empty descriptor: such
-// descriptors are left out.
+// A descriptor's text must read back, and write the same text again, entries
+// without rights (an empty rights field) included. The empty text of an
+// empty descriptor is refused by design: it is left out.
 inline void CheckTextRoundTrip(const TSecurityDescriptor& sd) {
-  for (const TSecAcl* acl : {&sd.dacl, &sd.sacl})
-    for (const TSecAce& ace : *acl)
-      if (ace.mask == 0) return;
   std::string text;
   sd.AppendAsText(text, Domain());
   if (text.empty()) return;

@@ -1,0 +1,100 @@
+// What the grid reads from outside, chosen by the input's first byte:
+//   0  settings text kept in a file (Base64 of JSON)
+//   1  column metadata (JSON)
+//   2  rows loaded from JSON text, then sorted by every column and drawn
+//   3  records pasted from the clipboard
+// Nothing may crash, and what the grid writes of its settings and metadata
+// must read back to the same text.
+#include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "components/kiv.ui.grid.exportformats.h"
+#include "components/kiv.ui.grid.h"
+#include "components/kivcoreos.h"
+
+namespace {
+
+void Require(bool aCondition, const char* aWhat, const std::string& aDetail) {
+  if (aCondition) return;
+  std::fprintf(stderr, "invariant broken: %s\n%s\n", aWhat, aDetail.c_str());
+  std::abort();
+}
+
+std::unique_ptr<TKivGrid> MakeGrid() {
+  auto grid = std::make_unique<TKivGrid>();
+  for (const char* member : {"name", "size", "when"}) grid->AddColumn(member);
+  grid->SetKeyFieldsNames("name");
+  return grid;
+}
+
+void Settings(const std::string& aText) {
+  auto grid = MakeGrid();
+  grid->SetGridSettings(QString::fromLatin1(aText.data(), static_cast<qsizetype>(aText.size())));
+  const QString written = grid->GridSettings();
+  auto again = MakeGrid();
+  again->SetGridSettings(written);
+  Require(again->GridSettings() == written, "written settings read back", written.toStdString());
+}
+
+void MetaData(const std::string& aText) {
+  auto grid = MakeGrid();
+  grid->SetMetaData(aText);
+  const std::string written = grid->GetMetaData();
+  auto again = MakeGrid();
+  again->SetMetaData(written);
+  Require(again->GetMetaData() == written, "written metadata reads back", written);
+}
+
+void Rows(const std::string& aText) {
+  auto grid = MakeGrid();
+  if (!grid->TryLoadAllFrom(aText, false)) return;
+  for (int column = 0; column < grid->Columns().Count(); ++column) {
+    grid->SetSortColumn(column);
+    for (TKivNode* node : grid->VisibleNodes()) grid->CellText(node, column);
+  }
+  grid->ContentToJson(TVSTTextSourceType::tstAll, false);
+}
+
+void Paste(const std::string& aText) {
+  auto* mime = new QMimeData;
+  mime->setData(TClipboardAdapter::ToFormat(TClipboardKind::Json), QByteArray::fromStdString(aText));
+  QApplication::clipboard()->setMimeData(mime);
+  auto grid = MakeGrid();
+  grid->DoPaste();
+  for (TKivNode* node : grid->VisibleNodes()) grid->CellText(node, 0);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* aArgc, char*** aArgv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  static QApplication application(*aArgc, *aArgv);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* aData, std::size_t aSize) {
+  if (aSize == 0) return 0;
+  const std::string text(reinterpret_cast<const char*>(aData) + 1, aSize - 1);
+  switch (aData[0] % 4) {
+    case 0:
+      Settings(text);
+      break;
+    case 1:
+      MetaData(text);
+      break;
+    case 2:
+      Rows(text);
+      break;
+    default:
+      Paste(text);
+      break;
+  }
+  return 0;
+}
