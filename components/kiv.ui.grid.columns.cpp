@@ -3,6 +3,7 @@
 #include <QHeaderView>
 #include <algorithm>
 #include <array>
+#include <stdexcept>
 
 #include "components/kiv.ui.grid.model.h"
 
@@ -156,6 +157,29 @@ void TKivGridColumns::Clear() {
 void TKivGridColumns::Assign(const TKivGridColumns& aSource) {
   Clear();
   for (int i = 0; i < aSource.Count(); ++i) Add()->Assign(*aSource.Items(i));
+}
+
+void TKivGridColumns::Reorder(const std::vector<int>& aOrder) {
+  std::vector<bool> seen(FItems.size(), false);
+  if (aOrder.size() != FItems.size()) throw std::invalid_argument("column order of the wrong length");
+  for (const int index : aOrder) {
+    if (index < 0 || index >= Count() || seen[index]) throw std::invalid_argument("not a column order");
+    seen[index] = true;
+  }
+  for (auto& column : FItems) {
+    column->FVisible = column->Visible();
+    column->FPosition = -1;
+  }
+  std::vector<std::unique_ptr<TKivGridColumn>> items;
+  for (const int index : aOrder) items.push_back(std::move(FItems[index]));
+  FModel.BeginReset();
+  FItems = std::move(items);
+  FModel.EndReset();
+  // The header keeps its sections' order through a reset: it is undone, and
+  // each section takes the geometry of the column it now shows.
+  if (FHeader != nullptr)
+    for (int i = 0; i < FHeader->count(); ++i) FHeader->moveSection(FHeader->visualIndex(i), i);
+  for (auto& column : FItems) ApplyGeometry(*column);
 }
 
 void TKivGridColumns::AttachHeader(QHeaderView* aHeader) {

@@ -122,6 +122,11 @@ class TKivGridColumns {
   int IndexOf(const TKivGridColumn* aColumn) const;
   // Replaces every column by copies of the source's columns.
   void Assign(const TKivGridColumns& aSource);
+  // Puts the columns in a new order: aOrder lists the present indices, new
+  // first. Width and visibility go with each column; the header shows the
+  // columns in their new collection order. Anything but a permutation of
+  // the indices raises std::invalid_argument.
+  void Reorder(const std::vector<int>& aOrder);
 
   QHeaderView* Header() const { return FHeader; }
   void AttachHeader(QHeaderView* aHeader);

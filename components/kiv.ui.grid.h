@@ -128,6 +128,12 @@ class TKivGrid : public QTreeView {
   bool TryLoadAllFrom(const std::string& aJson, bool aShowError);
   // Adds a column for every member of the rows that no column shows.
   void CreateColumnsFromData(bool aAutoFit, bool aHidden);
+  // Opens the customisation dialog on a working copy of this grid; its
+  // columns, options and keys (and, when asked, its rows) come back on OK.
+  void Customize();
+  // Renumbers the columns so that their order equals the order shown; the
+  // focused column, the sort and the selection stay on the same columns.
+  void ReorderColumns();
   // Raises EKivGrid: rows come from Data, never node by node.
   [[noreturn]] void AddChild();
 
@@ -235,6 +241,7 @@ class TKivGrid : public QTreeView {
   virtual void DoExpandAll();
   virtual void DoCollapseAll();
   virtual void DoCustomizeColumns();
+  virtual void DoAdvancedCustomizeColumns();
   // Printing is not offered: raises EKivGrid.
   [[noreturn]] virtual void DoPrint();
   TKivFindDialog& FindDialog();

@@ -125,6 +125,9 @@ void TKivGridPopupMenu::DefineEntries() {
       rsGridCustomizeColumns, {},
       [=, &grid] { return option(O::pmoShowCustomizeColumns) && grid.Header().PopupMenu() != nullptr; },
       always, [&grid] { grid.DoCustomizeColumns(); }, true);
+  Add(
+      rsGridAdvancedCustomize, {}, [=] { return option(O::pmoShowCustomizeGrid); }, always,
+      [&grid] { grid.DoAdvancedCustomizeColumns(); }, true);
 }
 
 QMenu* TKivGridPopupMenu::Menu() const {

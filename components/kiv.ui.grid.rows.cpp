@@ -1,5 +1,6 @@
 // The context menu's row actions of TKivGrid: insert, delete, paste, cut,
-// select all, expand and collapse, and the column chooser.
+// select all, expand and collapse, the column chooser and the customisation
+// dialog.
 #include <QMessageBox>
 
 #include "components/kiv.ui.grid.h"
@@ -83,6 +84,10 @@ void TKivGrid::DoCustomizeColumns() {
   menu->SetPopupComponent(this);
   menu->FillPopupMenu(QCursor::pos());
   menu->popup(QCursor::pos());
+}
+
+void TKivGrid::DoAdvancedCustomizeColumns() {
+  Customize();
 }
 
 void TKivGrid::DoPrint() {
