@@ -123,8 +123,7 @@ void TKivGridEditor::CreateActions() {
   QAction* addColumn = NewAction(tr("Add column"), "actAddColumn", nullptr);
   connect(addColumn, &QAction::triggered, this,
           [this] { Guarded([this] { AddColumn({}, {}, TKivColumnDataType::cdtString, false); }); });
-  // Kept in the menu as the form has it; the configuration is copied from
-  // the grid's own menu ("Copy special...") instead.
+  // Listed where users know it, but there is no such copy: never enabled.
   QAction* copyConfig =
       NewAction(tr("Copy grid configuration to clipboard"), "actCopyGridConfiguration", nullptr);
   copyConfig->setEnabled(false);
