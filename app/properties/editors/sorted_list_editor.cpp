@@ -4,6 +4,7 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <algorithm>
 
 #include "directory/base/percent_format.h"
@@ -27,13 +28,16 @@ void ShowRefusal(const QString& reason) {
 }  // namespace
 
 TSortedListEditor::TSortedListEditor(QLineEdit& edit, QListWidget& list, QAction& add, QAction& rename,
-                                     QAction& remove, TAfterRemove afterRemove, TCheck check)
+                                     QAction& remove, QPushButton& addButton, QPushButton& okButton,
+                                     TAfterRemove afterRemove, TCheck check)
     : QObject(&list),
       edit_(edit),
       list_(list),
       add_(add),
       rename_(rename),
       remove_(remove),
+      addButton_(addButton),
+      okButton_(okButton),
       afterRemove_(afterRemove),
       check_(std::move(check)) {
   list_.setSelectionMode(QAbstractItemView::SingleSelection);
@@ -87,7 +91,8 @@ void TSortedListEditor::UpdateActions() {
   add_.setEnabled(!edit_.text().isEmpty());
   rename_.setEnabled(Selected() != nullptr);
   remove_.setEnabled(Selected() != nullptr);
-  emit ActionsUpdated();
+  addButton_.setDefault(add_.isEnabled());
+  okButton_.setDefault(!add_.isEnabled());
 }
 
 void TSortedListEditor::AddExecute() {

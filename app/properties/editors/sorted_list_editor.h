@@ -3,7 +3,9 @@
 // The list of the workstations and multi-valued list editors: a text box, a
 // sorted list box and the actions Add, Edit (rename through an input box)
 // and Remove, enabled as their inputs allow. A value already listed, or one
-// the editor's own check refuses, gets an error box and is not listed.
+// the editor's own check refuses, gets an error box and is not listed. While
+// a value is typed, Add is the dialog's default button, so that Return adds
+// it instead of closing the dialog without it; otherwise OK is.
 
 #include <QObject>
 #include <QStringList>
@@ -11,6 +13,7 @@
 
 class QAction;
 class QLineEdit;
+class QPushButton;
 class QListWidget;
 class QListWidgetItem;
 
@@ -22,8 +25,10 @@ class TSortedListEditor : public QObject {
   // The error text for a value, empty when the value may be listed.
   using TCheck = std::function<QString(const QString& value)>;
 
+  // `addButton` and `okButton` take turns as the default button.
   TSortedListEditor(QLineEdit& edit, QListWidget& list, QAction& add, QAction& rename, QAction& remove,
-                    TAfterRemove afterRemove, TCheck check = {});
+                    QPushButton& addButton, QPushButton& okButton, TAfterRemove afterRemove,
+                    TCheck check = {});
 
   // Lists a value at its place in the sort order (no check).
   QListWidgetItem* Insert(const QString& value);
@@ -33,9 +38,6 @@ class TSortedListEditor : public QObject {
   void EditExecute();
   void RemoveExecute();
   void UpdateActions();
-
- signals:
-  void ActionsUpdated();
 
  private:
   // True when `value` may join the list in place of `replaced` (or none).
@@ -48,6 +50,8 @@ class TSortedListEditor : public QObject {
   QAction& add_;
   QAction& rename_;
   QAction& remove_;
+  QPushButton& addButton_;
+  QPushButton& okButton_;
   TAfterRemove afterRemove_;
   TCheck check_;
 };

@@ -18,9 +18,9 @@ TVisListOther::TVisListOther(QWidget* owner, const std::string& attribute, std::
   LinkButtonToAction(*ui_->BitBtn_Edit, *ui_->Action_Edit);
   LinkButtonToAction(*ui_->BitBtn_Remove, *ui_->Action_Remove);
   LinkButtonToAction(*ui_->Btn_BottomOK, *ui_->Action_OK);
-  list_ =
-      new TSortedListEditor(*ui_->Edit_NewValue, *ui_->ListBox_Current, *ui_->Action_Add, *ui_->Action_Edit,
-                            *ui_->Action_Remove, TSortedListEditor::TAfterRemove::SelectFirst);
+  list_ = new TSortedListEditor(*ui_->Edit_NewValue, *ui_->ListBox_Current, *ui_->Action_Add,
+                                *ui_->Action_Edit, *ui_->Action_Remove, *ui_->BitBtn_Add, *ui_->Btn_BottomOK,
+                                TSortedListEditor::TAfterRemove::SelectFirst);
   connect(ui_->Action_OK, &QAction::triggered, this, &TVisListOther::Action_OKExecute);
   for (const std::string& value : values) list_->Insert(QString::fromStdString(value));
   setFixedSize(sizeHint());

@@ -31,9 +31,8 @@ TVisLogonWorkstation::TVisLogonWorkstation(QWidget* owner, std::string& text)
   LinkButtonToAction(*ui_->Btn_Remove, *ui_->Action_Remove);
   LinkButtonToAction(*ui_->Btn_OK, *ui_->Action_OK);
   names_ = new TSortedListEditor(*ui_->Edit_Name, *ui_->ListBox_Names, *ui_->Action_Add, *ui_->Action_Edit,
-                                 *ui_->Action_Remove, TSortedListEditor::TAfterRemove::SelectNothing,
-                                 CommaRefusal);
-  connect(names_, &TSortedListEditor::ActionsUpdated, this, &TVisLogonWorkstation::SwitchDefaultButton);
+                                 *ui_->Action_Remove, *ui_->Btn_Add, *ui_->Btn_OK,
+                                 TSortedListEditor::TAfterRemove::SelectNothing, CommaRefusal);
   connect(ui_->Action_OK, &QAction::triggered, this, &TVisLogonWorkstation::Action_OKExecute);
   connect(ui_->RadioButton_Following, &QRadioButton::toggled, this,
           &TVisLogonWorkstation::RadioButton_FollowingChange);
@@ -42,7 +41,6 @@ TVisLogonWorkstation::TVisLogonWorkstation(QWidget* owner, std::string& text)
     for (const QString& name : QString::fromStdString(text).split(QLatin1Char(','))) names_->Insert(name);
   (following ? ui_->RadioButton_Following : ui_->RadioButton_All)->setChecked(true);
   RadioButton_FollowingChange();
-  SwitchDefaultButton();
   UnifyButtonsWidth({ui_->Btn_Add, ui_->Btn_Edit, ui_->Btn_Remove});
   UnifyButtonsWidth({ui_->Btn_OK, ui_->Btn_Cancel});
   setFixedWidth(kFormWidth);
@@ -52,12 +50,6 @@ TVisLogonWorkstation::~TVisLogonWorkstation() = default;
 
 void TVisLogonWorkstation::RadioButton_FollowingChange() {
   ui_->GroupBox_Following->setEnabled(ui_->RadioButton_Following->isChecked());
-}
-
-void TVisLogonWorkstation::SwitchDefaultButton() {
-  const bool adding = ui_->Action_Add->isEnabled();
-  ui_->Btn_Add->setDefault(adding);
-  ui_->Btn_OK->setDefault(!adding);
 }
 
 // "All computers" is the empty text, whatever the list still holds.

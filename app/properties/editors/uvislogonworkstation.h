@@ -27,9 +27,6 @@ class TVisLogonWorkstation : public QDialog {
   void Action_OKExecute();
 
  private:
-  // Return adds a typed name, and otherwise confirms the dialog.
-  void SwitchDefaultButton();
-
   std::unique_ptr<Ui::TVisLogonWorkstation> ui_;
   std::string& text_;
   TSortedListEditor* names_;

@@ -127,10 +127,14 @@ TEST(ListOtherEditor, CaptionLimitAndValuesHandedBackSortedOnOk) {
   EXPECT_EQ(Entries(*ui.ListBox_Current), (QStringList{"555-0100", "555-0199"}));
   EXPECT_TRUE(ui.Btn_BottomOK->isDefault());
   EXPECT_FALSE(ui.BitBtn_Add->isEnabled());
+  dialog.show();
   QTest::keyClicks(ui.Edit_NewValue, QString(70, QLatin1Char('7')));
   EXPECT_EQ(ui.Edit_NewValue->text().size(), 64) << "a longer value cannot be typed";
-  ui.BitBtn_Add->click();
+  EXPECT_TRUE(ui.BitBtn_Add->isDefault());
+  QTest::keyClick(ui.Edit_NewValue, Qt::Key_Return);
+  EXPECT_FALSE(dialog.isHidden()) << "Return added the typed value and kept the dialog open";
   EXPECT_EQ(SelectedEntry(*ui.ListBox_Current), QString(64, QLatin1Char('7')));
+  EXPECT_TRUE(ui.Btn_BottomOK->isDefault());
   ui.Btn_BottomCancel->click();
   EXPECT_EQ(values, (std::vector<std::string>{"555-0199", "555-0100"})) << "Cancel hands back nothing";
 
