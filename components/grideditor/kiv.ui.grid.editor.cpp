@@ -88,6 +88,14 @@ TKivGridEditor::TKivGridEditor(QWidget* aParent)
   options.MiscOptions |= TKivMiscOption::toEditable | TKivMiscOption::toEditOnClick;
   Grid().SetTreeOptions(options);
   Grid().SetPopupMenu(FGridPopupMenu);
+  // The sample row stays in sight whatever filters the copy took over: the
+  // user clicks it to reach a column's properties.
+  Grid().OnNodeFiltering = [this](TKivGrid& aGrid, TKivNode* aNode, bool& aHandled) {
+    const TKivDoc* row = aGrid.Model().RowOf(aNode);
+    if (!FSampleAdded || row == nullptr || *row != SampleRow()) return;
+    aNode->Hidden = false;
+    aHandled = true;
+  };
   CreateActions();
   ConnectControls();
   ClearPropertiesPanel();

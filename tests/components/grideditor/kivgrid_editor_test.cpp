@@ -159,6 +159,8 @@ TEST_F(KivGridEditorTest, OfferedInTheMenuOnlyWhenAskedAndOpensOnTheGridsCopy) {
         EXPECT_EQ(copy.SortColumn(), 1);
         // The copy holds only the sample row, never the grid's rows.
         EXPECT_EQ(copy.Data(), TKivDoc::parse(R"([{"id":null}])"));
+        EXPECT_EQ(copy.FilterOptions().Filters(), TKivDoc::parse(R"([{"field":"note","value":"*i*"}])"));
+        EXPECT_EQ(copy.VisibleNodes().size(), 1u);  // the filter does not hide the sample row
         EXPECT_TRUE(aEditor.ui().MultiSelectCheckBox->isChecked());
         EXPECT_TRUE(aEditor.ui().AutoSortCheckBox->isChecked());
         EXPECT_FALSE(aEditor.ui().TreeModeCheckBox->isChecked());
@@ -184,7 +186,6 @@ TEST_F(KivGridEditorTest, OkUnchangedAndCancelLeaveTheGridAsItWas) {
   QApplication::clipboard()->setText(R"([{"name":"delta"}])");
   Customize(
       [](TKivGridEditor& aEditor) {
-        aEditor.Grid().FilterOptions().ClearFilters();  // it hid the sample row
         ClickCell(aEditor, 0, "note");
         TypeInto(*aEditor.ui().EdColumnTitle, "Remark");
         aEditor.Grid().header()->moveSection(2, 0);
@@ -196,7 +197,8 @@ TEST_F(KivGridEditorTest, OkUnchangedAndCancelLeaveTheGridAsItWas) {
         aEditor.Action("Add column")->trigger();
         aEditor.ui().KeyNamesEdit->setText("note");
         QApplication::processEvents();
-        EXPECT_EQ(aEditor.Grid().FindColumnByPropertyName("note")->Text(), "Remark");  // changed in the copy
+        // Changed in the copy (the filter marks the caption again).
+        EXPECT_TRUE(aEditor.Grid().FindColumnByPropertyName("note")->Text().startsWith("Remark"));
       },
       false);
   EXPECT_EQ(State(), before);
