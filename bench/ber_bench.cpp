@@ -1,11 +1,21 @@
 // BER encoding and decoding of a stream of SearchResultEntry messages like a
-// one-level listing of user objects sends: entries per second.
+// one-level listing of user objects sends: entries per second. The decoding
+// the client really does (each message's envelope, then the entry into the
+// search result, every value copied once) is measured side by side with
+// OpenLDAP's liblber decoding the same bytes, with copies (values into
+// berval arrays, as a client of libldap gets them) and without (bervals
+// pointing into the message); and the walk without copies against the
+// latter.
 #include <benchmark/benchmark.h>
+#include <lber.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "directory/ldap/ber.h"
+#include "directory/ldap/ldap_client.h"
+#include "directory/ldap/ldap_entry.h"
 
 namespace {
 
@@ -38,6 +48,36 @@ std::string Entry(int id, int index) {
 
 constexpr int ENTRIES = 1000;
 
+// The messages of one page, each as it lies in the receive buffer. Their
+// message ID is 0, the one a client that sent nothing expects.
+struct TPage {
+  std::string stream;
+  std::vector<std::string_view> messages;
+  TPage() {
+    std::vector<std::size_t> sizes;
+    for (int i = 0; i < ENTRIES; ++i) {
+      const std::string message = Entry(0, i);
+      sizes.push_back(message.size());
+      stream += message;
+    }
+    std::size_t at = 0;
+    for (const std::size_t size : sizes) {
+      messages.push_back(std::string_view(stream).substr(at, size));
+      at += size;
+    }
+  }
+};
+
+const TPage& Page() {
+  static const TPage page;
+  return page;
+}
+
+void Report(benchmark::State& state) {
+  state.SetItemsProcessed(state.iterations() * ENTRIES);
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(Page().stream.size()));
+}
+
 void BM_EncodeSearchEntries(benchmark::State& state) {
   for (auto _ : state) {
     for (int i = 0; i < ENTRIES; ++i) benchmark::DoNotOptimize(Entry(2, i));
@@ -46,37 +86,128 @@ void BM_EncodeSearchEntries(benchmark::State& state) {
 }
 BENCHMARK(BM_EncodeSearchEntries);
 
-// Walks every message as the search reader does: message, entry, DN, each
-// attribute's name and values.
+// As a search reads a page: the envelope of each message, then its entry
+// into the result list, which the next page clears.
 void BM_DecodeSearchEntries(benchmark::State& state) {
-  std::string stream;
-  for (int i = 0; i < ENTRIES; ++i) stream += Entry(2, i);
-  std::size_t values = 0;
+  TLdapClient client;
+  TLdapResultList result;
   for (auto _ : state) {
-    int pos = 1;
-    std::string text;
-    while (pos <= static_cast<int>(stream.size())) {
-      int tag = 0, end = 0, attributesEnd = 0;
-      AsnNext(pos, stream);                 // message
-      AsnNextInteger(pos, stream, tag);     // message ID
-      AsnNext(pos, stream, nullptr, &end);  // SearchResultEntry
-      AsnNext(pos, stream, &text);          // DN
-      AsnNext(pos, stream, nullptr, &attributesEnd);
-      while (pos < attributesEnd) {
-        int attributeEnd = 0, setEnd = 0;
-        AsnNext(pos, stream, nullptr, &attributeEnd);
-        AsnNext(pos, stream, &text);             // name
-        AsnNext(pos, stream, nullptr, &setEnd);  // values
-        while (pos < setEnd && AsnNext(pos, stream, &text) != ASN1_NULL) ++values;
-      }
-      pos = end;
+    result.Clear();
+    for (const std::string_view message : Page().messages) {
+      int position = 1;
+      DecodeSearchEntry(client.DecodeResponse(position, message), result);
     }
+    benchmark::DoNotOptimize(result.Count());
   }
-  benchmark::DoNotOptimize(values);
-  state.SetItemsProcessed(state.iterations() * ENTRIES);
-  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(stream.size()));
+  Report(state);
 }
 BENCHMARK(BM_DecodeSearchEntries);
+
+// Every element of every message visited, nothing copied.
+void BM_WalkSearchEntries(benchmark::State& state) {
+  std::vector<std::string_view> values;
+  for (auto _ : state) {
+    for (const std::string_view message : Page().messages) {
+      values.clear();
+      int pos = 1, tag = 0, attributesEnd = 0;
+      std::string_view text;
+      AsnNext(pos, message);                           // message
+      AsnNextInteger(pos, message, tag);               // message ID
+      AsnNext(pos, message, nullptr);                  // SearchResultEntry
+      AsnNextView(pos, message, text);                 // DN
+      AsnNext(pos, message, nullptr, &attributesEnd);  // attributes
+      while (pos < attributesEnd) {
+        int attributeEnd = 0, setEnd = 0;
+        AsnNext(pos, message, nullptr, &attributeEnd);
+        AsnNextView(pos, message, text);  // name
+        values.push_back(text);
+        AsnNext(pos, message, nullptr, &setEnd);
+        while (pos < setEnd && AsnNextView(pos, message, text) != ASN1_NULL) values.push_back(text);
+      }
+      benchmark::DoNotOptimize(values.data());
+    }
+  }
+  Report(state);
+}
+BENCHMARK(BM_WalkSearchEntries);
+
+// liblber over one message in place (its buffer is not copied).
+class TLberMessage {
+ public:
+  TLberMessage() : ber_(ber_alloc_t(LBER_USE_DER)) {}
+  TLberMessage(const TLberMessage&) = delete;
+  TLberMessage& operator=(const TLberMessage&) = delete;
+  ~TLberMessage() { ber_free(ber_, 0); }
+  BerElement* Open(std::string_view message) {
+    berval bytes{message.size(), const_cast<char*>(message.data())};
+    ber_init2(ber_, &bytes, LBER_USE_DER);
+    return ber_;
+  }
+
+ private:
+  BerElement* ber_;
+};
+
+// As a client of libldap gets an entry: the DN, each attribute's name and
+// its values copied out (a berval array), and all freed for the next page.
+void BM_LiblberDecodeSearchEntries(benchmark::State& state) {
+  TLberMessage lber;
+  std::vector<berval> dns(ENTRIES);
+  std::vector<std::pair<berval, BerVarray>> attributes;
+  for (auto _ : state) {
+    for (int m = 0; m < ENTRIES; ++m) {
+      BerElement* ber = lber.Open(Page().messages[m]);
+      ber_int_t id = 0;
+      if (ber_scanf(ber, "{i{o", &id, &dns[m]) == LBER_ERROR) state.SkipWithError("liblber: no entry");
+      ber_len_t length = 0;
+      char* last = nullptr;
+      for (ber_tag_t tag = ber_first_element(ber, &length, &last); tag != LBER_DEFAULT;
+           tag = ber_next_element(ber, &length, last)) {
+        attributes.emplace_back();
+        if (ber_scanf(ber, "{o[W]}", &attributes.back().first, &attributes.back().second) == LBER_ERROR)
+          state.SkipWithError("liblber: no attribute");
+      }
+    }
+    for (berval& dn : dns) ber_memfree(dn.bv_val);
+    for (auto& [name, values] : attributes) {
+      ber_memfree(name.bv_val);
+      ber_bvarray_free(values);
+    }
+    attributes.clear();
+  }
+  Report(state);
+}
+BENCHMARK(BM_LiblberDecodeSearchEntries);
+
+// The same walk with bervals pointing into the message.
+void BM_LiblberWalkSearchEntries(benchmark::State& state) {
+  TLberMessage lber;
+  std::vector<berval> values;
+  for (auto _ : state) {
+    for (const std::string_view message : Page().messages) {
+      values.clear();
+      BerElement* ber = lber.Open(message);
+      ber_int_t id = 0;
+      berval text{};
+      ber_scanf(ber, "{i{m", &id, &text);
+      ber_len_t length = 0;
+      char *last = nullptr, *setLast = nullptr;
+      for (ber_tag_t tag = ber_first_element(ber, &length, &last); tag != LBER_DEFAULT;
+           tag = ber_next_element(ber, &length, last)) {
+        ber_scanf(ber, "{m", &text);
+        values.push_back(text);
+        for (ber_tag_t value = ber_first_element(ber, &length, &setLast); value != LBER_DEFAULT;
+             value = ber_next_element(ber, &length, setLast)) {
+          ber_scanf(ber, "m", &text);
+          values.push_back(text);
+        }
+      }
+      benchmark::DoNotOptimize(values.data());
+    }
+  }
+  Report(state);
+}
+BENCHMARK(BM_LiblberWalkSearchEntries);
 
 }  // namespace
 

@@ -6,26 +6,20 @@
 // Needs the controller prepared by scripts/bench-search-data.sh, and runs
 // inside its namespace:   scripts/bench-search-data.sh run build/bench/ldap_search_bench
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <string>
-#include <string_view>
 
+#include "bench/search_bench_support.h"
 #include "directory/ldap/ldap_client.h"
 
 namespace {
 
 using namespace quarn;
-
-std::string Env(const char* name) {
-  const char* value = std::getenv(name);
-  return value ? value : "";
-}
-
-const std::vector<std::string> kColumns = {"distinguishedName", "objectClass", "name", "description"};
+using bench::CpuSeconds;
+using bench::Env;
+using bench::kGridColumns;
+using bench::ReportPerEntry;
 
 std::unique_ptr<TLdapClient> Connect() {
   TLdapClientSettings settings;
@@ -37,27 +31,6 @@ std::unique_ptr<TLdapClient> Connect() {
   auto client = std::make_unique<TLdapClient>(settings);
   if (!client->Connect(lccNoDiscovery) || !client->Bind()) return nullptr;
   return client;
-}
-
-double CpuSeconds(int who) {
-  rusage usage{};
-  getrusage(who, &usage);
-  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-std::int64_t CountEntries(const std::string& ldif) {
-  std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(ldif.c_str(), "r"), std::fclose);
-  std::int64_t count = 0;
-  char line[4096];
-  while (file && std::fgets(line, sizeof line, file.get()))
-    if (std::string_view(line).starts_with("dn:")) ++count;
-  return count;
-}
-
-void ReportPerEntry(benchmark::State& state, std::int64_t entries, double cpuSeconds) {
-  state.counters["entries"] = static_cast<double>(entries) / static_cast<double>(state.iterations());
-  state.counters["client_cpu_us_per_entry"] = entries ? cpuSeconds * 1e6 / static_cast<double>(entries) : 0;
 }
 
 void BM_TLdapClientPagedList(benchmark::State& state) {
@@ -74,7 +47,7 @@ void BM_TLdapClientPagedList(benchmark::State& state) {
     // This process is the client alone: the server runs in others.
     const double before = CpuSeconds(RUSAGE_SELF);
     client->SearchBegin(1000);
-    while (client->Search(base, false, "", kColumns)) {
+    while (client->Search(base, false, "", kGridColumns)) {
       entries += client->SearchResult.Count();
       if (client->SearchCookie.empty()) break;
     }
@@ -86,32 +59,7 @@ void BM_TLdapClientPagedList(benchmark::State& state) {
 }
 
 void BM_LdapsearchPagedList(benchmark::State& state) {
-  const std::string base = Env("QUARN_BENCH_BASE");
-  if (base.empty() || std::system("command -v ldapsearch >/dev/null") != 0) {
-    state.SkipWithError("run with scripts/bench-search-data.sh run");
-    return;
-  }
-  const std::string output = "/tmp/quarn-ldapsearch-bench.ldif";
-  const std::string command =
-      "ldapsearch -x -LLL -E pr=1000/noprompt -H \"ldap://$QUARN_DC_HOST\" -D "
-      "\"$QUARN_DC_ADMIN_DN\" -w \"$QUARN_DC_PASSWORD\" -s one -b '" +
-      base + "' '(objectClass=*)' " + "distinguishedName objectClass name description >" + output;
-  std::int64_t entries = 0;
-  double cpu = 0;
-  for (auto _ : state) {
-    const double before = CpuSeconds(RUSAGE_CHILDREN);
-    if (std::system(command.c_str()) != 0) {
-      state.SkipWithError("ldapsearch failed");
-      return;
-    }
-    cpu += CpuSeconds(RUSAGE_CHILDREN) - before;
-    state.PauseTiming();
-    entries += CountEntries(output);
-    state.ResumeTiming();
-  }
-  std::remove(output.c_str());
-  ReportPerEntry(state, entries, cpu);
-  state.SetItemsProcessed(entries);
+  bench::LdapsearchPagedList(state);
 }
 
 }  // namespace

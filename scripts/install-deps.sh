@@ -12,7 +12,7 @@ packages=(
   libgl-dev libssl-dev libkrb5-dev nlohmann-json3-dev libspdlog-dev libfmt-dev
   libkainjow-mustache-dev iso-codes
   # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth
+  libgtest-dev libgmock-dev libbenchmark-dev libldap-dev xvfb xauth
   # the throw-away domain controller and its clients
   samba-ad-dc samba-ad-provision samba-dsdb-modules winbind python3-samba
   krb5-user ldap-utils dnsutils libsasl2-modules-gssapi-mit iproute2 util-linux

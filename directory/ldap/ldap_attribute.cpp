@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 #include <algorithm>
+#include <array>
 
 #include "directory/base/utf8_text.h"
 #include "directory/ldap/ber.h"
@@ -14,6 +15,17 @@ namespace {
 
 constexpr int kAsn1Set = 0x31;
 
+// The names of a listing come again entry after entry: the names this
+// thread interned last are found again without the table's lock and hash.
+// Interned names live as long as the program.
+const TLdapAttributeName* InternedName(std::string_view name) {
+  thread_local std::array<const TLdapAttributeName*, 64> recent{};
+  const std::size_t middle = name.empty() ? 0 : static_cast<unsigned char>(name[name.size() / 2]);
+  const TLdapAttributeName*& cached = recent[(name.size() * 31 + middle) % recent.size()];
+  if (!cached || cached->text != name) cached = InternAttributeName(name);
+  return cached;
+}
+
 bool HasRangeOf(std::string_view attribute, std::string_view name) {
   return attribute.size() > name.size() && attribute[name.size()] == ';' &&
          SameAttributeName(attribute.substr(0, name.size()), name);
@@ -23,7 +35,7 @@ bool HasRangeOf(std::string_view attribute, std::string_view name) {
 
 // ---- TLdapAttribute
 
-TLdapAttribute::TLdapAttribute(std::string_view name) : name_(InternAttributeName(name)) {}
+TLdapAttribute::TLdapAttribute(std::string_view name) : name_(InternedName(name)) {}
 
 TLdapAttribute& TLdapAttribute::operator=(const TLdapAttribute& other) {
   if (this != &other) {
@@ -140,7 +152,7 @@ TLdapAttributeList& TLdapAttributeList::operator=(const TLdapAttributeList& othe
 
 int TLdapAttributeList::FindIndex(std::string_view name, bool ignoreRange) const {
   // Names interned alike are the same pointer: try identity first.
-  const TLdapAttributeName* interned = ignoreRange ? nullptr : InternAttributeName(name);
+  const TLdapAttributeName* interned = ignoreRange ? nullptr : InternedName(name);
   for (std::size_t i = 0; i < items_.size(); ++i) {
     const std::string& candidate = items_[i]->AttributeName();
     if (ignoreRange ? HasRangeOf(candidate, name) : &candidate == &interned->text) return static_cast<int>(i);
@@ -182,6 +194,7 @@ std::vector<std::string> TLdapAttributeList::GetAll(TLdapAttributeType type) con
 TLdapAttribute& TLdapAttributeList::Add(std::string_view name) {
   if (name.empty()) throw ELdap("Unexpected TLdapAttributeList.Add('')");
   if (TLdapAttribute* existing = Find(name)) return *existing;
+  if (items_.empty()) items_.reserve(8);  // most entries hold a few attributes
   items_.push_back(std::make_unique<TLdapAttribute>(name));
   IndexAt(Count() - 1);
   return *items_.back();
