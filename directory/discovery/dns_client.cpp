@@ -57,6 +57,29 @@ bool ExchangeUdp(const sockaddr_in& server, std::string_view question, std::stri
   return truncated || (answer.size() > question.size() && header.AnCount != 0);
 }
 
+constexpr int kFormatError = 1;
+
+// True when the reply refuses the question, which carries an EDNS0 record,
+// as a format error.
+bool RefusesEdns0(std::string_view reply, std::string_view question) {
+  TDnsHeader asked, header;
+  return asked.Read(question) && asked.ArCount != 0 && header.Read(reply) && header.Id == asked.Id &&
+         header.QR() && header.RCode() == kFormatError;
+}
+
+// The question without the EDNS0 record DnsAddEdns0 appended; false when it
+// has no such record.
+bool WithoutEdns0(std::string_view question, std::string& plain) {
+  constexpr std::size_t kOptSize = 11;
+  TDnsHeader header;
+  const std::size_t end = DnsSkipQuestions(question);
+  if (!header.Read(question) || end == 0 || header.ArCount != 1 || question.size() - end != kOptSize)
+    return false;
+  header.ArCount = 0;
+  plain = header.Bytes() + std::string(question.substr(12, end - 12));
+  return true;
+}
+
 // A port text that is not a number means 389.
 std::string_view PortOrDefault(std::string_view port) {
   const bool number = !port.empty() && std::all_of(port.begin(), port.end(), [](char c) {
@@ -89,13 +112,10 @@ bool ExchangeTcp(std::string_view server, const sockaddr_in& address, std::strin
     return false;
   }
   const std::size_t size = (length[0] << 8) | length[1];
-  if (size <= question.size()) return false;
   answer.assign(size, '\0');
   TDnsHeader header;
-  if (socket.RecvExact(answer.data(), size) != TNetResult::nrOk || !Answers(answer, question, header) ||
-      header.TC())
-    return false;
-  return true;
+  return socket.RecvExact(answer.data(), size) == TNetResult::nrOk && size > question.size() &&
+         Answers(answer, question, header) && !header.TC();
 }
 
 bool Pure7Bit(std::string_view text) {
@@ -155,6 +175,14 @@ bool DnsSendQuestion(std::string_view server, std::string_view port, std::string
   answer.clear();
   elapsedMicroSec = 0;
   const std::uint64_t start = NowMicroSec();
+  // A server that does not know EDNS0 refuses a question carrying it as a
+  // format error: it is asked once more without it.
+  const auto failed = [&, given = server] {
+    std::string plain;
+    const bool retry = RefusesEdns0(answer, question) && WithoutEdns0(question, plain);
+    answer.clear();
+    return retry && DnsSendQuestion(given, port, plain, answer, elapsedMicroSec, timeoutMs);
+  };
   bool tcp = DnsSendOverTcp;
   if (server.size() >= 4 && SameTextIgnoringCase(server.substr(0, 4), "TCP@")) {
     server.remove_prefix(4);
@@ -165,16 +193,10 @@ bool DnsSendQuestion(std::string_view server, std::string_view port, std::string
   if (!Ip4SocketAddress(server, port, address)) return false;
   if (!tcp) {
     bool truncated = false;
-    if (!ExchangeUdp(address, question, answer, timeoutMs, truncated)) {
-      answer.clear();
-      return false;
-    }
+    if (!ExchangeUdp(address, question, answer, timeoutMs, truncated)) return failed();
     tcp = truncated;
   }
-  if (tcp && !ExchangeTcp(server, address, port, question, answer, timeoutMs)) {
-    answer.clear();
-    return false;
-  }
+  if (tcp && !ExchangeTcp(server, address, port, question, answer, timeoutMs)) return failed();
   elapsedMicroSec = static_cast<std::uint32_t>(NowMicroSec() - start);
   return true;
 }

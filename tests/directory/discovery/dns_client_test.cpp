@@ -103,6 +103,36 @@ TEST(DnsClientTest, RepliesThatDoNotAnswerTheQuestionAreRefused) {
   EXPECT_EQ(peer.TcpConnections(), 1);
 }
 
+// Questions carry EDNS0; a server that refuses it as a format error is
+// asked again without it, once, on either transport.
+TEST(DnsClientTest, AServerWithoutEdns0IsAskedAgainWithoutIt) {
+  TScriptedDnsPeer peer([](const std::string& question, bool) {
+    TDnsHeader header;
+    header.Read(question);
+    return header.ArCount ? TScriptedDnsPeer::Reply(question, "", 0, true, 0, 1)
+                          : TScriptedDnsPeer::Reply(question, kSrvAnswer, 1);
+  });
+  ASSERT_TRUE(peer.Listening());
+  std::string question = DnsBuildQuestion("_ldap._tcp.quarn.tst", drrSRV);
+  const std::string plain = question;
+  DnsAddEdns0(question);
+  std::string answer;
+  ASSERT_TRUE(Ask(peer, "127.0.0.1", answer, question));
+  EXPECT_EQ(answer, TScriptedDnsPeer::Reply(plain, kSrvAnswer, 1));
+  EXPECT_EQ(peer.UdpQuestions(), 2);
+  ASSERT_TRUE(Ask(peer, "TCP@127.0.0.1", answer, question));
+  EXPECT_EQ(peer.TcpConnections(), 2);
+
+  // Without EDNS0 a format error is final.
+  TScriptedDnsPeer refusing(
+      [](const std::string& question, bool) { return TScriptedDnsPeer::Reply(question, "", 0, true, 0, 1); });
+  EXPECT_FALSE(Ask(refusing, "127.0.0.1", answer, question));
+  EXPECT_EQ(answer, "");
+  EXPECT_EQ(refusing.UdpQuestions(), 2);
+  EXPECT_FALSE(Ask(refusing, "127.0.0.1", answer, plain));
+  EXPECT_EQ(refusing.UdpQuestions(), 3);
+}
+
 TEST(DnsClientTest, ServersAreAddressesAndNamesAreSevenBitText) {
   TScriptedDnsPeer peer(
       [](const std::string& question, bool) { return TScriptedDnsPeer::Reply(question, kSrvAnswer, 1); });
