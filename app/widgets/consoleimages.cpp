@@ -1,14 +1,21 @@
 #include "app/widgets/consoleimages.h"
 
+#include <QApplication>
+#include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QStyle>
+#include <QStyleOption>
+#include <algorithm>
 #include <array>
 #include <functional>
+#include <map>
+#include <utility>
 
 namespace {
 
-// Every image is drawn on a 16 x 16 canvas, scaled to the pixmap's size.
+// Every image is drawn on a 16 x 16 canvas, scaled to the size asked for.
 using TDraw = std::function<void(QPainter&)>;
 
 const QColor kInk(0x33, 0x3d, 0x4a);
@@ -199,19 +206,62 @@ void Plug(QPainter& p, const QColor& color, bool joined) {
   p.drawLine(QPointF(7 - gap, 9.2), QPointF(9 + gap, 9.2));
 }
 
-QIcon Render(const TDraw& draw) {
-  QIcon icon;
-  for (int size : {16, 18, 24, 32, 36, 48, 54}) {
-    QPixmap pixmap(size, size);
+// Draws its image when a size is first asked for, and keeps each size
+// drawn: the start-up pays only for the images and sizes it shows.
+class TDrawnIconEngine : public QIconEngine {
+ public:
+  explicit TDrawnIconEngine(TDraw draw) : draw_(std::move(draw)) {}
+
+  QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+    const int side = std::min(size.width(), size.height());
+    if (side <= 0) return {};
+    const std::pair<int, QIcon::Mode> key{side, mode};
+    if (const auto found = drawn_.find(key); found != drawn_.end()) return found->second;
+    QPixmap drawn = mode == QIcon::Normal ? Draw(side) : Styled(pixmap(size, QIcon::Normal, state), mode);
+    drawn_.emplace(key, drawn);
+    return drawn;
+  }
+
+  void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
+    const qreal ratio = painter->device() ? painter->device()->devicePixelRatio() : 1.0;
+    QPixmap image = pixmap(rect.size() * ratio, mode, state);
+    image.setDevicePixelRatio(ratio);
+    painter->drawPixmap(rect.topLeft(), image);
+  }
+
+  QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override {
+    QList<QSize> sizes;
+    for (int side : {16, 18, 24, 32, 36, 48, 54}) sizes.append(QSize(side, side));
+    return sizes;
+  }
+
+  QIconEngine* clone() const override { return new TDrawnIconEngine(*this); }
+  QString key() const override { return QStringLiteral("TDrawnIconEngine"); }
+
+ private:
+  QPixmap Draw(int side) const {
+    QPixmap pixmap(side, side);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.scale(size / 16.0, size / 16.0);
-    draw(painter);
-    painter.end();
-    icon.addPixmap(pixmap);
+    painter.scale(side / 16.0, side / 16.0);
+    draw_(painter);
+    return pixmap;
   }
-  return icon;
+
+  // The disabled or selected look the style gives a drawn image.
+  static QPixmap Styled(const QPixmap& normal, QIcon::Mode mode) {
+    QStyleOption option;
+    option.palette = QApplication::palette();
+    return QApplication::style()->generatedIconPixmap(mode, normal, &option);
+  }
+
+  TDraw draw_;
+  std::map<std::pair<int, QIcon::Mode>, QPixmap> drawn_;
+};
+
+QIcon Render(TDraw draw) {
+  return QIcon(new TDrawnIconEngine(std::move(draw)));
 }
 
 TDraw WithPlus(void (*base)(QPainter&)) {

@@ -2,7 +2,8 @@
 
 #include <QIcon>
 
-// The console's images, drawn in code at every scale so they stay sharp.
+// The console's images, drawn in code at each size asked for, when it is
+// first asked for, so they stay sharp and cost nothing until shown.
 //
 // ImageList1 (the tree, the object grid and the tool bar) is indexed as
 // ObjectClassToImageIndex answers for object classes (15 user, 16 group,
