@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "components/chart/kiv.ui.grid.chartoptions.h"
 #include "components/kiv.ui.grid.cells.h"
 #include "components/kiv.ui.grid.exportformats.h"
 #include "components/kiv.ui.grid.messages.h"
@@ -21,7 +22,9 @@
 #include "components/kiv.ui.grid.texttable.h"
 
 class QAction;
+class QChart;
 class QMenu;
+class TKivChartSource;
 class TKivFindDialog;
 class TKivGridControl;
 class TKivGridDelegate;
@@ -99,6 +102,21 @@ class TKivGrid : public QTreeView {
   std::function<void(TKivGrid& aSender, TKivNode* aNode, TKivGridColumn* aColumn, const TKivDoc& aCurValue,
                      TKivDoc& aNewValue, bool& aAbort)>
       OnEditValidated;
+
+  // The chart of a column: each slice may be changed before it is added
+  // (aX pulls it out of the pie), the title may be changed, and the window's
+  // changes are reported. OnDefaultChartTitle, when a program sets it, makes
+  // the title of every grid's charts from an empty one.
+  using TOnGridChartTitle = std::function<void(TKivGrid& aSender, QChart& aChart, TKivGridColumn* aColumn,
+                                               TKivChartChangeFlags& aFlags, QString& aChartTitle)>;
+  std::function<void(TKivGrid& aSender, TKivGridColumn* aColumn, double& aX, double& aY, QString& aLabel,
+                     QColor& aColor)>
+      OnBeforeAddingChartSource;
+  TOnGridChartTitle OnChartTitle;
+  static TOnGridChartTitle OnDefaultChartTitle;
+  std::function<void(TKivGrid& aSender, QChart& aChart, TKivGridColumn* aColumn,
+                     TKivChartChangeFlags& aFlags)>
+      OnChartChange;
 
   // The image of a cell: an index into Images, -1 (the default) for none.
   std::function<void(TKivGrid& aSender, TKivNode* aNode, int aColumn, int& aImageIndex)> OnGetImageIndex;
@@ -244,6 +262,10 @@ class TKivGrid : public QTreeView {
   virtual void DoAdvancedCustomizeColumns();
   // Printing is not offered: raises EKivGrid.
   [[noreturn]] virtual void DoPrint();
+  // The pie chart of the focused column's values among the rows shown (the
+  // selected ones when two or more are), in a modal window whose settings
+  // the column keeps.
+  virtual void DoShowChart();
   TKivFindDialog& FindDialog();
 
   // Export and the clipboard. CSV and JSON take the rows themselves (every
@@ -273,6 +295,17 @@ class TKivGrid : public QTreeView {
   void SetSelectedAndTotalLabel(QLabel* aLabel);
   QLabel* SelectedAndTotalLabel() const { return FLabel; }
   void UpdateSelectedAndTotalLabel();
+
+  // Chart hooks: the slices of the focused column (a slice per distinct
+  // text, weighing its rows or the sum of a values column's numbers), the
+  // title and the window's changes.
+  TKivGridChartOptions ChartOptions;
+  virtual void DoBeforeAddingChartSource(TKivGridColumn* aColumn, double& aX, double& aY, QString& aLabel,
+                                         QColor& aColor);
+  virtual void DoChartTitle(QChart& aChart, TKivGridColumn* aColumn, TKivChartChangeFlags& aFlags);
+  virtual void DoChartFillSource(QChart& aChart, TKivChartSource& aSource,
+                                 const TKivChartFillSourceFlags& aFlags);
+  virtual void DoChartChange(QChart& aChart, TKivChartChangeFlags& aFlags);
 
   // Settings and metadata.
   TKivDoc GetSettings() const;

@@ -113,6 +113,9 @@ void TKivGridPopupMenu::DefineEntries() {
       },
       hasRows, [&grid] { grid.DoSelectAllRows(); });
   Add(
+      rsGridShowChart, {}, [=] { return option(O::pmoShowChart) && !children(); }, hasRows,
+      [&grid] { grid.DoShowChart(); }, true);
+  Add(
       rsGridExportAll, {}, [=] { return option(O::pmoShowExport) && !children(); }, hasRows,
       [&grid] { grid.DoExport(); }, true);
   Add(

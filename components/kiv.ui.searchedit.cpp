@@ -140,8 +140,9 @@ bool TKivSearchEdit::HasLookupRows() const {
   return (FData.is_array() || FData.is_object()) && !FData.empty();
 }
 
+// A blank text is no search worth remembering.
 void TKivSearchEdit::AddHistory(const QString& aText) {
-  if (HasLookupRows()) return;
+  if (HasLookupRows() || aText.trimmed().isEmpty()) return;
   const Qt::CaseSensitivity sensitivity = completer() && completer()->caseSensitivity() == Qt::CaseSensitive
                                               ? Qt::CaseSensitive
                                               : Qt::CaseInsensitive;
@@ -154,43 +155,98 @@ void TKivSearchEdit::AddHistory(const QString& aText) {
   setEditText(aText);
 }
 
-void TKivSearchEdit::Sort() {
-  if (!FData.is_array()) return;
-  std::stable_sort(FData.begin(), FData.end(), [this](const TKivDoc& aLeft, const TKivDoc& aRight) {
-    return MemberOf(aLeft, LookupDisplayField) < MemberOf(aRight, LookupDisplayField);
+// The row indices of the lookup document in the order of their display
+// members (rows without one first, as null sorts first).
+std::vector<std::size_t> TKivSearchEdit::SortedRowOrder() const {
+  std::vector<std::size_t> order(FData.is_array() ? FData.size() : 0);
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [this](std::size_t aLeft, std::size_t aRight) {
+    return MemberOf(FData[aLeft], LookupDisplayField) < MemberOf(FData[aRight], LookupDisplayField);
   });
+  return order;
 }
 
+// Rearranges the lookup rows; returns where each old row went.
+std::vector<std::size_t> TKivSearchEdit::ApplyRowOrder(const std::vector<std::size_t>& aOrder) {
+  std::vector<std::size_t> newPlace(aOrder.size());
+  TKivDoc sorted = TKivDoc::array();
+  for (std::size_t i = 0; i < aOrder.size(); ++i) {
+    newPlace[aOrder[i]] = i;
+    sorted.push_back(std::move(FData[aOrder[i]]));
+  }
+  FData = std::move(sorted);
+  return newPlace;
+}
+
+void TKivSearchEdit::Sort() {
+  ApplyRowOrder(SortedRowOrder());
+}
+
+// A list already filled from the lookup rows is sorted with them, and the
+// row the user chose stays chosen.
 void TKivSearchEdit::SetSorted(bool aValue) {
   FSorted = aValue;
-  if (aValue) Sort();
+  if (!aValue) return;
+  if (!ListShowsLookupRows()) {
+    Sort();
+    return;
+  }
+  const int chosenRow = RowOfItem(currentIndex());
+  const bool textNamesIt = chosenRow >= 0 && currentText() == itemText(currentIndex());
+  const std::vector<std::size_t> newPlace = ApplyRowOrder(SortedRowOrder());
+  FillList();
+  if (textNamesIt) setCurrentIndex(findData(static_cast<int>(newPlace[static_cast<std::size_t>(chosenRow)])));
 }
 
 void TKivSearchEdit::LoadData() {
-  // The text typed so far stays while the list is refilled, and no item is
-  // chosen for the user.
+  if (FSorted) Sort();
+  FillList();
+}
+
+// Lists the display member of each row object. Each item carries the index of
+// its row, so a row that is not an object (and gets no item) shifts no key.
+// The text typed so far stays while the list is refilled, and no item is
+// chosen for the user.
+void TKivSearchEdit::FillList() {
   const QString text = currentText();
   if (HasLookupRows()) QComboBox::clear();
-  if (FSorted) Sort();
   if (FData.is_array())
-    for (const TKivDoc& row : FData)
-      if (row.is_object()) addItem(TextOf(MemberOf(row, LookupDisplayField)));
+    for (std::size_t i = 0; i < FData.size(); ++i)
+      if (FData[i].is_object()) addItem(TextOf(MemberOf(FData[i], LookupDisplayField)), static_cast<int>(i));
   setCurrentIndex(-1);
   setEditText(text);
 }
 
+bool TKivSearchEdit::ListShowsLookupRows() const {
+  return HasLookupRows() && count() > 0 && itemData(0).isValid();
+}
+
+// The lookup row an item stands for; -1 for none.
+int TKivSearchEdit::RowOfItem(int aIndex) const {
+  if (aIndex < 0 || aIndex >= count() || !FData.is_array()) return -1;
+  const QVariant row = itemData(aIndex);
+  const int result = row.isValid() ? row.toInt() : aIndex;
+  return result < static_cast<int>(FData.size()) ? result : -1;
+}
+
+// Null also once the user typed over the chosen item's text: the box then
+// no longer shows that row.
 TKivDoc TKivSearchEdit::KeyValue() const {
   const int index = currentIndex();
-  if (!FData.is_array() || index < 0 || index >= static_cast<int>(FData.size())) return nullptr;
-  return MemberOf(FData[index], LookupKeyField);
+  const int row = RowOfItem(index);
+  if (row < 0 || currentText() != itemText(index)) return nullptr;
+  return MemberOf(FData[static_cast<std::size_t>(row)], LookupKeyField);
 }
 
 void TKivSearchEdit::SetKeyValue(const TKivDoc& aValue) {
   const QString wanted = TextOf(aValue);
   int found = -1;
-  if (FData.is_array())
-    for (int i = 0; i < static_cast<int>(FData.size()) && found < 0; ++i)
-      if (TextOf(MemberOf(FData[i], LookupKeyField)).compare(wanted, Qt::CaseInsensitive) == 0) found = i;
+  for (int i = 0; i < count() && found < 0; ++i) {
+    const int row = RowOfItem(i);
+    if (row >= 0 && TextOf(MemberOf(FData[static_cast<std::size_t>(row)], LookupKeyField))
+                            .compare(wanted, Qt::CaseInsensitive) == 0)
+      found = i;
+  }
   SetItemIndex(found);
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "components/kiv.ui.grid.node.h"
 #include "components/kiv.ui.searchedit.buttons.h"
@@ -54,7 +55,7 @@ class TKivSearchEdit : public QComboBox, public IButtonProperties {
   void SetSorted(bool aValue);
 
   // Puts a searched text at the top of the history (not while the lookup
-  // document holds rows).
+  // document holds rows, nor a blank text).
   virtual void AddHistory(const QString& aText);
   virtual bool DoBeforeSearch();
   // The search request: the timer stops, and unless OnBeforeSearch cancels
@@ -97,6 +98,11 @@ class TKivSearchEdit : public QComboBox, public IButtonProperties {
   void Select();
   void ButtonClicked();
   bool HasLookupRows() const;
+  bool ListShowsLookupRows() const;
+  int RowOfItem(int aIndex) const;
+  void FillList();
+  std::vector<std::size_t> SortedRowOrder() const;
+  std::vector<std::size_t> ApplyRowOrder(const std::vector<std::size_t>& aOrder);
 
   QTimer FTimer;
   bool FTimerOn = false;

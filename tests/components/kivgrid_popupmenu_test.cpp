@@ -82,14 +82,14 @@ TEST_F(KivGridPopupMenuTest, EntriesFollowOptionsAndState) {
        false,
        false,
        {"(Search...)", "(Find next)", "-", "(Copy)", "(Copy cell)", "(Delete selected rows)", "-",
-        "Customize columns..."}},
+        "(Show chart)", "-", "Customize columns..."}},
       {"defaults with rows",
        R"([{"a":1}])",
        kDefaultPopupMenuOptions,
        {},
        false,
        false,
-       {"Search...", "Find next", "-", "Copy", "Copy cell", "Delete selected rows", "-",
+       {"Search...", "Find next", "-", "Copy", "Copy cell", "Delete selected rows", "-", "Show chart", "-",
         "Customize columns..."}},
       {"editable, several rows selectable",
        R"([{"a":1}])",
@@ -98,7 +98,7 @@ TEST_F(KivGridPopupMenuTest, EntriesFollowOptionsAndState) {
        true,
        false,
        {"Search...", "Find next", "-", "Copy", "Copy cell", "Paste", "Delete selected rows",
-        "Select all rows", "-", "Customize columns..."}},
+        "Select all rows", "-", "Show chart", "-", "Customize columns..."}},
       {"read-only, everything asked",
        R"([{"a":1}])",
        all,
@@ -106,8 +106,8 @@ TEST_F(KivGridPopupMenuTest, EntriesFollowOptionsAndState) {
        true,
        false,
        {"Search...", "Find next", "-", "Copy", "Copy cell", "Clear cell", "Copy special...",
-        "Select all rows", "-", "Export selected rows to file...", "-", "Customize columns...", "-",
-        "Advanced customize of table..."}},
+        "Select all rows", "-", "Show chart", "-", "Export selected rows to file...", "-",
+        "Customize columns...", "-", "Advanced customize of table..."}},
       {"no options", R"([{"a":1}])", {}, {}, false, false, {"-"}},
       {"no options, tree mode",
        R"([{"a":1}])",
@@ -150,11 +150,9 @@ TEST_F(KivGridPopupMenuTest, FormEntriesStayBesideTheGridsAndShortcutsWin) {
   FGrid->SetPopupMenu(&formMenu);
   EXPECT_EQ(FGrid->PopupMenu(), &formMenu);
 
-  const Texts expected{"Properties", "&Copy",
-                       "-",          "Search...",
-                       "Find next",  "-",
-                       "Copy cell",  "Delete selected rows",
-                       "-",          "Customize columns..."};
+  const Texts expected{"Properties", "&Copy",      "-",         "Search...",
+                       "Find next",  "-",          "Copy cell", "Delete selected rows",
+                       "-",          "Show chart", "-",         "Customize columns..."};
   EXPECT_EQ(Entries(RightClick(0)), expected);
   EXPECT_EQ(Entries(RightClick(1)), expected);  // no entry twice after a second fill
   FGrid->LoadData();

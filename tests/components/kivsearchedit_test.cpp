@@ -206,6 +206,78 @@ TEST_F(KivSearchEditTest, LookupRowsAreListedSortedAndSelectedByKey) {
   EXPECT_EQ(Items(), (Strings{"A", "B"}));
 }
 
+TEST_F(KivSearchEditTest, SortingAfterTheListIsFilledSortsItWithTheRowsAndKeepsTheChoice) {
+  FBox->LookupKeyField = "id";
+  FBox->LookupDisplayField = "name";
+  FBox->Data() = TKivDoc::parse(R"([{"id":1,"name":"B"},{"id":2,"name":"C"},{"id":3,"name":"A"}])");
+  FBox->LoadData();
+  FBox->SetItemIndex(1);
+  ASSERT_EQ(FBox->KeyValue(), 2);
+
+  FBox->SetSorted(true);
+  EXPECT_EQ(Items(), (Strings{"A", "B", "C"}));
+  EXPECT_EQ(FBox->currentText(), "C");
+  EXPECT_EQ(FBox->KeyValue(), 2) << "the chosen row stays chosen";
+  // Every item gives its own row's key.
+  const std::vector<int> keys = {3, 1, 2};
+  for (int i = 0; i < 3; ++i) {
+    FBox->SetItemIndex(i);
+    EXPECT_EQ(FBox->KeyValue(), keys[i]) << i;
+  }
+}
+
+TEST_F(KivSearchEditTest, RowsThatAreNotObjectsShiftNoKey) {
+  FBox->LookupKeyField = "id";
+  FBox->LookupDisplayField = "name";
+  FBox->Data() = TKivDoc::parse(R"([{"id":1,"name":"A"},5,"text",null,{"id":2,"name":"B"},{"id":3}])");
+  FBox->LoadData();
+  EXPECT_EQ(Items(), (Strings{"A", "B", ""}));
+  FBox->SetItemIndex(1);
+  EXPECT_EQ(FBox->KeyValue(), 2);
+  FBox->SetItemIndex(2);
+  EXPECT_EQ(FBox->KeyValue(), 3) << "a row without display text is still listed";
+  FBox->SetKeyValue(2);
+  EXPECT_EQ(FBox->currentIndex(), 1);
+  EXPECT_EQ(FBox->currentText(), "B");
+
+  // Sorted, the odd rows go first (null sorts first) and still shift nothing.
+  FBox->SetSorted(true);
+  FBox->SetKeyValue(1);
+  EXPECT_EQ(FBox->currentText(), "A");
+  EXPECT_EQ(FBox->KeyValue(), 1);
+}
+
+TEST_F(KivSearchEditTest, TypingOverTheChosenItemLeavesNoKey) {
+  FBox->LookupKeyField = "id";
+  FBox->LookupDisplayField = "name";
+  FBox->Data() = TKivDoc::parse(R"([{"id":1,"name":"Alpha"},{"id":2,"name":"Beta"}])");
+  FBox->LoadData();
+  FBox->SetKeyValue(2);
+  ASSERT_EQ(FBox->KeyValue(), 2);
+  Type("x");
+  EXPECT_NE(FBox->currentText(), "Beta");
+  EXPECT_TRUE(FBox->KeyValue().is_null()) << "the text no longer names Beta";
+  QTest::keyClick(FBox->lineEdit(), Qt::Key_Backspace);
+  EXPECT_EQ(FBox->currentText(), "Beta");
+  EXPECT_EQ(FBox->KeyValue(), 2) << "the text names the chosen row again";
+}
+
+TEST_F(KivSearchEditTest, EnterOnABlankBoxSearchesButAddsNothingToTheHistory) {
+  FBox->AutoSearch = false;
+  const struct {
+    const char* typed;
+    Strings history;
+  } cases[] = {{"", {}}, {"   ", {}}, {"kept", {"kept"}}};
+  for (const auto& c : cases) {
+    FBox->Clear();
+    FSearches.clear();
+    Type(c.typed);
+    Enter();
+    EXPECT_EQ(FSearches, Strings{c.typed}) << "the search itself runs";
+    EXPECT_EQ(Items(), c.history) << '"' << c.typed << '"';
+  }
+}
+
 TEST_F(KivSearchEditTest, RefillingTheLookupListKeepsTheTypedText) {
   FBox->LookupDisplayField = "name";
   FBox->OnBeforeSearch = [](TKivSearchEdit& aBox, const QString& aText, bool&) {
