@@ -209,40 +209,48 @@ void TKivChartForm::DoChartChange() {
   OnChartChange(Chart(), flags);
 }
 
+// Each slice is shaped before it joins the series: a change to a slice of
+// the series lays the whole pie out again.
 void TKivChartForm::RebuildSeries() {
   FSeries->clear();
+  const double total = SourceTotal();
+  const TLabelShape shape = LabelShape();
   QList<QPieSlice*> slices;
   for (const TKivChartPoint& point : FSource.Points()) {
-    auto* slice = new QPieSlice(QString(), point.Y);
+    auto* slice = new QPieSlice(SliceLabel(point, total), point.Y);
     slice->setColor(point.Color);
     slice->setBorderColor(Qt::white);
     slice->setExploded(point.X != 0);
     slice->setExplodeDistanceFactor(point.X);
+    shape.ApplyTo(*slice);
     slices.append(slice);
   }
   FSeries->append(slices);
-  seWordsChange();
-  ApplyLabelPositions();
-  ShowLabelsChanged();
 }
 
 // Labels -----------------------------------------------------------------------------
 
-// The label in bold, the value and its share; the label is the directory's
-// text, so it is escaped before it meets the library's rich text.
-QString TKivChartForm::SliceLabel(int aIndex, const QString& aLabel) const {
-  const double value = FSource.Item(aIndex).Y;
-  const double total = FSeries->sum();
-  const double percent = total == 0 ? 0 : value * 100 / total;
+double TKivChartForm::SourceTotal() const {
+  double total = 0;
+  for (const TKivChartPoint& point : FSource.Points()) total += point.Y;
+  return total;
+}
+
+// The first words of the label in bold, the value and its share; the label
+// is the directory's text, so it is escaped before it meets the library's
+// rich text.
+QString TKivChartForm::SliceLabel(const TKivChartPoint& aPoint, double aTotal) const {
+  const double percent = aTotal == 0 ? 0 : aPoint.Y * 100 / aTotal;
   return QStringLiteral("<b>%1</b> %2 (%3%)")
-      .arg(aLabel.toHtmlEscaped(), QString::number(value, 'g', 9), QString::number(percent, 'f', 2));
+      .arg(KivFirstWords(aPoint.Label, FUi->seWords->value()).toHtmlEscaped(),
+           QString::number(aPoint.Y, 'g', 9), QString::number(percent, 'f', 2));
 }
 
 void TKivChartForm::seWordsChange() {
-  const int words = FUi->seWords->value();
+  const double total = SourceTotal();
   const QList<QPieSlice*> slices = FSeries->slices();
   for (int i = 0; i < slices.size() && i < FSource.Count(); ++i)
-    slices[i]->setLabel(SliceLabel(i, KivFirstWords(FSource.Item(i).Label, words)));
+    slices[i]->setLabel(SliceLabel(FSource.Item(i), total));
 }
 
 void TKivChartForm::ShowLabelsChanged() {
@@ -260,18 +268,28 @@ void TKivChartForm::ShowLabelsChanged() {
 // Labels go around the pie, or inside the slices when asked to stand inside
 // or to attach to the centre of their slice; rotated labels inside follow
 // the slice's arc.
-void TKivChartForm::ApplyLabelPositions() {
+TKivChartForm::TLabelShape TKivChartForm::LabelShape() const {
+  TLabelShape shape;
+  shape.Position = QPieSlice::LabelOutside;
   const bool inside =
       FUi->cbMarkPositions->currentIndex() == mpInside || FUi->cbMarkAttachment->currentIndex() == maCenter;
-  QPieSlice::LabelPosition position = QPieSlice::LabelOutside;
   if (inside)
-    position =
+    shape.Position =
         FUi->cbRotate->isChecked() ? QPieSlice::LabelInsideTangential : QPieSlice::LabelInsideHorizontal;
-  const double arm = FUi->seDistance->value() * kArmPerDistance;
-  for (QPieSlice* slice : FSeries->slices()) {
-    slice->setLabelPosition(position);
-    slice->setLabelArmLengthFactor(arm);
-  }
+  shape.ArmLength = FUi->seDistance->value() * kArmPerDistance;
+  shape.Visible = FUi->cbShowLabels->isChecked();
+  return shape;
+}
+
+void TKivChartForm::TLabelShape::ApplyTo(QPieSlice& aSlice) const {
+  aSlice.setLabelPosition(static_cast<QPieSlice::LabelPosition>(Position));
+  aSlice.setLabelArmLengthFactor(ArmLength);
+  aSlice.setLabelVisible(Visible);
+}
+
+void TKivChartForm::ApplyLabelPositions() {
+  const TLabelShape shape = LabelShape();
+  for (QPieSlice* slice : FSeries->slices()) shape.ApplyTo(*slice);
 }
 
 void TKivChartForm::ApplyAngles() {

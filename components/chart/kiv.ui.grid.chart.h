@@ -65,8 +65,15 @@ class TKivChartForm : public QDialog {
  private:
   void SetUpToolBar();
   void ConnectOptions();
+  // Where and how the slices' labels stand.
+  struct TLabelShape {
+    int Position = 0;  // a QPieSlice::LabelPosition
+    double ArmLength = 0;
+    bool Visible = true;
+    void ApplyTo(QPieSlice& aSlice) const;
+  };
+  TLabelShape LabelShape() const;
   void RebuildSeries();
-  void ApplySliceLabels();
   void ApplyLabelPositions();
   void ApplyAngles();
   void ShowLabelsChanged();
@@ -74,7 +81,8 @@ class TKivChartForm : public QDialog {
   void CopyToClipboard();
   void CenterOnOwner();
   void SetBoundsOnScreen(QRect aBounds);
-  QString SliceLabel(int aIndex, const QString& aLabel) const;
+  double SourceTotal() const;
+  QString SliceLabel(const TKivChartPoint& aPoint, double aTotal) const;
 
   std::unique_ptr<Ui::TKivChartForm> FUi;
   QPieSeries* FSeries;
