@@ -4,17 +4,22 @@
 #include <QCloseEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScopedValueRollback>
+#include <QScreen>
 #include <QWhatsThis>
+#include <algorithm>
 
 #include "app/properties/uvispropertieslist.h"
 #include "app/widgets/unifybuttons.h"
 #include "app/widgets/waitcursor.h"
+#include "directory/base/percent_format.h"
 #include "directory/console/console_helpers.h"
 #include "directory/console/console_log.h"
 #include "directory/console/console_ui.h"
 #include "directory/console/messages.h"
 #include "directory/documents/quarn_ldap_client.h"
 #include "directory/ldap/ldap_filter.h"
+#include "directory/net/socket.h"
 #include "directory/permissions/acl_order.h"
 #include "directory/permissions/security_descriptor_ldap.h"
 #include "directory/security/security_descriptor.h"
@@ -25,7 +30,6 @@ using namespace quarn;
 namespace {
 
 constexpr int kInsufficientAccessRights = 50;
-constexpr int kGeneralSheets = 6;            // the first sheets of the page control
 constexpr std::size_t kFieldPrefixSize = 9;  // "Edit_usr_" or "Memo_grp_"
 
 const std::vector<std::string> kAllUserAttributes{"*"};
@@ -97,7 +101,10 @@ TVisProperties::TVisProperties(QWidget* owner, TVisPropertiesList* list, TQuarnL
 TVisProperties* TVisProperties::Create(QWidget* owner, TVisPropertiesList* list, TQuarnLdapClient& client,
                                        std::string distinguishedName, std::string defaultDN) {
   auto* window = new TVisProperties(owner, list, client, std::move(distinguishedName), std::move(defaultDN));
-  if (window->Load()) return window;
+  if (window->Load()) {
+    window->Place();
+    return window;
+  }
   delete window;
   return nullptr;
 }
@@ -106,18 +113,53 @@ TVisProperties::~TVisProperties() {
   if (list_) list_->Close(this);
 }
 
+// A tab that cannot be filled (the connection lost half-way, data no tab
+// expects) leaves no half-built window: the reason is shown and the
+// window goes.
 bool TVisProperties::Load() {
-  if (!ReadObject()) return false;
-  objectClass_ = GetAttributeIndex("objectClass", -1, "");
-  loading_ = true;
-  InitPanels();
-  loading_ = false;
+  try {
+    if (!ReadObject()) return false;
+    objectClass_ = GetAttributeIndex("objectClass", -1, "");
+    const QScopedValueRollback loading(loading_, true);
+    InitPanels();
+  } catch (const std::exception& error) {
+    const bool directory = dynamic_cast<const ELdap*>(&error) || dynamic_cast<const ENetSock*>(&error);
+    ShowErrorBox(Msg(directory ? rsTitleLdap : rsTitleWarning),
+                 FormatUtf8(Msg(rsPropertiesNotLoaded), error.what()));
+    return false;
+  }
   UpdateActions();
   return true;
 }
 
+// The window opens on its first tab, whichever tabs the class has.
 void TVisProperties::InitPanels() {
   for (TPanelInitialiser init : PanelsOf(objectClass_)) (this->*init)();
+  QTabWidget& pages = *ui_->PageControl;
+  for (int i = 0; i < pages.count(); ++i)
+    if (pages.isTabVisible(i)) {
+      pages.setCurrentIndex(i);
+      break;
+    }
+}
+
+// Wide enough for every tab's caption without scroll arrows (as far as the
+// screen allows), and centred on the owner, or on the screen without one.
+void TVisProperties::Place() {
+  QTabWidget& pages = *ui_->PageControl;
+  pages.setUsesScrollButtons(false);
+  QSize fit = size().expandedTo(sizeHint());
+  pages.setUsesScrollButtons(true);
+  const QWidget* owner = parentWidget() && parentWidget()->isVisible() ? parentWidget() : nullptr;
+  const QScreen* screen = owner ? owner->screen() : this->screen();
+  const QRect room = screen ? screen->availableGeometry() : QRect(QPoint(), fit);
+  fit = fit.boundedTo(room.size());
+  resize(fit);
+  QRect frame(QPoint(), fit);
+  frame.moveCenter(owner ? owner->frameGeometry().center() : room.center());
+  frame.moveLeft(std::clamp(frame.left(), room.left(), room.right() - frame.width() + 1));
+  frame.moveTop(std::clamp(frame.top(), room.top(), room.bottom() - frame.height() + 1));
+  move(frame.topLeft());
 }
 
 const std::vector<TVisProperties::TPanelInitialiser>& TVisProperties::PanelsOf(std::string_view objectClass) {
@@ -172,9 +214,7 @@ const std::vector<TVisProperties::TPanelInitialiser>& TVisProperties::PanelsOf(s
 
 void TVisProperties::ShowTab(QWidget& tabSheet, QWidget* content) {
   if (content) tabSheet.layout()->addWidget(content);
-  const int index = ui_->PageControl->indexOf(&tabSheet);
-  ui_->PageControl->setTabVisible(index, true);
-  if (index < kGeneralSheets) ui_->PageControl->setCurrentIndex(index);
+  ui_->PageControl->setTabVisible(ui_->PageControl->indexOf(&tabSheet), true);
 }
 
 // Loaded attributes.

@@ -76,8 +76,8 @@ class TVisProperties : public QWidget {
   // Apply and OK are enabled exactly when something is pending.
   void UpdateActions();
 
-  // Tabs plug in through their initialiser: it shows its sheet (the
-  // General sheets also become the active page) with `content` in it.
+  // Tabs plug in through their initialiser: it shows its sheet with
+  // `content` in it. The window opens on the first sheet shown.
   void ShowTab(QWidget& tabSheet, QWidget* content = nullptr);
   // Binds a plain field to the attribute its component name ends with
   // (Edit_usr_givenName edits givenName, Memo_grp_info edits info) and
@@ -115,6 +115,7 @@ class TVisProperties : public QWidget {
   bool Load();
   bool ReadObject();
   void InitPanels();
+  void Place();
   bool ApplyList(quarn::TLdapAttributeList& list, quarn::TLdapModifyOp operation);
   bool ApplyEntry(quarn::TLdapAttribute& entry, quarn::TLdapModifyOp operation);
   bool ApplyModify(quarn::TLdapModifyOp operation, const quarn::TLdapAttribute& attribute);

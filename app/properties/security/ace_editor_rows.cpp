@@ -1,6 +1,7 @@
 #include "app/properties/security/ace_editor_rows.h"
 
 #include <algorithm>
+#include <array>
 
 #include "directory/ldap/ldap_filter.h"
 #include "directory/security/sid.h"
@@ -76,7 +77,27 @@ TDocVariantData AceEditorRow(bool deny, const std::string& trustee, TSecAccessMa
                          {"objectType", objectType}, {"flags", flags}, {"iObjectType", iObjectType}};
 }
 
-bool AceRowsToAcl(const TDocVariantData& rows, const TAceEditorTables& tables, TSecAcl& result) {
+TSecAceType KeptAceType(TSecAceType original, bool deny, bool object) {
+  using T = TSecAceType;
+  // Each family: {plain allow, plain deny, object allow, object deny}; the
+  // audit and alarm families have no deny.
+  static constexpr std::array<std::array<T, 4>, 6> kFamilies = {{
+      {T::satAccessAllowed, T::satAccessDenied, T::satObjectAccessAllowed, T::satObjectAccessDenied},
+      {T::satCallbackAccessAllowed, T::satCallbackAccessDenied, T::satCallbackObjectAccessAllowed,
+       T::satCallbackObjectAccessDenied},
+      {T::satAudit, T::satAudit, T::satObjectAudit, T::satObjectAudit},
+      {T::satAlarm, T::satAlarm, T::satObjectAlarm, T::satObjectAlarm},
+      {T::satCallbackAudit, T::satCallbackAudit, T::satCallbackObjectAudit, T::satCallbackObjectAudit},
+      {T::satCallbackAlarm, T::satCallbackAlarm, T::satCallbackObjectAlarm, T::satCallbackObjectAlarm},
+  }};
+  for (const auto& family : kFamilies)
+    if (std::find(family.begin(), family.end(), original) != family.end())
+      return family[(object ? 2 : 0) + (deny ? 1 : 0)];
+  return original;
+}
+
+bool AceRowsToAcl(const TDocVariantData& rows, const TAceEditorTables& tables, TSecAcl& result,
+                  const TSecAce* model) {
   result.clear();
   if (!rows.is_array()) return true;
   for (const TDocVariantData& row : rows) {
@@ -87,20 +108,22 @@ bool AceRowsToAcl(const TDocVariantData& rows, const TAceEditorTables& tables, T
     ace.inh = GuidOf(tables.classes, Text(row, "iObjectType"));
     const bool deny = Number<int>(row, "type") != 0;
     const bool object = !ace.obj.IsNull() || !ace.inh.IsNull();
-    ace.type = object ? (deny ? TSecAceType::satObjectAccessDenied : TSecAceType::satObjectAccessAllowed)
-                      : (deny ? TSecAceType::satAccessDenied : TSecAceType::satAccessAllowed);
-    ace.raw = static_cast<std::uint16_t>(static_cast<int>(ace.type) - 1);
+    ace.type = KeptAceType(model ? model->type : TSecAceType::satAccessAllowed, deny, object);
+    ace.raw = model && ace.type == model->type ? model->raw
+                                               : static_cast<std::uint16_t>(static_cast<int>(ace.type) - 1);
+    if (model) ace.opaque = model->opaque;
     ace.mask = Number<TSecAccessMask>(row, "mask");
     ace.flags = Number<TSecAceFlags>(row, "flags");
+    // Rights add up; inheritance never does: ORing flags would give the
+    // object rights meant for its children, or the reverse.
     const auto same = std::find_if(result.begin(), result.end(), [&ace](const TSecAce& held) {
-      return held.type == ace.type && held.sid == ace.sid && held.obj == ace.obj && held.inh == ace.inh;
+      return held.type == ace.type && held.sid == ace.sid && held.obj == ace.obj && held.inh == ace.inh &&
+             held.flags == ace.flags && held.opaque == ace.opaque;
     });
-    if (same != result.end()) {
+    if (same != result.end())
       same->mask |= ace.mask;
-      same->flags |= ace.flags;
-    } else {
+    else
       result.insert(result.begin(), ace);
-    }
   }
   return true;
 }

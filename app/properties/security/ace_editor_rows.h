@@ -4,6 +4,7 @@
 // each row names its trustee, property and class by the texts the user saw;
 // the editor's tables turn those texts into a SID and GUIDs.
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <string_view>
@@ -36,12 +37,28 @@ TDocVariantData AceEditorRow(bool deny, const std::string& trustee, TSecAccessMa
                              const std::string& objectType, TSecAceFlags flags,
                              const std::string& iObjectType);
 
+// The rights and inheritance flags the editor's check boxes stand for; an
+// entry's other bits (generic rights, synchronize, system security, audit
+// flags) have no box and are kept as they are.
+inline constexpr TSecAccessMask kEditorAccessBits = 0x000F01FF;
+inline constexpr std::uint8_t kEditorFlagBits = 0x0F;
+
 // The entries of the rows, in grid order: rows that differ only by rights
-// or flags share one entry (their bits ORed); every other row makes a new
-// entry in front of those before it. Object entries are made where a row
-// has a property or a class. False, with `result` partial, when a row's
-// trustee has no valid SID in the tables.
-bool AceRowsToAcl(const TDocVariantData& rows, const TAceEditorTables& tables, TSecAcl& result);
+// share one entry (their rights ORed); every other row, and every row with
+// other inheritance flags, makes a new entry in front of those before it.
+// Object entries are made where a row has a property or a class. With an
+// edited entry as `model`, each entry keeps the model's kind (a conditional
+// or audit entry stays one, allow or deny and object as the row says) and
+// its application data. False, with `result` partial, when a row's trustee
+// has no valid SID in the tables.
+bool AceRowsToAcl(const TDocVariantData& rows, const TAceEditorTables& tables, TSecAcl& result,
+                  const TSecAce* model = nullptr);
+
+// The kind an edited entry of type `original` takes when the user chose
+// allow or deny and a property or class (object) or none: allow and deny
+// entries, plain or conditional, follow the choice; audit and alarm
+// entries follow only the object choice; other kinds stay as they are.
+TSecAceType KeptAceType(TSecAceType original, bool deny, bool object);
 
 // The trustee searches of typed text, every character of it literal:
 // accounts (users, computers, groups) by their names or DN, and

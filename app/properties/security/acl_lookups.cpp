@@ -155,15 +155,18 @@ std::vector<std::string> GetInheritedFrom(TLdapClient& client, std::string_view 
   const auto first = std::find_if(dacl.begin(), dacl.end(), AceIsInherited);
   TAncestors ancestors;
   if (first == dacl.end() || !ReadAncestors(client, dn, defaultDN, ancestors)) return from;
+  // Inherited entries come nearest ancestor first: each is looked for from
+  // the ancestor of the entry before it on. One that no ancestor holds (a
+  // generic right the server mapped, a creator's entry) stays empty, and
+  // the next is looked for where it would have been.
   std::size_t level = 0;
-  for (auto ace = first; ace != dacl.end() && level < ancestors.size();) {
-    if (!AceIsInherited(*ace)) {
-      ++ace;
-    } else if (HoldsExplicitly(ancestors[level].second, *ace)) {
-      from[static_cast<std::size_t>(ace - dacl.begin())] = ancestors[level].first;
-      ++ace;
-    } else {
-      ++level;
+  for (auto ace = first; ace != dacl.end(); ++ace) {
+    if (!AceIsInherited(*ace)) continue;
+    for (std::size_t holder = level; holder < ancestors.size(); ++holder) {
+      if (!HoldsExplicitly(ancestors[holder].second, *ace)) continue;
+      from[static_cast<std::size_t>(ace - dacl.begin())] = ancestors[holder].first;
+      level = holder;
+      break;
     }
   }
   return from;

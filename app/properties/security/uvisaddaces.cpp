@@ -67,13 +67,6 @@ void SetUpNameList(QComboBox& box) {
   box.completer()->setFilterMode(Qt::MatchStartsWith);
 }
 
-void SortNameList(QComboBox& box) {
-  const QString typed = box.currentText();
-  box.model()->sort(0);
-  box.setCurrentIndex(-1);
-  box.setEditText(typed);
-}
-
 }  // namespace
 
 TVisAddACEs::TVisAddACEs(QWidget* owner, TLdapClient& client, std::string defaultDN)
@@ -175,6 +168,13 @@ TSecAceFlags TVisAddACEs::GetAceFlags() const {
 }
 
 // The lists.
+
+void TVisAddACEs::SortNameList(QComboBox& box) {
+  const QString typed = box.currentText();
+  box.model()->sort(0);
+  box.setCurrentIndex(-1);
+  box.setEditText(typed);
+}
 
 void TVisAddACEs::AddListItem(QComboBox& box, std::map<std::string, TGuid>& table, const std::string& name,
                               const std::string& guidText) {
@@ -354,10 +354,21 @@ void TVisAddACEs::Action_AddExecute() {
   UpdateActions();
 }
 
+TDocVariantData TVisAddACEs::ReplacementRow(const TDocVariantData& focused) const {
+  TDocVariantData row = RowFromControls();
+  const auto hidden = [&](const char* member, std::uint32_t shown) {
+    row[member] = static_cast<std::uint32_t>(Number(row, member)) |
+                  (static_cast<std::uint32_t>(Number(focused, member)) & ~shown);
+  };
+  hidden("mask", kEditorAccessBits);
+  hidden("flags", kEditorFlagBits);
+  return row;
+}
+
 void TVisAddACEs::Action_ReplaceExecute() {
   TDocVariantData* focused = Grid().GetFocusedRow();
   if (!focused || !RowIsComplete()) return;
-  const TDocVariantData row = RowFromControls();
+  const TDocVariantData row = ReplacementRow(*focused);
   if (RefuseDuplicate(row)) return;
   *focused = row;
   {
@@ -396,7 +407,7 @@ void TVisAddACEs::Action_OKExecute() {
     reject();
     return;
   }
-  if (!AceRowsToAcl(rows, tables_, result_)) {
+  if (!AceRowsToAcl(rows, tables_, result_, edited_ ? &*edited_ : nullptr)) {
     ShowErrorBox(Msg(rsTitleParsing), Msg(rsAceParsing));
     result_.clear();
     return;
@@ -420,13 +431,20 @@ void TVisAddACEs::KivGrid1FocusChanged() {
   ui_->ComboBox_Inheritance->setEditText(QString::fromStdString(Text(*row, "iObjectType")));
 }
 
+// An edited entry keeps its kind; a new one is a plain allow or deny.
+TSecAceType TVisAddACEs::RowAceType(const TDocVariantData& row) const {
+  const bool object = !Text(row, "objectType").empty() || !Text(row, "iObjectType").empty();
+  return KeptAceType(edited_ ? edited_->type : TSecAceType::satAccessAllowed, Number(row, "type") != 0,
+                     object);
+}
+
 void TVisAddACEs::KivGrid1GetText(TKivNode* node, int column, QString& text) {
   const TDocVariantData* row = Grid().GetNodeAsPDocVariantData(node, false);
   const TKivGridColumn* shown = Grid().FindColumnByIndex(column);
   if (!row || !shown) return;
   const std::string& member = shown->PropertyName();
   if (member == "type")
-    text = QString::fromStdString(Msg(Number(*row, "type") == 0 ? rsAllow : rsDeny));
+    text = QString::fromStdString(AceTypeText(RowAceType(*row), false));
   else if (member == "mask")
     text =
         QString::fromStdString(AccessNamesFromMask(static_cast<TSecAccessMask>(Number(*row, "mask")), true));

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -80,15 +81,24 @@ class TVisAddACEs : public QDialog {
   void FocusRow(const quarn::TDocVariantData& row);
   // Focuses an identical row and warns; true when there was one.
   bool RefuseDuplicate(const quarn::TDocVariantData& row);
+  // Sorts a list, keeping the text typed in it.
+  static void SortNameList(QComboBox& box);
   // Lists a name and records its GUID; a GUID that does not read is skipped.
   static void AddListItem(QComboBox& box, std::map<std::string, quarn::TGuid>& table, const std::string& name,
                           const std::string& guidText);
-  // Edit: the trustee text of a SID, the property or class name of a GUID.
+  // Edit: the trustee text of a SID (an account's DN, a well-known
+  // principal's name), the property or class name of a GUID.
   bool TrusteeOf(const std::string& sidText, std::string& trustee);
-  // The name of an object type in the list (listed as its text when it has
-  // none, so that the changed entry keeps it).
-  std::string NameInList(QComboBox& box, std::map<std::string, quarn::TGuid>& table,
-                         const quarn::TGuid& guid);
+  // Lists an object type under `name`, the advanced list's name for it,
+  // unless the list holds that name for another GUID; then under the list's
+  // own name for it, or its text, so that the changed entry keeps the GUID.
+  std::string NameInList(QComboBox& box, std::map<std::string, quarn::TGuid>& table, const quarn::TGuid& guid,
+                         std::string name);
+  // The kind of entry a row becomes.
+  quarn::TSecAceType RowAceType(const quarn::TDocVariantData& row) const;
+  // The row Replace makes: the controls, with the focused row's bits that
+  // have no check box.
+  quarn::TDocVariantData ReplacementRow(const quarn::TDocVariantData& focused) const;
   // The check boxes of the rights and of the flags with their bits.
   using TBitBoxes = std::vector<std::pair<QCheckBox*, std::uint32_t>>;
   TBitBoxes AccessBoxes() const;
@@ -99,8 +109,10 @@ class TVisAddACEs : public QDialog {
   std::string defaultDN_;
   quarn::TAceEditorTables tables_;
   quarn::TSecAcl result_;
-  // Editing an entry: rows are changed with Replace only.
+  // Editing an entry: rows are changed with Replace only, and the entry's
+  // kind and application data go to the result.
   bool addTaken_ = false;
+  std::optional<quarn::TSecAce> edited_;
   // The grid reloads after a change: its focus then does not reset the
   // controls.
   bool reloading_ = false;

@@ -7,6 +7,7 @@
 
 #include <QComboBox>
 
+#include "app/properties/security/acl_lookups.h"
 #include "app/properties/security/acl_texts.h"
 #include "components/kiv.ui.grid.h"
 #include "directory/console/console_helpers.h"
@@ -15,6 +16,7 @@
 #include "directory/ldap/ldap_client.h"
 #include "directory/ldap/ldap_filter.h"
 #include "directory/ldap/ldap_paging_scope.h"
+#include "directory/permissions/acl_order.h"
 #include "directory/security/sid.h"
 #include "ui_uvisaddaces.h"
 
@@ -44,26 +46,33 @@ bool FindOne(TLdapClient& client, const std::string& base, const std::string& fi
 
 }  // namespace
 
-// A SID that names no account and no well-known principal is shown as its
+// An account is shown by its DN and a well-known principal by its name, as
+// the trustee search lists them. A SID that names neither is shown as its
 // own text, so that the changed entry keeps it.
 bool TVisAddACEs::TrusteeOf(const std::string& sidText, std::string& trustee) {
-  const std::string filter = "objectSid=" + LdapEscapeFilterValue(sidText);
-  if (!FindOne(client_, client_.DefaultDN(defaultDN_), filter, "distinguishedName", trustee)) return false;
-  if (trustee.empty() && !FindOne(client_, "CN=WellKnown Security Principals," + client_.ConfigDN(), filter,
-                                  "distinguishedName", trustee))
+  const std::string sid = "(objectSid=" + LdapEscapeFilterValue(sidText) + ")";
+  // The domain's stand-in for a well-known principal (CN=S-1-5-11 under
+  // ForeignSecurityPrincipals) is no account: the principal goes by its name.
+  const std::string account = "(&" + sid + "(!(objectClass=foreignSecurityPrincipal)))";
+  if (!FindOne(client_, client_.DefaultDN(defaultDN_), account, "distinguishedName", trustee)) return false;
+  if (trustee.empty() &&
+      !FindOne(client_, "CN=WellKnown Security Principals," + client_.ConfigDN(), sid, "name", trustee))
     return false;
   if (trustee.empty()) trustee = sidText;
   AddTrustee(trustee, sidText);
   return true;
 }
 
-// The lists hold the schema's names and the extended rights' names; a GUID
-// named by neither is listed as its text.
-std::string TVisAddACEs::NameInList(QComboBox& box, std::map<std::string, TGuid>& table, const TGuid& guid) {
-  std::string name = NameOfGuid(table, guid);
-  if (name.empty()) {
-    name = GuidToText(guid);
-    AddListItem(box, table, name, name);
+std::string TVisAddACEs::NameInList(QComboBox& box, std::map<std::string, TGuid>& table, const TGuid& guid,
+                                    std::string name) {
+  const auto held = table.find(name);
+  if (name.empty() || name == "NULL" || (held != table.end() && held->second != guid)) {
+    name = NameOfGuid(table, guid);
+    if (name.empty()) name = GuidToText(guid);
+  }
+  if (!table.contains(name)) {
+    AddListItem(box, table, name, GuidToText(guid));
+    SortNameList(box);
   }
   return name;
 }
@@ -71,12 +80,20 @@ std::string TVisAddACEs::NameInList(QComboBox& box, std::map<std::string, TGuid>
 bool TVisAddACEs::LoadEntry(const TSecAce& ace) {
   std::string trustee;
   if (!TrusteeOf(RawSidToText(ace.sid), trustee)) return false;
+  // Named as the advanced list names them.
+  const std::vector<std::string> names = GetObjectTypeNames(client_, {ace.obj, ace.inh});
   const std::string objectType =
-      ace.obj.IsNull() ? std::string() : NameInList(*ui_->ComboBox_Property, tables_.properties, ace.obj);
+      ace.obj.IsNull() ? std::string()
+                       : NameInList(*ui_->ComboBox_Property, tables_.properties, ace.obj, names[0]);
   const std::string iObjectType =
-      ace.inh.IsNull() ? std::string() : NameInList(*ui_->ComboBox_Inheritance, tables_.classes, ace.inh);
-  const bool deny = AceVerdict(ace.type) == TAceVerdict::avDeny;
-  const TDocVariantData row = AceEditorRow(deny, trustee, ace.mask, objectType, ace.flags, iObjectType);
+      ace.inh.IsNull() ? std::string()
+                       : NameInList(*ui_->ComboBox_Inheritance, tables_.classes, ace.inh, names[1]);
+  // Allow and deny mean nothing to an audit entry or a label.
+  const bool object = !ace.obj.IsNull() || !ace.inh.IsNull();
+  ui_->Panel_type->setEnabled(KeptAceType(ace.type, true, object) != KeptAceType(ace.type, false, object));
+  const TDocVariantData row =
+      AceEditorRow(IsDenyAceType(ace.type), trustee, ace.mask, objectType, ace.flags, iObjectType);
+  edited_ = ace;
   Grid().Add(row);
   FocusRow(row);
   addTaken_ = true;

@@ -271,18 +271,27 @@ void TVisAdvancedSecurity::Action_RestoreExecute() {
   TSecurityDescriptor restored = descriptor_;
   restored.flags = kRestoredControls;
   restored.dacl.clear();
-  if (!AddDefaultEntries(classes->GetAllReadable(), restored.dacl)) return;
+  switch (AddDefaultEntries(classes->GetAllReadable(), restored.dacl)) {
+    case TClassDefaults::cdNone:
+      ConsoleUi().MessageBox(Msg(rsTitleWarning), Msg(rsAceNoClassDefault), TMsgDlgType::mtWarning, mbOK);
+      return;
+    case TClassDefaults::cdUnreadable:
+      return;
+    case TClassDefaults::cdAdded:
+      break;
+  }
   OrderAcl(client_, distinguishedName_, defaultDN_, restored.dacl);
   restored.modified |= sdiDacl;
   descriptor_ = std::move(restored);
   UpdateGridACL();
 }
 
-bool TVisAdvancedSecurity::AddDefaultEntries(const std::vector<std::string>& classes, TSecAcl& dacl) {
+TVisAdvancedSecurity::TClassDefaults TVisAdvancedSecurity::AddDefaultEntries(
+    const std::vector<std::string>& classes, TSecAcl& dacl) {
   TQuarnStorage* storage = ConsoleStorage();
-  if (!storage || !storage->GetStorage()) return false;
+  if (!storage || !storage->GetStorage()) return TClassDefaults::cdNone;
   const std::string domainSid = RawSidToText(client_.DomainSid());
-  bool found = false;
+  TClassDefaults found = TClassDefaults::cdNone;
   for (const std::string& objectClass : classes) {
     const std::string schemaDN = storage->GetSchemaObjectName("lDAPDisplayName", objectClass);
     const std::string sddl = storage->GetStorage()->Get(schemaDN, "defaultSecurityDescriptor", 0);
@@ -290,11 +299,11 @@ bool TVisAdvancedSecurity::AddDefaultEntries(const std::vector<std::string>& cla
     TSecurityDescriptor defaults;
     if (defaults.FromText(sddl, domainSid) != TAceTextParse::tpSuccess) {
       ShowErrorBox(Msg(rsTitleParsing), Msg(rsAceParsing));
-      return false;
+      return TClassDefaults::cdUnreadable;
     }
     for (const TSecAce& ace : defaults.dacl)
       if (!SecAclExists(dacl, ace)) dacl.insert(dacl.begin(), ace);
-    found = true;
+    found = TClassDefaults::cdAdded;
   }
   return found;
 }
@@ -336,9 +345,11 @@ bool TVisAdvancedSecurity::Action_ApplyExecute() {
   return true;
 }
 
-// An answer No to Apply's question leaves the edits in the caller's descriptor.
+// The dialog closes once what it shows is written: an answer No to Apply's
+// question, a refused write or a descriptor that cannot be written keeps
+// it open with its edits, to be applied again or cancelled.
 void TVisAdvancedSecurity::Action_OKExecute() {
-  if (ui_->Action_Apply->isEnabled()) Action_ApplyExecute();
+  if (Pending() && !Action_ApplyExecute()) return;
   accept();
 }
 

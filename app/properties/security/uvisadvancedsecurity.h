@@ -56,6 +56,7 @@ class TVisAdvancedSecurity : public QDialog {
   void Action_RestoreExecute();
   // Asks, writes the DACL and reads the descriptor back; true when written.
   bool Action_ApplyExecute();
+  // Applies what is pending, and closes only when nothing is left unwritten.
   void Action_OKExecute();
   void Action_CancelExecute();
   // Enables the actions from the focused row and the pending changes.
@@ -78,9 +79,10 @@ class TVisAdvancedSecurity : public QDialog {
   // The DACL index of the focused row; -1 without one.
   int FocusedIndex() const;
   // Inserts the DACL entries of the classes' default descriptors (schema
-  // cache) that the list lacks; false, with nothing to use, when no class
-  // has one or one does not read.
-  bool AddDefaultEntries(const std::vector<std::string>& classes, quarn::TSecAcl& dacl);
+  // cache) that the list lacks. None: no class has one; unreadable: one does
+  // not read (said in a box).
+  enum class TClassDefaults { cdNone, cdUnreadable, cdAdded };
+  TClassDefaults AddDefaultEntries(const std::vector<std::string>& classes, quarn::TSecAcl& dacl);
   // The descriptor can be written: it encodes and has a DACL.
   bool Writable() const;
   // Appends entries (after removing `replaced` when not negative), orders

@@ -172,13 +172,15 @@ void TSecurityTab::KivGrid_SecurityListRightGetImageIndex(TKivNode* node, int co
   if ((member == "allow" || member == "deny") && Flag(*row, member.c_str())) imageIndex = imgAclAllow;
 }
 
-// The dialog writes to the directory itself; whatever it leaves becomes the
-// loaded value, and no pending change is recorded.
+// The dialog writes to the directory itself; what the directory holds when
+// it closes (never an edit it did not write) becomes the loaded value, and
+// no pending change is recorded.
 void TSecurityTab::Action_SecurityAdvancedExecute() {
   {
     TVisAdvancedSecurity dialog(window(), client_, descriptor_, distinguishedName_, defaultDN_);
     dialog.setWindowTitle(QString::fromStdString(FormatUtf8(Msg(rsTitleAdvancedSecurity), objectName_)));
     dialog.exec();
+    descriptor_ = dialog.Snapshot();
   }
   try {
     if (changed_) changed_(descriptor_.ToBinary());

@@ -14,7 +14,10 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QScreen>
+#include <QTabBar>
 #include <QTest>
+#include <QToolButton>
 #include <memory>
 #include <optional>
 
@@ -450,6 +453,107 @@ TEST_F(PropertiesDcTest, APendingDescriptorIsWrittenInCanonicalOrder) {
   EXPECT_EQ(boxes_.shown[0].text, "Failed to parse ACL.");
   EXPECT_TRUE(Pending(*window));
   EXPECT_TRUE(stored.FromBinary(ReadBack(dn, "nTSecurityDescriptor").value_or(Values{""})[0]));
+}
+
+// Each class's tabs, in the page control's order; the window opens on the
+// first of them.
+TEST_F(PropertiesDcTest, InetOrgPersonComputerAndVolumeObjectsHaveTheirTabSets) {
+  using U = Ui::TVisProperties;
+  const std::string person = "CN=person," + ou_;
+  Add(person, {{"objectClass", {"inetOrgPerson"}}, {"sAMAccountName", {"iop" + std::to_string(getpid())}}});
+  const std::string computer = "CN=pc1," + ou_;
+  Add(computer,
+      {{"objectClass", {"computer"}}, {"sAMAccountName", {"pc1" + std::to_string(getpid()) + "$"}}});
+  const std::string volume = "CN=share," + ou_;
+  Add(volume, {{"objectClass", {"volume"}}, {"uNCName", {R"(\\srv\share)"}}});
+  const struct {
+    std::string dn;
+    std::vector<QWidget * U::*> sheets;
+  } cases[] = {
+      {person,
+       {&U::Tab_UserGeneral, &U::Tab_Address, &U::Tab_Account, &U::Tab_Profile, &U::Tab_Telephone,
+        &U::Tab_Organization, &U::Tab_PublishedCertificates, &U::Tab_MemberOf, &U::Tab_Object,
+        &U::Tab_Security, &U::Tab_Attributes}},
+      {computer,
+       {&U::Tab_ComputerGeneral, &U::Tab_OperatingSystem, &U::Tab_Location, &U::Tab_MemberOf,
+        &U::Tab_ManagedBy, &U::Tab_Object, &U::Tab_Security, &U::Tab_Attributes, &U::Tab_Bitlocker,
+        &U::Tab_LAPS}},
+      {volume,
+       {&U::Tab_VolumeGeneral, &U::Tab_ManagedBy, &U::Tab_Object, &U::Tab_Security, &U::Tab_Attributes}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.dn);
+    TVisProperties* window = Open(c.dn);
+    ASSERT_NE(window, nullptr);
+    QTabWidget& pages = *window->ui().PageControl;
+    std::vector<std::string> shown;
+    for (int i = 0; i < pages.count(); ++i)
+      if (pages.isTabVisible(i)) shown.push_back(pages.widget(i)->objectName().toStdString());
+    std::vector<std::string> expected;
+    for (QWidget* U::*sheet : c.sheets) expected.push_back((window->ui().*sheet)->objectName().toStdString());
+    EXPECT_EQ(shown, expected);
+    EXPECT_EQ(pages.currentWidget(), window->ui().*c.sheets.front());
+    EXPECT_TRUE(window->Diff().IsEmpty());
+    window->close();
+  }
+  EXPECT_TRUE(boxes_.shown.empty()) << boxes_.shown.front().text;
+}
+
+// A window opens centred on the main window, wide enough for its tabs to
+// need no scroll arrows, and on its first tab.
+TEST_F(PropertiesDcTest, AWindowOpensCentredOnItsOwnerWithEveryTabInView) {
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  QWidget owner;
+  owner.resize(420, 300);
+  owner.move(screen.center() + QPoint(40, 30) - QPoint(210, 150));  // off the screen's centre
+  owner.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
+  TVisPropertiesList list(&owner, nullptr, [this] { return client_; });
+  const std::string user = AddUser("wide");
+  const std::string unit = "OU=unit," + ou_;
+  Add(unit, {{"objectClass", {"organizationalUnit"}}});
+  const struct {
+    std::string dn;
+    bool fitsTheTestScreen;  // a user's eleven tabs are wider than the test's screen
+  } cases[] = {{user, false}, {unit, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.dn);
+    ASSERT_TRUE(list.Open("opened", c.dn));
+    ASSERT_EQ(list.Count(), 1);
+    TVisProperties& window = *list.Windows(0);
+    QTabWidget& pages = *window.ui().PageControl;
+    int first = 0;
+    while (first < pages.count() && !pages.isTabVisible(first)) ++first;
+    EXPECT_EQ(pages.currentIndex(), first) << pages.currentWidget()->objectName().toStdString();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    if (c.fitsTheTestScreen) {
+      const QPoint offset = window.frameGeometry().center() - owner.frameGeometry().center();
+      EXPECT_LE(offset.manhattanLength(), 4) << offset.x() << "," << offset.y();
+    }
+    for (QToolButton* arrow : pages.tabBar()->findChildren<QToolButton*>())
+      EXPECT_FALSE(arrow->isVisible()) << arrow->objectName().toStdString();
+    const int last = pages.tabBar()->count() - 1;
+    EXPECT_LE(pages.tabBar()->tabRect(last).right(), pages.tabBar()->width());
+    test::SaveWindowShot(window, c.dn == user ? "properties_user_opened" : "properties_unit_opened");
+    list.CloseAll();
+  }
+  EXPECT_TRUE(boxes_.shown.empty()) << boxes_.shown.front().text;
+}
+
+// A window that cannot be filled is not left half-built: the reason is
+// shown and nothing is listed.
+TEST_F(PropertiesDcTest, AWindowThatCannotBeFilledIsFreedAndSaysWhy) {
+  const std::string dn = AddContact("unfilled");
+  admin_->SearchRangeBegin();  // a client left in the middle of a ranged read
+  EXPECT_TRUE(list_->Open("unfilled", dn));
+  admin_->SearchRangeEnd();
+  EXPECT_EQ(list_->Count(), 0);
+  EXPECT_TRUE(menu_.actions().isEmpty());
+  ASSERT_EQ(boxes_.shown.size(), 1u);
+  EXPECT_EQ(boxes_.shown[0].title, "LDAP Error");
+  EXPECT_TRUE(boxes_.shown[0].text.starts_with("The properties cannot be shown: ")) << boxes_.shown[0].text;
+  EXPECT_NE(boxes_.shown[0].text.find("SearchRangeBegin"), std::string::npos) << boxes_.shown[0].text;
+  EXPECT_NE(Open(dn), nullptr) << "the next opening works";
 }
 
 TEST_F(PropertiesDcTest, WindowShot) {

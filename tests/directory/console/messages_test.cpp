@@ -90,6 +90,9 @@ const std::pair<TMessage, std::string> kConsoleTexts[] = {
      "Be carefull, this action is dangerous. Do you want to perform a reset password on a computer ?"},
     {rsMemberOfReadOnly,
      "The directory computes this list from the groups' members: change it on the Member Of tab."},
+    {rsPropertiesNotLoaded, "The properties cannot be shown: %"},
+    {rsAceNoClassDefault,
+     "No class of this object has a default security descriptor: the entries are left as they are."},
 };
 
 // A .po entry translating one catalogue entry.

@@ -208,15 +208,22 @@ TEST_F(AceEditorDcTest, AddsAndEditsEntriesThroughTheAdvancedDialog) {
   ExpectCanonicalAndRestUntouched(before);
 
   // Edit the object entry: it opens by its names, and Replace changes it.
+  std::string listedProperty;
+  std::string listedClass;
   for (const TDocVariantData& row : dialog.Grid().Data())
-    if (row["_objectType"] == GuidUpperText(Guid(kTelephoneNumber))) dialog.Grid().SetFocusedRow(&row);
+    if (row["_objectType"] == GuidUpperText(Guid(kTelephoneNumber))) {
+      dialog.Grid().SetFocusedRow(&row);
+      listedProperty = row["Hum_objectType"];
+      listedClass = row["Hum_iObjectType"];
+    }
   ASSERT_TRUE(dialog.ui().Action_EditAce->isEnabled());
   boxes_->shown.clear();
-  WhenEditorShows([this](TVisAddACEs& editor) {
+  WhenEditorShows([&](TVisAddACEs& editor) {
     EXPECT_EQ(editor.windowTitle(), "Edit ACE");
     EXPECT_EQ(editor.ui().KivSearchEdit_Trustee->currentText().toStdString(), adminDn_);
-    EXPECT_EQ(editor.ui().ComboBox_Property->currentText(), "telephoneNumber");
-    EXPECT_EQ(editor.ui().ComboBox_Inheritance->currentText(), "user");
+    // Named as the advanced list names them.
+    EXPECT_EQ(editor.ui().ComboBox_Property->currentText().toStdString(), listedProperty);
+    EXPECT_EQ(editor.ui().ComboBox_Inheritance->currentText().toStdString(), listedClass);
     EXPECT_TRUE(editor.ui().CheckBox_RP->isChecked());
     EXPECT_TRUE(editor.ui().CheckBox_WP->isChecked());
     EXPECT_FALSE(editor.ui().BitBtn_Add->isEnabled()) << "an edited entry is changed with Replace";
@@ -239,6 +246,60 @@ TEST_F(AceEditorDcTest, AddsAndEditsEntriesThroughTheAdvancedDialog) {
   int count = 0;
   for (const TSecAce& ace : written.dacl) count += ace.obj == Guid(kTelephoneNumber) && ace.sid == adminSid_;
   EXPECT_EQ(count, 1) << "the edited entry was replaced, not added to";
+  ExpectCanonicalAndRestUntouched(before);
+}
+
+// What the editor has no control for survives an edit: a well-known
+// trustee (shown by its name), a right beyond the thirteen boxes, and the
+// kind and condition of a conditional entry.
+TEST_F(AceEditorDcTest, AnEditKeepsWhatTheEditorDoesNotShow) {
+  constexpr TSecAccessMask kSynchronize = 0x00100000;  // the controller maps generic rights
+  AddEntries(ou_, "(A;;0x00100010;;;PS)(XA;;RP;;;AU;(@User.title == \"boss\"))");
+  const TSecurityDescriptor before = Read(ou_, kEverything);
+  TSecurityDescriptor edited = Read(ou_);
+  TVisAdvancedSecurity dialog(nullptr, *admin_, edited, ou_, "");
+  const struct {
+    const char* rawType;
+    const char* rawSid;
+    const char* trustee;
+    const char* shownType;
+    TSecAccessMask hidden;  // bits without a box
+  } cases[] = {{"A", "PS", "Self", "Allow", kSynchronize}, {"XA", "AU", "Authenticated Users", "XA", 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.rawType);
+    const auto held = [&](const TSecurityDescriptor& sd) -> const TSecAce* {
+      for (const TSecAce& ace : sd.dacl)
+        if (!AceIsInherited(ace) && AceTypeText(ace.type, true) == c.rawType && ace.SidText({}) == c.rawSid)
+          return &ace;
+      return nullptr;
+    };
+    const TSecAce* original = held(edited);
+    ASSERT_NE(original, nullptr) << "the controller keeps the entry";
+    const TSecAce kept = *original;
+    ASSERT_EQ(kept.mask & ~kEditorAccessBits, c.hidden);
+    for (const TDocVariantData& row : dialog.Grid().Data())
+      if (row["Raw_type"] == c.rawType && row["Raw_sid"] == c.rawSid) dialog.Grid().SetFocusedRow(&row);
+    WhenEditorShows([&](TVisAddACEs& editor) {
+      EXPECT_EQ(editor.ui().KivSearchEdit_Trustee->currentText(), c.trustee);
+      EXPECT_EQ(editor.Grid().CellText(editor.Grid().VisibleNodes()[0], 0), c.shownType);
+      EXPECT_TRUE(editor.ui().CheckBox_RP->isChecked());
+      editor.ui().CheckBox_WP->setChecked(true);
+      QTest::mouseClick(editor.ui().BitBtn_Replace, Qt::LeftButton);
+      boxes_->answers = {TModalResult::mrOk};
+      QTest::mouseClick(editor.ui().BitBtn_OK, Qt::LeftButton);
+    });
+    dialog.Action_EditAceExecute();
+    boxes_->answers = {TModalResult::mrYes};
+    ASSERT_TRUE(dialog.Action_ApplyExecute());
+
+    const TSecurityDescriptor written = Read(ou_);
+    const TSecAce* changed = held(written);
+    ASSERT_NE(changed, nullptr);
+    EXPECT_EQ(changed->mask, kept.mask | samWriteProp);
+    EXPECT_EQ(changed->type, kept.type);
+    EXPECT_EQ(changed->opaque, kept.opaque);
+    EXPECT_EQ(changed->flags, kept.flags);
+  }
   ExpectCanonicalAndRestUntouched(before);
 }
 

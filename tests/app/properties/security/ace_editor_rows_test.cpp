@@ -40,9 +40,9 @@ RawSid Sid(const char* text) {
   return sid;
 }
 
-TEST(AceEditorRows, RowsThatDifferOnlyByRightsOrFlagsShareOneEntry) {
+TEST(AceEditorRows, RowsThatDifferOnlyByRightsShareOneEntry) {
   TSecAcl acl;
-  ASSERT_TRUE(AceRowsToAcl(Rows({AceEditorRow(false, kAlice, samReadProp, "", 0, ""),
+  ASSERT_TRUE(AceRowsToAcl(Rows({AceEditorRow(false, kAlice, samReadProp, "", safContainerInherit, ""),
                                  AceEditorRow(false, kAlice, samWriteProp, "", safContainerInherit, "")}),
                            Tables(), acl));
   ASSERT_EQ(acl.size(), 1u);
@@ -51,6 +51,57 @@ TEST(AceEditorRows, RowsThatDifferOnlyByRightsOrFlagsShareOneEntry) {
   EXPECT_EQ(acl[0].mask, 0x30u);
   EXPECT_EQ(acl[0].flags, 0x2);
   EXPECT_EQ(acl[0].sid, Sid("S-1-5-21-1-2-3-1104"));
+}
+
+// Merged, the object would gain the right meant for its children only (and
+// every child the one meant for the object alone).
+TEST(AceEditorRows, RowsWithOtherInheritanceStayApart) {
+  TSecAcl acl;
+  ASSERT_TRUE(AceRowsToAcl(
+      Rows({AceEditorRow(false, kAlice, samReadProp, "", 0, ""),
+            AceEditorRow(false, kAlice, samWriteProp, "", safContainerInherit | safInheritOnly, "")}),
+      Tables(), acl));
+  ASSERT_EQ(acl.size(), 2u);
+  EXPECT_EQ(acl[1].mask, samReadProp);
+  EXPECT_EQ(acl[1].flags, 0);
+  EXPECT_EQ(acl[0].mask, samWriteProp);
+  EXPECT_EQ(acl[0].flags, safContainerInherit | safInheritOnly);
+}
+
+// An edited entry of another kind than allow or deny keeps its kind and its
+// application data (a conditional entry keeps its condition).
+TEST(AceEditorRows, AnEditedEntryKeepsItsKindAndApplicationData) {
+  using T = TSecAceType;
+  struct Case {
+    T original;
+    bool deny;
+    const char* property;
+    T expected;
+  } cases[] = {
+      {T::satCallbackAccessAllowed, false, "", T::satCallbackAccessAllowed},
+      {T::satCallbackAccessAllowed, true, "", T::satCallbackAccessDenied},
+      {T::satCallbackAccessAllowed, false, "telephoneNumber", T::satCallbackObjectAccessAllowed},
+      {T::satCallbackObjectAccessDenied, true, "", T::satCallbackAccessDenied},
+      {T::satAudit, true, "telephoneNumber", T::satObjectAudit},  // audits have no deny
+      {T::satCallbackObjectAudit, false, "", T::satCallbackAudit},
+      {T::satMandatoryLabel, true, "telephoneNumber", T::satMandatoryLabel},
+      {T::satObjectAccessDenied, false, "", T::satAccessAllowed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.original));
+    TSecAce model;
+    model.type = c.original;
+    model.raw = static_cast<std::uint16_t>(static_cast<int>(c.original) - 1);
+    model.opaque = std::string("artx\x01\x00\x00\x00", 8);
+    TSecAcl acl;
+    ASSERT_TRUE(AceRowsToAcl(Rows({AceEditorRow(c.deny, kAlice, samReadProp, c.property, 0, "")}), Tables(),
+                             acl, &model));
+    ASSERT_EQ(acl.size(), 1u);
+    EXPECT_EQ(acl[0].type, c.expected);
+    EXPECT_EQ(acl[0].raw, static_cast<int>(c.expected) - 1);
+    EXPECT_EQ(acl[0].opaque, model.opaque);
+    EXPECT_EQ(acl[0].mask, samReadProp);
+  }
 }
 
 TEST(AceEditorRows, EachDistinctRowMakesAnEntryInFrontOfTheEarlierOnes) {

@@ -134,6 +134,37 @@ TEST_F(AdvancedSecurityDcTest, InheritedFromNamesTheAncestorHoldingTheEntryExpli
   }
 }
 
+// The server maps the generic right of an inherit-only entry that a unit
+// gives its descendants, so a descendant's effective copy matches no
+// ancestor's explicit entry; the entries after it still name the ancestor
+// they come from.
+TEST_F(AdvancedSecurityDcTest, InheritedFromStaysRightAfterAnEntryNoAncestorHolds) {
+  AddEntries(ou_, "(A;CIIO;GR;;;BO)");
+  const std::string grandchild = "OU=grandchild," + child_;
+  ASSERT_TRUE(test::AddOu(*admin_, grandchild)) << admin_->ResultString();
+  TVisAdvancedSecurity& dialog = Open(grandchild);
+  const std::vector<std::pair<std::string, TSecurityDescriptor>> ancestors = {
+      {child_, Read(child_)}, {ou_, Read(ou_)}, {dc_.baseDn, Read(dc_.baseDn)}};
+  bool unmatched = false;
+  bool matchedAfterUnmatched = false;
+  const TDocVariantData& rows = dialog.Grid().Data();
+  ASSERT_EQ(rows.size(), edited_.dacl.size());
+  for (std::size_t i = 0; i < edited_.dacl.size(); ++i) {
+    const TSecAce& ace = edited_.dacl[i];
+    std::string holder;
+    for (const auto& [dn, sd] : ancestors) {
+      if (!AceIsInherited(ace) || !holder.empty()) break;
+      if (SecDescFindAce(sd, ace.type, ace.sid, ace.mask, &ace.obj,
+                         static_cast<TSecAceFlags>(ace.flags & ~safInherited), &ace.inh) >= 0)
+        holder = dn;
+    }
+    EXPECT_EQ(rows[i]["Hum_iFrom"], holder) << i << ": " << rows[i]["Raw_sid"] << " " << rows[i]["Raw_mask"];
+    unmatched = unmatched || (AceIsInherited(ace) && holder.empty());
+    matchedAfterUnmatched = matchedAfterUnmatched || (unmatched && !holder.empty());
+  }
+  EXPECT_TRUE(matchedAfterUnmatched) << "the fixture has no unmatched entry before a matched one";
+}
+
 TEST_F(AdvancedSecurityDcTest, DeletedEntryIsGoneAfterApplyAndTheRestIsKept) {
   const TSecurityDescriptor before = Read(child_, kEverything);
   ASSERT_TRUE(before.IsPresent(TSecAceScope::sasSacl));
@@ -201,6 +232,21 @@ TEST_F(AdvancedSecurityDcTest, RestoreDefaultGivesTheSchemaDefault) {
   EXPECT_EQ(Row(dialog, "OD", Upper(kUserChangePassword)), nullptr);
   // The server computed the inherited entries again.
   EXPECT_TRUE(std::any_of(after.dacl.begin(), after.dacl.end(), AceIsInherited));
+}
+
+// Without a class default to rebuild from (no schema known), Restore
+// default says so and leaves the entries as they are.
+TEST_F(AdvancedSecurityDcTest, RestoreDefaultWithoutAClassDefaultSaysSo) {
+  main_->Storage().SetLdap(nullptr);
+  TVisAdvancedSecurity& dialog = Open(child_);
+  const TSecurityDescriptor read = edited_;
+  dialog.ui().Action_Restore->trigger();
+  ASSERT_EQ(boxes_->shown.size(), 1u);
+  EXPECT_EQ(boxes_->shown[0].title, "Warning");
+  EXPECT_EQ(boxes_->shown[0].text,
+            "No class of this object has a default security descriptor: the entries are left as they are.");
+  EXPECT_TRUE(edited_.IsEqual(read));
+  EXPECT_FALSE(dialog.Pending());
 }
 
 TEST_F(AdvancedSecurityDcTest, DescriptorThatCannotBeWrittenIsRefused) {

@@ -80,6 +80,23 @@ class SecurityTabDcTest : public test::PermissionsDcTest {
     dialog.ui().Action_DeleteAce->trigger();
   }
 
+  // A user of our own, who may read the unit (not its system ACL) but
+  // change nothing in it, bound with these descriptor parts asked for.
+  std::unique_ptr<TQuarnLdapClient> LimitedClient(int sdFlags) {
+    const std::string userDn = "CN=limited," + ou_;
+    const std::string password =
+        "Lim1-" + QString::number(QRandomGenerator::system()->generate(), 16).toStdString();
+    TLdapAttributeList user;
+    user.Add("objectClass", "user");
+    user.Add("sAMAccountName", "limsec" + std::to_string(getpid() % 100000));
+    user.AddUnicodePwd(SpiUtf8(password));
+    user.Add("userAccountControl", "512");
+    EXPECT_TRUE(admin_->Add(userDn, user)) << admin_->ResultString();
+    auto limited = Connect(userDn, password, sdFlags);
+    EXPECT_TRUE(limited && limited->Bound());
+    return limited;
+  }
+
   TVisProperties* window_ = nullptr;
 };
 
@@ -138,21 +155,44 @@ TEST_F(SecurityTabDcTest, CancelLeavesTheDescriptorAsTheDialogRestoredIt) {
   EXPECT_TRUE(window_->Diff().IsEmpty());
 }
 
+// OK applies before it closes: an answer No or a refused write keeps the
+// dialog open with its edits; however it then closes, the tab and the
+// window's loaded copy keep what the directory holds, not the unwritten edit.
+TEST_F(SecurityTabDcTest, WhatTheDirectoryRefusedIsNeverTakenAsWritten) {
+  const std::unique_ptr<TQuarnLdapClient> limited = LimitedClient(test::kOwnerGroupDacl);
+  ASSERT_TRUE(limited && limited->Bound());
+  ASSERT_NE(Open(*limited, child_), nullptr);
+  auto* tab = window_->findChild<TSecurityTab*>();
+  ASSERT_NE(tab, nullptr);
+  const TSecurityDescriptor before = Read(child_);
+  ASSERT_TRUE(tab->Descriptor().IsEqual(before));
+
+  boxes_->answers = {TModalResult::mrNo, TModalResult::mrYes, TModalResult::mrOk};
+  WithAdvancedDialog(*tab, [&](TVisAdvancedSecurity& dialog) {
+    DeleteEveryoneDeny(dialog);
+    dialog.ui().BitBtn3->click();
+    EXPECT_TRUE(dialog.isVisible()) << "answered No";
+    dialog.ui().BitBtn3->click();
+    EXPECT_TRUE(dialog.isVisible()) << "refused";
+    EXPECT_TRUE(dialog.Pending());
+    EXPECT_TRUE(dialog.ui().Action_Apply->isEnabled()) << "the edit waits to be applied again";
+  });
+  ASSERT_EQ(boxes_->shown.size(), 3u);
+  EXPECT_EQ(boxes_->shown[2].title, "LDAP Error");
+  EXPECT_TRUE(Read(child_).IsEqual(before));
+  EXPECT_TRUE(tab->Descriptor().IsEqual(before));
+  TSecurityDescriptor loaded;
+  ASSERT_TRUE(loaded.FromBinary(window_->GetAttributeIndex("nTSecurityDescriptor", 0, "")));
+  EXPECT_TRUE(loaded.IsEqual(before));
+  EXPECT_EQ(TrusteeNames(*tab).front(), "Everyone");
+  EXPECT_TRUE(window_->Diff().IsEmpty());
+}
+
 TEST_F(SecurityTabDcTest, NoTabWithoutAReadableDescriptor) {
-  // A user of our own, who may read the unit but not its system ACL: asked
-  // for the whole descriptor, the controller leaves it out.
-  const std::string userDn = "CN=limited," + ou_;
-  const std::string password =
-      "Lim1-" + QString::number(QRandomGenerator::system()->generate(), 16).toStdString();
-  TLdapAttributeList user;
-  user.Add("objectClass", "user");
-  user.Add("sAMAccountName", "limsec" + std::to_string(getpid() % 100000));
-  user.AddUnicodePwd(SpiUtf8(password));
-  user.Add("userAccountControl", "512");
-  ASSERT_TRUE(admin_->Add(userDn, user)) << admin_->ResultString();
-  const std::unique_ptr<TQuarnLdapClient> limited =
-      Connect(userDn, password, test::kOwnerGroupDacl | sdiSacl);
-  ASSERT_TRUE(limited->Bound());
+  // Asked for the whole descriptor, the controller leaves it out for a user
+  // who may not read the system ACL.
+  const std::unique_ptr<TQuarnLdapClient> limited = LimitedClient(test::kOwnerGroupDacl | sdiSacl);
+  ASSERT_TRUE(limited && limited->Bound());
 
   ASSERT_NE(Open(*limited, child_), nullptr);
   EXPECT_EQ(window_->GetAttributeIndex("nTSecurityDescriptor", 0, "absent"), "absent");
