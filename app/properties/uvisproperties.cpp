@@ -150,6 +150,7 @@ void TVisProperties::Place() {
   pages.setUsesScrollButtons(false);
   QSize fit = size().expandedTo(sizeHint());
   pages.setUsesScrollButtons(true);
+  pages.updateGeometry();  // the user may still make the window narrower
   const QWidget* owner = parentWidget() && parentWidget()->isVisible() ? parentWidget() : nullptr;
   const QScreen* screen = owner ? owner->screen() : this->screen();
   const QRect room = screen ? screen->availableGeometry() : QRect(QPoint(), fit);

@@ -361,7 +361,9 @@ TDocVariantData TVisAddACEs::ReplacementRow(const TDocVariantData& focused) cons
                   (static_cast<std::uint32_t>(Number(focused, member)) & ~shown);
   };
   hidden("mask", kEditorAccessBits);
-  hidden("flags", kEditorFlagBits);
+  // A changed inherited entry becomes the object's own: the server would
+  // put the ancestor's copy back in place of one still marked inherited.
+  hidden("flags", kEditorFlagBits | safInherited);
   return row;
 }
 

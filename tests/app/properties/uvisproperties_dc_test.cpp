@@ -510,12 +510,14 @@ TEST_F(PropertiesDcTest, AWindowOpensCentredOnItsOwnerWithEveryTabInView) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
   TVisPropertiesList list(&owner, nullptr, [this] { return client_; });
   const std::string user = AddUser("wide");
+  const std::string group = "CN=team," + ou_;
+  Add(group, {{"objectClass", {"group"}}});
   const std::string unit = "OU=unit," + ou_;
   Add(unit, {{"objectClass", {"organizationalUnit"}}});
   const struct {
     std::string dn;
     bool fitsTheTestScreen;  // a user's eleven tabs are wider than the test's screen
-  } cases[] = {{user, false}, {unit, true}};
+  } cases[] = {{group, true}, {unit, true}, {user, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.dn);
     ASSERT_TRUE(list.Open("opened", c.dn));
@@ -526,15 +528,21 @@ TEST_F(PropertiesDcTest, AWindowOpensCentredOnItsOwnerWithEveryTabInView) {
     while (first < pages.count() && !pages.isTabVisible(first)) ++first;
     EXPECT_EQ(pages.currentIndex(), first) << pages.currentWidget()->objectName().toStdString();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    if (c.fitsTheTestScreen) {
-      const QPoint offset = window.frameGeometry().center() - owner.frameGeometry().center();
+    const QRect frame = window.frameGeometry();
+    EXPECT_TRUE(screen.contains(frame.topLeft())) << frame.x() << "," << frame.y();
+    if (!c.fitsTheTestScreen) {
+      EXPECT_LT(frame.width(), pages.tabBar()->sizeHint().width()) << "kept to the screen, not to the tabs";
+    } else {
+      EXPECT_TRUE(screen.contains(frame)) << frame.width() << "x" << frame.height();
+      const QPoint offset = frame.center() - owner.frameGeometry().center();
       EXPECT_LE(offset.manhattanLength(), 4) << offset.x() << "," << offset.y();
+      for (QToolButton* arrow : pages.tabBar()->findChildren<QToolButton*>())
+        EXPECT_FALSE(arrow->isVisible()) << arrow->objectName().toStdString();
+      const int last = pages.tabBar()->count() - 1;
+      EXPECT_LE(pages.tabBar()->tabRect(last).right(), pages.tabBar()->width());
     }
-    for (QToolButton* arrow : pages.tabBar()->findChildren<QToolButton*>())
-      EXPECT_FALSE(arrow->isVisible()) << arrow->objectName().toStdString();
-    const int last = pages.tabBar()->count() - 1;
-    EXPECT_LE(pages.tabBar()->tabRect(last).right(), pages.tabBar()->width());
-    test::SaveWindowShot(window, c.dn == user ? "properties_user_opened" : "properties_unit_opened");
+    test::SaveWindowShot(window,
+                         QString::fromStdString("properties_opened_" + c.dn.substr(3, c.dn.find(',') - 3)));
     list.CloseAll();
   }
   EXPECT_TRUE(boxes_.shown.empty()) << boxes_.shown.front().text;
