@@ -42,6 +42,7 @@ TLdapAttribute& TLdapAttribute::operator=(const TLdapAttribute& other) {
     Clear();
     name_ = other.name_;
     values_ = other.values_;
+    incomplete_ = other.incomplete_;
   }
   return *this;
 }
@@ -50,6 +51,7 @@ void TLdapAttribute::Clear() {
   if (name_->type == atUnicodePwd)
     for (std::string& value : values_) WipeString(value);
   values_.clear();
+  incomplete_ = false;
 }
 
 bool TLdapAttribute::Add(std::string value, TLdapAddOption option) {

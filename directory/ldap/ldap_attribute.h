@@ -49,6 +49,11 @@ class TLdapAttribute {
   // Releases the spare capacity left by aoAlwaysFast.
   void Trim() { values_.shrink_to_fit(); }
   int FindIndex(std::string_view value) const;
+  // True when the server's value list could not be read to its end (a
+  // ranged retrieval that failed part-way): the values are its first ones
+  // only, never the whole list. Cleared with the values.
+  bool Incomplete() const { return incomplete_; }
+  void SetIncomplete(bool incomplete) { incomplete_ = incomplete; }
 
   // Readable text of one value (empty out of range), and of all values.
   std::string GetReadable(int index = 0) const;
@@ -66,6 +71,7 @@ class TLdapAttribute {
  private:
   const TLdapAttributeName* name_;
   std::vector<std::string> values_;
+  bool incomplete_ = false;
 };
 
 // The attributes of one entry, in insertion order, with an index by known

@@ -217,7 +217,15 @@ class TLdapClient {
   void SearchBegin(int pageSize = 1000);
   void SearchEnd();
   void SearchRangeBegin();
-  void SearchRangeEnd();
+  // Completes every collected attribute by asking for its remaining slices.
+  // False when one could not be read to its end: that attribute keeps the
+  // values received and is marked Incomplete, and ResultString says why. A
+  // failed or broken slice search never raises; ELdap without SearchRangeBegin.
+  bool SearchRangeEnd();
+  // Ends the block without talking to the server (after a search that
+  // raised): each collected attribute keeps the values received so far,
+  // marked Incomplete. Never raises.
+  void SearchRangeAbandon() noexcept;
 
   // Modifications (ldap_client_modify.cpp).
   bool Add(std::string_view dn, const TLdapAttributeList& attributes);
@@ -253,7 +261,8 @@ class TLdapClient {
   // State of the searches, modifications and directory information above
   // (ldap_client_search.cpp, ldap_client_modify.cpp, ldap_client_info.cpp).
   void ReadSearchDone(std::string_view rest);
-  void CompleteRange(TLdapResult& target, const TLdapAttribute& collected, TLdapResultList& counters);
+  bool CompleteRange(TLdapResult& target, const TLdapAttribute& collected, TLdapResultList& counters);
+  const TLdapAttribute* SearchSlice(const std::string& dn, const std::string& name, int first, int count);
   bool SendModification(const std::string& request, std::string_view context, std::string_view dn);
   bool DeleteTree(std::string_view dn, std::string& failedDN);
   bool ListChildren(std::string_view dn, std::vector<std::string>& children);

@@ -184,16 +184,17 @@ void TLdapClient::SearchRangeBegin() {
   rangeCollector_ = std::make_unique<TLdapResultList>();
 }
 
-void TLdapClient::SearchRangeEnd() {
+bool TLdapClient::SearchRangeEnd() {
   if (!rangeCollector_) throw ELdap(fmt::format("{}.SearchRangeEnd: missing SearchRangeBegin", ClassName()));
   const std::unique_ptr<TLdapResultList> collector = std::move(rangeCollector_);
-  if (collector->Count() == 0) return;
+  if (collector->Count() == 0) return true;
   collector->Sent = SearchResult.Sent;
   collector->Recv = SearchResult.Recv;
   collector->ElapsedMicroseconds = SearchResult.ElapsedMicroseconds;
   TLdapResultList kept = std::move(SearchResult);
   SearchResult = TLdapResultList();
-  try {
+  bool complete = true;
+  {
     // The slices are read by unpaged base searches of each entry.
     TLdapSearchSettingsScope restore(SearchScope, SearchCookie, searchPageSize_);
     SearchScope = lssBaseObject;
@@ -202,41 +203,79 @@ void TLdapClient::SearchRangeEnd() {
       const TLdapResult& collected = collector->Items(e);
       TLdapResult& target = kept.FindOrAdd(collected.ObjectName);
       for (int a = 0; a < collected.Attributes.Count(); ++a)
-        CompleteRange(target, collected.Attributes.Items(a), *collector);
+        if (!CompleteRange(target, collected.Attributes.Items(a), *collector)) complete = false;
     }
-  } catch (...) {
-    SearchResult = std::move(kept);
-    throw;
   }
   kept.Sent = collector->Sent;
   kept.Recv = collector->Recv;
   kept.ElapsedMicroseconds = collector->ElapsedMicroseconds;
   SearchResult = std::move(kept);
+  return complete;
+}
+
+void TLdapClient::SearchRangeAbandon() noexcept {
+  try {
+    const std::unique_ptr<TLdapResultList> collector = std::move(rangeCollector_);
+    if (!collector) return;
+    for (int e = 0; e < collector->Count(); ++e) {
+      const TLdapResult& collected = collector->Items(e);
+      TLdapResult& target = SearchResult.FindOrAdd(collected.ObjectName);
+      for (int a = 0; a < collected.Attributes.Count(); ++a) {
+        const TLdapAttribute& first = collected.Attributes.Items(a);
+        TLdapAttribute& partial = target.FindOrAdd(first.AttributeName());
+        partial.AddFrom(first);
+        partial.SetIncomplete(true);
+      }
+    }
+  } catch (...) {  // out of memory: what was collected is gone, the block ends all the same
+  }
 }
 
 // Appends the collected first slice to the entry's attribute, then asks for
 // the next slices, each of the first slice's size, until the server answers
-// with the last one ("...-*"). The searches' costs add to `counters`.
-void TLdapClient::CompleteRange(TLdapResult& target, const TLdapAttribute& collected,
+// with the last one ("...-*"). The searches' costs add to `counters`. False,
+// with the attribute marked incomplete, when a slice cannot be read.
+bool TLdapClient::CompleteRange(TLdapResult& target, const TLdapAttribute& collected,
                                 TLdapResultList& counters) {
   const std::string& name = collected.AttributeName();
   TLdapAttribute& complete = target.FindOrAdd(name);
   complete.AddFrom(collected);
   const int slice = collected.Count();
-  for (int next = slice; slice > 0;) {
-    const std::string ranged = fmt::format("{};range={}-{}", name, next, next + slice - 1);
-    const TLdapAttribute* answer = nullptr;
-    if (Search(target.ObjectName, false, "", {ranged}) && SearchResult.Count() > 0)
-      answer = SearchResult.Items(0).Find(name, true);
-    if (!answer) return;
+  for (int next = slice, received = slice;;) {
+    // An empty slice that is not the last would ask for the same one again.
+    if (received == 0) {
+      SetUnknownError(fmt::format("{}: the server sent an empty slice of {} at {}", ClassName(), name, next));
+      break;
+    }
+    const TLdapAttribute* answer = SearchSlice(target.ObjectName, name, next, slice);
+    if (!answer) break;
     complete.AddFrom(*answer);
-    next += answer->Count();
+    received = answer->Count();
+    next += received;
     counters.Sent += SearchResult.Sent;
     counters.Recv += SearchResult.Recv;
     counters.ElapsedMicroseconds += SearchResult.ElapsedMicroseconds;
-    // An empty slice that is not the last would ask for the same one again.
-    if (answer->AttributeName().ends_with('*') || answer->Count() == 0) return;
+    if (answer->AttributeName().ends_with('*')) return true;
   }
+  complete.SetIncomplete(true);
+  return false;
+}
+
+// The slice [first, first + count) of an entry's attribute; null, with the
+// reason in ResultString, when the search fails or raises (a connection
+// lost) or its answer holds no slice of the attribute.
+const TLdapAttribute* TLdapClient::SearchSlice(const std::string& dn, const std::string& name, int first,
+                                               int count) {
+  const std::string ranged = fmt::format("{};range={}-{}", name, first, first + count - 1);
+  try {
+    if (!Search(dn, false, "", {ranged})) return nullptr;
+  } catch (const std::exception& error) {
+    SetUnknownError(fmt::format("{}: reading {} of {} failed: {}", ClassName(), ranged, dn, error.what()));
+    return nullptr;
+  }
+  const TLdapAttribute* answer = SearchResult.Count() > 0 ? SearchResult.Items(0).Find(name, true) : nullptr;
+  if (!answer) SetUnknownError(fmt::format("{}: the server sent no {} of {}", ClassName(), ranged, dn));
+  return answer;
 }
 
 }  // namespace quarn

@@ -155,6 +155,45 @@ TEST(LdapClientSearchTest, ReferencesAreCollectedAndABrokenAnswerFails) {
   EXPECT_TRUE(client->Referrals().empty());
 }
 
+// An entry of "CN=g,DC=x" with one attribute and its values.
+std::string GroupEntryMessage(std::int64_t id, std::string_view name,
+                              const std::vector<std::string>& values) {
+  std::string set;
+  for (const std::string& value : values) set += Octets(value);
+  const std::string attribute = AsnSeq({Octets(name), AsnTyped(set, 0x31)});
+  return TScriptedLdapPeer::Message(id, Asn(0x64, {Octets("CN=g,DC=x"), AsnSeq({attribute})}));
+}
+
+// Slices the test controller never sends: an empty one that is not the
+// last, and an answer without the attribute. Either leaves the values
+// received marked incomplete, after one request for the slice, never a loop.
+TEST(LdapClientSearchTest, ASliceThatIsEmptyOrMissingLeavesTheListIncomplete) {
+  const std::pair<const char*, std::vector<std::string>> secondSlices[] = {{"member;range=2-3", {}},
+                                                                           {"cn", {"g"}}};
+  for (const auto& [name, values] : secondSlices) {
+    SCOPED_TRACE(name);
+    const auto answer = [](std::string_view attribute, std::vector<std::string> answerValues) {
+      return [attribute, answerValues](const std::string& r) {
+        const auto id = TScriptedLdapPeer::MessageId(r);
+        return GroupEntryMessage(id, attribute, answerValues) + DoneMessage(id, false);
+      };
+    };
+    TScriptedLdapPeer peer({answer("member;range=0-1", {"CN=a,DC=x", "CN=b,DC=x"}), answer(name, values),
+                            answer("member;range=4-*", {"CN=e,DC=x"})});
+    auto client = ConnectedTo(peer);
+    client->SearchRangeBegin();
+    ASSERT_TRUE(client->Search("CN=g,DC=x", false, "", {"member"}));
+    EXPECT_FALSE(client->SearchRangeEnd());
+    EXPECT_FALSE(client->ResultString().empty());
+    const TLdapAttribute* member = client->SearchResult.Items(0).Find("member");
+    ASSERT_NE(member, nullptr);
+    EXPECT_EQ(member->Values(), (std::vector<std::string>{"CN=a,DC=x", "CN=b,DC=x"}));
+    EXPECT_TRUE(member->Incomplete());
+    client->Close();
+    EXPECT_EQ(peer.Requests().size(), 3u) << "the first search, one slice, the unbind";
+  }
+}
+
 TEST(LdapClientSearchTest, ModificationRequestsOnTheWire) {
   const auto ok = [](int tag) {
     return [tag](const std::string& r) {

@@ -4,11 +4,15 @@
 // sub-tree larger than a page.
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+
 #include <algorithm>
+#include <memory>
 #include <set>
 
 #include "directory/base/utf8_text.h"
 #include "directory/ldap/ldap_filter.h"
+#include "directory/ldap/ldap_range_scope.h"
 #include "directory/values/ldap_attribute_readable.h"
 #include "tests/support/ldap_dc_helpers.h"
 
@@ -193,32 +197,92 @@ TEST_F(SearchDcTest, RangedRetrievalReadsEveryMemberOfALargeGroup) {
   // Inside a range block, whatever the server sends by itself ends complete.
   client_->SearchRangeBegin();
   ASSERT_TRUE(client_->Search(group_, false, "", {"member", "cn"}));
-  client_->SearchRangeEnd();
+  EXPECT_TRUE(client_->SearchRangeEnd());
   ASSERT_EQ(client_->SearchResult.Count(), 1);
   EXPECT_EQ(Sorted(client_->SearchResult.Items(0).Find("member")->Values()), Sorted(bigMembers_));
   EXPECT_EQ(client_->SearchResult.Items(0).Find("member", true), nullptr);
   EXPECT_EQ(client_->SearchResult.Items(0).GetAttr(atCommonName), "big-group");
 
-  // An explicit first slice is completed slice by slice, in server order.
-  client_->SearchRangeBegin();
-  ASSERT_TRUE(client_->Search(group_, false, "", {"member;range=0-699"}));
-  client_->SearchRangeEnd();
-  const TLdapAttribute* member = client_->SearchResult.Items(0).Find("member");
-  ASSERT_NE(member, nullptr);
-  EXPECT_EQ(member->Count(), kBigCount);
-  EXPECT_EQ(Sorted(member->Values()), Sorted(bigMembers_));
-  EXPECT_GT(client_->SearchResult.Recv, 0u);
-
-  // A last slice asked at once needs no further request.
-  client_->SearchRangeBegin();
-  ASSERT_TRUE(client_->Search(group_, false, "", {"member;range=2990-*"}));
-  client_->SearchRangeEnd();
-  EXPECT_EQ(client_->SearchResult.Items(0).Find("member")->Count(), 10);
+  // An explicit first slice is completed slice by slice, in server order,
+  // also when the last slice ends exactly on the last value; a last slice
+  // asked at once needs no further request.
+  const std::pair<const char*, int> firstSlices[] = {
+      {"member;range=0-699", kBigCount}, {"member;range=0-999", kBigCount}, {"member;range=2990-*", 10}};
+  for (const auto& [firstSlice, count] : firstSlices) {
+    client_->SearchRangeBegin();
+    ASSERT_TRUE(client_->Search(group_, false, "", {firstSlice}));
+    EXPECT_TRUE(client_->SearchRangeEnd()) << firstSlice << ": " << client_->ResultString();
+    const TLdapAttribute* member = client_->SearchResult.Items(0).Find("member");
+    ASSERT_NE(member, nullptr) << firstSlice;
+    EXPECT_EQ(member->Count(), count) << firstSlice;
+    EXPECT_FALSE(member->Incomplete()) << firstSlice;
+    if (count == kBigCount) {
+      EXPECT_EQ(Sorted(member->Values()), Sorted(bigMembers_));
+    }
+    EXPECT_GT(client_->SearchResult.Recv, 0u);
+  }
 
   EXPECT_THROW(client_->SearchRangeEnd(), ELdap);
   client_->SearchRangeBegin();
   EXPECT_THROW(client_->SearchRangeBegin(), ELdap);
   client_->SearchRangeEnd();
+}
+
+// A slice that cannot be read leaves the values received marked as
+// incomplete, with the reason: a group deleted between two slices, and a
+// connection lost under the client. A block left by a search that raised
+// ends without a word to the server.
+TEST_F(SearchDcTest, ASliceThatCannotBeReadLeavesTheListMarkedIncomplete) {
+  client_->SearchScope = lssBaseObject;
+  const std::string gone = "CN=gone-group," + root_;
+  ASSERT_TRUE(client_->Add(gone, test::Entry({{"objectClass", "group"}})));
+  TLdapAttribute tenMembers("member");
+  for (int i = 0; i < 10; ++i) tenMembers.Add(bigMembers_[i]);
+  ASSERT_TRUE(client_->Modify(gone, lmoAdd, tenMembers)) << client_->ResultString();
+  client_->SearchRangeBegin();
+  ASSERT_TRUE(client_->Search(gone, false, "", {"member;range=0-3"}));
+  ASSERT_TRUE(client_->Delete(gone)) << client_->ResultString();
+  EXPECT_FALSE(client_->SearchRangeEnd());
+  EXPECT_EQ(client_->ResultCode(), 32) << client_->ResultString();  // no such object
+  ASSERT_EQ(client_->SearchResult.Count(), 1);
+  const TLdapAttribute* partial = client_->SearchResult.Items(0).Find("member");
+  ASSERT_NE(partial, nullptr);
+  EXPECT_EQ(partial->Count(), 4);
+  EXPECT_TRUE(partial->Incomplete());
+
+  // A block abandoned after a search that succeeded sends nothing more.
+  std::uint64_t sent = 0;
+  {
+    TSearchRangeScope ranged(*client_);
+    ASSERT_TRUE(client_->Search(group_, false, "", {"member;range=0-699"}));
+    sent = client_->BytesSent();
+  }
+  EXPECT_EQ(client_->BytesSent(), sent);
+  EXPECT_EQ(client_->SearchResult.Items(0).Find("member")->Count(), 700);
+  EXPECT_TRUE(client_->SearchResult.Items(0).Find("member")->Incomplete());
+
+  std::unique_ptr<TLdapClient> lost = test::ConnectAdmin(dc_);
+  ASSERT_NE(lost, nullptr);
+  lost->Settings().AutoReconnect = false;
+  lost->SearchScope = lssBaseObject;
+  lost->SearchRangeBegin();
+  ASSERT_TRUE(lost->Search(group_, false, "", {"member;range=0-699"}));
+  ASSERT_EQ(shutdown(lost->SocketHandle(), SHUT_RDWR), 0);
+  EXPECT_FALSE(lost->SearchRangeEnd());  // and no exception
+  EXPECT_NE(lost->ResultString().find("member;range=700-1399"), std::string::npos) << lost->ResultString();
+  EXPECT_EQ(lost->SearchResult.Items(0).Find("member")->Count(), 700);
+  EXPECT_TRUE(lost->SearchResult.Items(0).Find("member")->Incomplete());
+
+  // A search that raises inside a scope: the scope ends without raising again.
+  ASSERT_TRUE(lost->EnsureConnected("test")) << lost->ResultString();
+  EXPECT_ANY_THROW({
+    TSearchRangeScope ranged(*lost);
+    ASSERT_TRUE(lost->Search(group_, false, "", {"member;range=0-699"}));
+    ASSERT_EQ(shutdown(lost->SocketHandle(), SHUT_RDWR), 0);
+    lost->Search(group_, false, "", {"cn"});
+  });
+  lost->SearchRangeBegin();  // the abandoned block left nothing behind
+  EXPECT_TRUE(lost->SearchRangeEnd());
 }
 
 TEST_F(SearchDcTest, SecurityDescriptorIsReadWithTheRequestedParts) {
