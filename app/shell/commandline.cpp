@@ -4,9 +4,38 @@
 
 #include "app/settings/uDMMain.h"
 #include "components/kivstrings.h"
+#include "directory/base/spiutf8.h"
+
+namespace {
+
+// Where the value of a "/name=value" or "--name=value" argument starts;
+// npos when the argument is not that long option.
+std::size_t LongOptionValue(std::string_view argument, std::string_view LongName) {
+  if (LongName.empty()) return std::string_view::npos;
+  for (const std::string_view lead : {"/", "--"})
+    if (argument.starts_with(lead) && argument.substr(lead.size()).starts_with(LongName) &&
+        argument.substr(lead.size() + LongName.size()).starts_with('='))
+      return lead.size() + LongName.size() + 1;
+  return std::string_view::npos;
+}
+
+}  // namespace
 
 TCommandLine::TCommandLine(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) arguments_.emplace_back(argv[i]);
+}
+
+void TCommandLine::WipeValues(std::string_view LongName) {
+  for (std::string& argument : arguments_)
+    if (LongOptionValue(argument, LongName) != std::string::npos) quarn::WipeString(argument);
+}
+
+void BlankArgumentValues(int argc, char** argv, std::string_view LongName) {
+  for (int i = 1; i < argc; ++i) {
+    const std::size_t value = LongOptionValue(argv[i], LongName);
+    if (value == std::string_view::npos) continue;
+    for (char* c = argv[i] + value; *c != '\0'; ++c) *c = 'x';
+  }
 }
 
 std::string TCommandLine::GetCmdParamsEx(std::string_view LongName, std::string_view ShortName,
@@ -14,12 +43,8 @@ std::string TCommandLine::GetCmdParamsEx(std::string_view LongName, std::string_
   bool valueFollows = false;
   for (const std::string& argument : arguments_) {
     if (valueFollows) return argument;
-    if (!LongName.empty()) {
-      for (const std::string_view lead : {"/", "--"}) {
-        const std::string prefix = std::string(lead) + std::string(LongName) + "=";
-        if (argument.starts_with(prefix)) return argument.substr(argument.find('=') + 1);
-      }
-    }
+    if (const std::size_t value = LongOptionValue(argument, LongName); value != std::string::npos)
+      return argument.substr(value);
     if (ShortName.size() == 1 && argument.size() >= 2 && (argument[0] == '/' || argument[0] == '-') &&
         argument[1] == ShortName[0]) {
       if (argument.size() > 2) return argument.substr(2);

@@ -24,10 +24,18 @@ class TCommandLine {
 
   std::string GetCmdParamsEx(std::string_view LongName, std::string_view ShortName,
                              std::string_view Default) const;
+  // Overwrites the bytes of the values of the long option's arguments in
+  // this copy of the command line, once they have been used.
+  void WipeValues(std::string_view LongName);
 
  private:
   std::vector<std::string> arguments_;
 };
+
+// Overwrites with "x" the value of every "/name=" or "--name=" argument in
+// the process's own argument strings, so that the process list shows the
+// argument without its value. Read the command line (TCommandLine) first.
+void BlankArgumentValues(int argc, char** argv, std::string_view LongName);
 
 // Integers (decimal, optional sign) that fit 32 bits.
 int StrToIntOrRaise(std::string_view Text);

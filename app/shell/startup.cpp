@@ -25,7 +25,10 @@ TConsole StartConsole(const TCommandLine& CommandLine) {
 }
 
 int RunConsole(int argc, char** argv) {
-  const TCommandLine commandLine(argc, argv);
+  TCommandLine commandLine(argc, argv);
+  // Before Qt or anything else copies the arguments: a password given there
+  // leaves the process list at once.
+  BlankArgumentValues(argc, argv, "password");
   TFormTranslator forms(LoadTranslation(std::vector<std::string>(argv + std::min(argc, 1), argv + argc)));
   InitLoggingFromCommandLine(commandLine);
   quarn::LogLine(quarn::ConsoleLog(), quarn::TLogLevel::sllDebug, "Logger Initialization");
@@ -36,6 +39,7 @@ int RunConsole(int argc, char** argv) {
   if (!forms.Empty()) application.installEventFilter(&forms);
   try {
     TConsole console = StartConsole(commandLine);
+    commandLine.WipeValues("password");  // the connection settings hold it now
     console.MainWindow->show();
     return QApplication::exec();
   } catch (const std::exception& error) {

@@ -41,6 +41,28 @@ TEST(CommandLineTest, LookupFollowsTheOptionSyntax) {
   EXPECT_EQ(TCommandLine({}).GetCmdParamsEx("timeout", "", "5000"), "5000");
 }
 
+TEST(CommandLineTest, PasswordValuesAreBlankedInTheProcessArgumentsAndWipedAfterUse) {
+  std::vector<std::string> given = {
+      "QuarnConsole", "--password=Se=cret1", "--userName=alice", "/password=Two",
+      "-l",           "--password=",         "--passwordX=keep", "-password=keep"};
+  std::vector<std::string> storage = given;
+  std::vector<char*> argv;
+  for (std::string& argument : storage) argv.push_back(argument.data());
+  TCommandLine commandLine(static_cast<int>(argv.size()), argv.data());
+  BlankArgumentValues(static_cast<int>(argv.size()), argv.data(), "password");
+  const std::vector<std::string> expected = {
+      "QuarnConsole", "--password=xxxxxxxx", "--userName=alice", "/password=xxx",
+      "-l",           "--password=",         "--passwordX=keep", "-password=keep"};
+  EXPECT_EQ(std::vector<std::string>(argv.begin(), argv.end()), expected);
+  // The copy read before keeps the value until it has been used.
+  EXPECT_EQ(commandLine.GetCmdParamsEx("password", "", ""), "Se=cret1");
+  EXPECT_EQ(commandLine.GetCmdParamsEx("loglevel", "l", ""), "--password=") << "the argument stays";
+  commandLine.WipeValues("password");
+  EXPECT_EQ(commandLine.GetCmdParamsEx("password", "", ""), "");
+  EXPECT_EQ(commandLine.GetCmdParamsEx("userName", "", ""), "alice");
+  EXPECT_EQ(commandLine.GetCmdParamsEx("passwordX", "", ""), "keep");
+}
+
 TEST(CommandLineTest, Conversions) {
   EXPECT_EQ(StrToIntOrRaise("1500"), 1500);
   EXPECT_EQ(StrToIntOrRaise("-1"), -1);
