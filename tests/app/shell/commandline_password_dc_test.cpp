@@ -60,7 +60,7 @@ TEST(CommandLinePasswordDcTest, ThePasswordLeavesTheProcessListAndStillBinds) {
   QTemporaryDir home;
   TempConfigHome::Write(home.path().toStdString() + "/QuarnConsole/config.ini",
                         "[global]\nAutoConnect=1\n\n[default]\nAutoBind=1\n");
-  const QStringList arguments = {"--loglevel=info",
+  const QStringList arguments = {"--loglevel=debug",
                                  "--configName=cmdline",
                                  QString::fromStdString("--targetHost=" + dc.address),
                                  QString::fromStdString("--targetPort=" + std::to_string(dc.port)),
