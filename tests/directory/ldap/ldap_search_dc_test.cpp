@@ -126,6 +126,7 @@ TEST_F(SearchDcTest, TheExpirableUsersFilterFindsOnlyUsersWithAnExpiryDate) {
   ASSERT_TRUE(client_->Add("CN=contact," + ou, test::Entry({{"objectClass", "contact"}})));
   EXPECT_EQ(test::ListDns(*client_, ou, lssSingleLevel, ObjectFilter(ofExpirableUsers)),
             Strings{"CN=expires," + ou});
+  EXPECT_TRUE(client_->Delete(ou, true)) << client_->ResultString();  // the unit holds small_ alone
 }
 
 TEST_F(SearchDcTest, PagedSearchReturnsEveryEntryOnce) {
