@@ -36,6 +36,13 @@ std::size_t HeapInUse() {
   return mallinfo2().uordblks;
 }
 
+// The heap bytes per row of a copy of the rows: what the grid's Data holds.
+double DocumentBytesPerRow() {
+  const std::size_t before = HeapInUse();
+  const auto copy = std::make_unique<TKivDoc>(Rows());
+  return static_cast<double>(HeapInUse() - before) / static_cast<double>(kRows);
+}
+
 // Times aWork on what aMake builds (outside the timing) and reports the heap
 // bytes per row held once the work is done.
 template <typename Make, typename Work>
@@ -69,6 +76,8 @@ void BM_KivGridLoadAndSort(benchmark::State& aState) {
         aGrid.LoadData(Rows());
         aGrid.SetSortColumn(0);
       });
+  // The grid's own nodes, indexes and sort state, beyond its copy of the rows.
+  aState.counters["grid_bytes_per_row"] = aState.counters["bytes_per_row"].value - DocumentBytesPerRow();
 }
 
 // A reload of the same rows with one row selected and focused: the view is

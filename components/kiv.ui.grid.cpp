@@ -158,6 +158,21 @@ void TKivGrid::LoadData(const TKivDoc& aData) {
   FModel->EndReset();
 }
 
+void TKivGrid::LoadAppendedData(std::size_t aFirst) {
+  if (!Data().is_array() || IsTreeModeKeyParent() || aFirst != FModel->Root().Children.size()) {
+    LoadData();
+    return;
+  }
+  const std::vector<TKivNode*> added = FModel->AppendRowNodes(aFirst, FNodeOptions.ShowChildren);
+  if (added.empty()) return;
+  FFilterOptions.ApplyFiltersTo(added);
+  if (FSortColumn >= 0 && FTreeOptions.AutoOptions.testFlag(TKivAutoOption::toAutoSort))
+    FModel->Sort(FSortColumn, FSortDirection);
+  if (FNodeOptions.ShowChildren)
+    for (const TKivNode* node : added) expandRecursively(IndexOf(node));
+  UpdateSelectedAndTotalLabel();
+}
+
 // The view is captured from the rows as they are before aNewData (when
 // given) replaces them.
 void TKivGrid::Reload(TKivDoc* aNewData) {

@@ -5,6 +5,8 @@
 #include "components/kiv.ui.grid.h"
 #include "components/kivwildcard.h"
 
+#include <algorithm>
+
 const QString TKivGridFilterOptions::kFilterMark = QStringLiteral(" \u2193");
 
 namespace {
@@ -29,15 +31,8 @@ TKivFilter MakeFilter(const std::string& aField, const std::string& aValue) {
   return TKivFilter{{"field", aField}, {"value", aValue}};
 }
 
-// A filter of the list bound to its column, with its pattern ready.
-struct TResolvedFilter {
-  TKivGridColumn* Column;
-  std::string Field;
-  TKivWildcard Pattern;
-};
-
 // True when the cell, or one item of a cell that is a JSON array, matches.
-bool CellMatches(const TKivDoc& aRow, const TResolvedFilter& aFilter) {
+bool CellMatches(const TKivDoc& aRow, const TKivGridFilterOptions::TResolvedFilter& aFilter) {
   const std::string text = TKivGridFilterOptions::CellText(aRow, aFilter.Field);
   std::vector<std::string> items;
   if (!TKivGridFilterOptions::ArrayItems(text, items))
@@ -77,8 +72,7 @@ bool TKivGridFilterOptions::SameValue(const std::string& aLeft, const std::strin
 
 // Every show or hide of a node is first offered to the grid's hook, which
 // keeps its own decision when it says it handled the node.
-void TKivGridFilterOptions::ApplyFilters() {
-  ClearHeaderArrows();
+std::vector<TKivGridFilterOptions::TResolvedFilter> TKivGridFilterOptions::ResolveFilters() const {
   std::vector<TResolvedFilter> filters;
   for (const TKivFilter& filter : FFilters) {
     const std::string field = FilterMember(filter, "field");
@@ -87,22 +81,27 @@ void TKivGridFilterOptions::ApplyFilters() {
     filters.push_back({column, field,
                        TKivWildcard(QString::fromStdString(FilterMember(filter, "value")), CaseInsensitive)});
   }
+  return filters;
+}
+
+bool TKivGridFilterOptions::FilterNodes(const std::vector<TKivNode*>& aNodes,
+                                        const std::vector<TResolvedFilter>& aFilters) {
   auto show = [this](TKivNode* aNode, bool aShown) {
     if (!FGrid.DoNodeFiltering(aNode)) aNode->Hidden = !aShown;
   };
   TKivGridModel& model = FGrid.Model();
   bool anyRow = false;
-  for (TKivNode* node : model.NodesInTreeOrder()) {
+  for (TKivNode* node : aNodes) {
     const TKivDoc* row = model.RowOf(node);
     if (row == nullptr) continue;
     anyRow = true;
-    if (filters.empty()) {  // also when no filter names a column: such filters are ignored
+    if (aFilters.empty()) {  // also when no filter names a column: such filters are ignored
       show(node, true);
       continue;
     }
     show(node, false);
-    const TKivGridColumn* first = filters.front().Column;
-    for (const TResolvedFilter& filter : filters) {
+    const TKivGridColumn* first = aFilters.front().Column;
+    for (const TResolvedFilter& filter : aFilters) {
       if (filter.Column == first) {
         if (CellMatches(*row, filter)) show(node, true);
       } else if (!node->Hidden) {
@@ -111,11 +110,18 @@ void TKivGridFilterOptions::ApplyFilters() {
     }
   }
   if (anyRow)
-    for (const TResolvedFilter& filter : filters) {
+    for (const TResolvedFilter& filter : aFilters) {
       if (filter.Column->Text().contains(kFilterMark)) continue;
       filter.Column->SetText(filter.Column->Text() + kFilterMark);
       FAutoFilter = true;
     }
+  return anyRow;
+}
+
+void TKivGridFilterOptions::ApplyFilters() {
+  ClearHeaderArrows();
+  TKivGridModel& model = FGrid.Model();
+  FilterNodes(model.NodesInTreeOrder(), ResolveFilters());
   model.UpdateShown();
   FGrid.viewport()->update();
   if (FGrid.FocusedNode() != nullptr) return;
@@ -123,6 +129,12 @@ void TKivGridFilterOptions::ApplyFilters() {
   const QModelIndex first = model.index(0, 0);
   if (first.isValid())
     FGrid.selectionModel()->setCurrentIndex(first, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+}
+
+void TKivGridFilterOptions::ApplyFiltersTo(const std::vector<TKivNode*>& aNodes) {
+  FilterNodes(aNodes, ResolveFilters());
+  if (std::any_of(aNodes.begin(), aNodes.end(), [](const TKivNode* aNode) { return aNode->Hidden; }))
+    FGrid.Model().UpdateShown();
 }
 
 void TKivGridFilterOptions::ClearFilters() {

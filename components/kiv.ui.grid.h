@@ -132,6 +132,12 @@ class TKivGrid : public QTreeView {
   // non-document argument empties the grid instead.
   void LoadData();
   void LoadData(const TKivDoc& aData);
+  // Shows the rows appended to Data from the item aFirst on, after a load
+  // that showed the items before it, without rebuilding the nodes already
+  // there: the view keeps its selection, focus and scroll position, the new
+  // rows take their places in the sort and the filters apply to them. The
+  // rows end as a LoadData would show them; in tree mode by keys it is one.
+  void LoadAppendedData(std::size_t aFirst);
   void SetData(const TKivDoc& aValue);
   // Appends a row object or the row objects of an array: the index of the
   // last row appended, -1 when none was or the insert handler aborted.

@@ -71,6 +71,28 @@ void TKivGridModel::CreateRowNodes(bool aShowChildren) {
   RebuildShownLists();
 }
 
+std::vector<TKivNode*> TKivGridModel::AppendRowNodes(std::size_t aFirst, bool aShowChildren) {
+  const std::size_t count = FData.is_array() ? FData.size() : 0;
+  std::vector<TKivNode*> added;
+  if (aFirst >= count) return added;
+  const int shown = static_cast<int>(FRoot.Shown.size());
+  beginInsertRows(QModelIndex(), shown, shown + static_cast<int>(count - aFirst) - 1);
+  added.reserve(count - aFirst);
+  for (std::size_t row = aFirst; row < count; ++row) {
+    TKivNode& node = NewNode(FRoot);
+    node.Row = row;
+    node.ShownIndex = static_cast<int>(FRoot.Shown.size());
+    FRoot.Shown.push_back(&node);
+    if (aShowChildren) {
+      AddMemberNodes(node);
+      RebuildShownLists(node);
+    }
+    added.push_back(&node);
+  }
+  endInsertRows();
+  return added;
+}
+
 // Lists the members of the row below its node, and the members of every
 // document member below that one. A row of a single document member lists
 // that document (the row node itself shows the member).
@@ -164,7 +186,11 @@ void TKivGridModel::BuildTree(const std::vector<std::string>& aKeys,
 }
 
 void TKivGridModel::RebuildShownLists() {
-  std::vector<TKivNode*> stack{&FRoot};
+  RebuildShownLists(FRoot);
+}
+
+void TKivGridModel::RebuildShownLists(TKivNode& aTop) {
+  std::vector<TKivNode*> stack{&aTop};
   while (!stack.empty()) {
     TKivNode* node = stack.back();
     stack.pop_back();

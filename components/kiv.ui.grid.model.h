@@ -48,6 +48,9 @@ class TKivGridModel : public QAbstractItemModel {
   void ClearNodes();
   // One row node per item of Data; with aShowChildren, member nodes below.
   void CreateRowNodes(bool aShowChildren);
+  // Row nodes for the items of Data from aFirst on, shown after the last
+  // top-level node (the views are told of the inserted rows): the new nodes.
+  std::vector<TKivNode*> AppendRowNodes(std::size_t aFirst, bool aShowChildren);
   // Moves each node below the first node of its parent row (tree mode).
   void BuildTree(const std::vector<std::string>& aKeys, const std::vector<std::string>& aParentKeys);
 
@@ -83,6 +86,8 @@ class TKivGridModel : public QAbstractItemModel {
   // Changes the order or visibility of nodes inside a layout change.
   void ChangeLayout(const std::function<void()>& aChange);
   void RebuildShownLists();
+  // The same for the nodes below one node.
+  void RebuildShownLists(TKivNode& aTop);
 
   TKivGrid& FGrid;
   TKivDoc FData = TKivDoc::array();

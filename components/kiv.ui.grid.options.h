@@ -6,7 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "components/kivwildcard.h"
+
 class TKivGrid;
+class TKivGridColumn;
+struct TKivNode;
 
 // Options of the tree under the grid that the grid reads. The defaults are
 // the grid's: a flat list with grid lines, one row selected at a time.
@@ -147,6 +151,9 @@ class TKivGridFilterOptions {
   // filtered columns, and moves the focus to the first node shown when the
   // focused node went. The grid's node-filtering hook may decide any node.
   void ApplyFilters();
+  // The same for nodes just added to the grid, leaving the others and the
+  // focus as they are.
+  void ApplyFiltersTo(const std::vector<TKivNode*>& aNodes);
   void ClearFilters();
   void ClearHeaderArrows();
   // Exact comparison, whatever CaseInsensitive says.
@@ -177,7 +184,20 @@ class TKivGridFilterOptions {
   static bool ArrayItems(const std::string& aCellText, std::vector<std::string>& aItems);
   bool SameValue(const std::string& aLeft, const std::string& aRight) const;
 
+  // A filter of the list bound to its column, with its pattern ready.
+  struct TResolvedFilter {
+    TKivGridColumn* Column;
+    std::string Field;
+    TKivWildcard Pattern;
+  };
+
  private:
+  // The filters of the list that name a column.
+  std::vector<TResolvedFilter> ResolveFilters() const;
+  // Shows or hides the nodes and marks the filtered columns; false when no
+  // node has a row.
+  bool FilterNodes(const std::vector<TKivNode*>& aNodes, const std::vector<TResolvedFilter>& aFilters);
+
   TKivGrid& FGrid;
   nlohmann::ordered_json FFilters = nlohmann::ordered_json::array();
   bool FAutoFilter = false;

@@ -2,6 +2,7 @@
 
 #include <QActionGroup>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
@@ -89,6 +90,7 @@ TVisMain::~TVisMain() {
   // The grid outlives the form's fields: it may still ask for texts while it
   // is taken down.
   ui_->KivGrid_ObjectsView->OnGetText = nullptr;
+  listing_->Stop();
   propertiesList_->CloseAll();
   storage_->SetLdap(nullptr);
   ldap_.reset();
@@ -197,6 +199,7 @@ void TVisMain::Guard(const std::function<void()>& work) {
 // The client goes at once; the tree and the grid once the handler that met
 // the loss (a selection of the tree, perhaps) has returned.
 void TVisMain::LoseConnection() {
+  listing_->Stop();
   connectionLost_ = true;
   storage_->SetLdap(nullptr);
   lostClients_.push_back(std::move(ldap_));
@@ -286,6 +289,13 @@ void TVisMain::showEvent(QShowEvent* event) {
   UpdateViewThemeButtons();
 }
 
+// A listing still running ends with the window: no page is read for a
+// window that is gone.
+void TVisMain::closeEvent(QCloseEvent* event) {
+  listing_->Stop();
+  QMainWindow::closeEvent(event);
+}
+
 // Connection --------------------------------------------------------------
 
 void TVisMain::Action_LdapConnectExecute() {
@@ -355,6 +365,7 @@ void TVisMain::Action_LdapDisconnectExecute() {
 }
 
 void TVisMain::Disconnect() {
+  listing_->Stop();
   propertiesList_->CloseAll();
   lostClients_.clear();
   connectionLost_ = false;

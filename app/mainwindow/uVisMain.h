@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/mainwindow/objectlisting.h"
 #include "app/mainwindow/qtconsoleui.h"
 #include "app/mainwindow/treeselectionhistory.h"
 #include "app/settings/connectionsettings.h"
@@ -86,6 +87,8 @@ class TVisMain : public QMainWindow {
   void Tree_UserChange(TLdapTreeNode* node);
   void UpdateTreeImages(TLdapTreeNode* node);
   void UpdateObjectsView(TLdapTreeNode* node = nullptr);
+  // The listing that fills the grid, page by page.
+  const TObjectListing& Listing() const { return *listing_; }
   // The DN new objects go under: the grid's focused row while the grid has
   // the focus, else the tree's selected node; empty without either.
   std::string GetSelectedDN() const;
@@ -137,6 +140,7 @@ class TVisMain : public QMainWindow {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -154,8 +158,9 @@ class TVisMain : public QMainWindow {
   void GridText(const quarn::TDocVariantData& row, int column, QString& text) const;
   QIcon GridImage(const quarn::TDocVariantData& row) const;
   bool FillGrid(const std::string& baseDN);
+  // The next page of the grid's listing, when it is due.
+  void ContinueListing();
   void UpdateGridRow(const std::string& dn);
-  void ReselectRows(const std::vector<std::string>& selected, const std::string& focused);
   void TypeAhead(const QString& character);
   bool SearchGrid(const QString& text);
   void GridDoubleClick();
@@ -203,6 +208,8 @@ class TVisMain : public QMainWindow {
   std::unique_ptr<TVisPropertiesList> propertiesList_;
   std::unique_ptr<TQuarnStorage> storage_;
   std::unique_ptr<quarn::TQuarnLdapClient> ldap_;
+  // The grid's listing; ended before the client goes.
+  std::unique_ptr<TObjectListing> listing_;
   // Clients whose connection was lost, kept while property windows use them.
   std::vector<std::unique_ptr<quarn::TQuarnLdapClient>> lostClients_;
   bool connectionLost_ = false;

@@ -34,6 +34,8 @@ std::string TextMember(const TDocVariantData* row, std::string_view name) {
 
 void TVisMain::SetUpGrid() {
   TKivGrid& grid = *ui_->KivGrid_ObjectsView;
+  listing_ = std::make_unique<TObjectListing>(grid);
+  connect(listing_.get(), &TObjectListing::PageDue, this, [this] { Guard([this] { ContinueListing(); }); });
   TKivGridColumn* name = grid.AddColumn("name", "Name", 232);
   name->Required = true;
   grid.AddColumn("objectClass", "Type", 135)->ReadOnly = true;
@@ -148,44 +150,49 @@ void TVisMain::UpdateTreeImages(TLdapTreeNode* node) {
 
 // The object grid -----------------------------------------------------------
 
+// The rows selected and focused before stay so, by DN; so do those still
+// awaited from a listing cut short.
 void TVisMain::UpdateObjectsView(TLdapTreeNode* node) {
   if (!node) node = ui_->Tree_User->Selected();
   if (!node || !ldap_) return;
   TKivGrid& grid = *ui_->KivGrid_ObjectsView;
-  std::vector<std::string> selected;
+  std::vector<std::string> selected = listing_->PendingSelection();
   for (const TDocVariantData* row : grid.SelectedObjects())
     selected.push_back(TextMember(row, "distinguishedName"));
-  const std::string focused = TextMember(grid.GetFocusedRow(), "distinguishedName");
+  std::string focused = TextMember(grid.GetFocusedRow(), "distinguishedName");
+  if (focused.empty()) focused = listing_->PendingFocus();
+  listing_->Stop();
   grid.Clear();
-  const TWaitCursor wait;
-  if (FillGrid(node->DistinguishedName())) ReselectRows(selected, focused);
+  bool listed = false;
+  {
+    const TWaitCursor wait;
+    listed = FillGrid(node->DistinguishedName());
+  }
+  if (listed) listing_->ShowRows(std::move(selected), std::move(focused));
   grid.UpdateSelectedAndTotalLabel();
   grid.viewport()->update();
 }
 
+// The first page is listed now, the others as the event loop comes round.
 bool TVisMain::FillGrid(const std::string& baseDN) {
+  TObjectListing::TRequest request{baseDN, gridFilter_, gridAttributes_, Options().SearchPageSize(),
+                                   Options().SearchPageNumber()};
+  if (listing_->Start(*ldap_, std::move(request))) return true;
+  quarn::LdapErrorMessage(*ldap_, quarn::ConsoleLog());
+  return false;
+}
+
+// A page refused after others leaves the grid empty, as a refused first page.
+void TVisMain::ContinueListing() {
+  if (!ldap_ || listing_->Client() != ldap_.get()) {
+    listing_->Stop();
+    return;
+  }
+  if (listing_->NextPage()) return;
   TKivGrid& grid = *ui_->KivGrid_ObjectsView;
-  TDocVariantData found = TDocVariantData::object();
-  bool ok = false;
-  {
-    quarn::TSearchPagingScope paging(*ldap_, Options().SearchPageSize());
-    ldap_->SearchPagingBegin(Options().SearchPageNumber());
-    struct TEndPaging {
-      quarn::TQuarnLdapClient& client;
-      ~TEndPaging() { client.SearchPagingEnd(); }
-    } endPaging{*ldap_};
-    ldap_->SearchScope = quarn::lssSingleLevel;
-    ok = ldap_->SearchAllDocPaged(found, baseDN, false, gridFilter_, gridAttributes_);
-  }
-  if (!ok) {
-    quarn::LdapErrorMessage(*ldap_, quarn::ConsoleLog());
-    return false;
-  }
-  TDocVariantData& rows = grid.Data();
-  if (!rows.is_array()) rows = TDocVariantData::array();
-  for (auto& object : found.items()) rows.push_back(std::move(object.value()));
-  grid.LoadData();
-  return true;
+  grid.Clear();
+  grid.UpdateSelectedAndTotalLabel();
+  quarn::LdapErrorMessage(*ldap_, quarn::ConsoleLog());
 }
 
 // The row of an object shows what the directory holds now.
@@ -204,20 +211,6 @@ void TVisMain::UpdateGridRow(const std::string& dn) {
       row->erase(name);
   }
   grid.viewport()->update();
-}
-
-void TVisMain::ReselectRows(const std::vector<std::string>& selected, const std::string& focused) {
-  TKivGrid& grid = *ui_->KivGrid_ObjectsView;
-  grid.clearSelection();
-  grid.selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
-  for (TKivNode* node : grid.VisibleNodes()) {
-    const std::string dn = TextMember(grid.GetNodeAsPDocVariantData(node, false), "distinguishedName");
-    const QModelIndex index = grid.IndexOf(node);
-    if (std::find(selected.begin(), selected.end(), dn) != selected.end())
-      grid.selectionModel()->select(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    if (!focused.empty() && dn == focused)
-      grid.selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
-  }
 }
 
 // Type-ahead, mouse and double-click ----------------------------------------
@@ -362,11 +355,5 @@ void TVisMain::Focus(const std::string& dn) {
     if (TLdapTreeNode* node = ui_->Tree_User->Search(*ldap_, parent)) ui_->Tree_User->SetSelected(node);
   }
   UpdateObjectsView(ui_->Tree_User->Selected());
-  TKivGrid& grid = *ui_->KivGrid_ObjectsView;
-  grid.clearSelection();
-  grid.selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
-  for (TKivNode* node : grid.VisibleNodes())
-    if (TextMember(grid.GetNodeAsPDocVariantData(node, false), "distinguishedName") == dn)
-      grid.selectionModel()->select(grid.IndexOf(node),
-                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  listing_->ShowRows({dn}, {});
 }

@@ -64,13 +64,10 @@ std::string TVisMain::NextUnselectedRowDN() const {
 
 // After rows went: the focus on the row that followed them.
 void TVisMain::FocusRow(const std::string& dn) {
-  TKivGrid& grid = *ui_->KivGrid_ObjectsView;
-  TKivGridClearSelection(grid);
-  if (dn.empty()) return;
-  const std::vector<TKivNode*> nodes = grid.GetNodesBy("distinguishedName", dn);
-  if (!nodes.empty())
-    grid.selectionModel()->setCurrentIndex(grid.IndexOf(nodes.front()),
-                                           QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  if (dn.empty())
+    listing_->ShowRows({}, {});
+  else
+    listing_->ShowRows({dn}, dn);
 }
 
 // Delete ----------------------------------------------------------------------

@@ -41,17 +41,18 @@ class MemberIndex {
 
 // The values move from the entries into the document.
 void MergeEntries(TLdapResultList& entries, MemberIndex& index) {
-  for (int i = 0; i < entries.Count(); ++i) {
-    const TLdapResult& entry = entries.Items(i);
-    TDocVariantData& object = index.FindOrAdd(entry.ObjectName);
-    for (int a = 0; a < entry.Attributes.Count(); ++a) {
-      TLdapAttribute& attribute = entry.Attributes.Items(a);
-      object[attribute.AttributeName()] = attribute.TakeVariant();
-    }
-  }
+  for (int i = 0; i < entries.Count(); ++i)
+    MergeEntryInto(entries.Items(i), index.FindOrAdd(entries.Items(i).ObjectName));
 }
 
 }  // namespace
+
+void MergeEntryInto(TLdapResult& entry, TDocVariantData& object) {
+  for (int a = 0; a < entry.Attributes.Count(); ++a) {
+    TLdapAttribute& attribute = entry.Attributes.Items(a);
+    object[attribute.AttributeName()] = attribute.TakeVariant();
+  }
+}
 
 bool TQuarnLdapClient::SearchAllDocPaged(TDocVariantData& document, std::string_view baseDN, bool typesOnly,
                                          std::string_view filter,

@@ -15,6 +15,12 @@ namespace quarn {
 
 class ILog;
 
+// Sets each attribute of an entry as a member of the object that stands for
+// it (a text for one value, an array for several), replacing a member of the
+// same name: how SearchAllDocPaged keeps an entry. The values move from the
+// entry into the object.
+void MergeEntryInto(TLdapResult& entry, TDocVariantData& object);
+
 class TQuarnLdapClient : public TLdapClient {
  public:
   using TLdapClient::TLdapClient;

@@ -163,6 +163,57 @@ TEST_F(KivGridTest, ReloadKeepsSelectionFocusAndTopRowByKey) {
   EXPECT_EQ((*FGrid->GetNodeAsPDocVariantData(newTop))["id"], topRow["id"]);
 }
 
+// Rows appended in chunks end as one load of them all would show them (order
+// of the sort, ties in Data order, filters), while the view keeps what the
+// user had: no reset, the same selection and focus.
+TEST_F(KivGridTest, AppendedRowsEndAsAFullLoadKeepingTheView) {
+  const struct {
+    int sortColumn, direction;
+    const char* filter;  // on "name", or none
+    bool showChildren;
+  } cases[] = {{-1, 0, nullptr, false}, {1, 0, nullptr, false}, {1, 1, nullptr, false},
+               {0, 1, "n1", false},     {-1, 0, "n2", false},   {1, 0, nullptr, true}};
+  TKivDoc rows = TKivDoc::array();
+  for (int i = 0; i < 90; ++i) rows.push_back({{"id", i}, {"name", "n" + std::to_string((i * 7) % 5)}});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.sortColumn << "/" << c.direction << " " << (c.filter ? c.filter : "")
+                                    << (c.showChildren ? " children" : ""));
+    const auto setUp = [&](TKivGrid& aGrid) {
+      aGrid.NodeOptions().ShowChildren = c.showChildren;
+      aGrid.SetSortColumn(c.sortColumn);
+      aGrid.SetSortDirection(c.direction);
+      if (c.filter)
+        aGrid.FilterOptions().Filters() = TKivDoc::array({{{"field", "name"}, {"value", c.filter}}});
+    };
+    MakeGrid({"id", "name"});
+    TKivGrid whole;
+    for (const char* member : {"id", "name"}) whole.AddColumn(member);
+    setUp(whole);
+    whole.LoadData(rows);
+    setUp(*FGrid);
+    FGrid->Data() = TKivDoc(rows.begin(), rows.begin() + 30);
+    FGrid->LoadData();
+    const QModelIndex picked = FGrid->model()->index(3, 0);
+    FGrid->selectionModel()->setCurrentIndex(picked,
+                                             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    const TKivDoc pickedRow = *FGrid->GetFocusedRow();
+    int resets = 0;
+    QObject::connect(FGrid->model(), &QAbstractItemModel::modelAboutToBeReset, [&] { ++resets; });
+    for (std::size_t first : {30u, 31u, 60u}) {
+      const std::size_t last = first == 30u ? 31u : (first == 31u ? 60u : 90u);
+      for (std::size_t i = first; i < last; ++i) FGrid->Data().push_back(rows[i]);
+      FGrid->LoadAppendedData(first);
+    }
+    EXPECT_EQ(resets, 0);
+    std::vector<std::string> expected;
+    for (TKivNode* node : whole.VisibleNodes()) expected.push_back(whole.CellText(node, 0).toStdString());
+    EXPECT_EQ(Column(0), expected);
+    ASSERT_NE(FGrid->GetFocusedRow(), nullptr);
+    EXPECT_EQ(*FGrid->GetFocusedRow(), pickedRow);
+    EXPECT_EQ(FGrid->SelectedObjects().size(), 1u);
+  }
+}
+
 TEST_F(KivGridTest, AddDeleteAndSetDataChangeDataAndFireEvents) {
   MakeGrid({"a"});
   int before = 0, after = 0;

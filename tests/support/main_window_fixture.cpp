@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QRandomGenerator>
 #include <QTest>
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -124,24 +125,44 @@ std::vector<std::string> MainWindowFixture::GridDNs() {
   return dns;
 }
 
+bool MainWindowFixture::WaitForListing() {
+  return QTest::qWaitFor([this] { return !window_->Listing().Active(); }, 120000);
+}
+
+std::vector<std::string> MainWindowFixture::SelectedDNs() {
+  TKivGrid& grid = *window_->ui().KivGrid_ObjectsView;
+  std::vector<std::string> dns;
+  for (const TKivDoc* row : grid.SelectedObjects()) dns.push_back((*row)["distinguishedName"]);
+  std::sort(dns.begin(), dns.end());
+  return dns;
+}
+
+std::string MainWindowFixture::FocusedDN() {
+  const TKivDoc* row = window_->ui().KivGrid_ObjectsView->GetFocusedRow();
+  return row ? (*row)["distinguishedName"].get<std::string>() : std::string();
+}
+
 QString MainWindowFixture::Shot(QWidget& widget, const QString& name) {
   return SaveWindowShot(widget, name);
 }
 
 // The directory ----------------------------------------------------------------
 
+std::unique_ptr<TLdapClient> MainWindowFixture::AdminClient(const TestDc& dc) {
+  TLdapClientSettings settings;
+  settings.TargetHost = dc.host;
+  settings.TargetPort = std::to_string(dc.tlsPort);
+  settings.UserName = dc.adminDn;
+  settings.Password.assign(dc.password);
+  settings.Timeout = 60000;
+  auto client = std::make_unique<TLdapClient>(settings);
+  client->TlsContext.CACertificatesFile = dc.caFile;
+  EXPECT_TRUE(client->Bind()) << client->ResultString();
+  return client;
+}
+
 TLdapClient& MainWindowFixture::Admin() {
-  if (!admin_) {
-    TLdapClientSettings settings;
-    settings.TargetHost = dc.host;
-    settings.TargetPort = std::to_string(dc.tlsPort);
-    settings.UserName = dc.adminDn;
-    settings.Password.assign(dc.password);
-    settings.Timeout = 60000;
-    admin_ = std::make_unique<TLdapClient>(settings);
-    admin_->TlsContext.CACertificatesFile = dc.caFile;
-    EXPECT_TRUE(admin_->Bind()) << admin_->ResultString();
-  }
+  if (!admin_) admin_ = AdminClient(dc);
   return *admin_;
 }
 

@@ -63,12 +63,19 @@ class MainWindowFixture : public ::testing::Test {
   bool SelectNode(const std::string& dn);
   // The DNs of the grid's rows, in display order.
   std::vector<std::string> GridDNs();
+  // Lets the event loop run until the grid's listing has read its last page.
+  bool WaitForListing();
+  // The DNs of the grid's selected rows, sorted; the DN of its focused row.
+  std::vector<std::string> SelectedDNs();
+  std::string FocusedDN();
   // Saves a PNG of the window under the shots folder; returns its path.
   QString Shot(QWidget& widget, const QString& name);
 
   // A second client, bound as the administrator, to prepare and check the
   // directory behind the window's back.
   TLdapClient& Admin();
+  // A new client bound as the administrator (a failed bind fails the test).
+  static std::unique_ptr<TLdapClient> AdminClient(const TestDc& dc);
   std::string AddOu(const std::string& name, const std::string& parentDN);
   std::string AddContact(const std::string& name, const std::string& parentDN,
                          const std::string& description = {});

@@ -42,18 +42,6 @@ class MainWindowDcTest : public MainWindowFixture {
     return {};
   }
 
-  std::vector<std::string> SelectedDNs() {
-    std::vector<std::string> dns;
-    for (const TKivDoc* row : Grid().SelectedObjects()) dns.push_back((*row)["distinguishedName"]);
-    std::sort(dns.begin(), dns.end());
-    return dns;
-  }
-
-  std::string FocusedDN() {
-    const TKivDoc* row = Grid().GetFocusedRow();
-    return row ? (*row)["distinguishedName"].get<std::string>() : std::string();
-  }
-
   std::string SelectedNodeDN() {
     return Tree().Selected() ? Tree().Selected()->DistinguishedName() : std::string();
   }
@@ -124,6 +112,7 @@ TEST_F(MainWindowDcTest, TheGridListsAtMostPageSizeTimesPageCountObjects) {
     Window().Options().SetSearchPageNumber(c.pages);
     ASSERT_TRUE(SelectNode(ouDN));
     Window().UpdateObjectsView();
+    ASSERT_TRUE(WaitForListing());
     EXPECT_EQ(GridDNs().size(), c.shown) << c.pageSize << " x " << c.pages;
   }
 }

@@ -1,0 +1,174 @@
+#include "app/mainwindow/objectlisting.h"
+
+#include <QItemSelectionModel>
+
+#include "components/kiv.ui.grid.h"
+#include "components/kiv.ui.grid.node.h"
+#include "directory/ldap/ldap_entry.h"
+#include "directory/ldap/ldap_paging_scope.h"
+
+namespace {
+
+std::string RowDN(const TKivDoc* row) {
+  if (!row || !row->is_object()) return {};
+  const auto found = row->find("distinguishedName");
+  return found != row->end() && found->is_string() ? found->get<std::string>() : std::string();
+}
+
+// Sets the client's cookie and scope for one page of the listing and puts
+// back those of whoever else pages on the same client, also when the search
+// raises.
+class TPageScope {
+ public:
+  TPageScope(quarn::TQuarnLdapClient& client, int pageSize, const std::string& cookie)
+      : client_(client), cookie_(client.SearchCookie), scope_(client.SearchScope) {
+    client_.SearchBegin(pageSize);
+    client_.SearchCookie = cookie;
+    client_.SearchScope = quarn::lssSingleLevel;
+  }
+  ~TPageScope() {
+    client_.SearchEnd();
+    client_.SearchCookie = cookie_;
+    client_.SearchScope = scope_;
+  }
+  TPageScope(const TPageScope&) = delete;
+  TPageScope& operator=(const TPageScope&) = delete;
+
+ private:
+  quarn::TQuarnLdapClient& client_;
+  std::string cookie_;
+  quarn::TLdapSearchScope scope_;
+};
+
+}  // namespace
+
+TObjectListing::TObjectListing(TKivGrid& grid, QObject* parent) : QObject(parent), grid_(grid) {
+  pageTimer_.setSingleShot(true);
+  pageTimer_.setInterval(0);
+  connect(&pageTimer_, &QTimer::timeout, this, &TObjectListing::PageDue);
+  // A selection or focus the user makes wins over the one still awaited.
+  const auto userChange = [this] {
+    if (!applying_) ForgetWanted();
+  };
+  connect(grid_.selectionModel(), &QItemSelectionModel::selectionChanged, this, userChange);
+  connect(grid_.selectionModel(), &QItemSelectionModel::currentChanged, this, userChange);
+}
+
+bool TObjectListing::Start(quarn::TQuarnLdapClient& client, TRequest request) {
+  Stop();
+  client_ = &client;
+  request_ = std::move(request);
+  if (!ReadPage()) {
+    Stop();
+    return false;
+  }
+  applying_ = true;
+  grid_.LoadData();
+  applying_ = false;
+  AfterPage();
+  return true;
+}
+
+bool TObjectListing::NextPage() {
+  if (!Active()) return true;
+  const std::size_t first = grid_.Data().size();
+  if (!ReadPage()) {
+    Stop();
+    return false;
+  }
+  applying_ = true;
+  grid_.LoadAppendedData(first);
+  applying_ = false;
+  ApplyWanted(first);
+  AfterPage();
+  return true;
+}
+
+void TObjectListing::Stop() {
+  pageTimer_.stop();
+  client_ = nullptr;
+  cookie_.clear();
+  pages_ = 0;
+  bytes_ = 0;
+  rowOfDN_ = {};
+  ForgetWanted();
+}
+
+bool TObjectListing::ReadPage() {
+  bool ok = false;
+  try {
+    const TPageScope page(*client_, request_.pageSize, cookie_);
+    ok = client_->Search(request_.baseDN, false, request_.filter, request_.attributes);
+    cookie_ = client_->SearchCookie;
+  } catch (...) {
+    Stop();
+    throw;
+  }
+  ++pages_;
+  bytes_ += client_->SearchResult.Recv;
+  if (ok) AppendRows(client_->SearchResult);
+  return ok;
+}
+
+// The client's own limits against a server whose pages never end hold for
+// the whole listing, however many other searches come between its pages.
+void TObjectListing::AfterPage() {
+  const bool last = cookie_.empty() || pages_ == request_.pageLimit || pages_ >= client_->SearchMaxPages ||
+                    bytes_ >= client_->SearchMaxBytes;
+  if (last)
+    Stop();
+  else
+    pageTimer_.start();
+}
+
+void TObjectListing::AppendRows(quarn::TLdapResultList& entries) {
+  TKivDoc& rows = grid_.Data();
+  if (!rows.is_array()) rows = TKivDoc::array();
+  bool merged = false;
+  for (int i = 0; i < entries.Count(); ++i) {
+    quarn::TLdapResult& entry = entries.Items(i);
+    const auto [found, added] = rowOfDN_.try_emplace(entry.ObjectName, rows.size());
+    if (added) rows.push_back(TKivDoc::object());
+    merged = merged || !added;
+    quarn::MergeEntryInto(entry, rows[found->second]);
+  }
+  // A row that changed keeps its place in the sort only by sorting again.
+  if (merged && pages_ > 1) grid_.SetSortColumn(grid_.SortColumn());
+}
+
+void TObjectListing::ShowRows(std::vector<std::string> selectedDNs, std::string focusedDN) {
+  selectedDNs_ = {std::make_move_iterator(selectedDNs.begin()), std::make_move_iterator(selectedDNs.end())};
+  focusedDN_ = std::move(focusedDN);
+  applying_ = true;
+  grid_.clearSelection();
+  grid_.selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+  applying_ = false;
+  ApplyWanted(0);
+  if (!Active()) ForgetWanted();
+}
+
+std::vector<std::string> TObjectListing::PendingSelection() const {
+  return {selectedDNs_.begin(), selectedDNs_.end()};
+}
+
+void TObjectListing::ApplyWanted(std::size_t aFirst) {
+  if (selectedDNs_.empty() && focusedDN_.empty()) return;
+  applying_ = true;
+  QItemSelection selection;
+  for (const TKivNode* node : grid_.Model().Root().Children) {
+    if (node->Row < aFirst) continue;
+    const std::string dn = RowDN(grid_.GetNodeAsPDocVariantData(node, false));
+    if (dn.empty()) continue;
+    const QModelIndex index = grid_.IndexOf(node);
+    if (!index.isValid()) continue;
+    if (selectedDNs_.count(dn) > 0) selection.select(index, index);
+    if (dn == focusedDN_) grid_.selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+  }
+  grid_.selectionModel()->select(selection, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  applying_ = false;
+}
+
+void TObjectListing::ForgetWanted() {
+  selectedDNs_.clear();
+  focusedDN_.clear();
+}
