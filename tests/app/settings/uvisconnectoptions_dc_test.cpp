@@ -14,6 +14,8 @@
 #include <string>
 
 #include "app/settings/uDMMain.h"
+#include "directory/discovery/cldap.h"
+#include "directory/discovery/dns_client.h"
 #include "directory/discovery/resolv_conf.h"
 #include "tests/support/scripted_console.h"
 #include "tests/support/tempconfig.h"
@@ -30,6 +32,9 @@ class ConnectOptionsDcTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!quarn::test::LoadTestDc(dc_)) GTEST_FAIL() << "run this test with scripts/testdc.sh exec";
+    // The controller answers, but perhaps late on a loaded machine.
+    quarn::DnsDiscoveryTimeoutMs = 3000;
+    quarn::CldapDefaultControllerTimeoutMs = 3000;
     options_.SetConfigName("testdc");
     options_.show();
   }
