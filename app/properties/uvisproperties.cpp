@@ -19,6 +19,7 @@
 #include "directory/console/messages.h"
 #include "directory/documents/quarn_ldap_client.h"
 #include "directory/ldap/ldap_filter.h"
+#include "directory/ldap/ldap_range_scope.h"
 #include "directory/net/socket.h"
 #include "directory/permissions/acl_order.h"
 #include "directory/permissions/security_descriptor_ldap.h"
@@ -33,18 +34,6 @@ constexpr int kInsufficientAccessRights = 50;
 constexpr std::size_t kFieldPrefixSize = 9;  // "Edit_usr_" or "Memo_grp_"
 
 const std::vector<std::string> kAllUserAttributes{"*"};
-
-// Ranged retrieval on for the searches made while it lives.
-class TSearchRangeScope {
- public:
-  explicit TSearchRangeScope(TLdapClient& client) : client_(client) { client_.SearchRangeBegin(); }
-  ~TSearchRangeScope() { client_.SearchRangeEnd(); }
-  TSearchRangeScope(const TSearchRangeScope&) = delete;
-  TSearchRangeScope& operator=(const TSearchRangeScope&) = delete;
-
- private:
-  TLdapClient& client_;
-};
 
 // Rebuilds the attribute without its value at `index` (none out of range).
 void DropValue(TLdapAttribute& attribute, int index) {
@@ -368,6 +357,8 @@ bool TVisProperties::ApplyList(TLdapAttributeList& list, TLdapModifyOp operation
 bool TVisProperties::ApplyEntry(TLdapAttribute& entry, TLdapModifyOp operation) {
   // A memberOf entry lists groups to toggle; one filed as deleted toggles none.
   if (entry.AttributeType() == atMemberOf) return operation == lmoDelete || ApplyMemberOf(entry);
+  // Values read only in part would replace, or delete, values never shown.
+  if (LoadedIncomplete(entry.AttributeName())) return WarnIncomplete(entry.AttributeName());
   if (entry.AttributeType() == atNTSecurityDescriptor) return ApplySecurityDescriptor(entry, operation);
   return ApplyModify(operation, entry);
 }
@@ -436,14 +427,17 @@ bool TVisProperties::ApplySecurityDescriptor(TLdapAttribute& entry, TLdapModifyO
 
 // Every user attribute, long multi-valued ones whole (a large group's member
 // list arrives in slices that ranged retrieval joins), becomes the loaded
-// attributes. A failure is shown.
+// attributes. A failure is shown; so is a list whose slices could not all be
+// read, which is loaded marked incomplete.
 bool TVisProperties::ReadObject() {
+  incompleteReason_.clear();
   {
     TSearchRangeScope ranged(*ldap_);
     if (!ldap_->SearchObject(distinguishedName_, "", kAllUserAttributes)) {
       ShowErrorBox(Msg(rsTitleLdap), ldap_->ResultString());
       return false;
     }
+    if (!ranged.End()) incompleteReason_ = ldap_->ResultString();
   }
   // Ranged retrieval completes the entry in the client's SearchResult.
   const TLdapResult* entry = ldap_->SearchResult.Find(distinguishedName_);
@@ -453,7 +447,28 @@ bool TVisProperties::ReadObject() {
     return false;
   }
   attributes_ = entry->Attributes;
+  if (!incompleteReason_.empty()) WarnIncomplete(IncompleteAttributes());
   return true;
+}
+
+std::string TVisProperties::IncompleteAttributes() const {
+  std::string names;
+  for (int i = 0; i < attributes_.Count(); ++i)
+    if (const TLdapAttribute& attribute = attributes_.Items(i); attribute.Incomplete())
+      names += (names.empty() ? "" : ", ") + attribute.AttributeName();
+  return names;
+}
+
+bool TVisProperties::LoadedIncomplete(std::string_view name) const {
+  const TLdapAttribute* loaded = attributes_.Find(name);
+  return loaded && loaded->Incomplete();
+}
+
+bool TVisProperties::WarnIncomplete(const std::string& names) const {
+  ConsoleUi().MessageBox(Msg(rsTitleWarning),
+                         FormatPercent(Msg(rsIncompleteValues), {names, incompleteReason_}),
+                         TMsgDlgType::mtWarning, mbOK);
+  return false;
 }
 
 // After Apply the object is read again, whole as when the window opened: a

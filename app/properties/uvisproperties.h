@@ -59,6 +59,9 @@ class TVisProperties : public QWidget {
   std::string GetAttributeIndex(std::string_view name, int index, std::string_view fallback) const;
   std::vector<std::string> GetAttribute(std::string_view name) const;
   std::string GetAttributeAsRawUtf8(std::string_view name) const;
+  // True when the loaded values of the attribute are only the first ones
+  // (a ranged read that failed part-way): they are never written back.
+  bool LoadedIncomplete(std::string_view name) const;
   // Changes to the loaded attributes, in memory only.
   void UpdateAttribute(std::string_view name, const std::vector<std::string>& values);
   int AddAttribute(std::string_view name, std::string value);
@@ -114,6 +117,11 @@ class TVisProperties : public QWidget {
                  std::string distinguishedName, std::string defaultDN);
   bool Load();
   bool ReadObject();
+  // The names of the loaded attributes marked incomplete, comma-separated.
+  std::string IncompleteAttributes() const;
+  // Says that the named attributes were not read whole and cannot be
+  // changed here; false.
+  bool WarnIncomplete(const std::string& names) const;
   void InitPanels();
   void Place();
   bool ApplyList(quarn::TLdapAttributeList& list, quarn::TLdapModifyOp operation);
@@ -163,4 +171,6 @@ class TVisProperties : public QWidget {
   quarn::TLDiff diff_;
   bool loading_ = false;
   std::string objectClass_;
+  // Why the last read left attributes incomplete; empty when it did not.
+  std::string incompleteReason_;
 };

@@ -57,6 +57,7 @@ namespace quarn {
   X(rsNewConfirmPassDifferent, "The New and Confirm passwords must match. Please re-type them.") \
   X(rsAllow, "Allow") \
   X(rsDeny, "Deny") \
+  X(rsIncompleteValues, "Not every value of % could be read (%). The values shown are incomplete and cannot be changed in this window.") \
   /* Files */ \
   X(rsTitleFile, "File error") \
   X(rsFileReadFailed, "Cannot read the file \"%\": %") \

@@ -84,6 +84,9 @@ TMemberOfTab* TMemberOfTab::InitPanelMemberOf(TVisProperties& window) {
   membership::GetMemberOf(window, "memberOf", grid.Data());
   // The primary group is listed last; the loaded memberOf stays as read.
   if (!window.PrimaryGroupDN.empty()) grid.Data().push_back(membership::RowOf(window.PrimaryGroupDN, false));
+  // With groups read only in part, the picker could offer a group the
+  // object is already in, and its toggle would take the object out.
+  tab->ui_->Action_MemberOfAdd->setEnabled(!window.LoadedIncomplete("memberOf"));
   grid.LoadData();
   tab->Action_MemberOfDeleteUpdate();
   return tab;

@@ -52,7 +52,10 @@ TMembersTab* TMembersTab::InitPanelMembers(TVisProperties& window) {
   window.ShowTab(*window.ui().Tab_Member, tab);
   TKivGrid& grid = tab->Grid();
   membership::GetMemberOf(window, "member", grid.Data());
+  // Rows of a list read only in part are never committed as the members.
+  tab->partial_ = window.LoadedIncomplete("member");
   grid.LoadData();
+  tab->Action_MembersAddUpdate();
   tab->Action_MembersDeleteUpdate();
   return tab;
 }
@@ -90,7 +93,7 @@ void TMembersTab::CommitMembers() {
 }
 
 void TMembersTab::Action_MembersAddUpdate() {
-  ui_->Action_MembersAdd->setEnabled(true);
+  ui_->Action_MembersAdd->setEnabled(!partial_);
 }
 
 // The grid's own confirmation, then the remaining rows are the members.
@@ -109,5 +112,5 @@ void TMembersTab::Action_MembersDeleteExecute() {
 }
 
 void TMembersTab::Action_MembersDeleteUpdate() {
-  ui_->Action_MembersDelete->setEnabled(!Grid().Data().empty());
+  ui_->Action_MembersDelete->setEnabled(!partial_ && !Grid().Data().empty());
 }

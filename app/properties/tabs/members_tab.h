@@ -46,4 +46,6 @@ class TMembersTab : public QWidget {
 
   std::unique_ptr<Ui::TMembersTab> ui_;
   TVisProperties& window_;
+  // The rows are a member list read only in part: no edit is offered.
+  bool partial_ = false;
 };

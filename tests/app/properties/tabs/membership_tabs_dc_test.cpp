@@ -156,6 +156,42 @@ TEST_F(MembershipTabsDcTest, MembersOfAGroupWithoutMembersAreAnAdditionAndARefus
   EXPECT_EQ(ReadBack(group, "member"), std::nullopt);
 }
 
+// Values read only in part (a ranged read cut short, which this controller
+// never splits by itself, so the window's loaded lists are marked so here) are
+// listed but never rewritten: the Members tab offers no edit, the Member Of
+// tab no addition, and Apply refuses a change of them and sends nothing.
+TEST_F(MembershipTabsDcTest, ListsReadOnlyInPartAreShownButNeverRewritten) {
+  const std::string ada = AddUser("ada");
+  const std::string bob = AddUser("bob");
+  const std::string group = AddGroup("team", {ada, bob});
+  const std::string outer = AddGroup("outer", {group});
+  TVisProperties* window = Open(group);
+  ASSERT_NE(window, nullptr);
+  TMembersTab& readWhole = TabOf<TMembersTab>(*window);
+  for (const char* name : {"member", "memberOf"}) window->Attributes().Find(name)->SetIncomplete(true);
+  TMembersTab* members = TMembersTab::InitPanelMembers(*window);
+  TMemberOfTab* memberOf = TMemberOfTab::InitPanelMemberOf(*window);
+  EXPECT_EQ(Listed(members->Grid()), (DNs{ada, bob}));
+  EXPECT_FALSE(members->ui().Btn_mem_add->isEnabled());
+  EXPECT_FALSE(members->ui().Btn_mem_delete->isEnabled());
+  EXPECT_EQ(Listed(memberOf->Grid()), DNs{outer});
+  EXPECT_FALSE(memberOf->ui().Btn_mof_Add->isEnabled());
+  EXPECT_TRUE(readWhole.ui().Btn_mem_add->isEnabled()) << "the list read whole";
+
+  TLdapAttribute onlyAda("member");
+  onlyAda.Add(ada);
+  window->Commit(atMember, &onlyAda);
+  QTest::mouseClick(window->ui().Btn_BottomApply, Qt::LeftButton);
+  ASSERT_EQ(boxes_.shown.size(), 1u);
+  EXPECT_EQ(boxes_.shown[0].title, "Warning");
+  EXPECT_EQ(boxes_.shown[0].text.rfind("Not every value of member could be read", 0), 0u)
+      << boxes_.shown[0].text;
+  EXPECT_EQ(PendingValues(*window, "member"), Values{ada}) << "the edit stays pending";
+  const std::optional<Values> stored = ReadBack(group, "member");
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(DNs(stored->begin(), stored->end()), (DNs{ada, bob}));
+}
+
 TEST_F(MembershipTabsDcTest, MemberOfListsThePrimaryGroupWhichCannotBeDeleted) {
   const std::string user = AddUser("eve");
   const std::string lab = AddGroup("lab");
