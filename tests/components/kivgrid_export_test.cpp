@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -267,17 +268,29 @@ TEST_F(KivGridExportTest, SaveDialogOffersTheFormatsAndAddsTheExtension) {
 }
 
 TEST_F(KivGridExportTest, AFailedWriteIsReportedAndLeavesNoFile) {
-  const QString path = FDir.filePath("missing/folder/rows.csv");
+  const QString folder = FDir.filePath("missing/folder");
+  const QString path = folder + "/rows.csv";
   EXPECT_THROW(FGrid->ExportData(path, TVSTTextSourceType::tstAll), EKivGrid);
   EXPECT_FALSE(QFile::exists(path));
+  // The dialog is shown the folder while it exists, so that it stays in it
+  // whatever its file-system model is doing; the folder goes before the
+  // dialog is accepted.
+  ASSERT_TRUE(QDir().mkpath(folder));
   quarn::test::ModalAnswerer modals;
-  modals.Then([&](QWidget& aModal) { ChooseFile(aModal, path); });
+  modals.Then([&](QWidget& aModal) {
+    auto* dialog = qobject_cast<QFileDialog*>(&aModal);
+    ASSERT_NE(dialog, nullptr);
+    dialog->selectFile(path);
+    ASSERT_TRUE(QDir(FDir.filePath("missing")).removeRecursively());
+    QMetaObject::invokeMethod(dialog, "accept");
+  });
   modals.ThenClick("OK");
   FGrid->PopupMenuOptions |= TKivPopupMenuOption::pmoShowExport;
   FGrid->FillPopupMenu();
   FGrid->PopupMenuEntry(rsGridExportAll)->trigger();
   ASSERT_EQ(modals.Seen().size(), 2u);
-  EXPECT_TRUE(modals.Seen()[1].text.contains("rows.csv")) << modals.Seen()[1].text.toStdString();
+  EXPECT_TRUE(modals.Seen()[1].text.contains(folder)) << modals.Seen()[1].text.toStdString();
+  EXPECT_FALSE(QDir(folder).exists());
 }
 
 class KivGridClipboardTest : public KivGridExportTest {
