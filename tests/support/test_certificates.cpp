@@ -25,20 +25,20 @@ bool SetCommonName(X509_NAME* name, const std::string& cn) {
   return cn.empty() || X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_UTF8, bytes, -1, -1, 0) == 1;
 }
 
-bool Build(X509& certificate, EVP_PKEY& key, const TestCertificate& spec) {
+bool Build(X509& certificate, EVP_PKEY& key, const TestCertificate& wanted) {
   X509_set_version(&certificate, 2);
   ASN1_INTEGER_set(X509_get_serialNumber(&certificate), 4242);
   X509_NAME* subject = X509_get_subject_name(&certificate);
   X509_NAME_add_entry_by_txt(subject, "O", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("Quarn"), -1,
                              -1, 0);
-  if (!SetCommonName(subject, spec.subjectCN)) return false;
+  if (!SetCommonName(subject, wanted.subjectCN)) return false;
   X509_NAME* issuer = X509_get_issuer_name(&certificate);
-  if (!SetCommonName(issuer, spec.issuerCN)) return false;
+  if (!SetCommonName(issuer, wanted.issuerCN)) return false;
   X509_gmtime_adj(X509_getm_notBefore(&certificate), 0);
-  if (ASN1_TIME_set_string_X509(X509_getm_notAfter(&certificate), spec.notAfter.c_str()) != 1) return false;
-  if (!spec.keyUsages.empty()) {
+  if (ASN1_TIME_set_string_X509(X509_getm_notAfter(&certificate), wanted.notAfter.c_str()) != 1) return false;
+  if (!wanted.keyUsages.empty()) {
     const ExtensionPtr usages(
-        X509V3_EXT_conf_nid(nullptr, nullptr, NID_ext_key_usage, spec.keyUsages.c_str()));
+        X509V3_EXT_conf_nid(nullptr, nullptr, NID_ext_key_usage, wanted.keyUsages.c_str()));
     if (!usages || X509_add_ext(&certificate, usages.get(), -1) != 1) return false;
   }
   return X509_set_pubkey(&certificate, &key) == 1 && X509_sign(&certificate, &key, EVP_sha256()) > 0;
@@ -46,10 +46,10 @@ bool Build(X509& certificate, EVP_PKEY& key, const TestCertificate& spec) {
 
 }  // namespace
 
-std::string MakeCertificateDer(const TestCertificate& spec) {
+std::string MakeCertificateDer(const TestCertificate& wanted) {
   const KeyPtr key(EVP_EC_gen("P-256"));
   const X509Ptr certificate(X509_new());
-  if (!key || !certificate || !Build(*certificate, *key, spec)) return {};
+  if (!key || !certificate || !Build(*certificate, *key, wanted)) return {};
   unsigned char* der = nullptr;
   const int length = i2d_X509(certificate.get(), &der);
   if (length <= 0) return {};

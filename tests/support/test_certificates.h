@@ -17,7 +17,7 @@ struct TestCertificate {
 };
 
 // The certificate's DER bytes; empty when OpenSSL failed.
-std::string MakeCertificateDer(const TestCertificate& spec);
+std::string MakeCertificateDer(const TestCertificate& wanted);
 // DER bytes as a PEM block with the given label.
 std::string DerToPem(std::string_view der, std::string_view label = "CERTIFICATE");
 

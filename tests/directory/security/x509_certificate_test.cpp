@@ -15,7 +15,7 @@ using enum TCertKeyUsage;
 TEST(X509CertificateTest, ReadsNamesUsagesAndExpiryFromDerAndPem) {
   const struct {
     const char* name;
-    TestCertificate spec;
+    TestCertificate wanted;
     std::vector<TCertKeyUsage> usages;
   } cases[] = {
       {"client and mail",
@@ -32,16 +32,16 @@ TEST(X509CertificateTest, ReadsNamesUsagesAndExpiryFromDerAndPem) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string der = MakeCertificateDer(c.spec);
+    const std::string der = MakeCertificateDer(c.wanted);
     ASSERT_FALSE(der.empty());
     const std::string pem = "Bag Attributes\n    friendlyName: x\n" + DerToPem(der);
     for (const std::string& value : {der, pem}) {
       const std::optional<TCertificateSummary> read = ReadCertificate(value);
       ASSERT_TRUE(read.has_value());
-      EXPECT_EQ(read->issuedTo, c.spec.subjectCN);
-      EXPECT_EQ(read->issuedBy, c.spec.issuerCN);
+      EXPECT_EQ(read->issuedTo, c.wanted.subjectCN);
+      EXPECT_EQ(read->issuedBy, c.wanted.issuerCN);
       EXPECT_EQ(read->keyUsages, c.usages);
-      const std::string& t = c.spec.notAfter;
+      const std::string& t = c.wanted.notAfter;
       EXPECT_EQ(read->notAfter, t.substr(0, 4) + "-" + t.substr(4, 2) + "-" + t.substr(6, 2) + "T" +
                                     t.substr(8, 2) + ":" + t.substr(10, 2) + ":" + t.substr(12, 2));
     }
