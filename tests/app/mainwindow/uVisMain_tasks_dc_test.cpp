@@ -651,5 +651,44 @@ TEST_F(TasksDcTest, ALostControllerLeavesTheConsoleUpAndItConnectsAgain) {
   EXPECT_EQ(Value(contact, "description"), "typed before the loss");
 }
 
+TEST_F(TasksDcTest, AControllerLostInTheMiddleOfAListingEndsItAndTheConsoleConnectsAgain) {
+  const std::string paged = Add("organizationalUnit", "Paged", ouDN);
+  std::vector<std::string> contacts;
+  for (int i = 0; i < 25; ++i) contacts.push_back(Add("contact", "Paged " + std::to_string(i), paged));
+  Window().Options().SetSearchPageSize(10);
+  Window().Options().SetSearchPageNumber(0);
+  ASSERT_TRUE(SelectNode(paged));
+  // The first page is shown; the others are still to be read.
+  ASSERT_TRUE(Window().Listing().Active());
+  ASSERT_EQ(GridDNs().size(), 10u);
+
+  ASSERT_EQ(Controller("halt"), 0);
+  struct Resume {
+    ~Resume() { Controller("resume"); }
+  } resume;
+  Modals().ThenClick("OK");
+  WaitForListing();
+  EXPECT_FALSE(Window().Listing().Active());
+  ASSERT_EQ(Modals().Seen().size(), 1u);
+  EXPECT_EQ(Modals().Seen()[0].title, "LDAP Error");
+  EXPECT_FALSE(Modals().Seen()[0].text.isEmpty());
+  EXPECT_TRUE(Window().ConnectionLost());
+  EXPECT_FALSE(Window().Connected());
+  // No half listing is left behind as if it were the container's content
+  // (the window empties its tree and grid once the failed step returned).
+  EXPECT_TRUE(QTest::qWaitFor([this] { return GridDNs().empty(); }, 10000));
+
+  ASSERT_EQ(Controller("resume"), 0);
+  Trigger("Action_LdapConnect");
+  ASSERT_TRUE(Window().Connected());
+  ASSERT_TRUE(SelectNode(paged));
+  ASSERT_TRUE(WaitForListing());
+  const std::vector<std::string> listed = GridDNs();
+  EXPECT_EQ(std::set<std::string>(listed.begin(), listed.end()),
+            std::set<std::string>(contacts.begin(), contacts.end()));
+  EXPECT_EQ(listed.size(), contacts.size());
+  EXPECT_EQ(Modals().Seen().size(), 1u);
+}
+
 }  // namespace
 }  // namespace quarn::test
