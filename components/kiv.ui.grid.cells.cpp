@@ -97,8 +97,8 @@ TKivDoc ConvertForColumn(const TKivDoc& aValue, const TKivGridColumn& aColumn) {
 QString TKivNodeAdapter::GetName(const TKivNode* aNode) {
   if (aNode == nullptr) return {};
   if (aNode->IsChild) {
-    if (aNode->HasName) return QString::fromStdString(aNode->Name);
-    return aNode->Path.empty() ? QString() : QString::number(aNode->Path.back());
+    if (aNode->HasName) return QString::fromStdString(aNode->Name());
+    return aNode->Path().empty() ? QString() : QString::number(aNode->Path().back());
   }
   const TKivDoc* row = FGrid.Model().RowOf(aNode);
   if (row != nullptr && row->is_object() && row->size() == 1)

@@ -32,7 +32,7 @@ class TKivNodeAdapter {
   // not convert; the cell then keeps its value.
   void SetValue(const TKivNode* aNode, const TKivDoc& aValue, int aColumn, bool aKeepText);
   bool IsChild(const TKivNode* aNode) const { return aNode != nullptr && aNode->IsChild; }
-  TKivNodeCache* GetCache(TKivNode* aNode) const { return aNode == nullptr ? nullptr : &aNode->Cache; }
+  TKivNodeCache* GetCache(TKivNode* aNode) const { return aNode == nullptr ? nullptr : &aNode->Cache(); }
 
  private:
   TKivGrid& FGrid;

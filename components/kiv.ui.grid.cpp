@@ -97,6 +97,14 @@ QString TotalLabelText(int aSelected, std::size_t aTotal) {
 
 }  // namespace
 
+const TKivDoc* KivMemberOf(const TKivDoc* aRow, const std::string& aName) {
+  return MemberOf(aRow, aName);
+}
+
+int64_t KivCompareValues(const TKivDoc* aLeft, const TKivDoc* aRight) {
+  return CompareJson(aLeft, aRight);
+}
+
 // What a reload keeps of the view, by key: the selected rows, the focused
 // row and the row at the top.
 struct TKivGrid::TKeyView {
@@ -159,7 +167,7 @@ void TKivGrid::LoadData(const TKivDoc& aData) {
 }
 
 void TKivGrid::LoadAppendedData(std::size_t aFirst) {
-  if (!Data().is_array() || IsTreeModeKeyParent() || aFirst != FModel->Root().Children.size()) {
+  if (!Data().is_array() || IsTreeModeKeyParent() || aFirst != FModel->Root().Children().size()) {
     LoadData();
     return;
   }
@@ -754,7 +762,7 @@ int TKivGrid::MeasureNode(TKivNode* aNode) {
   for (int column = 0; column < Columns().Count(); ++column) key += CellText(aNode, column) + QChar(0x1f);
   key += QString::number(FDefaultNodeHeight);
   const uint32_t hash = static_cast<uint32_t>(qHash(key));
-  TKivNodeCache& cache = aNode->Cache;
+  TKivNodeCache& cache = aNode->Cache();
   if (cache.Height == 0 || cache.TextHash != hash) {
     int height = FDefaultNodeHeight;
     for (int column = 0; column < Columns().Count(); ++column) {

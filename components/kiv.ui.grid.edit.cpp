@@ -8,7 +8,7 @@ bool TKivGrid::CanEditCell(TKivNode* aNode, int aColumn) {
   const TKivGridColumn* column = FindColumnByIndex(aColumn);
   if (aNode == nullptr || column == nullptr || !DoCanEdit(aNode, aColumn)) return false;
   if (column->DataType == TKivColumnDataType::cdtHtml) return true;
-  if (column->ReadOnly || !aNode->Children.empty()) return false;
+  if (column->ReadOnly || !aNode->Children().empty()) return false;
   if (FAdapter.GetValueAsSimple(aNode, aColumn) != nullptr) return true;
   TKivDoc calculated;
   return FAdapter.GetValue(aNode, aColumn) == nullptr && DoCalcAttributes(aNode, aColumn, calculated);

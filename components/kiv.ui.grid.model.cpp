@@ -18,7 +18,7 @@ TKivDoc* TKivGridModel::RowOf(const TKivNode* aNode) {
 TKivDoc* TKivGridModel::ValueOf(const TKivNode* aNode) {
   TKivDoc* row = RowOf(aNode);
   if (row == nullptr || !aNode->IsChild) return row;
-  return ResolvePath(*row, aNode->Path);
+  return ResolvePath(*row, aNode->Path());
 }
 
 TKivNode* TKivGridModel::NodeOf(const QModelIndex& aIndex) const {
@@ -36,36 +36,36 @@ QModelIndex TKivGridModel::IndexOf(const TKivNode* aNode, int aColumn) const {
 std::vector<TKivNode*> TKivGridModel::NodesInTreeOrder() const {
   std::vector<TKivNode*> result;
   result.reserve(FNodes.size());
-  std::vector<TKivNode*> stack(FRoot.Children.rbegin(), FRoot.Children.rend());
+  std::vector<TKivNode*> stack(FRoot.Children().rbegin(), FRoot.Children().rend());
   while (!stack.empty()) {
     TKivNode* node = stack.back();
     stack.pop_back();
     result.push_back(node);
-    stack.insert(stack.end(), node->Children.rbegin(), node->Children.rend());
+    stack.insert(stack.end(), node->Children().rbegin(), node->Children().rend());
   }
   return result;
 }
 
 void TKivGridModel::ClearNodes() {
-  FRoot.Children.clear();
-  FRoot.Shown.clear();
+  FRoot.ChildList() = {};
+  FRoot.ShownList() = {};
   FNodes.clear();
 }
 
 TKivNode& TKivGridModel::NewNode(TKivNode& aParent) {
   TKivNode& node = FNodes.emplace_back();
   node.Parent = &aParent;
-  node.Order = aParent.Children.size();
-  aParent.Children.push_back(&node);
+  node.Order = static_cast<std::uint32_t>(aParent.Children().size());
+  aParent.ChildList().push_back(&node);
   return node;
 }
 
 void TKivGridModel::CreateRowNodes(bool aShowChildren) {
   const std::size_t count = FData.is_array() ? FData.size() : 0;
-  FRoot.Children.reserve(count);
+  FRoot.ChildList().reserve(count);
   for (std::size_t row = 0; row < count; ++row) {
     TKivNode& node = NewNode(FRoot);
-    node.Row = row;
+    node.Row = static_cast<std::uint32_t>(row);
     if (aShowChildren) AddMemberNodes(node);
   }
   RebuildShownLists();
@@ -75,14 +75,14 @@ std::vector<TKivNode*> TKivGridModel::AppendRowNodes(std::size_t aFirst, bool aS
   const std::size_t count = FData.is_array() ? FData.size() : 0;
   std::vector<TKivNode*> added;
   if (aFirst >= count) return added;
-  const int shown = static_cast<int>(FRoot.Shown.size());
+  const int shown = static_cast<int>(FRoot.Shown().size());
   beginInsertRows(QModelIndex(), shown, shown + static_cast<int>(count - aFirst) - 1);
   added.reserve(count - aFirst);
   for (std::size_t row = aFirst; row < count; ++row) {
     TKivNode& node = NewNode(FRoot);
-    node.Row = row;
-    node.ShownIndex = static_cast<int>(FRoot.Shown.size());
-    FRoot.Shown.push_back(&node);
+    node.Row = static_cast<std::uint32_t>(row);
+    node.ShownIndex = static_cast<int>(FRoot.Shown().size());
+    FRoot.ShownList().push_back(&node);
     if (aShowChildren) {
       AddMemberNodes(node);
       RebuildShownLists(node);
@@ -116,13 +116,13 @@ void TKivGridModel::AddMemberNodes(TKivNode& aRowNode) {
       child.Row = aRowNode.Row;
       child.IsChild = true;
       child.HasName = document->is_object();
-      if (child.HasName) child.Name = it.key();
-      child.Path = path;
-      child.Path.push_back(position);
+      std::vector<std::size_t> childPath = path;
+      childPath.push_back(position);
       if (IsKivDocument(it.value())) {
         pending.push_back(&child);
-        paths.push_back(child.Path);
+        paths.push_back(childPath);
       }
+      child.SetMember(child.HasName ? it.key() : std::string(), std::move(childPath));
     }
   }
 }
@@ -146,18 +146,18 @@ std::string KeyText(const TKivDoc& aRow, const std::vector<std::string>& aNames,
 
 void TKivGridModel::BuildTree(const std::vector<std::string>& aKeys,
                               const std::vector<std::string>& aParentKeys) {
-  const std::size_t count = FRoot.Children.size();
+  const std::size_t count = FRoot.Children().size();
   // Rows that may be parents, by the text of their first keys, in Data order.
   std::unordered_map<std::string, std::vector<std::size_t>> parentsByKey;
   // The first node holding each key reduction.
   std::unordered_map<std::string, TKivNode*> firstNodeByKeys;
-  for (TKivNode* node : FRoot.Children) {
+  for (TKivNode* node : FRoot.Children()) {
     const TKivDoc* row = RowOf(node);
     if (row == nullptr || !row->is_object()) continue;
     parentsByKey[KeyText(*row, aKeys, aParentKeys.size())].push_back(node->Row);
     firstNodeByKeys.try_emplace(FGrid.KeySignature(*row), node);
   }
-  std::vector<TKivNode*> topLevel(FRoot.Children);
+  std::vector<TKivNode*> topLevel(FRoot.Children());
   std::vector<TKivNode*> newParent(count, &FRoot);
   // Top-level nodes still carry their creation order: their index here.
   auto isAncestorOrSelf = [&](const TKivNode* aCandidate, TKivNode* aNode) {
@@ -175,12 +175,12 @@ void TKivGridModel::BuildTree(const std::vector<std::string>& aKeys,
     if (target == firstNodeByKeys.end() || isAncestorOrSelf(topLevel[i], target->second)) continue;
     newParent[i] = target->second;
   }
-  FRoot.Children.clear();
+  FRoot.ChildList().clear();
   for (std::size_t i = 0; i < count; ++i) {
     TKivNode* node = topLevel[i];
     node->Parent = newParent[i];
-    node->Order = node->Parent->Children.size();
-    node->Parent->Children.push_back(node);
+    node->Order = static_cast<std::uint32_t>(node->Parent->Children().size());
+    node->Parent->ChildList().push_back(node);
   }
   RebuildShownLists();
 }
@@ -194,11 +194,13 @@ void TKivGridModel::RebuildShownLists(TKivNode& aTop) {
   while (!stack.empty()) {
     TKivNode* node = stack.back();
     stack.pop_back();
-    node->Shown.clear();
-    for (TKivNode* child : node->Children) {
-      child->ShownIndex = child->Hidden ? -1 : static_cast<int>(node->Shown.size());
-      if (!child->Hidden) node->Shown.push_back(child);
-      if (!child->Children.empty()) stack.push_back(child);
+    if (node->Children().empty()) continue;  // a leaf has no lists to keep
+    std::vector<TKivNode*>& shown = node->ShownList();
+    shown.clear();
+    for (TKivNode* child : node->Children()) {
+      child->ShownIndex = child->Hidden ? -1 : static_cast<int>(shown.size());
+      if (!child->Hidden) shown.push_back(child);
+      if (!child->Children().empty()) stack.push_back(child);
     }
   }
 }
@@ -223,25 +225,38 @@ void TKivGridModel::Sort(int aColumn, int aDirection) {
 
 void TKivGridModel::OrderNodes(int aColumn, int aDirection) {
   const TKivGridColumn* column = FColumns.Items(aColumn);
-  auto ascending = [&](const TKivNode* a, const TKivNode* b) {
-    return FGrid.DoCompareByRow(column->PropertyName(), RowOf(a), RowOf(b)) < 0;
-  };
-  auto descending = [&](const TKivNode* a, const TKivNode* b) { return ascending(b, a); };
   std::vector<TKivNode*> stack{&FRoot};
   while (!stack.empty()) {
-    auto& children = stack.back()->Children;
+    std::vector<TKivNode*>& children = stack.back()->ChildList();
     stack.pop_back();
     if (column == nullptr)
       std::sort(children.begin(), children.end(),
                 [](const TKivNode* a, const TKivNode* b) { return a->Order < b->Order; });
-    else if (aDirection == 0)
-      std::stable_sort(children.begin(), children.end(), ascending);
     else
-      std::stable_sort(children.begin(), children.end(), descending);
+      SortChildren(children, column->PropertyName(), aDirection == 1);
     for (TKivNode* child : children)
-      if (!child->Children.empty()) stack.push_back(child);
+      if (!child->Children().empty()) stack.push_back(child);
   }
   RebuildShownLists();
+}
+
+// Equal rows keep the order they stand in. Without a compare handler each
+// row's member is looked up once, not at every comparison.
+void TKivGridModel::SortChildren(std::vector<TKivNode*>& aChildren, const std::string& aName,
+                                 bool aDescending) {
+  const auto before = [aDescending](int64_t aOrder) { return aDescending ? aOrder > 0 : aOrder < 0; };
+  if (FGrid.OnCompareByRow) {
+    std::stable_sort(aChildren.begin(), aChildren.end(), [&](const TKivNode* a, const TKivNode* b) {
+      return before(FGrid.DoCompareByRow(aName, RowOf(a), RowOf(b)));
+    });
+    return;
+  }
+  std::vector<std::pair<const TKivDoc*, TKivNode*>> keyed;
+  keyed.reserve(aChildren.size());
+  for (TKivNode* node : aChildren) keyed.emplace_back(KivMemberOf(RowOf(node), aName), node);
+  std::stable_sort(keyed.begin(), keyed.end(),
+                   [&](const auto& a, const auto& b) { return before(KivCompareValues(a.first, b.first)); });
+  for (std::size_t i = 0; i < keyed.size(); ++i) aChildren[i] = keyed[i].second;
 }
 
 void TKivGridModel::NodeChanged(const TKivNode* aNode) {
@@ -256,9 +271,9 @@ void TKivGridModel::UpdateShown() {
 QModelIndex TKivGridModel::index(int aRow, int aColumn, const QModelIndex& aParent) const {
   const TKivNode* parent = aParent.isValid() ? NodeOf(aParent) : &FRoot;
   if (parent == nullptr || aRow < 0 || aColumn < 0 || aColumn >= FColumns.Count() ||
-      static_cast<std::size_t>(aRow) >= parent->Shown.size())
+      static_cast<std::size_t>(aRow) >= parent->Shown().size())
     return {};
-  return createIndex(aRow, aColumn, parent->Shown[aRow]);
+  return createIndex(aRow, aColumn, parent->Shown()[aRow]);
 }
 
 QModelIndex TKivGridModel::parent(const QModelIndex& aIndex) const {
@@ -270,7 +285,7 @@ QModelIndex TKivGridModel::parent(const QModelIndex& aIndex) const {
 int TKivGridModel::rowCount(const QModelIndex& aParent) const {
   if (aParent.column() > 0) return 0;
   const TKivNode* parent = aParent.isValid() ? NodeOf(aParent) : &FRoot;
-  return parent == nullptr ? 0 : static_cast<int>(parent->Shown.size());
+  return parent == nullptr ? 0 : static_cast<int>(parent->Shown().size());
 }
 
 int TKivGridModel::columnCount(const QModelIndex&) const {

@@ -86,6 +86,7 @@ class TKivGridModel : public QAbstractItemModel {
   // Changes the order or visibility of nodes inside a layout change.
   void ChangeLayout(const std::function<void()>& aChange);
   void RebuildShownLists();
+  void SortChildren(std::vector<TKivNode*>& aChildren, const std::string& aName, bool aDescending);
   // The same for the nodes below one node.
   void RebuildShownLists(TKivNode& aTop);
 

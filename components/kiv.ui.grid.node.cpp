@@ -30,6 +30,31 @@ std::string JsonValueText(const TKivDoc& aValue) {
   return JsonDump(aValue);
 }
 
+TKivNodeExtra& TKivNode::Extra() {
+  if (!FExtra) FExtra = std::make_unique<TKivNodeExtra>();
+  return *FExtra;
+}
+
+void TKivNode::SetMember(std::string aName, std::vector<std::size_t> aPath) {
+  Extra().Name = std::move(aName);
+  FExtra->Path = std::move(aPath);
+}
+
+const std::vector<TKivNode*>& TKivNode::NoNodes() {
+  static const std::vector<TKivNode*> none;
+  return none;
+}
+
+const std::string& TKivNode::NoName() {
+  static const std::string none;
+  return none;
+}
+
+const std::vector<std::size_t>& TKivNode::NoPath() {
+  static const std::vector<std::size_t> none;
+  return none;
+}
+
 TKivNodeColumnCache* TKivNodeCache::GetColumnCache(int32_t aColumn) {
   for (TKivNodeColumnCache& entry : Columns)
     if (entry.Column == aColumn) return &entry;

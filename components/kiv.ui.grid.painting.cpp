@@ -107,7 +107,7 @@ void TKivGridDelegate::PaintHtml(QPainter* aPainter, const QRect& aRect, TKivNod
   const QString html = FGrid.DoBeforeHtmlRendering(aNode, aColumn);
   const QString key = html + QString::number(aRect.width()) + QString::number(aRect.height());
   const auto hash = static_cast<uint32_t>(qHash(key));
-  const TKivNodeColumnCache* cached = aNode->Cache.GetColumnCache(aColumn);
+  const TKivNodeColumnCache* cached = aNode->Cache().GetColumnCache(aColumn);
   if (cached == nullptr || cached->Hash != hash) {
     TKivNodeColumnCache entry{aColumn, QPixmap(aRect.width() - 10, aRect.height() - 4), hash};
     entry.Bitmap.fill(Qt::transparent);
@@ -117,8 +117,8 @@ void TKivGridDelegate::PaintHtml(QPainter* aPainter, const QRect& aRect, TKivNod
     QPainter painter(&entry.Bitmap);
     document.drawContents(&painter, QRectF(entry.Bitmap.rect()));
     painter.end();
-    aNode->Cache.SetColumnCache(std::move(entry));
-    cached = aNode->Cache.GetColumnCache(aColumn);
+    aNode->Cache().SetColumnCache(std::move(entry));
+    cached = aNode->Cache().GetColumnCache(aColumn);
   }
   aPainter->drawPixmap(aRect.topLeft() + QPoint(2, 2), cached->Bitmap);
 }

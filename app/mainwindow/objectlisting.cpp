@@ -40,6 +40,13 @@ class TPageScope {
   quarn::TLdapSearchScope scope_;
 };
 
+// Whether a row stands for the entry of a DN: its distinguishedName, when it
+// has one, is that DN.
+bool SameEntry(const TKivDoc& row, const std::string& dn) {
+  const std::string rowDN = RowDN(&row);
+  return rowDN.empty() || rowDN == dn;
+}
+
 }  // namespace
 
 TObjectListing::TObjectListing(TKivGrid& grid, QObject* parent) : QObject(parent), grid_(grid) {
@@ -127,10 +134,12 @@ void TObjectListing::AppendRows(quarn::TLdapResultList& entries) {
   bool merged = false;
   for (int i = 0; i < entries.Count(); ++i) {
     quarn::TLdapResult& entry = entries.Items(i);
-    const auto [found, added] = rowOfDN_.try_emplace(entry.ObjectName, rows.size());
-    if (added) rows.push_back(TKivDoc::object());
-    merged = merged || !added;
-    quarn::MergeEntryInto(entry, rows[found->second]);
+    const auto [found, added] = rowOfDN_.try_emplace(std::hash<std::string>{}(entry.ObjectName),
+                                                     static_cast<std::uint32_t>(rows.size()));
+    const bool again = !added && SameEntry(rows[found->second], entry.ObjectName);
+    if (!again) rows.push_back(TKivDoc::object());
+    merged = merged || again;
+    quarn::MergeEntryInto(entry, again ? rows[found->second] : rows.back());
   }
   // A row that changed keeps its place in the sort only by sorting again.
   if (merged && pages_ > 1) grid_.SetSortColumn(grid_.SortColumn());
@@ -155,7 +164,7 @@ void TObjectListing::ApplyWanted(std::size_t aFirst) {
   if (selectedDNs_.empty() && focusedDN_.empty()) return;
   applying_ = true;
   QItemSelection selection;
-  for (const TKivNode* node : grid_.Model().Root().Children) {
+  for (const TKivNode* node : grid_.Model().Root().Children()) {
     if (node->Row < aFirst) continue;
     const std::string dn = RowDN(grid_.GetNodeAsPDocVariantData(node, false));
     if (dn.empty()) continue;

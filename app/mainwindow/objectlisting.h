@@ -78,8 +78,9 @@ class TObjectListing : public QObject {
   std::string cookie_;
   int pages_ = 0;
   std::uint64_t bytes_ = 0;
-  // Rows by the DN of their entry, to merge an entry met again.
-  std::unordered_map<std::string, std::size_t> rowOfDN_;
+  // Rows by the hash of their entry's DN, to merge an entry met again
+  // (a row whose distinguishedName says otherwise is another entry).
+  std::unordered_map<std::size_t, std::uint32_t> rowOfDN_;
   std::unordered_set<std::string> selectedDNs_;
   std::string focusedDN_;
   bool applying_ = false;

@@ -1,4 +1,5 @@
 #include "app/mainwindow/uVisMain.h"
+#include "app/mainwindow/objectlisting.h"
 
 #include <QActionGroup>
 #include <QApplication>

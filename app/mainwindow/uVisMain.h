@@ -10,7 +10,6 @@
 #include <string_view>
 #include <vector>
 
-#include "app/mainwindow/objectlisting.h"
 #include "app/mainwindow/qtconsoleui.h"
 #include "app/mainwindow/treeselectionhistory.h"
 #include "app/settings/connectionsettings.h"
@@ -26,6 +25,7 @@ class QModelIndex;
 class QMouseEvent;
 class TKivGrid;
 class TLdapTreeNode;
+class TObjectListing;
 class TVisPropertiesList;
 struct TKivNode;
 enum class TNewObjectKind;

@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
+#include "app/mainwindow/objectlisting.h"
 #include "app/mainwindow/uVisMain.h"
 #include "app/properties/uvispropertieslist.h"
 #include "app/widgets/consoleimages.h"

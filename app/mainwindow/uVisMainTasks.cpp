@@ -5,6 +5,7 @@
 
 #include "app/dialogs/uOmniselect.h"
 #include "app/dialogs/uVisChangeDN.h"
+#include "app/mainwindow/objectlisting.h"
 #include "app/mainwindow/uVisMain.h"
 #include "app/newobject/uvisnewobject.h"
 #include "app/tasks/objecttasks.h"

@@ -14,13 +14,14 @@ TKivNode* NextShownSibling(const TKivNode& node) {
   const TKivNode& parent = *node.Parent;
   if (node.ShownIndex >= 0) {
     const auto next = static_cast<std::size_t>(node.ShownIndex) + 1;
-    return next < parent.Shown.size() ? parent.Shown[next] : nullptr;
+    return next < parent.Shown().size() ? parent.Shown()[next] : nullptr;
   }
   // A hidden node: the next of its siblings that is shown.
-  const auto self = std::find(parent.Children.begin(), parent.Children.end(), &node);
-  const auto shown = std::find_if(self == parent.Children.end() ? self : self + 1, parent.Children.end(),
+  const std::vector<TKivNode*>& siblings = parent.Children();
+  const auto self = std::find(siblings.begin(), siblings.end(), &node);
+  const auto shown = std::find_if(self == siblings.end() ? self : self + 1, siblings.end(),
                                   [](const TKivNode* sibling) { return sibling->ShownIndex >= 0; });
-  return shown == parent.Children.end() ? nullptr : *shown;
+  return shown == siblings.end() ? nullptr : *shown;
 }
 
 // The node shown after node at its own level or, at the end of that level,

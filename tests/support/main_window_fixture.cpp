@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/mainwindow/objectlisting.h"
 #include "app/mainwindow/quarntreeview.h"
 #include "components/kiv.ui.grid.h"
 #include "components/kiv.ui.grid.node.h"

@@ -11,6 +11,7 @@
 #include <memory>
 #include <set>
 
+#include "app/mainwindow/objectlisting.h"
 #include "app/mainwindow/quarntreeview.h"
 #include "components/kiv.ui.grid.h"
 #include "components/kiv.ui.grid.node.h"
