@@ -240,22 +240,30 @@ void TKivGridModel::OrderNodes(int aColumn, int aDirection) {
   RebuildShownLists();
 }
 
-// Equal rows keep the order they stand in. Without a compare handler each
-// row's member is looked up once, not at every comparison.
+// Equal rows keep the order they stand in; descending compares the second
+// with the first. Without a compare handler each row's member is looked up
+// once, not at every comparison.
 void TKivGridModel::SortChildren(std::vector<TKivNode*>& aChildren, const std::string& aName,
                                  bool aDescending) {
-  const auto before = [aDescending](int64_t aOrder) { return aDescending ? aOrder > 0 : aOrder < 0; };
-  if (FGrid.OnCompareByRow) {
-    std::stable_sort(aChildren.begin(), aChildren.end(), [&](const TKivNode* a, const TKivNode* b) {
-      return before(FGrid.DoCompareByRow(aName, RowOf(a), RowOf(b)));
-    });
+  const auto precedes = [aDescending](const auto& aCompare, const auto& a, const auto& b) {
+    return (aDescending ? aCompare(b, a) : aCompare(a, b)) < 0;
+  };
+  const bool rowless = std::any_of(aChildren.begin(), aChildren.end(),
+                                   [this](const TKivNode* aNode) { return RowOf(aNode) == nullptr; });
+  if (FGrid.OnCompareByRow || rowless) {
+    const auto compare = [&](const TKivNode* a, const TKivNode* b) {
+      return FGrid.DoCompareByRow(aName, RowOf(a), RowOf(b));
+    };
+    std::stable_sort(aChildren.begin(), aChildren.end(),
+                     [&](const TKivNode* a, const TKivNode* b) { return precedes(compare, a, b); });
     return;
   }
   std::vector<std::pair<const TKivDoc*, TKivNode*>> keyed;
   keyed.reserve(aChildren.size());
   for (TKivNode* node : aChildren) keyed.emplace_back(KivMemberOf(RowOf(node), aName), node);
+  const auto compare = [](const auto& a, const auto& b) { return KivCompareValues(a.first, b.first); };
   std::stable_sort(keyed.begin(), keyed.end(),
-                   [&](const auto& a, const auto& b) { return before(KivCompareValues(a.first, b.first)); });
+                   [&](const auto& a, const auto& b) { return precedes(compare, a, b); });
   for (std::size_t i = 0; i < keyed.size(); ++i) aChildren[i] = keyed[i].second;
 }
 

@@ -1,6 +1,7 @@
 #include "app/mainwindow/objectlisting.h"
 
 #include <QItemSelectionModel>
+#include <optional>
 
 #include "components/kiv.ui.grid.h"
 #include "components/kiv.ui.grid.node.h"
@@ -10,9 +11,8 @@
 namespace {
 
 std::string RowDN(const TKivDoc* row) {
-  if (!row || !row->is_object()) return {};
-  const auto found = row->find("distinguishedName");
-  return found != row->end() && found->is_string() ? found->get<std::string>() : std::string();
+  const std::string* dn = row != nullptr ? ListedRowDN(*row) : nullptr;
+  return dn != nullptr ? *dn : std::string();
 }
 
 // Sets the client's cookie and scope for one page of the listing and puts
@@ -39,13 +39,6 @@ class TPageScope {
   std::string cookie_;
   quarn::TLdapSearchScope scope_;
 };
-
-// Whether a row stands for the entry of a DN: its distinguishedName, when it
-// has one, is that DN.
-bool SameEntry(const TKivDoc& row, const std::string& dn) {
-  const std::string rowDN = RowDN(&row);
-  return rowDN.empty() || rowDN == dn;
-}
 
 }  // namespace
 
@@ -97,7 +90,7 @@ void TObjectListing::Stop() {
   cookie_.clear();
   pages_ = 0;
   bytes_ = 0;
-  rowOfDN_ = {};
+  rowOfDN_.Clear();
   ForgetWanted();
 }
 
@@ -134,12 +127,15 @@ void TObjectListing::AppendRows(quarn::TLdapResultList& entries) {
   bool merged = false;
   for (int i = 0; i < entries.Count(); ++i) {
     quarn::TLdapResult& entry = entries.Items(i);
-    const auto [found, added] = rowOfDN_.try_emplace(std::hash<std::string>{}(entry.ObjectName),
-                                                     static_cast<std::uint32_t>(rows.size()));
-    const bool again = !added && SameEntry(rows[found->second], entry.ObjectName);
-    if (!again) rows.push_back(TKivDoc::object());
-    merged = merged || again;
-    quarn::MergeEntryInto(entry, again ? rows[found->second] : rows.back());
+    const std::optional<std::uint32_t> found = rowOfDN_.Find(rows, entry.ObjectName);
+    if (found) {
+      merged = true;
+      quarn::MergeEntryInto(entry, rows[*found]);
+      continue;
+    }
+    const auto row = static_cast<std::uint32_t>(rows.size());
+    quarn::MergeEntryInto(entry, rows.emplace_back(TKivDoc::object()));
+    rowOfDN_.Add(rows, entry.ObjectName, row);
   }
   // A row that changed keeps its place in the sort only by sorting again.
   if (merged && pages_ > 1) grid_.SetSortColumn(grid_.SortColumn());

@@ -11,10 +11,10 @@
 #include <QTimer>
 #include <cstdint>
 #include <string>
-#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
+#include "app/mainwindow/rowsbydn.h"
 #include "directory/documents/quarn_ldap_client.h"
 
 class TKivGrid;
@@ -78,9 +78,7 @@ class TObjectListing : public QObject {
   std::string cookie_;
   int pages_ = 0;
   std::uint64_t bytes_ = 0;
-  // Rows by the hash of their entry's DN, to merge an entry met again
-  // (a row whose distinguishedName says otherwise is another entry).
-  std::unordered_map<std::size_t, std::uint32_t> rowOfDN_;
+  TRowsByDN rowOfDN_;
   std::unordered_set<std::string> selectedDNs_;
   std::string focusedDN_;
   bool applying_ = false;

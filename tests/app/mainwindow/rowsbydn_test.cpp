@@ -1,0 +1,58 @@
+#include "app/mainwindow/rowsbydn.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Every name has one hash: a look-up must tell the names apart by the rows.
+std::size_t OneHash(std::string_view) {
+  return 42;
+}
+
+TKivDoc RowOf(const std::string& aDN) {
+  return {{"distinguishedName", aDN}, {"description", "entry " + aDN}};
+}
+
+// Appends a row and notes it under aDN, as the listing does with a new entry.
+void Append(TKivDoc& aRows, TRowsByDN& aIndex, TKivDoc aRow, const std::string& aDN) {
+  aRows.push_back(std::move(aRow));
+  aIndex.Add(aRows, aDN, static_cast<std::uint32_t>(aRows.size() - 1));
+}
+
+class RowsByDNTest : public ::testing::TestWithParam<bool> {
+ protected:
+  TRowsByDN index = GetParam() ? TRowsByDN(&OneHash) : TRowsByDN();
+  TKivDoc rows = TKivDoc::array();
+};
+
+TEST_P(RowsByDNTest, EveryNameFindsItsOwnRow) {
+  const std::vector<std::string> dns = {"CN=a,DC=test", "CN=b,DC=test", "CN=A,DC=test", "OU=a,DC=test"};
+  for (const std::string& dn : dns) Append(rows, index, RowOf(dn), dn);
+  for (std::uint32_t row = 0; row < dns.size(); ++row) EXPECT_EQ(index.Find(rows, dns[row]), row) << dns[row];
+  EXPECT_EQ(index.Find(rows, "CN=c,DC=test"), std::nullopt);
+}
+
+// A listing that does not ask for distinguishedName: the rows cannot tell
+// their names, so the index keeps the names of those rows itself.
+TEST_P(RowsByDNTest, RowsWithoutTheirNameAreFoundByTheWholeName) {
+  Append(rows, index, {{"name", "a"}}, "CN=a,DC=test");
+  Append(rows, index, RowOf("CN=b,DC=test"), "CN=b,DC=test");
+  Append(rows, index, {{"name", "c"}}, "CN=c,DC=test");
+  EXPECT_EQ(index.Find(rows, "CN=a,DC=test"), 0u);
+  EXPECT_EQ(index.Find(rows, "CN=b,DC=test"), 1u);
+  EXPECT_EQ(index.Find(rows, "CN=c,DC=test"), 2u);
+  EXPECT_EQ(index.Find(rows, "CN=d,DC=test"), std::nullopt);
+}
+
+TEST_P(RowsByDNTest, ClearedOrMissingRowsFindNothing) {
+  Append(rows, index, RowOf("CN=a,DC=test"), "CN=a,DC=test");
+  EXPECT_EQ(index.Find(TKivDoc::array(), "CN=a,DC=test"), std::nullopt);
+  EXPECT_EQ(index.Find(TKivDoc::object(), "CN=a,DC=test"), std::nullopt);
+  index.Clear();
+  EXPECT_EQ(index.Find(rows, "CN=a,DC=test"), std::nullopt);
+}
+
+INSTANTIATE_TEST_SUITE_P(Hashes, RowsByDNTest, ::testing::Bool(),
+                         [](const auto& aInfo) { return aInfo.param ? "AllNamesOneHash" : "StandardHash"; });
+
+}  // namespace
