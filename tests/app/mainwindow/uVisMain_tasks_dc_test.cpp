@@ -24,6 +24,7 @@
 #include "app/dialogs/uOmniselect.h"
 #include "app/dialogs/uVisChangeDN.h"
 #include "app/dialogs/uVisSearch.h"
+#include "app/mainwindow/objectlisting.h"
 #include "app/mainwindow/quarntreeview.h"
 #include "app/newobject/uvisnewobject.h"
 #include "app/properties/uvisproperties.h"
