@@ -48,9 +48,22 @@ void MergeEntries(TLdapResultList& entries, MemberIndex& index) {
 }  // namespace
 
 void MergeEntryInto(TLdapResult& entry, TDocVariantData& object) {
-  for (int a = 0; a < entry.Attributes.Count(); ++a) {
-    TLdapAttribute& attribute = entry.Attributes.Items(a);
-    object[attribute.AttributeName()] = attribute.TakeVariant();
+  if (object.is_null()) object = TDocVariantData::object();
+  auto& members = object.get_ref<TDocVariantData::object_t&>();
+  const TLdapAttributeList& attributes = entry.Attributes;
+  if (!members.empty()) {
+    for (int a = 0; a < attributes.Count(); ++a) {
+      TLdapAttribute& attribute = attributes.Items(a);
+      object[attribute.AttributeName()] = attribute.TakeVariant();
+    }
+    return;
+  }
+  // A new object: the entry's names are unique already, so each member is
+  // appended as it comes, into room made once.
+  members.reserve(static_cast<std::size_t>(attributes.Count()));
+  for (int a = 0; a < attributes.Count(); ++a) {
+    TLdapAttribute& attribute = attributes.Items(a);
+    members.emplace_back(attribute.AttributeName(), attribute.TakeVariant());
   }
 }
 
