@@ -3,13 +3,16 @@
 // 20,000 contacts (every page, 1000 entries a page) until every row is in
 // the grid; OpenLDAP's ldapsearch lists the same container with the same
 // attributes in the same run. Reported per object: the wall time, the
-// client's CPU time and the peak of resident memory above what the window
-// held before the click (and what it keeps afterwards).
+// client's CPU time, the peak of resident memory above what the window held
+// before the click (and what it keeps afterwards), and the heap it keeps. The
+// heap the previous listing freed is given back to the system before each
+// click, so that every round measures the listing's own growth.
 //
 // Needs the controller prepared by scripts/bench-search-data.sh, and runs
 // inside its namespace:
 //   scripts/bench-search-data.sh run build/bench/main_window_listing_bench
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <QAbstractItemModel>
 #include <QAction>
@@ -119,12 +122,14 @@ void BM_MainWindowListing(benchmark::State& state) {
     return;
   }
   std::int64_t entries = 0;
-  double cpu = 0, peakBytes = 0, keptBytes = 0;
+  double cpu = 0, peakBytes = 0, keptBytes = 0, heapBytes = 0;
   for (auto _ : state) {
     // From the parent, whose few rows the grid shows first.
     state.PauseTiming();
     window.SelectAndWait(parent, -1);
+    malloc_trim(0);
     const std::int64_t before = StatusBytes("VmRSS");
+    const std::size_t heapBefore = mallinfo2().uordblks;
     ResetPeakMemory();
     const double cpuBefore = CpuSeconds(RUSAGE_SELF);
     state.ResumeTiming();
@@ -138,12 +143,14 @@ void BM_MainWindowListing(benchmark::State& state) {
     entries += window.Rows();
     peakBytes += static_cast<double>(StatusBytes("VmHWM") - before);
     keptBytes += static_cast<double>(StatusBytes("VmRSS") - before);
+    heapBytes += static_cast<double>(mallinfo2().uordblks) - static_cast<double>(heapBefore);
     state.ResumeTiming();
   }
   ReportPerEntry(state, entries, cpu);
   const double objects = static_cast<double>(entries);
   state.counters["peak_rss_bytes_per_object"] = objects > 0 ? peakBytes / objects : 0;
   state.counters["kept_rss_bytes_per_object"] = objects > 0 ? keptBytes / objects : 0;
+  state.counters["kept_heap_bytes_per_object"] = objects > 0 ? heapBytes / objects : 0;
   state.SetItemsProcessed(entries);
 }
 
