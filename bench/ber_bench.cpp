@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 #include <lber.h>
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -73,6 +74,14 @@ const TPage& Page() {
   return page;
 }
 
+// The decoders compared are each run in repetitions, reported with their
+// fastest and median run (interleave them with
+// --benchmark_enable_random_interleaving on a busy machine).
+void SideBySide(benchmark::internal::Benchmark* benchmark) {
+  benchmark->Repetitions(9)->ComputeStatistics(
+      "min", [](const std::vector<double>& runs) { return *std::min_element(runs.begin(), runs.end()); });
+}
+
 void Report(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * ENTRIES);
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(Page().stream.size()));
@@ -86,22 +95,41 @@ void BM_EncodeSearchEntries(benchmark::State& state) {
 }
 BENCHMARK(BM_EncodeSearchEntries);
 
-// As a search reads a page: the envelope of each message, then its entry
-// into the result list, which the next page clears.
+// A page as a search reads it: the envelope of each message, then its entry
+// into the result list.
+void DecodePage(TLdapClient& client, TLdapResultList& result) {
+  for (const std::string_view message : Page().messages) {
+    int position = 1;
+    DecodeSearchEntry(client.DecodeResponse(position, message), result);
+  }
+  result.Trim();
+  benchmark::DoNotOptimize(result.Count());
+}
+
+// Page after page into the search's result list, which each page clears
+// (keeping its entries' memory for the next to reuse) and trims at its end.
 void BM_DecodeSearchEntries(benchmark::State& state) {
   TLdapClient client;
   TLdapResultList result;
   for (auto _ : state) {
     result.Clear();
-    for (const std::string_view message : Page().messages) {
-      int position = 1;
-      DecodeSearchEntry(client.DecodeResponse(position, message), result);
-    }
-    benchmark::DoNotOptimize(result.Count());
+    DecodePage(client, result);
   }
   Report(state);
 }
-BENCHMARK(BM_DecodeSearchEntries);
+BENCHMARK(BM_DecodeSearchEntries)->Apply(SideBySide);
+
+// The first page of a search: a list that has held no page before (nothing
+// to reuse), freed at the end like liblber's bervals.
+void BM_DecodeSearchEntriesFirstPage(benchmark::State& state) {
+  TLdapClient client;
+  for (auto _ : state) {
+    TLdapResultList result;
+    DecodePage(client, result);
+  }
+  Report(state);
+}
+BENCHMARK(BM_DecodeSearchEntriesFirstPage)->Apply(SideBySide);
 
 // Every element of every message visited, nothing copied.
 void BM_WalkSearchEntries(benchmark::State& state) {
@@ -129,7 +157,7 @@ void BM_WalkSearchEntries(benchmark::State& state) {
   }
   Report(state);
 }
-BENCHMARK(BM_WalkSearchEntries);
+BENCHMARK(BM_WalkSearchEntries)->Apply(SideBySide);
 
 // liblber over one message in place (its buffer is not copied).
 class TLberMessage {
@@ -177,7 +205,7 @@ void BM_LiblberDecodeSearchEntries(benchmark::State& state) {
   }
   Report(state);
 }
-BENCHMARK(BM_LiblberDecodeSearchEntries);
+BENCHMARK(BM_LiblberDecodeSearchEntries)->Apply(SideBySide);
 
 // The same walk with bervals pointing into the message.
 void BM_LiblberWalkSearchEntries(benchmark::State& state) {
@@ -207,7 +235,7 @@ void BM_LiblberWalkSearchEntries(benchmark::State& state) {
   }
   Report(state);
 }
-BENCHMARK(BM_LiblberWalkSearchEntries);
+BENCHMARK(BM_LiblberWalkSearchEntries)->Apply(SideBySide);
 
 }  // namespace
 

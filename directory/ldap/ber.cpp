@@ -220,26 +220,6 @@ std::string AsnSafeOct(std::vector<std::string>& parts) {
   return result;
 }
 
-bool AsnDecHeader(int& pos, std::string_view buffer, int& tag, int& length) {
-  const auto size = static_cast<std::int64_t>(buffer.size());
-  if (pos < 1 || pos + 1 > size) return false;  // tag and first length byte
-  const int readTag = Byte(buffer, pos);
-  std::uint32_t first = Byte(buffer, pos + 1);
-  pos += 2;
-  std::uint64_t value = first;
-  if (first >= 0x80) {
-    const int count = static_cast<int>(first & 0x7F);
-    if (count == 0 || count > 4 || !Fits(pos, count, buffer)) return false;
-    value = 0;
-    for (int i = 0; i < count; ++i) value = (value << 8) | Byte(buffer, pos++);
-    if (value >= 0x80000000u) return false;
-  }
-  if (!Fits(pos, static_cast<std::int64_t>(value), buffer)) return false;
-  tag = readTag;
-  length = static_cast<int>(value);
-  return true;
-}
-
 std::int64_t AsnDecInt(int& pos, std::string_view buffer, int length) {
   if (length <= 0 || !Fits(pos, length, buffer)) return 0;
   std::uint64_t value = (Byte(buffer, pos) & 0x80) ? UINT64_MAX : 0;
@@ -315,14 +295,10 @@ int AsnNext(int& pos, std::string_view buffer, std::string* value, int* end) {
   return tag;
 }
 
-int AsnNextView(int& pos, std::string_view buffer, std::string_view& value, int* end) {
-  value = {};
-  int tag = ASN1_NULL, length = 0;
-  if (!AsnDecHeader(pos, buffer, tag, length)) return ASN1_NULL;
-  if (end) *end = pos + length;
-  value = buffer.substr(pos - 1, length);
-  if (!(tag & ASN1_CONSTRUCTED)) pos += length;
-  return tag;
+int AsnCount(std::string_view content) {
+  int count = 0;
+  for (int pos = 1, tag = 0, length = 0; AsnDecHeader(pos, content, tag, length); pos += length) ++count;
+  return count;
 }
 
 int AsnNextRaw(int& pos, std::string_view buffer, std::string& value, bool includeHeader) {

@@ -73,7 +73,36 @@ std::string AsnBigInt(std::string_view magnitude, int tag = ASN1_INT);
 std::string AsnSafeOct(std::vector<std::string>& parts);
 
 // Readers.
-bool AsnDecHeader(int& pos, std::string_view buffer, int& tag, int& length);
+// The header of the element at pos: true, with pos on its first content
+// byte, when it is valid and its content fits in the buffer. A header that
+// is invalid past its first two bytes leaves pos past what was read of it.
+inline bool AsnDecHeader(int& pos, std::string_view buffer, int& tag, int& length) {
+  const auto size = static_cast<std::int64_t>(buffer.size());
+  std::int64_t at = pos;
+  if (at < 1 || at + 1 > size) return false;  // tag and first length byte
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(buffer.data());
+  const int readTag = bytes[at - 1];
+  std::uint64_t value = bytes[at];
+  at += 2;
+  if (value >= 0x80) {
+    const auto count = static_cast<std::int64_t>(value & 0x7F);
+    if (count == 0 || count > 4 || at + count - 1 > size) {
+      pos = static_cast<int>(at);
+      return false;
+    }
+    value = 0;
+    for (const std::int64_t stop = at + count; at < stop; ++at) value = (value << 8) | bytes[at - 1];
+    if (value >= 0x80000000u) {
+      pos = static_cast<int>(at);
+      return false;
+    }
+  }
+  pos = static_cast<int>(at);
+  if (at + static_cast<std::int64_t>(value) - 1 > size) return false;
+  tag = readTag;
+  length = static_cast<int>(value);
+  return true;
+}
 std::int64_t AsnDecInt(int& pos, std::string_view buffer, int length);
 std::string AsnDecOid(int pos, int end, std::string_view buffer);
 std::string AsnDecIp(const void* data, int length);
@@ -83,7 +112,18 @@ int AsnNextRaw(int& pos, std::string_view buffer, std::string& value, bool inclu
 // As AsnNext, with the element's content as a view of the buffer, not
 // converted (an INTEGER stays its bytes): for readers that keep what they
 // need and copy it once.
-int AsnNextView(int& pos, std::string_view buffer, std::string_view& value, int* end = nullptr);
+inline int AsnNextView(int& pos, std::string_view buffer, std::string_view& value, int* end = nullptr) {
+  value = {};
+  int tag = ASN1_NULL, length = 0;
+  if (!AsnDecHeader(pos, buffer, tag, length)) return ASN1_NULL;
+  if (end) *end = pos + length;
+  value = std::string_view(buffer.data() + pos - 1, static_cast<std::size_t>(length));
+  if (!(tag & ASN1_CONSTRUCTED)) pos += length;
+  return tag;
+}
+// The number of elements in a constructed element's content, up to the first
+// one cut short (what a reader reserves room for).
+int AsnCount(std::string_view content);
 std::int64_t AsnNextInteger(int& pos, std::string_view buffer, int& tag);
 bool AsnNextBigInt(int& pos, std::string_view buffer, std::string& value);
 bool AsnNextTime(int& pos, std::string_view buffer, TAsnTime& value);

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <algorithm>
 #include <array>
+#include <utility>
 
 #include "directory/base/utf8_text.h"
 #include "directory/ldap/ber.h"
@@ -83,6 +84,19 @@ int TLdapAttribute::FindIndex(std::string_view value) const {
   return found == values_.end() ? -1 : static_cast<int>(found - values_.begin());
 }
 
+void TLdapAttribute::ReadValues(std::string_view set, std::size_t first) {
+  if (values_.capacity() == first) values_.reserve(first + AsnCount(set));
+  std::size_t count = first;
+  std::string_view value;
+  for (int position = 1; AsnNextView(position, set, value) != ASN1_NULL; ++count) {
+    if (count < values_.size())
+      values_[count].assign(value);
+    else
+      values_.emplace_back(value);
+  }
+  values_.resize(count);
+}
+
 std::string TLdapAttribute::GetReadable(int index) const {
   if (index < 0 || index >= Count()) return {};
   std::string value = values_[index];
@@ -142,9 +156,9 @@ std::string TLdapAttribute::ExportToAsnSeq() const {
 // ---- TLdapAttributeList
 
 TLdapAttributeList::TLdapAttributeList(const TLdapAttributeList& other)
-    : index_(other.index_), known_(other.known_) {
-  items_.reserve(other.items_.size());
-  for (const auto& item : other.items_) items_.push_back(std::make_unique<TLdapAttribute>(*item));
+    : count_(other.count_), index_(other.index_), known_(other.known_) {
+  items_.reserve(other.count_);
+  for (int i = 0; i < other.count_; ++i) items_.push_back(std::make_unique<TLdapAttribute>(other.Items(i)));
 }
 
 TLdapAttributeList& TLdapAttributeList::operator=(const TLdapAttributeList& other) {
@@ -152,16 +166,51 @@ TLdapAttributeList& TLdapAttributeList::operator=(const TLdapAttributeList& othe
   return *this;
 }
 
-int TLdapAttributeList::FindIndex(std::string_view name, bool ignoreRange) const {
-  // Names interned alike are the same pointer: try identity first.
-  const TLdapAttributeName* interned = ignoreRange ? nullptr : InternedName(name);
-  for (std::size_t i = 0; i < items_.size(); ++i) {
-    const std::string& candidate = items_[i]->AttributeName();
-    if (ignoreRange ? HasRangeOf(candidate, name) : &candidate == &interned->text) return static_cast<int>(i);
+TLdapAttributeList::TLdapAttributeList(TLdapAttributeList&& other) noexcept
+    : items_(std::move(other.items_)),
+      count_(std::exchange(other.count_, 0)),
+      index_(other.index_),
+      known_(other.known_) {
+  other.items_.clear();
+  other.RebuildIndex();
+}
+
+TLdapAttributeList& TLdapAttributeList::operator=(TLdapAttributeList&& other) noexcept {
+  if (this != &other) {
+    items_ = std::move(other.items_);
+    index_ = other.index_;
+    known_ = other.known_;
+    count_ = std::exchange(other.count_, 0);
+    other.items_.clear();
+    other.RebuildIndex();
   }
-  if (!ignoreRange)
-    for (std::size_t i = 0; i < items_.size(); ++i)
-      if (SameAttributeName(items_[i]->AttributeName(), name)) return static_cast<int>(i);
+  return *this;
+}
+
+// The interned name: the next spare's when it is the same (entries of a
+// listing come with their attributes in the same order), else the table's.
+const TLdapAttributeName* TLdapAttributeList::NameOf(std::string_view name) const {
+  if (count_ < static_cast<int>(items_.size()) && items_[count_]->AttributeName() == name)
+    return items_[count_]->name_;
+  return InternedName(name);
+}
+
+int TLdapAttributeList::FindIndex(const TLdapAttributeName* interned, std::string_view name) const {
+  // Names interned alike are the same pointer; the list never holds two
+  // names that differ only in case, so the first match is the one.
+  for (int i = 0; i < count_; ++i) {
+    const TLdapAttributeName* candidate = items_[i]->name_;
+    if (candidate == interned ||
+        (candidate->text.size() == name.size() && SameAttributeName(candidate->text, name)))
+      return i;
+  }
+  return -1;
+}
+
+int TLdapAttributeList::FindIndex(std::string_view name, bool ignoreRange) const {
+  if (!ignoreRange) return FindIndex(InternedName(name), name);
+  for (int i = 0; i < count_; ++i)
+    if (HasRangeOf(items_[i]->AttributeName(), name)) return i;
   return -1;
 }
 
@@ -173,8 +222,8 @@ TLdapAttribute* TLdapAttributeList::Find(std::string_view name, bool ignoreRange
 TLdapAttribute* TLdapAttributeList::Find(TLdapAttributeType type) const {
   if (type == atUndefined || !known_.Contains(type)) return nullptr;
   if (index_[type] != kNone) return items_[index_[type]].get();
-  for (const auto& item : items_)
-    if (item->AttributeType() == type) return item.get();
+  for (int i = 0; i < count_; ++i)
+    if (items_[i]->AttributeType() == type) return items_[i].get();
   return nullptr;
 }
 
@@ -195,11 +244,48 @@ std::vector<std::string> TLdapAttributeList::GetAll(TLdapAttributeType type) con
 
 TLdapAttribute& TLdapAttributeList::Add(std::string_view name) {
   if (name.empty()) throw ELdap("Unexpected TLdapAttributeList.Add('')");
-  if (TLdapAttribute* existing = Find(name)) return *existing;
-  if (items_.empty()) items_.reserve(8);  // most entries hold a few attributes
-  items_.push_back(std::make_unique<TLdapAttribute>(name));
-  IndexAt(Count() - 1);
-  return *items_.back();
+  const TLdapAttributeName* interned = NameOf(name);
+  const int index = FindIndex(interned, name);
+  if (index >= 0) return *items_[index];
+  TLdapAttribute& attribute = Append(interned);
+  attribute.values_.clear();
+  return attribute;
+}
+
+void TLdapAttributeList::AddEncoded(std::string_view attributes) {
+  // Without spares (a list not reused) there is room made for all at once.
+  if (count_ == static_cast<int>(items_.size())) items_.reserve(count_ + AsnCount(attributes));
+  // Each element is read inside the one that holds it: none reaches past it.
+  std::string_view attribute, name, values;
+  for (int at = 1;;) {
+    const int tag = AsnNextView(at, attributes, attribute);
+    if (tag == ASN1_NULL) break;  // the end, or an element cut short
+    if (!(tag & ASN1_CONSTRUCTED)) continue;
+    at += static_cast<int>(attribute.size());
+    int inside = 1;
+    if (tag == ASN1_SEQ && AsnNextView(inside, attribute, name) == ASN1_OCTSTR && !name.empty() &&
+        AsnNextView(inside, attribute, values) == kAsn1Set)
+      AddValues(name, values);
+  }
+}
+
+void TLdapAttributeList::AddValues(std::string_view name, std::string_view set) {
+  const TLdapAttributeName* interned = NameOf(name);
+  const int index = FindIndex(interned, name);
+  TLdapAttribute& attribute = index >= 0 ? *items_[index] : Append(interned);
+  attribute.ReadValues(set, index >= 0 ? attribute.values_.size() : 0);
+}
+
+TLdapAttribute& TLdapAttributeList::Append(const TLdapAttributeName* name) {
+  if (count_ == static_cast<int>(items_.size())) {
+    if (items_.capacity() == items_.size()) items_.reserve(std::max<std::size_t>(8, 2 * items_.size()));
+    items_.push_back(std::unique_ptr<TLdapAttribute>(new TLdapAttribute(name)));
+  }
+  TLdapAttribute& attribute = *items_[count_];
+  attribute.name_ = name;
+  ++count_;
+  IndexAt(count_ - 1);
+  return attribute;
 }
 
 TLdapAttribute& TLdapAttributeList::Add(std::string_view name, std::string value, TLdapAddOption option) {
@@ -238,14 +324,32 @@ void TLdapAttributeList::Delete(TLdapAttributeType type) {
 }
 
 void TLdapAttributeList::DeleteAt(int index) {
-  if (index < 0 || index >= Count()) return;
+  if (index < 0 || index >= count_) return;
   items_.erase(items_.begin() + index);
+  --count_;
   RebuildIndex();
 }
 
 void TLdapAttributeList::Clear() {
   items_.clear();
+  count_ = 0;
   RebuildIndex();
+}
+
+void TLdapAttributeList::Recycle() {
+  for (int i = 0; i < count_; ++i) {
+    TLdapAttribute& attribute = *items_[i];
+    if (attribute.AttributeType() == atUnicodePwd) attribute.Clear();
+    attribute.incomplete_ = false;
+  }
+  count_ = 0;
+  RebuildIndex();
+}
+
+void TLdapAttributeList::Trim() {
+  items_.resize(count_);
+  items_.shrink_to_fit();
+  for (const auto& item : items_) item->Trim();
 }
 
 void TLdapAttributeList::IndexAt(int position) {
@@ -258,7 +362,7 @@ void TLdapAttributeList::IndexAt(int position) {
 void TLdapAttributeList::RebuildIndex() {
   index_.fill(kNone);
   known_ = {};
-  for (int i = 0; i < Count(); ++i) IndexAt(i);
+  for (int i = 0; i < count_; ++i) IndexAt(i);
 }
 
 std::string LdapUnicodePwd(const SpiUtf8& password) {

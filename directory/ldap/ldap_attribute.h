@@ -17,6 +17,8 @@
 
 namespace quarn {
 
+class TLdapResultList;
+
 // How TLdapAttribute::Add treats the values already present.
 enum TLdapAddOption {
   aoAlways,            // append
@@ -69,22 +71,32 @@ class TLdapAttribute {
   std::string ExportToAsnSeq() const;
 
  private:
+  friend class TLdapAttributeList;
+
+  explicit TLdapAttribute(const TLdapAttributeName* name) : name_(name) {}
+  // Reads the elements of a SET's content as the values from `first` on:
+  // values kept from an earlier use of this attribute are written over (their
+  // buffers reused), those left beyond the last one read are dropped.
+  // Reading stops at the first element cut short.
+  void ReadValues(std::string_view set, std::size_t first);
+
   const TLdapAttributeName* name_;
   std::vector<std::string> values_;
   bool incomplete_ = false;
 };
 
 // The attributes of one entry, in insertion order, with an index by known
-// type. Names are compared without regard to ASCII case.
+// type. Names are compared without regard to ASCII case. An attribute keeps
+// its address while it is in the list.
 class TLdapAttributeList {
  public:
   TLdapAttributeList() { index_.fill(kNone); }
   TLdapAttributeList(const TLdapAttributeList& other);
   TLdapAttributeList& operator=(const TLdapAttributeList& other);
-  TLdapAttributeList(TLdapAttributeList&&) = default;
-  TLdapAttributeList& operator=(TLdapAttributeList&&) = default;
+  TLdapAttributeList(TLdapAttributeList&& other) noexcept;
+  TLdapAttributeList& operator=(TLdapAttributeList&& other) noexcept;
 
-  int Count() const { return static_cast<int>(items_.size()); }
+  int Count() const { return count_; }
   TLdapAttribute& Items(int index) const { return *items_[index]; }
   TLdapAttributeTypes KnownTypes() const { return known_; }
 
@@ -105,6 +117,12 @@ class TLdapAttributeList {
   TLdapAttribute& Add(TLdapAttributeType type);
   TLdapAttribute& Add(TLdapAttributeType type, std::string value, TLdapAddOption option = aoAlways);
   TLdapAttribute& AddUnicodePwd(const SpiUtf8& password);
+  // Adds the attributes of a SearchResultEntry's attribute list (the content
+  // of SEQUENCE OF SEQUENCE { OCTET STRING name, SET OF OCTET STRING values }):
+  // each value is appended, copied once, to the attribute of that name,
+  // added when missing. Elements of other shapes, and attributes without a
+  // name, are skipped; reading stops at the first element cut short.
+  void AddEncoded(std::string_view attributes);
   void SetUserAccountControl(TUserAccountControls controls);
 
   void Delete(std::string_view name);
@@ -113,11 +131,26 @@ class TLdapAttributeList {
   void Clear();
 
  private:
+  friend class TLdapResultList;
   static constexpr std::uint8_t kNone = 0xFF;  // positions above 254 are not indexed
+
+  const TLdapAttributeName* NameOf(std::string_view name) const;
+  int FindIndex(const TLdapAttributeName* interned, std::string_view name) const;
+  void AddValues(std::string_view name, std::string_view set);
+  // A new attribute at the end: a spare kept by Recycle (its old values still
+  // there, for ReadValues to write over) or one made now.
+  TLdapAttribute& Append(const TLdapAttributeName* name);
+  // Empties the list for the next entry of a search, keeping its attributes
+  // and their buffers as spares; secret values are wiped now.
+  void Recycle();
+  // Frees the spares and the spare capacity.
+  void Trim();
   void IndexAt(int position);
   void RebuildIndex();
 
+  // [0, count_) are the list's attributes; those after them are spares.
   std::vector<std::unique_ptr<TLdapAttribute>> items_;
+  int count_ = 0;
   std::array<std::uint8_t, kLdapAttributeTypeCount> index_;
   TLdapAttributeTypes known_;
 };

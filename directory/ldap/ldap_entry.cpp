@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 #include <algorithm>
+#include <utility>
 
 #include "directory/ldap/ber.h"
 #include "directory/ldap/dn.h"
@@ -9,8 +10,6 @@
 namespace quarn {
 
 namespace {
-
-constexpr int kAsn1Set = 0x31;
 
 // "member" of "member;range=0-1499", or empty when the name holds no range.
 std::string_view RangedBaseName(std::string_view name) {
@@ -31,13 +30,37 @@ bool TLdapResult::CopyObjectSid(std::string& sidText) const {
 }
 
 TLdapResultList::TLdapResultList(const TLdapResultList& other)
-    : ElapsedMicroseconds(other.ElapsedMicroseconds), Sent(other.Sent), Recv(other.Recv) {
-  items_.reserve(other.items_.size());
-  for (const auto& item : other.items_) items_.push_back(std::make_unique<TLdapResult>(*item));
+    : ElapsedMicroseconds(other.ElapsedMicroseconds),
+      Sent(other.Sent),
+      Recv(other.Recv),
+      count_(other.count_) {
+  items_.reserve(other.count_);
+  for (int i = 0; i < other.count_; ++i) items_.push_back(std::make_unique<TLdapResult>(other.Items(i)));
 }
 
 TLdapResultList& TLdapResultList::operator=(const TLdapResultList& other) {
   if (this != &other) *this = TLdapResultList(other);
+  return *this;
+}
+
+TLdapResultList::TLdapResultList(TLdapResultList&& other) noexcept
+    : ElapsedMicroseconds(other.ElapsedMicroseconds),
+      Sent(other.Sent),
+      Recv(other.Recv),
+      items_(std::move(other.items_)),
+      count_(std::exchange(other.count_, 0)) {
+  other.items_.clear();
+}
+
+TLdapResultList& TLdapResultList::operator=(TLdapResultList&& other) noexcept {
+  if (this != &other) {
+    ElapsedMicroseconds = other.ElapsedMicroseconds;
+    Sent = other.Sent;
+    Recv = other.Recv;
+    items_ = std::move(other.items_);
+    count_ = std::exchange(other.count_, 0);
+    other.items_.clear();
+  }
   return *this;
 }
 
@@ -49,13 +72,17 @@ std::string TLdapResultList::Elapsed() const {
 }
 
 TLdapResult& TLdapResultList::Add(std::string_view objectName) {
-  items_.push_back(std::make_unique<TLdapResult>(objectName));
-  return *items_.back();
+  if (count_ == static_cast<int>(items_.size())) {
+    items_.push_back(std::make_unique<TLdapResult>(objectName));
+  } else {
+    items_[count_]->ObjectName.assign(objectName);  // a spare: Clear emptied its attributes
+  }
+  return *items_[count_++];
 }
 
 TLdapResult* TLdapResultList::Find(std::string_view objectName) const {
-  for (const auto& item : items_)
-    if (item->ObjectName == objectName) return item.get();
+  for (int i = 0; i < count_; ++i)
+    if (items_[i]->ObjectName == objectName) return items_[i].get();
   return nullptr;
 }
 
@@ -70,22 +97,24 @@ TLdapAttribute& TLdapResultList::FindOrAdd(std::string_view objectName, std::str
 
 std::vector<std::string> TLdapResultList::ObjectNames(bool asCN, bool noSort) const {
   std::vector<std::string> names;
-  names.reserve(items_.size());
-  for (const auto& item : items_) names.push_back(asCN ? DNToCN(item->ObjectName) : item->ObjectName);
+  names.reserve(count_);
+  for (int i = 0; i < count_; ++i) names.push_back(asCN ? DNToCN(Items(i).ObjectName) : Items(i).ObjectName);
   if (!noSort) std::sort(names.begin(), names.end());
   return names;
 }
 
 void TLdapResultList::Clear() {
-  items_.clear();
+  for (int i = 0; i < count_; ++i) items_[i]->Attributes.Recycle();
+  count_ = 0;
   ElapsedMicroseconds = 0;
   Sent = 0;
   Recv = 0;
 }
 
 void TLdapResultList::ExtractPagedAttributes(TLdapResultList& collector) {
-  for (const auto& entry : items_) {
-    TLdapAttributeList& attributes = entry->Attributes;
+  for (int e = 0; e < count_; ++e) {
+    TLdapResult& entry = Items(e);
+    TLdapAttributeList& attributes = entry.Attributes;
     for (int i = attributes.Count() - 1; i >= 0; --i) {
       const TLdapAttribute& ranged = attributes.Items(i);
       const std::string_view base = RangedBaseName(ranged.AttributeName());
@@ -95,7 +124,7 @@ void TLdapResultList::ExtractPagedAttributes(TLdapResultList& collector) {
       // A last slice ("range=0-*") is already complete: no more to ask.
       TLdapAttribute& target = ranged.AttributeName().ends_with('*')
                                    ? attributes.Add(base)
-                                   : collector.FindOrAdd(entry->ObjectName, base);
+                                   : collector.FindOrAdd(entry.ObjectName, base);
       target.AddFrom(ranged);
       attributes.DeleteAt(i);
     }
@@ -103,33 +132,17 @@ void TLdapResultList::ExtractPagedAttributes(TLdapResultList& collector) {
 }
 
 void TLdapResultList::Trim() {
+  items_.resize(count_);
   items_.shrink_to_fit();
-  for (const auto& item : items_)
-    for (int i = 0; i < item->Attributes.Count(); ++i) item->Attributes.Items(i).Trim();
+  for (const auto& item : items_) item->Attributes.Trim();
 }
 
 TLdapResult& DecodeSearchEntry(std::string_view content, TLdapResultList& list) {
   int position = 1;
-  std::string_view dn, name, value;
+  std::string_view dn, attributes;
   AsnNextView(position, content, dn);
   TLdapResult& entry = list.Add(dn);
-  int attributesEnd = 0;
-  if (AsnNext(position, content, nullptr, &attributesEnd) != ASN1_SEQ) return entry;
-  while (position < attributesEnd) {
-    int attributeEnd = 0;
-    const int tag = AsnNext(position, content, nullptr, &attributeEnd);
-    if (tag == ASN1_NULL) break;  // truncated
-    if (tag == ASN1_SEQ) {
-      int setEnd = 0;
-      if (AsnNextView(position, content, name) == ASN1_OCTSTR && !name.empty() &&
-          AsnNext(position, content, nullptr, &setEnd) == kAsn1Set) {
-        TLdapAttribute& attribute = entry.Attributes.Add(name);
-        while (position < setEnd && AsnNextView(position, content, value) != ASN1_NULL)
-          attribute.Add(std::string(value), aoAlwaysFast);
-      }
-    }
-    position = attributeEnd;
-  }
+  if (AsnNextView(position, content, attributes) == ASN1_SEQ) entry.Attributes.AddEncoded(attributes);
   return entry;
 }
 

@@ -29,16 +29,19 @@ class TLdapResult {
   bool CopyObjectSid(std::string& sidText) const;
 };
 
-// The entries of a search, with its time and traffic.
+// The entries of a search, with its time and traffic. An entry keeps its
+// address while it is in the list. A list cleared for the next page of a
+// search keeps its entries' memory for that page's entries to reuse, until
+// Trim.
 class TLdapResultList {
  public:
   TLdapResultList() = default;
   TLdapResultList(const TLdapResultList& other);
   TLdapResultList& operator=(const TLdapResultList& other);
-  TLdapResultList(TLdapResultList&&) = default;
-  TLdapResultList& operator=(TLdapResultList&&) = default;
+  TLdapResultList(TLdapResultList&& other) noexcept;
+  TLdapResultList& operator=(TLdapResultList&& other) noexcept;
 
-  int Count() const { return static_cast<int>(items_.size()); }
+  int Count() const { return count_; }
   TLdapResult& Items(int index) const { return *items_[index]; }
 
   // Microseconds the search took, and as a short text ("1.25ms").
@@ -60,11 +63,13 @@ class TLdapResultList {
   // entry lacks or holds without values into `collector`, keyed by DN and
   // base name; a last slice (range=...-*) goes straight to the base name.
   void ExtractPagedAttributes(TLdapResultList& collector);
-  // Releases spare capacity after a search.
+  // Releases what Clear kept and spare capacity, after a search.
   void Trim();
 
  private:
+  // [0, count_) are the list's entries; those after them are spares.
   std::vector<std::unique_ptr<TLdapResult>> items_;
+  int count_ = 0;
 };
 
 // Appends the entry of a SearchResultEntry's content (its DN, then each

@@ -1,12 +1,15 @@
 // BER from untrusted bytes: every reader stays inside the buffer and moves
 // forward, an element read whole is exactly one element of its tag, and the
-// typed readers agree with the generic one.
+// typed readers agree with the generic one. The bytes are also decoded as a
+// SearchResultEntry's content into a result list that every input reuses,
+// as the pages of a search do: what the entry shows comes from this input.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "directory/ldap/ber.h"
+#include "directory/ldap/ldap_entry.h"
 #include "tests/directory/fuzz/fuzz_common.h"
 
 namespace {
@@ -60,11 +63,40 @@ void Walk(std::string_view buffer, int depth) {
   }
 }
 
+bool FromBuffer(std::string_view buffer, std::string_view part) {
+  return part.empty() || buffer.find(part) != std::string_view::npos;
+}
+
+void DecodeEntry(std::string_view buffer) {
+  static TLdapResultList list;
+  list.Clear();
+  const TLdapResult& entry = DecodeSearchEntry(buffer, list);
+  fuzz::Require(list.Count() == 1 && &list.Items(0) == &entry, "one entry per content");
+  fuzz::Require(FromBuffer(buffer, entry.ObjectName), "the DN comes from the input");
+  const TLdapAttributeList& attributes = entry.Attributes;
+  for (int a = 0; a < attributes.Count(); ++a) {
+    const TLdapAttribute& attribute = attributes.Items(a);
+    fuzz::Require(FromBuffer(buffer, attribute.AttributeName()) && !attribute.AttributeName().empty(),
+                  "a name comes from the input");
+    fuzz::Require(attributes.FindIndex(attribute.AttributeName()) == a, "names are found, once each");
+    for (const std::string& value : attribute.Values())
+      fuzz::Require(FromBuffer(buffer, value), "a value comes from the input, none from an earlier one");
+  }
+  if (buffer.size() % 3 == 0) list.Trim();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view buffer(reinterpret_cast<const char*>(data), size);
   Walk(buffer, 0);
+  DecodeEntry(buffer);
+  // As the client reads a message: the content of its protocol operation.
+  int pos = 1;
+  std::string_view operation;
+  if (AsnNext(pos, buffer) == ASN1_SEQ && AsnNext(pos, buffer) == ASN1_INT &&
+      (AsnNextView(pos, buffer, operation) & ASN1_CONSTRUCTED))
+    DecodeEntry(operation);
   AsnDecIp(data, static_cast<int>(size));
   return 0;
 }
