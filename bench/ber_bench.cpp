@@ -75,8 +75,7 @@ const TPage& Page() {
 }
 
 // The decoders compared are each run in repetitions, reported with their
-// fastest and median run (interleave them with
-// --benchmark_enable_random_interleaving on a busy machine).
+// fastest and median run.
 void SideBySide(benchmark::internal::Benchmark* benchmark) {
   benchmark->Repetitions(9)->ComputeStatistics(
       "min", [](const std::vector<double>& runs) { return *std::min_element(runs.begin(), runs.end()); });

@@ -6,6 +6,7 @@
 // the same container with the same attributes as the baseline.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -72,7 +73,8 @@ inline void LdapsearchPagedList(benchmark::State& state) {
     state.SkipWithError("run with scripts/bench-search-data.sh run");
     return;
   }
-  const std::string output = "/tmp/quarn-ldapsearch-bench.ldif";
+  // Its own file: another benchmark may be running ldapsearch at the same time.
+  const std::string output = "/tmp/quarn-ldapsearch-bench-" + std::to_string(getpid()) + ".ldif";
   std::string columns;
   for (const std::string& column : kGridColumns) columns += " " + column;
   const std::string command =
