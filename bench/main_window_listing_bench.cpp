@@ -37,6 +37,12 @@ using namespace quarn::bench;
 
 constexpr qint64 kListingLimitMs = 600000;
 
+// The heap in use, the large blocks held apart from it included.
+std::size_t HeapInUse() {
+  const struct mallinfo2 info = mallinfo2();
+  return info.uordblks + info.hblkhd;
+}
+
 // A configuration folder of the run's own, set before the data module and
 // the window read it.
 struct TConfigHome {
@@ -129,7 +135,7 @@ void BM_MainWindowListing(benchmark::State& state) {
     window.SelectAndWait(parent, -1);
     malloc_trim(0);
     const std::int64_t before = StatusBytes("VmRSS");
-    const std::size_t heapBefore = mallinfo2().uordblks;
+    const std::size_t heapBefore = HeapInUse();
     ResetPeakMemory();
     const double cpuBefore = CpuSeconds(RUSAGE_SELF);
     state.ResumeTiming();
@@ -143,7 +149,7 @@ void BM_MainWindowListing(benchmark::State& state) {
     entries += window.Rows();
     peakBytes += static_cast<double>(StatusBytes("VmHWM") - before);
     keptBytes += static_cast<double>(StatusBytes("VmRSS") - before);
-    heapBytes += static_cast<double>(mallinfo2().uordblks) - static_cast<double>(heapBefore);
+    heapBytes += static_cast<double>(HeapInUse()) - static_cast<double>(heapBefore);
     state.ResumeTiming();
   }
   ReportPerEntry(state, entries, cpu);

@@ -44,6 +44,18 @@ TEST_P(RowsByDNTest, RowsWithoutTheirNameAreFoundByTheWholeName) {
   EXPECT_EQ(index.Find(rows, "CN=d,DC=test"), std::nullopt);
 }
 
+// Enough rows for the index to grow several times, one name met twice.
+TEST_P(RowsByDNTest, EveryRowIsFoundAfterTheIndexGrew) {
+  const int count = GetParam() ? 300 : 5000;
+  const auto dnOf = [](int i) { return "CN=contact" + std::to_string(i) + ",OU=bench,DC=test"; };
+  for (int i = 0; i < count; ++i) {
+    ASSERT_EQ(index.Find(rows, dnOf(i)), std::nullopt) << i;
+    Append(rows, index, RowOf(dnOf(i)), dnOf(i));
+  }
+  for (int i = 0; i < count; ++i) ASSERT_EQ(index.Find(rows, dnOf(i)), static_cast<std::uint32_t>(i)) << i;
+  EXPECT_EQ(index.Find(rows, dnOf(count)), std::nullopt);
+}
+
 TEST_P(RowsByDNTest, ClearedOrMissingRowsFindNothing) {
   Append(rows, index, RowOf("CN=a,DC=test"), "CN=a,DC=test");
   EXPECT_EQ(index.Find(TKivDoc::array(), "CN=a,DC=test"), std::nullopt);
