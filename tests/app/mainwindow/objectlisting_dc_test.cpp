@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTest>
 #include <algorithm>
 #include <memory>
@@ -13,8 +14,10 @@
 
 #include "app/mainwindow/objectlisting.h"
 #include "app/mainwindow/quarntreeview.h"
+#include "app/properties/uvispropertieslist.h"
 #include "components/kiv.ui.grid.h"
 #include "components/kiv.ui.grid.node.h"
+#include "directory/ldap/ldap_entry.h"
 #include "tests/support/main_window_fixture.h"
 #include "ui_uVisMain.h"
 
@@ -192,6 +195,76 @@ TEST_F(ObjectListingDcTest, DisconnectOrCloseWhilePagesArriveEndsTheListing) {
     }
     EXPECT_FALSE(Listing());
   }
+}
+
+// One object of each kind the console lists, across pages of two: each row
+// holds exactly what its entry's attributes convert to, in the server's
+// order (two descriptions as an array), and a row of a later page is renamed
+// in place and opened like any other.
+TEST_F(ObjectListingDcTest, EachKindOfObjectIsListedAsItsEntryAndStaysEditableAndOpenable) {
+  const std::string kinds = AddOu("kinds", ouDN);
+  const auto add = [&](const std::string& rdn, std::vector<std::pair<const char*, std::string>> values) {
+    TLdapAttributeList attributes;
+    for (const auto& [name, value] : values) attributes.Add(name, value);
+    const std::string dn = rdn + "," + kinds;
+    EXPECT_TRUE(Admin().Add(dn, attributes)) << dn << ": " << Admin().ResultString();
+    return dn;
+  };
+  const std::vector<std::string> dns = {
+      add("CN=Kind User",
+          {{"objectClass", "user"}, {"sAMAccountName", "kinduser"}, {"description", "a user"}}),
+      add("CN=Kind Group", {{"objectClass", "group"}, {"sAMAccountName", "kindgroup"}}),
+      add("CN=Kind Contact",
+          {{"objectClass", "contact"}, {"description", "first"}, {"description", "second"}}),
+      add("CN=KINDPC", {{"objectClass", "computer"}, {"sAMAccountName", "KINDPC$"}}),
+      add("OU=Kind OU", {{"objectClass", "organizationalUnit"}, {"description", "an OU"}}),
+  };
+  Window().Options().SetSearchPageSize(2);
+  ASSERT_TRUE(SelectNode(kinds));
+  ASSERT_TRUE(WaitForListing());
+  ASSERT_EQ(AsSet(GridDNs()), AsSet(dns));
+
+  const std::vector<std::string> attributes = {"distinguishedName", "objectClass", "name", "description"};
+  for (const std::string& dn : dns) {
+    SCOPED_TRACE(dn);
+    const TLdapResult* entry = Admin().SearchObject(dn, "", attributes);
+    ASSERT_NE(entry, nullptr) << Admin().ResultString();
+    TKivDoc expected = TKivDoc::object();
+    for (int a = 0; a < entry->Attributes.Count(); ++a)
+      expected[entry->Attributes.Items(a).AttributeName()] = entry->Attributes.Items(a).GetVariant();
+    const std::vector<TKivNode*> nodes = Grid().GetNodesBy("distinguishedName", dn);
+    ASSERT_EQ(nodes.size(), 1u);
+    EXPECT_EQ(Grid().GetNodeAsPDocVariantData(nodes.front(), false)->dump(), expected.dump());
+  }
+  EXPECT_EQ((*Grid().GetNodeAsPDocVariantData(Grid().GetNodesBy("distinguishedName", dns[2]).front(),
+                                              false))["description"]
+                .dump(),
+            R"(["first","second"])");
+
+  // Renamed in place: the directory holds the new name, the row its new DN.
+  const QModelIndex index = Grid().IndexOf(Grid().GetNodesBy("distinguishedName", dns[2]).front(), 0);
+  Grid().setCurrentIndex(index);
+  Grid().edit(index);
+  auto* editor = Grid().viewport()->findChild<QLineEdit*>();
+  ASSERT_NE(editor, nullptr) << "no editor opened";
+  editor->setText("Kind Contact renamed");
+  QTest::keyClick(editor, Qt::Key_Return);
+  QApplication::processEvents();
+  const std::string renamed = "CN=Kind Contact renamed," + kinds;
+  ASSERT_NE(Admin().SearchObject(renamed, "", std::vector<std::string>{"name"}), nullptr)
+      << Admin().ResultString();
+  EXPECT_EQ(Admin().SearchObject(dns[2], "", std::vector<std::string>{"name"}), nullptr);
+  ASSERT_EQ(Grid().GetNodesBy("distinguishedName", renamed).size(), 1u);
+
+  // Opened: Enter on the renamed row opens its property window.
+  QApplication::setActiveWindow(&Window());
+  Grid().setFocus();
+  Grid().selectionModel()->setCurrentIndex(
+      Grid().IndexOf(Grid().GetNodesBy("distinguishedName", renamed).front()),
+      QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  ASSERT_TRUE(Window().ui().Action_Properties->isEnabled());
+  QTest::keyClick(&Grid(), Qt::Key_Return);
+  EXPECT_TRUE(Window().PropertiesList().Exists(renamed));
 }
 
 // Focus waits for the row of its object on a later page.
