@@ -186,5 +186,19 @@ TEST(ResultListReuseTest, AnEntryCutAnywhereGivesOnlyWhatCameWhole) {
   }
 }
 
+// A SET that claims more bytes than its attribute holds would read the next
+// attribute as its values: the attribute is skipped, the next one read whole.
+TEST(ResultListReuseTest, AnElementLongerThanWhatHoldsItIsSkipped) {
+  const std::string next = AsnSeq({AsnTyped("sn", ASN1_OCTSTR), Asn(0x31, {AsnTyped("b", ASN1_OCTSTR)})});
+  const std::string overlong =
+      "\x30\x06\x04\x02"
+      "cn\x31"s +
+      static_cast<char>(next.size());
+  const std::string content = AsnTyped("CN=x", ASN1_OCTSTR) + Asn(ASN1_SEQ, {overlong, next});
+  TLdapResultList list;
+  DecodeSearchEntry(content, list);
+  EXPECT_EQ(Dump(list)[0].second, (std::vector<TAttr>{{"sn", {"b"}}}));
+}
+
 }  // namespace
 }  // namespace quarn
