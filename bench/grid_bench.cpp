@@ -4,6 +4,8 @@
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
+#include <time.h>
+
 #include <QApplication>
 #include <QStandardItemModel>
 #include <QTreeView>
@@ -92,6 +94,47 @@ void BM_KivGridReloadKeepingViewByKeys(benchmark::State& aState) {
   aState.counters["rows"] = kRows;
 }
 
+double ThreadCpuMicroseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1e6 + static_cast<double>(now.tv_nsec) / 1e3;
+}
+
+// The listing's way: the rows arrive in 100 pages of 1000, each appended to
+// the grid sorted by name as it arrives. Besides the time of all pages, the
+// CPU time a row of the first ten pages and of the last ten: an appended
+// page must not cost more a row as the grid grows.
+void BM_KivGridAppendPagesSorted(benchmark::State& aState) {
+  constexpr int kPage = 1000, kPages = kRows / kPage, kCounted = 10;
+  double early = 0, late = 0;
+  for (auto _ : aState) {
+    aState.PauseTiming();
+    auto grid = std::make_unique<TKivGrid>();
+    for (const char* member : {"name", "mail", "logons", "enabled"}) grid->AddColumn(member);
+    grid->SetSortColumn(0);
+    grid->LoadData(TKivDoc::array());
+    aState.ResumeTiming();
+    for (int page = 0; page < kPages; ++page) {
+      aState.PauseTiming();
+      const std::size_t first = grid->Data().size();
+      for (int row = page * kPage; row < (page + 1) * kPage; ++row) grid->Data().push_back(Rows()[row]);
+      aState.ResumeTiming();
+      const double start = ThreadCpuMicroseconds();
+      grid->LoadAppendedData(first);
+      const double spent = ThreadCpuMicroseconds() - start;
+      if (page < kCounted) early += spent;
+      if (page >= kPages - kCounted) late += spent;
+    }
+    aState.PauseTiming();
+    grid.reset();
+    aState.ResumeTiming();
+  }
+  const double rowsCounted = static_cast<double>(aState.iterations()) * kCounted * kPage;
+  aState.counters["first_pages_us_per_row"] = early / rowsCounted;
+  aState.counters["last_pages_us_per_row"] = late / rowsCounted;
+  aState.counters["rows"] = kRows;
+}
+
 // A tree view over a QStandardItemModel, the usual way to show such rows.
 struct TStandardView {
   QStandardItemModel Model{0, 4};
@@ -123,6 +166,7 @@ void BM_StandardItemModelLoadAndSort(benchmark::State& aState) {
 
 BENCHMARK(BM_KivGridLoadAndSort)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_StandardItemModelLoadAndSort)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_KivGridAppendPagesSorted)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_KivGridReloadKeepingViewByKeys)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

@@ -174,8 +174,9 @@ void TKivGrid::LoadAppendedData(std::size_t aFirst) {
   const std::vector<TKivNode*> added = FModel->AppendRowNodes(aFirst, FNodeOptions.ShowChildren);
   if (added.empty()) return;
   FFilterOptions.ApplyFiltersTo(added);
+  FModel->ShowAppendedNodes(added);
   if (FSortColumn >= 0 && FTreeOptions.AutoOptions.testFlag(TKivAutoOption::toAutoSort))
-    FModel->Sort(FSortColumn, FSortDirection);
+    FModel->SortAppended(added.size(), FSortColumn, FSortDirection);
   if (FNodeOptions.ShowChildren)
     for (const TKivNode* node : added) expandRecursively(IndexOf(node));
   UpdateSelectedAndTotalLabel();

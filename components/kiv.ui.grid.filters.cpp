@@ -133,8 +133,6 @@ void TKivGridFilterOptions::ApplyFilters() {
 
 void TKivGridFilterOptions::ApplyFiltersTo(const std::vector<TKivNode*>& aNodes) {
   FilterNodes(aNodes, ResolveFilters());
-  if (std::any_of(aNodes.begin(), aNodes.end(), [](const TKivNode* aNode) { return aNode->Hidden; }))
-    FGrid.Model().UpdateShown();
 }
 
 void TKivGridFilterOptions::ClearFilters() {

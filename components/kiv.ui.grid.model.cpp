@@ -47,6 +47,7 @@ std::vector<TKivNode*> TKivGridModel::NodesInTreeOrder() const {
 }
 
 void TKivGridModel::ClearNodes() {
+  FSorted.reset();
   FRoot.ChildList() = {};
   FRoot.ShownList() = {};
   FNodes.clear();
@@ -61,6 +62,7 @@ TKivNode& TKivGridModel::NewNode(TKivNode& aParent) {
 }
 
 void TKivGridModel::CreateRowNodes(bool aShowChildren) {
+  FSorted.reset();
   const std::size_t count = FData.is_array() ? FData.size() : 0;
   FRoot.ChildList().reserve(count);
   for (std::size_t row = 0; row < count; ++row) {
@@ -75,22 +77,31 @@ std::vector<TKivNode*> TKivGridModel::AppendRowNodes(std::size_t aFirst, bool aS
   const std::size_t count = FData.is_array() ? FData.size() : 0;
   std::vector<TKivNode*> added;
   if (aFirst >= count) return added;
-  const int shown = static_cast<int>(FRoot.Shown().size());
-  beginInsertRows(QModelIndex(), shown, shown + static_cast<int>(count - aFirst) - 1);
   added.reserve(count - aFirst);
   for (std::size_t row = aFirst; row < count; ++row) {
     TKivNode& node = NewNode(FRoot);
     node.Row = static_cast<std::uint32_t>(row);
-    node.ShownIndex = static_cast<int>(FRoot.Shown().size());
-    FRoot.ShownList().push_back(&node);
     if (aShowChildren) {
       AddMemberNodes(node);
       RebuildShownLists(node);
     }
     added.push_back(&node);
   }
-  endInsertRows();
   return added;
+}
+
+void TKivGridModel::ShowAppendedNodes(const std::vector<TKivNode*>& aAdded) {
+  const auto shown = static_cast<int>(
+      std::count_if(aAdded.begin(), aAdded.end(), [](const TKivNode* aNode) { return !aNode->Hidden; }));
+  if (shown == 0) return;
+  std::vector<TKivNode*>& list = FRoot.ShownList();
+  beginInsertRows(QModelIndex(), static_cast<int>(list.size()), static_cast<int>(list.size()) + shown - 1);
+  for (TKivNode* node : aAdded) {
+    if (node->Hidden) continue;
+    node->ShownIndex = static_cast<int>(list.size());
+    list.push_back(node);
+  }
+  endInsertRows();
 }
 
 // Lists the members of the row below its node, and the members of every
@@ -146,6 +157,7 @@ std::string KeyText(const TKivDoc& aRow, const std::vector<std::string>& aNames,
 
 void TKivGridModel::BuildTree(const std::vector<std::string>& aKeys,
                               const std::vector<std::string>& aParentKeys) {
+  FSorted.reset();
   const std::size_t count = FRoot.Children().size();
   // Rows that may be parents, by the text of their first keys, in Data order.
   std::unordered_map<std::string, std::vector<std::size_t>> parentsByKey;
@@ -194,14 +206,19 @@ void TKivGridModel::RebuildShownLists(TKivNode& aTop) {
   while (!stack.empty()) {
     TKivNode* node = stack.back();
     stack.pop_back();
-    if (node->Children().empty()) continue;  // a leaf has no lists to keep
-    std::vector<TKivNode*>& shown = node->ShownList();
-    shown.clear();
-    for (TKivNode* child : node->Children()) {
-      child->ShownIndex = child->Hidden ? -1 : static_cast<int>(shown.size());
-      if (!child->Hidden) shown.push_back(child);
+    RebuildShownList(*node);
+    for (TKivNode* child : node->Children())
       if (!child->Children().empty()) stack.push_back(child);
-    }
+  }
+}
+
+void TKivGridModel::RebuildShownList(TKivNode& aNode) {
+  if (aNode.Children().empty()) return;  // a leaf has no lists to keep
+  std::vector<TKivNode*>& shown = aNode.ShownList();
+  shown.clear();
+  for (TKivNode* child : aNode.Children()) {
+    child->ShownIndex = child->Hidden ? -1 : static_cast<int>(shown.size());
+    if (!child->Hidden) shown.push_back(child);
   }
 }
 
@@ -219,55 +236,8 @@ void TKivGridModel::ChangeLayout(const std::function<void()>& aChange) {
   emit layoutChanged();
 }
 
-void TKivGridModel::Sort(int aColumn, int aDirection) {
-  ChangeLayout([&] { OrderNodes(aColumn, aDirection); });
-}
-
-void TKivGridModel::OrderNodes(int aColumn, int aDirection) {
-  const TKivGridColumn* column = FColumns.Items(aColumn);
-  std::vector<TKivNode*> stack{&FRoot};
-  while (!stack.empty()) {
-    std::vector<TKivNode*>& children = stack.back()->ChildList();
-    stack.pop_back();
-    if (column == nullptr)
-      std::sort(children.begin(), children.end(),
-                [](const TKivNode* a, const TKivNode* b) { return a->Order < b->Order; });
-    else
-      SortChildren(children, column->PropertyName(), aDirection == 1);
-    for (TKivNode* child : children)
-      if (!child->Children().empty()) stack.push_back(child);
-  }
-  RebuildShownLists();
-}
-
-// Equal rows keep the order they stand in; descending compares the second
-// with the first. Without a compare handler each row's member is looked up
-// once, not at every comparison.
-void TKivGridModel::SortChildren(std::vector<TKivNode*>& aChildren, const std::string& aName,
-                                 bool aDescending) {
-  const auto precedes = [aDescending](const auto& aCompare, const auto& a, const auto& b) {
-    return (aDescending ? aCompare(b, a) : aCompare(a, b)) < 0;
-  };
-  const bool rowless = std::any_of(aChildren.begin(), aChildren.end(),
-                                   [this](const TKivNode* aNode) { return RowOf(aNode) == nullptr; });
-  if (FGrid.OnCompareByRow || rowless) {
-    const auto compare = [&](const TKivNode* a, const TKivNode* b) {
-      return FGrid.DoCompareByRow(aName, RowOf(a), RowOf(b));
-    };
-    std::stable_sort(aChildren.begin(), aChildren.end(),
-                     [&](const TKivNode* a, const TKivNode* b) { return precedes(compare, a, b); });
-    return;
-  }
-  std::vector<std::pair<const TKivDoc*, TKivNode*>> keyed;
-  keyed.reserve(aChildren.size());
-  for (TKivNode* node : aChildren) keyed.emplace_back(KivMemberOf(RowOf(node), aName), node);
-  const auto compare = [](const auto& a, const auto& b) { return KivCompareValues(a.first, b.first); };
-  std::stable_sort(keyed.begin(), keyed.end(),
-                   [&](const auto& a, const auto& b) { return precedes(compare, a, b); });
-  for (std::size_t i = 0; i < keyed.size(); ++i) aChildren[i] = keyed[i].second;
-}
-
 void TKivGridModel::NodeChanged(const TKivNode* aNode) {
+  FSorted.reset();
   const QModelIndex first = IndexOf(aNode, 0);
   if (first.isValid()) emit dataChanged(first, first.siblingAtColumn(FColumns.Count() - 1));
 }

@@ -3,6 +3,8 @@
 #include <QAbstractItemModel>
 #include <deque>
 #include <functional>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -48,9 +50,12 @@ class TKivGridModel : public QAbstractItemModel {
   void ClearNodes();
   // One row node per item of Data; with aShowChildren, member nodes below.
   void CreateRowNodes(bool aShowChildren);
-  // Row nodes for the items of Data from aFirst on, shown after the last
-  // top-level node (the views are told of the inserted rows): the new nodes.
+  // Row nodes for the items of Data from aFirst on, after the last
+  // top-level node and not shown yet: the new nodes.
   std::vector<TKivNode*> AppendRowNodes(std::size_t aFirst, bool aShowChildren);
+  // Shows the appended nodes that are not hidden after the last shown one
+  // (the views are told of the inserted rows).
+  void ShowAppendedNodes(const std::vector<TKivNode*>& aAdded);
   // Moves each node below the first node of its parent row (tree mode).
   void BuildTree(const std::vector<std::string>& aKeys, const std::vector<std::string>& aParentKeys);
 
@@ -60,6 +65,10 @@ class TKivGridModel : public QAbstractItemModel {
   void Sort(int aColumn, int aDirection);
   // The same without telling the views (inside a reset).
   void OrderNodes(int aColumn, int aDirection);
+  // Puts the top-level nodes appended last (aCount of them) in their place
+  // in that order: the order of every level as Sort makes it, without
+  // comparing the other rows again while they are still in that order.
+  void SortAppended(std::size_t aCount, int aColumn, int aDirection);
   // The cells of a node changed: the views repaint its row.
   void NodeChanged(const TKivNode* aNode);
   // Applies changed Hidden flags to what the views show.
@@ -86,14 +95,32 @@ class TKivGridModel : public QAbstractItemModel {
   // Changes the order or visibility of nodes inside a layout change.
   void ChangeLayout(const std::function<void()>& aChange);
   void RebuildShownLists();
-  void SortChildren(std::vector<TKivNode*>& aChildren, const std::string& aName, bool aDescending);
   // The same for the nodes below one node.
   void RebuildShownLists(TKivNode& aTop);
+  // The shown list of one node's children alone.
+  void RebuildShownList(TKivNode& aNode);
+  // Orders the children of every level below aTop by a column (none: the
+  // order of creation).
+  void OrderBelow(TKivNode& aTop, const TKivGridColumn* aColumn, bool aDescending);
+  void SortChildren(std::span<TKivNode*> aChildren, const std::string& aName, bool aDescending);
+  // Whether sorting may look each row's member up once: no compare handler
+  // and a row for every node.
+  bool SortsByKeys(std::span<TKivNode* const> aNodes);
+  // Merges the sorted top-level nodes from aFirst on into those before it.
+  void MergeAppended(std::size_t aFirst, const TKivGridColumn& aColumn, bool aDescending);
 
   TKivGrid& FGrid;
   TKivDoc FData = TKivDoc::array();
   TKivGridColumns FColumns;
   TKivNode FRoot;
   std::deque<TKivNode> FNodes;
+  // What the top-level nodes were last sorted by, and how many of them stand
+  // in that order; none once a row changed or the nodes were rebuilt.
+  struct TSortState {
+    std::string Name;
+    bool Descending = false;
+    std::size_t Rows = 0;
+  };
+  std::optional<TSortState> FSorted;
   TKivDoc FEmptyRow = TKivDoc::object();
 };

@@ -151,7 +151,8 @@ class TKivGridFilterOptions {
   // filtered columns, and moves the focus to the first node shown when the
   // focused node went. The grid's node-filtering hook may decide any node.
   void ApplyFilters();
-  // The same for nodes just added to the grid, leaving the others and the
+  // The same for nodes just added to the grid and not shown yet (they are
+  // shown afterwards as their Hidden flags say), leaving the others and the
   // focus as they are.
   void ApplyFiltersTo(const std::vector<TKivNode*>& aNodes);
   void ClearFilters();

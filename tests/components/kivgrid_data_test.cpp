@@ -165,31 +165,56 @@ TEST_F(KivGridTest, ReloadKeepsSelectionFocusAndTopRowByKey) {
 
 // Rows appended in chunks end as one load of them all would show them (order
 // of the sort, ties in Data order, filters), while the view keeps what the
-// user had: no reset, the same selection and focus.
+// user had: no reset, the same selection and focus. Also when a cell was
+// edited between two chunks (the edited row moves to its place) and when a
+// compare handler orders the rows.
 TEST_F(KivGridTest, AppendedRowsEndAsAFullLoadKeepingTheView) {
+  enum TTwist { None, EditBetween, Handler };
   const struct {
     int sortColumn, direction;
     const char* filter;  // on "name", or none
     bool showChildren;
-  } cases[] = {{-1, 0, nullptr, false}, {1, 0, nullptr, false}, {1, 1, nullptr, false},
-               {0, 1, "n1", false},     {-1, 0, "n2", false},   {1, 0, nullptr, true}};
+    TTwist twist;
+  } cases[] = {
+      {-1, 0, nullptr, false, None},       {1, 0, nullptr, false, None},     {1, 1, nullptr, false, None},
+      {0, 1, "n1", false, None},           {-1, 0, "n2", false, None},       {1, 0, nullptr, true, None},
+      {1, 0, nullptr, false, EditBetween}, {1, 1, "n*", false, EditBetween}, {1, 0, nullptr, false, Handler}};
+  // Names of every kind the sort ranks: absent, numbers, texts with ties;
+  // and items that are no documents.
   TKivDoc rows = TKivDoc::array();
-  for (int i = 0; i < 90; ++i) rows.push_back({{"id", i}, {"name", "n" + std::to_string((i * 7) % 5)}});
+  for (int i = 0; i < 90; ++i) {
+    if (i == 47 || i == 77)
+      rows.push_back(42);
+    else if (i % 13 == 5)
+      rows.push_back({{"id", i}});
+    else if (i % 11 == 4)
+      rows.push_back({{"id", i}, {"name", i}});
+    else
+      rows.push_back({{"id", i}, {"name", "n" + std::to_string((i * 7) % 5)}});
+  }
+  const auto byIdModuloSeven = [](TKivGrid&, const std::string&, const TKivDoc* a, const TKivDoc* b,
+                                  bool& aHandled) {
+    aHandled = true;
+    return static_cast<int64_t>(a->value("id", 0) % 7) - static_cast<int64_t>(b->value("id", 0) % 7);
+  };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.sortColumn << "/" << c.direction << " " << (c.filter ? c.filter : "")
-                                    << (c.showChildren ? " children" : ""));
+                                    << (c.showChildren ? " children" : "") << " twist " << c.twist);
     const auto setUp = [&](TKivGrid& aGrid) {
       aGrid.NodeOptions().ShowChildren = c.showChildren;
       aGrid.SetSortColumn(c.sortColumn);
       aGrid.SetSortDirection(c.direction);
       if (c.filter)
         aGrid.FilterOptions().Filters() = TKivDoc::array({{{"field", "name"}, {"value", c.filter}}});
+      if (c.twist == Handler) aGrid.OnCompareByRow = byIdModuloSeven;
     };
+    TKivDoc wholeRows = rows;
+    if (c.twist == EditBetween) wholeRows[2]["name"] = "n05";  // no tie: one place in any order
     MakeGrid({"id", "name"});
     TKivGrid whole;
     for (const char* member : {"id", "name"}) whole.AddColumn(member);
     setUp(whole);
-    whole.LoadData(rows);
+    whole.LoadData(wholeRows);
     setUp(*FGrid);
     FGrid->Data() = TKivDoc(rows.begin(), rows.begin() + 30);
     FGrid->LoadData();
@@ -203,13 +228,18 @@ TEST_F(KivGridTest, AppendedRowsEndAsAFullLoadKeepingTheView) {
       const std::size_t last = first == 30u ? 31u : (first == 31u ? 60u : 90u);
       for (std::size_t i = first; i < last; ++i) FGrid->Data().push_back(rows[i]);
       FGrid->LoadAppendedData(first);
+      if (c.twist == EditBetween && first == 31u)
+        FGrid->model()->setData(FGrid->IndexOf(NodeWith("id", "2"), 1), "n05", Qt::EditRole);
     }
     EXPECT_EQ(resets, 0);
+    EXPECT_EQ(FGrid->Data(), wholeRows);
     std::vector<std::string> expected;
     for (TKivNode* node : whole.VisibleNodes()) expected.push_back(whole.CellText(node, 0).toStdString());
     EXPECT_EQ(Column(0), expected);
     ASSERT_NE(FGrid->GetFocusedRow(), nullptr);
-    EXPECT_EQ(*FGrid->GetFocusedRow(), pickedRow);
+    EXPECT_EQ(*FGrid->GetFocusedRow(), pickedRow.is_object() && c.twist == EditBetween && pickedRow["id"] == 2
+                                           ? wholeRows[2]
+                                           : pickedRow);
     EXPECT_EQ(FGrid->SelectedObjects().size(), 1u);
   }
 }

@@ -192,6 +192,66 @@ TEST_F(KivGridViewTest, TreeSortsWithinEachLevel) {
   EXPECT_EQ(Column(0), (Texts{"b", "b2", "b1", "a", "a1"}));
 }
 
+// A parent's children live beside its node: they follow every sort and
+// filter of the tree, and stay whole when the filter goes.
+TEST_F(KivGridViewTest, TreeChildrenFollowSortAndFilter) {
+  MakeGrid({"id", "parent", "kind"}, "id");
+  TKivStringTreeOptions options = FGrid->TreeOptions();
+  options.PaintOptions |= TKivPaintOption::toShowRoot;
+  FGrid->SetTreeOptions(options);
+  FGrid->SetParentKeyFieldsNames("parent");
+  Load(
+      R"([{"id":"b","kind":"x"},{"id":"a","kind":"x"},{"id":"b2","parent":"b","kind":"y"},)"
+      R"({"id":"b1","parent":"b","kind":"x"},{"id":"b3","parent":"b","kind":"y"},{"id":"a1","parent":"a","kind":"y"}])");
+  FGrid->SetSortColumn(0);
+  FGrid->SetSortDirection(1);
+  FGrid->FilterOptions().Filters() = TKivDoc::parse(R"([{"field":"kind","value":"x"}])");
+  FGrid->FilterOptions().ApplyFilters();
+  EXPECT_EQ(Column(0), (Texts{"b", "b1", "a"}));
+  const QModelIndex b = FGrid->model()->index(0, 0);
+  EXPECT_EQ(FGrid->model()->rowCount(b), 1);
+  EXPECT_EQ(FGrid->model()->parent(FGrid->model()->index(0, 0, b)), b);
+  FGrid->SetSortDirection(0);
+  FGrid->FilterOptions().ClearFilters();
+  EXPECT_EQ(Column(0), (Texts{"a", "a1", "b", "b1", "b2", "b3"}));
+  EXPECT_EQ(FGrid->model()->rowCount(FGrid->model()->index(1, 0)), 3);
+  EXPECT_EQ(FGrid->NodeOf(FGrid->model()->index(1, 0))->Children().size(), 3u);
+}
+
+// A measured row remembers its height by the texts it showed: an edited
+// cell, or a row deleted and added again, is measured anew, never drawn at
+// the height its node had before.
+TEST_F(KivGridViewTest, RowHeightsFollowEditsAndRowsAddedAgain) {
+  MakeGrid({"name", "text"});
+  TKivStringTreeOptions options = FGrid->TreeOptions();
+  options.MiscOptions |= TKivMiscOption::toVariableNodeHeight;
+  FGrid->SetTreeOptions(options);
+  FGrid->NodeOptions().SetMultiLine(true);
+  FGrid->NodeOptions().SetMultiLineHeight(0);
+  Load(R"([{"name":"b","text":"one"},{"name":"a","text":"one"},{"name":"c","text":"one"}])");
+  FGrid->SetSortColumn(0);
+  QApplication::processEvents();
+  const auto heightOf = [&](const char* aName) {
+    return FGrid->visualRect(FGrid->IndexOf(NodeWith("name", aName))).height();
+  };
+  const int single = heightOf("a");
+  FGrid->model()->setData(FGrid->IndexOf(NodeWith("name", "b"), 1), "one\ntwo\nthree", Qt::EditRole);
+  QApplication::processEvents();
+  EXPECT_EQ(Column(0), (Texts{"a", "b", "c"}));
+  EXPECT_EQ(FGrid->Data()[0]["text"], "one\ntwo\nthree");
+  EXPECT_GT(heightOf("b"), 2 * single);
+  EXPECT_EQ(heightOf("a"), single);
+
+  const TKivDoc tall = FGrid->Data()[0];
+  FGrid->DeleteRows(TKivDoc::array({tall}));
+  EXPECT_EQ(Column(0), (Texts{"a", "c"}));
+  EXPECT_EQ(FGrid->Add(TKivDoc{{"name", "b"}, {"text", "one"}}), 2);
+  QApplication::processEvents();
+  EXPECT_EQ(Column(0), (Texts{"a", "b", "c"}));
+  EXPECT_EQ(Column(1), (Texts{"one", "one", "one"}));
+  EXPECT_EQ(heightOf("b"), single);
+}
+
 TEST_F(KivGridViewTest, ShotOfMemberNodes) {
   MakeGrid({"name", "value"});
   FGrid->FindColumnByIndex(0)->SetWidth(200);
