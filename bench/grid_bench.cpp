@@ -103,14 +103,20 @@ double ThreadCpuMicroseconds() {
 // The listing's way: the rows arrive in 100 pages of 1000, each appended to
 // the grid sorted by name as it arrives. Besides the time of all pages, the
 // CPU time a row of the first ten pages and of the last ten: an appended
-// page must not cost more a row as the grid grows.
-void BM_KivGridAppendPagesSorted(benchmark::State& aState) {
+// page must not cost more a row as the grid grows. With aResortWhole, a
+// compare handler that leaves every comparison to the grid makes each page
+// sort the whole grid again, as every page did before merging.
+void AppendPagesSorted(benchmark::State& aState, bool aResortWhole) {
   constexpr int kPage = 1000, kPages = kRows / kPage, kCounted = 10;
   double early = 0, late = 0;
   for (auto _ : aState) {
     aState.PauseTiming();
     auto grid = std::make_unique<TKivGrid>();
     for (const char* member : {"name", "mail", "logons", "enabled"}) grid->AddColumn(member);
+    if (aResortWhole)
+      grid->OnCompareByRow = [](TKivGrid&, const std::string&, const TKivDoc*, const TKivDoc*, bool&) {
+        return int64_t{0};
+      };
     grid->SetSortColumn(0);
     grid->LoadData(TKivDoc::array());
     aState.ResumeTiming();
@@ -133,6 +139,14 @@ void BM_KivGridAppendPagesSorted(benchmark::State& aState) {
   aState.counters["first_pages_us_per_row"] = early / rowsCounted;
   aState.counters["last_pages_us_per_row"] = late / rowsCounted;
   aState.counters["rows"] = kRows;
+}
+
+void BM_KivGridAppendPagesSorted(benchmark::State& aState) {
+  AppendPagesSorted(aState, false);
+}
+
+void BM_KivGridAppendPagesResortingWhole(benchmark::State& aState) {
+  AppendPagesSorted(aState, true);
 }
 
 // A tree view over a QStandardItemModel, the usual way to show such rows.
@@ -167,6 +181,7 @@ void BM_StandardItemModelLoadAndSort(benchmark::State& aState) {
 BENCHMARK(BM_KivGridLoadAndSort)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_StandardItemModelLoadAndSort)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_KivGridAppendPagesSorted)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_KivGridAppendPagesResortingWhole)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_KivGridReloadKeepingViewByKeys)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
