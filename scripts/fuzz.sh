@@ -4,6 +4,8 @@
 # what the grid component reads from files, JSON text and the clipboard. Runs
 # each for a short time from its seed corpus. Fails on the first crash, leak
 # or broken invariant, leaving the input that caused it in the build folder.
+# Before fuzzing a target, each input kept in regressions/NAME/ beside its
+# seeds (inputs that once failed) is run alone.
 #   scripts/fuzz.sh              every target, FUZZ_SECONDS each
 #   scripts/fuzz.sh NAME...      only these (ber, ldap_client, sddl, grid, ...)
 #   scripts/fuzz.sh capture      writes the seeds again from the traffic of the
@@ -47,6 +49,14 @@ for name in "${names[@]}"; do
   [ -d "$from/corpus/$name" ] && seeds=("$from/corpus/$name")
   dict=()
   [ -f "$from/$name.dict" ] && dict=(-dict="$from/$name.dict")
+  # Inputs that once failed, each run alone (the process ends after it, so
+  # what happens at exit is checked too).
+  if [ -d "$from/regressions/$name" ] &&
+    ! "$out/$target" "$from/regressions/$name"/* >"$out/$target.regressions.log" 2>&1; then
+    tail -n 40 "$out/$target.regressions.log" >&2
+    echo "fuzz: $target failed on an input of $from/regressions/$name" >&2
+    exit 1
+  fi
   if ! "$out/$target" -max_total_time="$SECONDS_EACH" -artifact_prefix="$out/$target-" \
       "${dict[@]}" "$work" "${seeds[@]}" >"$out/$target.log" 2>&1; then
     tail -n 40 "$out/$target.log" >&2

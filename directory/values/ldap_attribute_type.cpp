@@ -135,10 +135,13 @@ std::vector<std::string> ToText(TLdapAttributeTypes types) {
   return names;
 }
 
+// Interned names live as long as the process: an attribute held by an object
+// that is destroyed at exit, after this function's statics would be, still
+// reads its name (and wipes a password by it). So the table is never freed.
 const TLdapAttributeName* InternAttributeName(std::string_view name) {
-  static std::mutex lock;
-  static std::unordered_map<std::string, std::unique_ptr<TLdapAttributeName>, NameHash, std::equal_to<>>
-      table;
+  static std::mutex& lock = *new std::mutex;
+  static auto& table =
+      *new std::unordered_map<std::string, std::unique_ptr<TLdapAttributeName>, NameHash, std::equal_to<>>;
   std::lock_guard guard(lock);
   auto found = table.find(name);
   if (found == table.end()) {
