@@ -11,10 +11,12 @@
 #include "app/shell/commandline.h"
 #include "app/shell/logging.h"
 #include "app/shell/translation.h"
+#include "app/widgets/consolestyle.h"
 #include "directory/console/console_log.h"
 #include "directory/discovery/ldap_controller_discovery.h"
 
 TConsole StartConsole(const TCommandLine& CommandLine) {
+  InstallConsoleStyle();
   TConsole console;
   console.DataModule = std::make_unique<TDMMain>();
   InitConfigFromCommandLine(CommandLine, *console.DataModule);

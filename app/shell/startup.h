@@ -14,8 +14,8 @@ struct TConsole {
   std::unique_ptr<TVisMain> MainWindow;
 };
 
-// From the data module to the main window with its options loaded, in
-// start-up order. Needs the application object. Raises EConvertError for a
+// The console's style, then from the data module to the main window with its
+// options loaded, in start-up order. Needs the application object. Raises EConvertError for a
 // malformed connection option.
 TConsole StartConsole(const TCommandLine& CommandLine);
 

@@ -206,6 +206,22 @@ void Plug(QPainter& p, const QColor& color, bool joined) {
   p.drawLine(QPointF(7 - gap, 9.2), QPointF(9 + gap, 9.2));
 }
 
+// Two chevrons pointing at the angle given (0: to the right), in the
+// palette's button text.
+void Chevrons(QPainter& p, qreal angle) {
+  p.save();
+  p.translate(8, 8);
+  p.rotate(angle);
+  p.setPen(QPen(QApplication::palette().color(QPalette::ButtonText), 1.6, Qt::SolidLine, Qt::RoundCap,
+                Qt::RoundJoin));
+  p.setBrush(Qt::NoBrush);
+  for (const qreal x : {-4.0, 0.5}) {
+    const QPointF chevron[] = {{x, -4}, {x + 3.5, 0}, {x, 4}};
+    p.drawPolyline(chevron, 3);
+  }
+  p.restore();
+}
+
 // Draws its image when a size is first asked for, and keeps each size
 // drawn: the start-up pays only for the images and sizes it shows.
 class TDrawnIconEngine : public QIconEngine {
@@ -312,4 +328,12 @@ QIcon ImageListQuarnIcon(int index) {
   if (index == imgQuarnConnected) return connected;
   if (index == imgQuarnDisconnected) return disconnected;
   return {};
+}
+
+QIcon ExtensionButtonIcon(Qt::Orientation orientation, Qt::LayoutDirection direction) {
+  static const QIcon right = Render([](QPainter& p) { Chevrons(p, 0); });
+  static const QIcon left = Render([](QPainter& p) { Chevrons(p, 180); });
+  static const QIcon down = Render([](QPainter& p) { Chevrons(p, 90); });
+  if (orientation == Qt::Vertical) return down;
+  return direction == Qt::RightToLeft ? left : right;
 }

@@ -45,3 +45,7 @@ enum TImageListQuarn : int {
 QIcon ImageList1Icon(int index);
 // An image of ImageList_QUARN; the null icon for an index it lacks.
 QIcon ImageListQuarnIcon(int index);
+// The button that shows what a tool bar or menu bar has no room for: two
+// chevrons pointing along the bar (against a right-to-left one), or down
+// for a vertical bar.
+QIcon ExtensionButtonIcon(Qt::Orientation orientation, Qt::LayoutDirection direction);

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <filesystem>
 
 #include "app/shell/commandline.h"
 #include "app/shell/logging.h"
+#include "app/widgets/consolestyle.h"
 #include "tests/support/tempconfig.h"
 
 namespace {
@@ -29,6 +31,7 @@ TEST_F(StartupTest, NamedConfigurationIsStoredWithoutItsPasswordAndUsedForTheRun
     const TConsole console = StartConsole(commandLine);
     ASSERT_EQ(DMMain, console.DataModule.get());
     ASSERT_EQ(VisMain, console.MainWindow.get());
+    EXPECT_NE(dynamic_cast<const TConsoleStyle*>(QApplication::style()), nullptr);
     EXPECT_EQ(DMMain->Password().reveal(), Password);  // this run connects with it
     EXPECT_EQ(DMMain->TargetHost(), "dc1.lab.test");
     EXPECT_EQ(VisMain->Options().SearchPageSize(), 1000);
