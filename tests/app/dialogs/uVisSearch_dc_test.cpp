@@ -262,7 +262,7 @@ TEST_F(VisSearchDcTest, ResultsAreShownInTheMainWindowAndBecomeNewPaths) {
 
 TEST_F(VisSearchDcTest, MainWindowSearchesUnderTheSelectedNodeOrTheBase) {
   const std::string sub = AddOu("Sub", ouDN);
-  AddContact("Dora", sub);
+  AddContact("Doravale", sub);
   ASSERT_TRUE(SelectNode(sub));
   struct Case {
     const char* action;
@@ -277,7 +277,7 @@ TEST_F(VisSearchDcTest, MainWindowSearchesUnderTheSelectedNodeOrTheBase) {
       ASSERT_NE(search, nullptr) << window.metaObject()->className();
       modal = search->isModal();
       path = search->ui().Edit_Path->text();
-      search->ui().Edit_BasicValue->setText("Dora");
+      search->ui().Edit_BasicValue->setText("Doravale");
       QTest::mouseClick(search->ui().BitBtn_Search, Qt::LeftButton);
       for (TKivNode* node : search->ui().KivGrid_Result->VisibleNodes())
         names.insert(search->ui().KivGrid_Result->GetNodeAsPDocVariantData(node, false)->value("name", ""));
@@ -288,7 +288,7 @@ TEST_F(VisSearchDcTest, MainWindowSearchesUnderTheSelectedNodeOrTheBase) {
     EXPECT_TRUE(Modals().AllAnswered()) << c.action;
     EXPECT_TRUE(modal) << c.action;
     EXPECT_EQ(path.toStdString(), c.path) << c.action;
-    EXPECT_EQ(names, Names{"Dora"}) << c.action;
+    EXPECT_EQ(names, Names{"Doravale"}) << c.action;
   }
 }
 
