@@ -200,8 +200,13 @@ bool TKivGridColumns::IsStretched(int aIndex) const {
 
 void TKivGridColumns::HeaderResized(int aIndex, int aNewSize) {
   TKivGridColumn* column = Items(aIndex);
+  if (column == nullptr || FSettingWidth || IsStretched(aIndex)) return;
   // Hiding a section first shrinks it to 0: that is no width of the column.
-  if (column != nullptr && aNewSize > 0 && !FSettingWidth && !IsStretched(aIndex)) column->FWidth = aNewSize;
+  if (aNewSize <= 0 && FHeader->isSectionHidden(aIndex)) return;
+  // A width below the header's least is shown at that least whenever the
+  // header lays the section out again: the width set stays the column's.
+  if (aNewSize == FHeader->minimumSectionSize() && column->FWidth < aNewSize) return;
+  column->FWidth = std::max(aNewSize, 0);
 }
 
 void TKivGridColumns::CaptionChanged(const TKivGridColumn& aColumn) {

@@ -89,6 +89,33 @@ TEST_F(KivGridSettingsTest, RestoreAddsUnknownColumnsAndHidesUnmentionedValues) 
   EXPECT_EQ(FGrid->SortColumn(), -1);
 }
 
+// A visible column without a width reads 0, which the header shows at its
+// least; columns added after it lay the header out again. What is written
+// then reads back the same, whatever order the columns came in.
+TEST_F(KivGridSettingsTest, AZeroWidthReadsBackTheSameWhateverTheColumnsAround) {
+  struct Case {
+    const char* settings;
+    const char* zeroWidth;
+  };
+  const Case cases[] = {
+      {R"({"columns":[{"propertyname":"x","text":"X"},{"propertyname":"mail","position":1,"visible":true}]})",
+       "mail"},
+      {R"({"columns":[{"propertyname":"mail","position":1,"visible":true},{"propertyname":"x","text":"X"}]})",
+       "mail"},
+      {R"({"columns":[{"propertyname":"phone","visible":true,"width":0},{"propertyname":"y"},{"propertyname":"z"}]})",
+       "phone"}};
+  for (const Case& c : cases) {
+    MakeGrid({"name", "mail", "phone"});
+    FGrid->SetSettings(TKivDoc::parse(c.settings));
+    EXPECT_EQ(Col(c.zeroWidth).Width(), 0) << c.settings;
+    const QString written = FGrid->GridSettings();
+    MakeGrid({"name", "mail", "phone"});
+    FGrid->SetGridSettings(written);
+    EXPECT_EQ(FGrid->GridSettings(), written) << c.settings;
+    EXPECT_EQ(Col(c.zeroWidth).Width(), 0) << c.settings;
+  }
+}
+
 TEST_F(KivGridSettingsTest, RestoreSettingsReturnsToTheStateAtLoad) {
   FGrid->Loaded();
   EXPECT_TRUE(Col("name").IsDefault);
