@@ -4,7 +4,7 @@
 //   2  rows loaded from JSON text, then sorted by every column and drawn
 //   3  records pasted from the clipboard
 // Nothing may crash, and what the grid writes of its settings and metadata
-// must read back to the same text.
+// must read back to the same text into a grid of the same columns.
 #include <QApplication>
 #include <QClipboard>
 #include <QMimeData>
@@ -34,11 +34,23 @@ std::unique_ptr<TKivGrid> MakeGrid() {
   return grid;
 }
 
+// A grid with the columns of the given one, as the same form's grid has them
+// when it restores the settings it saved: columns that settings added are
+// added again with their defaults first.
+std::unique_ptr<TKivGrid> SameColumns(TKivGrid& aGrid) {
+  auto grid = MakeGrid();
+  for (int i = grid->Columns().Count(); i < aGrid.Columns().Count(); ++i) {
+    const TKivGridColumn& column = *aGrid.Columns().Items(i);
+    grid->AddColumn(column.PropertyName(), column.Text());
+  }
+  return grid;
+}
+
 void Settings(const std::string& aText) {
   auto grid = MakeGrid();
   grid->SetGridSettings(QString::fromLatin1(aText.data(), static_cast<qsizetype>(aText.size())));
   const QString written = grid->GridSettings();
-  auto again = MakeGrid();
+  auto again = SameColumns(*grid);
   again->SetGridSettings(written);
   Require(again->GridSettings() == written, "written settings read back", written.toStdString());
 }
