@@ -44,45 +44,6 @@ TKivDoc ReduceExactly(const TKivDoc* aRow, const std::vector<std::string>& aKeys
   return result;
 }
 
-int64_t CompareJson(const TKivDoc* aLeft, const TKivDoc* aRight);
-
-// Absent and null first, then booleans, numbers (by value), texts (byte by
-// byte), then documents by their JSON text.
-int TypeRank(const TKivDoc* aValue) {
-  if (aValue == nullptr || aValue->is_null()) return 0;
-  if (aValue->is_boolean()) return 1;
-  if (aValue->is_number()) return 2;
-  if (aValue->is_string()) return 3;
-  return 4;
-}
-
-int64_t CompareJson(const TKivDoc* aLeft, const TKivDoc* aRight) {
-  const int left = TypeRank(aLeft), right = TypeRank(aRight);
-  if (left != right || left == 0) return left - right;
-  switch (left) {
-    case 1:
-      return static_cast<int>(aLeft->get<bool>()) - static_cast<int>(aRight->get<bool>());
-    case 2:
-      if (aLeft->is_number_integer() && aRight->is_number_integer()) {
-        const int64_t a = aLeft->get<int64_t>(), b = aRight->get<int64_t>();
-        return a < b ? -1 : (a > b ? 1 : 0);
-      } else {
-        const double a = aLeft->get<double>(), b = aRight->get<double>();
-        return a < b ? -1 : (a > b ? 1 : 0);
-      }
-    case 3:
-      return aLeft->get_ref<const std::string&>().compare(aRight->get_ref<const std::string&>());
-    default:
-      return JsonDump(*aLeft).compare(JsonDump(*aRight));
-  }
-}
-
-const TKivDoc* MemberOf(const TKivDoc* aRow, const std::string& aName) {
-  if (aRow == nullptr || !aRow->is_object()) return nullptr;
-  auto it = aRow->find(aName);
-  return it == aRow->end() ? nullptr : &*it;
-}
-
 // A ";" list of member names: trimmed, empty names left out.
 std::vector<std::string> SplitNames(const std::string& aNames) {
   std::vector<std::string> names = StrSplit(aNames, ";", true, 0);
@@ -96,14 +57,6 @@ QString TotalLabelText(int aSelected, std::size_t aTotal) {
 }
 
 }  // namespace
-
-const TKivDoc* KivMemberOf(const TKivDoc* aRow, const std::string& aName) {
-  return MemberOf(aRow, aName);
-}
-
-int64_t KivCompareValues(const TKivDoc* aLeft, const TKivDoc* aRight) {
-  return CompareJson(aLeft, aRight);
-}
 
 // What a reload keeps of the view, by key: the selected rows, the focused
 // row and the row at the top.
@@ -436,7 +389,7 @@ void TKivGrid::SetSelectedRows(const TKivDoc& aRows) {
   if (FKeyFields.size() == 1) {
     const std::string key = FKeyFields.front();
     keyOf = [key](const TKivDoc& aRow) {
-      const TKivDoc* member = MemberOf(&aRow, key);
+      const TKivDoc* member = KivMemberOf(&aRow, key);
       return member == nullptr ? std::string() : JsonValueText(*member);
     };
   } else if (!FKeyFields.empty()) {
@@ -499,7 +452,7 @@ std::vector<TKivNode*> TKivGrid::GetNodesBy(const std::string& aPropertyName, co
   for (TKivNode* node : FModel->NodesInTreeOrder()) {
     const TKivDoc* row = FModel->RowOf(node);
     if (row == nullptr || !IsNonEmptyDocument(*row)) continue;
-    const TKivDoc* member = MemberOf(row, aPropertyName);
+    const TKivDoc* member = KivMemberOf(row, aPropertyName);
     if ((member == nullptr ? std::string() : JsonValueText(*member)) == aValue) result.push_back(node);
   }
   return result;
@@ -693,7 +646,7 @@ QString TKivGrid::DoGetText(TKivNode* aNode, int aColumn, TVSTTextType aTextType
     if (!text.isEmpty() && dated)
       text = FormatDateTimeCell(text, type, column->DataTypeOptions.DateTimeOptions);
   } else if (!aDefault.isEmpty()) {
-    const TKivDoc* member = MemberOf(row, aDefault.toStdString());
+    const TKivDoc* member = KivMemberOf(row, aDefault.toStdString());
     if (member != nullptr) text = KivValueText(*member);
   }
   if (text.isEmpty()) text = aDefault;
@@ -725,7 +678,7 @@ int64_t TKivGrid::DoCompareByRow(const std::string& aPropertyName, const TKivDoc
     const int64_t result = OnCompareByRow(*this, aPropertyName, aRow1, aRow2, handled);
     if (handled) return result;
   }
-  return CompareJson(MemberOf(aRow1, aPropertyName), MemberOf(aRow2, aPropertyName));
+  return KivCompareValues(KivMemberOf(aRow1, aPropertyName), KivMemberOf(aRow2, aPropertyName));
 }
 
 bool TKivGrid::DoBeforeDataChange(const TKivDoc& aData) {

@@ -20,6 +20,46 @@ TKivDoc* ResolvePath(TKivDoc& aRow, const std::vector<std::size_t>& aPath) {
   return value;
 }
 
+namespace {
+
+// The kinds of value in the order the grid sorts them.
+int TypeRank(const TKivDoc* aValue) {
+  if (aValue == nullptr || aValue->is_null()) return 0;
+  if (aValue->is_boolean()) return 1;
+  if (aValue->is_number()) return 2;
+  if (aValue->is_string()) return 3;
+  return 4;
+}
+
+}  // namespace
+
+int64_t KivCompareValues(const TKivDoc* aLeft, const TKivDoc* aRight) {
+  const int left = TypeRank(aLeft), right = TypeRank(aRight);
+  if (left != right || left == 0) return left - right;
+  switch (left) {
+    case 1:
+      return static_cast<int>(aLeft->get<bool>()) - static_cast<int>(aRight->get<bool>());
+    case 2:
+      if (aLeft->is_number_integer() && aRight->is_number_integer()) {
+        const int64_t a = aLeft->get<int64_t>(), b = aRight->get<int64_t>();
+        return a < b ? -1 : (a > b ? 1 : 0);
+      } else {
+        const double a = aLeft->get<double>(), b = aRight->get<double>();
+        return a < b ? -1 : (a > b ? 1 : 0);
+      }
+    case 3:
+      return aLeft->get_ref<const std::string&>().compare(aRight->get_ref<const std::string&>());
+    default:
+      return JsonDump(*aLeft).compare(JsonDump(*aRight));
+  }
+}
+
+const TKivDoc* KivMemberOf(const TKivDoc* aRow, const std::string& aName) {
+  if (aRow == nullptr || !aRow->is_object()) return nullptr;
+  auto it = aRow->find(aName);
+  return it == aRow->end() ? nullptr : &*it;
+}
+
 std::string JsonDump(const TKivDoc& aValue) {
   return aValue.dump(-1, ' ', false, TKivDoc::error_handler_t::replace);
 }

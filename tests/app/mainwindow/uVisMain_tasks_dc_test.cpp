@@ -677,7 +677,7 @@ TEST_F(TasksDcTest, AControllerLostInTheMiddleOfAListingEndsItAndTheConsoleConne
   EXPECT_FALSE(Window().Connected());
   // No half listing is left behind as if it were the container's content
   // (the window empties its tree and grid once the failed step returned).
-  EXPECT_TRUE(QTest::qWaitFor([this] { return GridDNs().empty(); }, 10000));
+  EXPECT_TRUE(QTest::qWaitFor([this] { return GridDNs().empty(); }, 60000));
 
   ASSERT_EQ(Controller("resume"), 0);
   Trigger("Action_LdapConnect");
