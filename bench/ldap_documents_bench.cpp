@@ -1,12 +1,14 @@
 // Turning a large page of search results into grid rows: the shape the
-// search dialogs take (each value copied, a text per attribute) and the one
-// the main window's listing takes (the values moved from the entries into
-// one row each). Each reports the heap a row holds afterwards.
+// search dialogs take (each value copied, a text per attribute), rows made
+// with the values moved from the entries into one object each, and the
+// packed rows the main window's listing makes. Each reports the heap a row
+// holds afterwards.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
 #include <string>
 
+#include "app/mainwindow/packedlistedrow.h"
 #include "directory/documents/ldap_documents.h"
 #include "directory/documents/quarn_ldap_client.h"
 #include "directory/ldap/ldap_entry.h"
@@ -84,6 +86,27 @@ void BM_EntriesMergedIntoRows(benchmark::State& state) {
   ReportRowHeap(state, makeRows);
 }
 BENCHMARK(BM_EntriesMergedIntoRows)->Arg(1000)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+// A packed row per entry, the entries left as they are (as the listing's
+// pages reuse their memory).
+void BM_EntriesPackedIntoRows(benchmark::State& state) {
+  TKivPackedRowWriter writer;
+  const auto makeRows = [&writer](TLdapResultList& list, TDocVariantData& rows) {
+    for (int i = 0; i < list.Count(); ++i) rows.push_back(PackListedRow(list.Items(i), writer));
+  };
+  TLdapResultList list = Contacts(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    TDocVariantData rows = TDocVariantData::array();
+    makeRows(list, rows);
+    benchmark::DoNotOptimize(rows);
+    state.PauseTiming();
+    rows = nullptr;
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+  ReportRowHeap(state, makeRows);
+}
+BENCHMARK(BM_EntriesPackedIntoRows)->Arg(1000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace quarn

@@ -116,6 +116,17 @@ TKivDoc* TKivNodeAdapter::GetValue(const TKivNode* aNode, int aColumn) {
   return it == row->end() ? nullptr : &*it;
 }
 
+std::optional<bool> TKivNodeAdapter::HoldsDocument(const TKivNode* aNode, int aColumn) {
+  if (aNode == nullptr) return std::nullopt;
+  if (aNode->IsChild) {
+    const TKivDoc* value = FGrid.Model().ValueOf(aNode);
+    return value == nullptr ? std::nullopt : std::optional<bool>(IsKivDocument(*value));
+  }
+  const TKivGridColumn* column = FGrid.FindColumnByIndex(aColumn);
+  if (column == nullptr) return std::nullopt;
+  return FGrid.Model().MemberIsDocument(aNode, column->PropertyName());
+}
+
 TKivDoc* TKivNodeAdapter::GetValueAsSimple(const TKivNode* aNode, int aColumn) {
   TKivDoc* value = GetValue(aNode, aColumn);
   return value == nullptr || IsKivDocument(*value) ? nullptr : value;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
 #include "components/kiv.ui.grid.columns.h"
 #include "components/kiv.ui.grid.node.h"
@@ -19,6 +20,9 @@ class TKivNodeAdapter {
   // The member value of a cell: a member node's own value in any column; a
   // row node's member bound to the column. None when absent.
   TKivDoc* GetValue(const TKivNode* aNode, int aColumn);
+  // Whether the value of a cell is a document; none when there is no value.
+  // A packed row stays packed.
+  std::optional<bool> HoldsDocument(const TKivNode* aNode, int aColumn);
   // As GetValue, but none for a document value.
   TKivDoc* GetValueAsSimple(const TKivNode* aNode, int aColumn);
   // The text of a simple value; null reads empty except in a JSON column;

@@ -8,6 +8,7 @@
 
 #include "components/kiv.ui.grid.datetime.h"
 #include "components/kiv.ui.grid.header.h"
+#include "components/kiv.ui.grid.packedrow.h"
 #include "components/kiv.ui.grid.painting.h"
 #include "components/kiv.ui.grid.popupmenu.h"
 #include "components/kivstrings.h"
@@ -243,7 +244,8 @@ void TKivGrid::DeleteRows(const TKivDoc& aRows) {
     if (!IsKivDocument(row) || !Data().is_array()) continue;
     for (std::size_t i = Data().size(); i-- > 0;) {
       const TKivDoc& item = Data()[i];
-      if ((IsKivDocument(item) ? item : empty) == row) Data().erase(i);
+      if (IsPackedRow(item) ? PackedRowEquals(item, row) : (IsKivDocument(item) ? item : empty) == row)
+        Data().erase(i);
     }
   }
   LoadData();
@@ -441,19 +443,28 @@ std::vector<TKivNode*> TKivGrid::GetNodesBy(const TKivDoc& aData, bool aUseKeyFi
   if (!IsNonEmptyDocument(aData)) return result;
   const bool byKeys = aUseKeyFieldsList && !FKeyFields.empty();
   for (TKivNode* node : FModel->NodesInTreeOrder()) {
+    if (!byKeys) {
+      if (FModel->RowEquals(node, aData)) result.push_back(node);
+      continue;
+    }
     const TKivDoc* row = FModel->RowOf(node);
-    if (row != nullptr && (byKeys ? SameKeys(*row, aData) : *row == aData)) result.push_back(node);
+    if (row != nullptr && SameKeys(*row, aData)) result.push_back(node);
   }
   return result;
 }
 
 std::vector<TKivNode*> TKivGrid::GetNodesBy(const std::string& aPropertyName, const std::string& aValue) {
   std::vector<TKivNode*> result;
+  TKivDoc held;
   for (TKivNode* node : FModel->NodesInTreeOrder()) {
-    const TKivDoc* row = FModel->RowOf(node);
-    if (row == nullptr || !IsNonEmptyDocument(*row)) continue;
-    const TKivDoc* member = KivMemberOf(row, aPropertyName);
-    if ((member == nullptr ? std::string() : JsonValueText(*member)) == aValue) result.push_back(node);
+    const TKivDoc* member = FModel->MemberOf(node, aPropertyName, held);
+    if (member == nullptr) {
+      // A row without the member has the empty text, if it is a row at all.
+      const TKivDoc* row = aValue.empty() ? FModel->RowOf(node) : nullptr;
+      if (row != nullptr && IsNonEmptyDocument(*row)) result.push_back(node);
+    } else if (JsonValueText(*member) == aValue) {
+      result.push_back(node);
+    }
   }
   return result;
 }

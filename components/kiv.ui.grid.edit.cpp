@@ -9,9 +9,10 @@ bool TKivGrid::CanEditCell(TKivNode* aNode, int aColumn) {
   if (aNode == nullptr || column == nullptr || !DoCanEdit(aNode, aColumn)) return false;
   if (column->DataType == TKivColumnDataType::cdtHtml) return true;
   if (column->ReadOnly || !aNode->Children().empty()) return false;
-  if (FAdapter.GetValueAsSimple(aNode, aColumn) != nullptr) return true;
+  // The views ask this of every row they lay out: a packed row stays packed.
+  if (const std::optional<bool> document = FAdapter.HoldsDocument(aNode, aColumn)) return !*document;
   TKivDoc calculated;
-  return FAdapter.GetValue(aNode, aColumn) == nullptr && DoCalcAttributes(aNode, aColumn, calculated);
+  return DoCalcAttributes(aNode, aColumn, calculated);
 }
 
 // The value is converted once, before any cell is written, so that a value

@@ -7,6 +7,7 @@
 
 #include "components/kiv.ui.grid.h"
 #include "components/kiv.ui.grid.header.h"
+#include "components/kiv.ui.grid.packedrow.h"
 
 namespace {
 
@@ -57,8 +58,10 @@ std::vector<const TKivDoc*> TKivGrid::RowsOf(TVSTTextSourceType aSource) {
       if (row->is_object()) result.push_back(row);
   } else if (Data().is_array()) {
     result.reserve(Data().size());
-    for (const TKivDoc& row : Data())
+    for (TKivDoc& row : Data()) {
+      if (IsPackedRow(row)) row = UnpackRow(row);
       if (row.is_object()) result.push_back(&row);
+    }
   }
   return result;
 }

@@ -32,8 +32,9 @@ TKivFilter MakeFilter(const std::string& aField, const std::string& aValue) {
 }
 
 // True when the cell, or one item of a cell that is a JSON array, matches.
-bool CellMatches(const TKivDoc& aRow, const TKivGridFilterOptions::TResolvedFilter& aFilter) {
-  const std::string text = TKivGridFilterOptions::CellText(aRow, aFilter.Field);
+bool CellMatches(TKivGridModel& aModel, const TKivNode* aNode,
+                 const TKivGridFilterOptions::TResolvedFilter& aFilter) {
+  const std::string text = TKivGridFilterOptions::CellText(aModel, aNode, aFilter.Field);
   std::vector<std::string> items;
   if (!TKivGridFilterOptions::ArrayItems(text, items))
     return aFilter.Pattern.Matches(QString::fromStdString(text));
@@ -49,10 +50,11 @@ nlohmann::ordered_json& TKivGridFilterOptions::MruFilters() {
   return list;
 }
 
-std::string TKivGridFilterOptions::CellText(const nlohmann::ordered_json& aRow, const std::string& aField) {
-  if (!aRow.is_object()) return {};
-  auto it = aRow.find(aField);
-  return it == aRow.end() ? std::string() : JsonValueText(*it);
+std::string TKivGridFilterOptions::CellText(TKivGridModel& aModel, const TKivNode* aNode,
+                                            const std::string& aField) {
+  TKivDoc held;
+  const TKivDoc* member = aModel.MemberOf(aNode, aField, held);
+  return member == nullptr ? std::string() : JsonValueText(*member);
 }
 
 bool TKivGridFilterOptions::ArrayItems(const std::string& aCellText, std::vector<std::string>& aItems) {
@@ -92,8 +94,7 @@ bool TKivGridFilterOptions::FilterNodes(const std::vector<TKivNode*>& aNodes,
   TKivGridModel& model = FGrid.Model();
   bool anyRow = false;
   for (TKivNode* node : aNodes) {
-    const TKivDoc* row = model.RowOf(node);
-    if (row == nullptr) continue;
+    if (!model.HasRow(node)) continue;
     anyRow = true;
     if (aFilters.empty()) {  // also when no filter names a column: such filters are ignored
       show(node, true);
@@ -103,9 +104,9 @@ bool TKivGridFilterOptions::FilterNodes(const std::vector<TKivNode*>& aNodes,
     const TKivGridColumn* first = aFilters.front().Column;
     for (const TResolvedFilter& filter : aFilters) {
       if (filter.Column == first) {
-        if (CellMatches(*row, filter)) show(node, true);
+        if (CellMatches(model, node, filter)) show(node, true);
       } else if (!node->Hidden) {
-        show(node, CellMatches(*row, filter));
+        show(node, CellMatches(model, node, filter));
       }
     }
   }

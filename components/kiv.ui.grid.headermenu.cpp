@@ -58,9 +58,8 @@ std::vector<TValueCount> CountValues(TKivGrid& aGrid, const std::string& aField)
   TKivGridModel& model = aGrid.Model();
   std::vector<std::string> items;
   for (TKivNode* node : model.NodesInTreeOrder()) {
-    const TKivDoc* row = model.RowOf(node);
-    if (row == nullptr) continue;
-    const std::string text = TKivGridFilterOptions::CellText(*row, aField);
+    if (!model.HasRow(node)) continue;
+    const std::string text = TKivGridFilterOptions::CellText(model, node, aField);
     if (TKivGridFilterOptions::ArrayItems(text, items)) {
       for (const std::string& item : items) count(item, true);
     } else if (text.size() > static_cast<std::size_t>(std::max(options.MaxCaptionLength, 0))) {

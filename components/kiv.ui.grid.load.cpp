@@ -3,6 +3,7 @@
 
 #include "components/kiv.ui.grid.h"
 #include "components/kiv.ui.grid.json.h"
+#include "components/kiv.ui.grid.packedrow.h"
 
 bool TKivGrid::TryLoadAllFrom(const std::string& aJson, bool aShowError) {
   const TKivDoc parsed = ParseKivJson(aJson);
@@ -38,7 +39,9 @@ bool TKivGrid::TryLoadAllFrom(const std::string& aJson, bool aShowError) {
 void TKivGrid::CreateColumnsFromData(bool aAutoFit, bool aHidden) {
   if (!Data().is_array() || Data().empty()) return;
   int firstAdded = -1;
-  for (const TKivDoc& row : Data()) {
+  for (const TKivDoc& item : Data()) {
+    const TKivDoc unpacked = IsPackedRow(item) ? UnpackRow(item) : TKivDoc();
+    const TKivDoc& row = unpacked.is_object() ? unpacked : item;
     if (!row.is_object()) continue;
     for (auto it = row.begin(); it != row.end(); ++it) {
       if (FindColumnByPropertyName(it.key()) != nullptr) continue;

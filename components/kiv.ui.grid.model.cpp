@@ -4,15 +4,43 @@
 #include <unordered_map>
 
 #include "components/kiv.ui.grid.h"
+#include "components/kiv.ui.grid.packedrow.h"
 
 TKivGridModel::TKivGridModel(TKivGrid& aGrid) : QAbstractItemModel(&aGrid), FGrid(aGrid), FColumns(*this) {}
 
 TKivDoc* TKivGridModel::RowOf(const TKivNode* aNode) {
-  if (aNode == nullptr || aNode == &FRoot || !FData.is_array() || aNode->Row >= FData.size()) return nullptr;
+  if (!HasRow(aNode)) return nullptr;
   TKivDoc& item = FData[aNode->Row];
+  if (IsPackedRow(item)) item = UnpackRow(item);
   if (IsKivDocument(item)) return &item;
   FEmptyRow = TKivDoc::object();
   return &FEmptyRow;
+}
+
+bool TKivGridModel::HasRow(const TKivNode* aNode) const {
+  return aNode != nullptr && aNode != &FRoot && FData.is_array() && aNode->Row < FData.size();
+}
+
+const TKivDoc* TKivGridModel::MemberOf(const TKivNode* aNode, const std::string& aName, TKivDoc& aHeld) {
+  if (!HasRow(aNode)) return nullptr;
+  const TKivDoc& item = FData[aNode->Row];
+  if (IsPackedRow(item)) return PackedRowMember(item, aName, aHeld) ? &aHeld : nullptr;
+  return KivMemberOf(&item, aName);
+}
+
+std::optional<bool> TKivGridModel::MemberIsDocument(const TKivNode* aNode, const std::string& aName) {
+  if (!HasRow(aNode)) return std::nullopt;
+  const TKivDoc& item = FData[aNode->Row];
+  if (IsPackedRow(item)) return PackedRowMemberIsDocument(item, aName);
+  const TKivDoc* member = KivMemberOf(&item, aName);
+  return member == nullptr ? std::nullopt : std::optional<bool>(IsKivDocument(*member));
+}
+
+bool TKivGridModel::RowEquals(const TKivNode* aNode, const TKivDoc& aRow) {
+  if (!HasRow(aNode)) return false;
+  const TKivDoc& item = FData[aNode->Row];
+  if (IsPackedRow(item)) return PackedRowEquals(item, aRow);
+  return *RowOf(aNode) == aRow;
 }
 
 TKivDoc* TKivGridModel::ValueOf(const TKivNode* aNode) {

@@ -29,8 +29,21 @@ class TKivGridModel : public QAbstractItemModel {
 
   // The row document of a node (of the row above it for a member node):
   // none for no node or a row that is no longer in Data; a shared empty
-  // object for an item that is not a document.
+  // object for an item that is not a document. A packed row is unpacked in
+  // place first, and stays so.
   TKivDoc* RowOf(const TKivNode* aNode);
+  // Whether a node's row is still in Data, without unpacking it.
+  bool HasRow(const TKivNode* aNode) const;
+  // The member aName of a node's row as KivMemberOf finds it, without
+  // unpacking a packed row: the member of a packed row is decoded alone into
+  // aHeld, and the result points there. None for no such member.
+  const TKivDoc* MemberOf(const TKivNode* aNode, const std::string& aName, TKivDoc& aHeld);
+  // Whether the member aName of a node's row is a document, as MemberOf
+  // would find it; none for no such member. A packed row stays packed.
+  std::optional<bool> MemberIsDocument(const TKivNode* aNode, const std::string& aName);
+  // Whether a node's row equals aRow, as RowOf's document would; a packed
+  // row is compared unpacked without being unpacked in place.
+  bool RowEquals(const TKivNode* aNode, const TKivDoc& aRow);
   // The value a node stands for: the row for a row node, the member value
   // for a member node; none when it no longer exists.
   TKivDoc* ValueOf(const TKivNode* aNode);

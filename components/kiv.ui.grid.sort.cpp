@@ -82,9 +82,8 @@ void TKivGridModel::OrderBelow(TKivNode& aTop, const TKivGridColumn* aColumn, bo
 }
 
 bool TKivGridModel::SortsByKeys(std::span<TKivNode* const> aNodes) {
-  return !FGrid.OnCompareByRow && std::none_of(aNodes.begin(), aNodes.end(), [this](const TKivNode* aNode) {
-    return RowOf(aNode) == nullptr;
-  });
+  return !FGrid.OnCompareByRow &&
+         std::none_of(aNodes.begin(), aNodes.end(), [this](const TKivNode* aNode) { return !HasRow(aNode); });
 }
 
 // Equal rows keep the order they stand in. By keys, each row's member is
@@ -101,7 +100,9 @@ void TKivGridModel::SortChildren(std::span<TKivNode*> aChildren, const std::stri
   }
   std::vector<TKeyedNode> keyed;
   keyed.reserve(aChildren.size());
-  for (TKivNode* node : aChildren) keyed.push_back({KivMemberOf(RowOf(node), aName), node});
+  std::vector<TKivDoc> held(aChildren.size());  // members of packed rows, decoded for the sort
+  for (std::size_t i = 0; i < aChildren.size(); ++i)
+    keyed.push_back({MemberOf(aChildren[i], aName, held[i]), aChildren[i]});
   std::stable_sort(keyed.begin(), keyed.end(), [aDescending](const TKeyedNode& a, const TKeyedNode& b) {
     return Precedes(CompareKeyed, aDescending, a, b);
   });
@@ -122,16 +123,17 @@ void TKivGridModel::MergeAppended(std::size_t aFirst, const TKivGridColumn& aCol
     OrderBelow(*node, &aColumn, aDescending);
     RebuildShownLists(*node);
   }
-  const auto valueOf = [&](const TKivNode* aNode) { return KivMemberOf(RowOf(aNode), name); };
   const auto sorted = children.begin() + static_cast<std::ptrdiff_t>(aFirst);
   std::vector<std::size_t> places;
   places.reserve(added.size());
+  TKivDoc heldValue, heldOther;  // members of packed rows, decoded for a comparison
   // Every search spans all the sorted nodes: its first steps then meet the
   // nodes the searches before met, still at hand in the cache.
   for (const TKivNode* node : added) {
-    const auto place = std::upper_bound(
-        children.begin(), sorted, valueOf(node), [&](const TKivDoc* aValue, const TKivNode* aOther) {
-          return Precedes(KivCompareValues, aDescending, aValue, valueOf(aOther));
+    const TKivDoc* value = MemberOf(node, name, heldValue);
+    const auto place =
+        std::upper_bound(children.begin(), sorted, value, [&](const TKivDoc* aValue, const TKivNode* aOther) {
+          return Precedes(KivCompareValues, aDescending, aValue, MemberOf(aOther, name, heldOther));
         });
     places.push_back(static_cast<std::size_t>(place - children.begin()));
   }

@@ -3,6 +3,7 @@
 #include <QItemSelectionModel>
 #include <optional>
 
+#include "app/mainwindow/packedlistedrow.h"
 #include "components/kiv.ui.grid.h"
 #include "components/kiv.ui.grid.node.h"
 #include "directory/ldap/ldap_entry.h"
@@ -10,9 +11,11 @@
 
 namespace {
 
-std::string RowDN(const TKivDoc* row) {
-  const std::string* dn = row != nullptr ? ListedRowDN(*row) : nullptr;
-  return dn != nullptr ? *dn : std::string();
+// The distinguishedName of a node's row, read without unpacking the row.
+std::string_view NodeDN(TKivGrid& grid, const TKivNode& node) {
+  const TKivDoc& rows = grid.Data();
+  if (!rows.is_array() || node.Row >= rows.size()) return {};
+  return ListedRowDN(rows[node.Row]).value_or(std::string_view());
 }
 
 // Sets the client's cookie and scope for one page of the listing and puts
@@ -130,11 +133,13 @@ void TObjectListing::AppendRows(quarn::TLdapResultList& entries) {
     const std::optional<std::uint32_t> found = rowOfDN_.Find(rows, entry.ObjectName);
     if (found) {
       merged = true;
-      quarn::MergeEntryInto(entry, rows[*found]);
+      TKivDoc& row = rows[*found];
+      if (IsPackedRow(row)) row = UnpackRow(row);
+      quarn::MergeEntryInto(entry, row);
       continue;
     }
     const auto row = static_cast<std::uint32_t>(rows.size());
-    quarn::MergeEntryInto(entry, rows.emplace_back(TKivDoc::object()));
+    rows.push_back(PackListedRow(entry, rowWriter_));
     rowOfDN_.Add(rows, entry.ObjectName, row);
   }
   // A row that changed keeps its place in the sort only by sorting again.
@@ -162,11 +167,11 @@ void TObjectListing::ApplyWanted(std::size_t aFirst) {
   QItemSelection selection;
   for (const TKivNode* node : grid_.Model().Root().Children()) {
     if (node->Row < aFirst) continue;
-    const std::string dn = RowDN(grid_.GetNodeAsPDocVariantData(node, false));
+    const std::string_view dn = NodeDN(grid_, *node);
     if (dn.empty()) continue;
     const QModelIndex index = grid_.IndexOf(node);
     if (!index.isValid()) continue;
-    if (selectedDNs_.count(dn) > 0) selection.select(index, index);
+    if (selectedDNs_.count(std::string(dn)) > 0) selection.select(index, index);
     if (dn == focusedDN_) grid_.selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
   }
   grid_.selectionModel()->select(selection, QItemSelectionModel::Select | QItemSelectionModel::Rows);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/mainwindow/rowsbydn.h"
+#include "components/kiv.ui.grid.packedrow.h"
 #include "directory/documents/quarn_ldap_client.h"
 
 class TKivGrid;
@@ -62,7 +63,8 @@ class TObjectListing : public QObject {
 
  private:
   // One search of the sequence, the client's own paging state set aside for
-  // it; its entries become rows (an entry met again is merged into its row).
+  // it; its entries become packed rows (an entry met again is merged into
+  // its row, unpacked).
   bool ReadPage();
   // After a page: ends the listing, or schedules the next page.
   void AfterPage();
@@ -79,6 +81,7 @@ class TObjectListing : public QObject {
   int pages_ = 0;
   std::uint64_t bytes_ = 0;
   TRowsByDN rowOfDN_;
+  TKivPackedRowWriter rowWriter_;
   std::unordered_set<std::string> selectedDNs_;
   std::string focusedDN_;
   bool applying_ = false;

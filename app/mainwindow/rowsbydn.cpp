@@ -3,20 +3,27 @@
 #include <algorithm>
 #include <utility>
 
-const std::string* ListedRowDN(const TKivDoc& aRow) {
-  if (!aRow.is_object()) return nullptr;
-  const auto found = aRow.find("distinguishedName");
-  return found != aRow.end() && found->is_string() ? &found->get_ref<const std::string&>() : nullptr;
-}
+#include "components/kiv.ui.grid.packedrow.h"
 
 namespace {
 
+constexpr std::string_view kDNMember = "distinguishedName";
+
 // The distinguishedName of aRows[aRow], if that row is there and holds one.
-const std::string* RowDNAt(const TKivDoc& aRows, std::uint32_t aRow) {
-  return aRows.is_array() && aRow < aRows.size() ? ListedRowDN(aRows[aRow]) : nullptr;
+std::optional<std::string_view> RowDNAt(const TKivDoc& aRows, std::uint32_t aRow) {
+  if (!aRows.is_array() || aRow >= aRows.size()) return std::nullopt;
+  return ListedRowDN(aRows[aRow]);
 }
 
 }  // namespace
+
+std::optional<std::string_view> ListedRowDN(const TKivDoc& aRow) {
+  if (IsPackedRow(aRow)) return PackedRowText(aRow, kDNMember);
+  if (!aRow.is_object()) return std::nullopt;
+  const auto found = aRow.find(kDNMember);
+  if (found == aRow.end() || !found->is_string()) return std::nullopt;
+  return std::string_view(found->get_ref<const std::string&>());
+}
 
 std::uint32_t TRowsByDN::HashOf(std::string_view aDN) const {
   const std::size_t hash = hash_(aDN);
@@ -30,8 +37,7 @@ std::optional<std::uint32_t> TRowsByDN::Find(const TKivDoc& aRows, const std::st
     for (std::size_t i = hash & mask; slots_[i] != 0; i = (i + 1) & mask) {
       if (slots_[i] >> 32 != hash) continue;
       const auto row = static_cast<std::uint32_t>(slots_[i] - 1);
-      const std::string* rowDN = RowDNAt(aRows, row);
-      if (rowDN != nullptr && *rowDN == aDN) return row;
+      if (RowDNAt(aRows, row) == aDN) return row;
     }
   }
   const auto named = named_.find(aDN);
@@ -40,8 +46,7 @@ std::optional<std::uint32_t> TRowsByDN::Find(const TKivDoc& aRows, const std::st
 }
 
 void TRowsByDN::Add(const TKivDoc& aRows, const std::string& aDN, std::uint32_t aRow) {
-  const std::string* rowDN = RowDNAt(aRows, aRow);
-  if (rowDN == nullptr || *rowDN != aDN || aRow == UINT32_MAX) {
+  if (RowDNAt(aRows, aRow) != aDN || aRow == UINT32_MAX) {
     named_.emplace(aDN, aRow);
     return;
   }

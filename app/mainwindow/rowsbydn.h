@@ -10,8 +10,9 @@
 
 #include "components/kiv.ui.grid.node.h"
 
-// The distinguishedName a listed row holds; none when it holds no such text.
-const std::string* ListedRowDN(const TKivDoc& aRow);
+// The distinguishedName a listed row (an object or a packed row) holds, as
+// a view of the row; none when it holds no such text.
+std::optional<std::string_view> ListedRowDN(const TKivDoc& aRow);
 
 // The rows of a listing by the distinguished name of their entry, to merge
 // an entry met again into its row. Only a hash of each name is kept, in one

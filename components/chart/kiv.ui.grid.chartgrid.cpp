@@ -12,16 +12,17 @@ TKivGrid::TOnGridChartTitle TKivGrid::OnDefaultChartTitle;
 namespace {
 
 // A member of a row as the chart counts it: its text, empty when absent.
-std::string LabelOf(const TKivDoc& aRow, const std::string& aName) {
-  if (!aRow.is_object()) return {};
-  const auto found = aRow.find(aName);
-  return found == aRow.end() ? std::string() : JsonValueText(*found);
+std::string LabelOf(TKivGridModel& aModel, const TKivNode* aNode, const std::string& aName) {
+  TKivDoc held;
+  const TKivDoc* member = aModel.MemberOf(aNode, aName, held);
+  return member == nullptr ? std::string() : JsonValueText(*member);
 }
 
-double WeightOf(const TKivDoc& aRow, const TKivGridColumn* aValues) {
-  if (aValues == nullptr || !aRow.is_object()) return 1;
-  const auto found = aRow.find(aValues->PropertyName());
-  return found != aRow.end() && found->is_number() ? found->get<double>() : 1;
+double WeightOf(TKivGridModel& aModel, const TKivNode* aNode, const TKivGridColumn* aValues) {
+  if (aValues == nullptr) return 1;
+  TKivDoc held;
+  const TKivDoc* member = aModel.MemberOf(aNode, aValues->PropertyName(), held);
+  return member != nullptr && member->is_number() ? member->get<double>() : 1;
 }
 
 // A random colour, a little darkened so that white edges stand out.
@@ -89,8 +90,8 @@ void TKivGrid::DoChartFillSource(QChart&, TKivChartSource& aSource, const TKivCh
   TKivChartTally tally(FFilterOptions.CaseInsensitive);
   for (const TKivNode* node : nodes) {
     if (node->IsChild) continue;
-    if (const TKivDoc* row = FModel->RowOf(node))
-      tally.Add(LabelOf(*row, column->PropertyName()), WeightOf(*row, values));
+    if (FModel->HasRow(node))
+      tally.Add(LabelOf(*FModel, node, column->PropertyName()), WeightOf(*FModel, node, values));
   }
   const std::string others = KivMsg(rsGridOthers).toStdString();
   for (const TKivChartTallyEntry& entry :

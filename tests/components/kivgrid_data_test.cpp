@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include "tests/components/kivgrid_fixture.h"
+#include "tests/components/packed_rows.h"
 
 namespace {
 
@@ -167,7 +168,8 @@ TEST_F(KivGridTest, ReloadKeepsSelectionFocusAndTopRowByKey) {
 // of the sort, ties in Data order, filters), while the view keeps what the
 // user had: no reset, the same selection and focus. Also when a cell was
 // edited between two chunks (the edited row moves to its place) and when a
-// compare handler orders the rows.
+// compare handler orders the rows. The same when the appended rows are
+// packed.
 TEST_F(KivGridTest, AppendedRowsEndAsAFullLoadKeepingTheView) {
   enum TTwist { None, EditBetween, Handler };
   const struct {
@@ -197,51 +199,54 @@ TEST_F(KivGridTest, AppendedRowsEndAsAFullLoadKeepingTheView) {
     aHandled = true;
     return static_cast<int64_t>(a->value("id", 0) % 7) - static_cast<int64_t>(b->value("id", 0) % 7);
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.sortColumn << "/" << c.direction << " " << (c.filter ? c.filter : "")
-                                    << (c.showChildren ? " children" : "") << " twist " << c.twist);
-    const auto setUp = [&](TKivGrid& aGrid) {
-      aGrid.NodeOptions().ShowChildren = c.showChildren;
-      aGrid.SetSortColumn(c.sortColumn);
-      aGrid.SetSortDirection(c.direction);
-      if (c.filter)
-        aGrid.FilterOptions().Filters() = TKivDoc::array({{{"field", "name"}, {"value", c.filter}}});
-      if (c.twist == Handler) aGrid.OnCompareByRow = byIdModuloSeven;
-    };
-    TKivDoc wholeRows = rows;
-    if (c.twist == EditBetween) wholeRows[2]["name"] = "n05";  // no tie: one place in any order
-    MakeGrid({"id", "name"});
-    TKivGrid whole;
-    for (const char* member : {"id", "name"}) whole.AddColumn(member);
-    setUp(whole);
-    whole.LoadData(wholeRows);
-    setUp(*FGrid);
-    FGrid->Data() = TKivDoc(rows.begin(), rows.begin() + 30);
-    FGrid->LoadData();
-    const QModelIndex picked = FGrid->model()->index(3, 0);
-    FGrid->selectionModel()->setCurrentIndex(picked,
-                                             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    const TKivDoc pickedRow = *FGrid->GetFocusedRow();
-    int resets = 0;
-    QObject::connect(FGrid->model(), &QAbstractItemModel::modelAboutToBeReset, [&] { ++resets; });
-    for (std::size_t first : {30u, 31u, 60u}) {
-      const std::size_t last = first == 30u ? 31u : (first == 31u ? 60u : 90u);
-      for (std::size_t i = first; i < last; ++i) FGrid->Data().push_back(rows[i]);
-      FGrid->LoadAppendedData(first);
-      if (c.twist == EditBetween && first == 31u)
-        FGrid->model()->setData(FGrid->IndexOf(NodeWith("id", "2"), 1), "n05", Qt::EditRole);
+  for (const auto& c : cases)
+    for (const bool packed : {false, true}) {
+      SCOPED_TRACE(testing::Message() << c.sortColumn << "/" << c.direction << " "
+                                      << (c.filter ? c.filter : "") << (c.showChildren ? " children" : "")
+                                      << " twist " << c.twist << (packed ? " packed" : ""));
+      const auto setUp = [&](TKivGrid& aGrid) {
+        aGrid.NodeOptions().ShowChildren = c.showChildren;
+        aGrid.SetSortColumn(c.sortColumn);
+        aGrid.SetSortDirection(c.direction);
+        if (c.filter)
+          aGrid.FilterOptions().Filters() = TKivDoc::array({{{"field", "name"}, {"value", c.filter}}});
+        if (c.twist == Handler) aGrid.OnCompareByRow = byIdModuloSeven;
+      };
+      TKivDoc wholeRows = rows;
+      if (c.twist == EditBetween) wholeRows[2]["name"] = "n05";  // no tie: one place in any order
+      MakeGrid({"id", "name"});
+      TKivGrid whole;
+      for (const char* member : {"id", "name"}) whole.AddColumn(member);
+      setUp(whole);
+      whole.LoadData(wholeRows);
+      setUp(*FGrid);
+      FGrid->Data() = TKivDoc(rows.begin(), rows.begin() + 30);
+      FGrid->LoadData();
+      const QModelIndex picked = FGrid->model()->index(3, 0);
+      FGrid->selectionModel()->setCurrentIndex(
+          picked, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+      const TKivDoc pickedRow = *FGrid->GetFocusedRow();
+      int resets = 0;
+      QObject::connect(FGrid->model(), &QAbstractItemModel::modelAboutToBeReset, [&] { ++resets; });
+      for (std::size_t first : {30u, 31u, 60u}) {
+        const std::size_t last = first == 30u ? 31u : (first == 31u ? 60u : 90u);
+        for (std::size_t i = first; i < last; ++i)
+          FGrid->Data().push_back(packed && rows[i].is_object() ? PackedRow(rows[i]) : rows[i]);
+        FGrid->LoadAppendedData(first);
+        if (c.twist == EditBetween && first == 31u)
+          FGrid->model()->setData(FGrid->IndexOf(NodeWith("id", "2"), 1), "n05", Qt::EditRole);
+      }
+      EXPECT_EQ(resets, 0);
+      EXPECT_EQ(Unpacked(FGrid->Data()), wholeRows);
+      std::vector<std::string> expected;
+      for (TKivNode* node : whole.VisibleNodes()) expected.push_back(whole.CellText(node, 0).toStdString());
+      EXPECT_EQ(Column(0), expected);
+      ASSERT_NE(FGrid->GetFocusedRow(), nullptr);
+      EXPECT_EQ(
+          *FGrid->GetFocusedRow(),
+          pickedRow.is_object() && c.twist == EditBetween && pickedRow["id"] == 2 ? wholeRows[2] : pickedRow);
+      EXPECT_EQ(FGrid->SelectedObjects().size(), 1u);
     }
-    EXPECT_EQ(resets, 0);
-    EXPECT_EQ(FGrid->Data(), wholeRows);
-    std::vector<std::string> expected;
-    for (TKivNode* node : whole.VisibleNodes()) expected.push_back(whole.CellText(node, 0).toStdString());
-    EXPECT_EQ(Column(0), expected);
-    ASSERT_NE(FGrid->GetFocusedRow(), nullptr);
-    EXPECT_EQ(*FGrid->GetFocusedRow(), pickedRow.is_object() && c.twist == EditBetween && pickedRow["id"] == 2
-                                           ? wholeRows[2]
-                                           : pickedRow);
-    EXPECT_EQ(FGrid->SelectedObjects().size(), 1u);
-  }
 }
 
 TEST_F(KivGridTest, AddDeleteAndSetDataChangeDataAndFireEvents) {

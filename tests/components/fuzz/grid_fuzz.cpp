@@ -3,8 +3,10 @@
 //   1  column metadata (JSON)
 //   2  rows loaded from JSON text, then sorted by every column and drawn
 //   3  records pasted from the clipboard
+//   4  the bytes of a packed row, read whole, member by member and in a grid
 // Nothing may crash, and what the grid writes of its settings and metadata
-// must read back to the same text into a grid of the same columns.
+// must read back to the same text into a grid of the same columns; a row
+// read from packed bytes packs again to bytes that read back the same.
 #include <QApplication>
 #include <QClipboard>
 #include <QMimeData>
@@ -18,6 +20,7 @@
 #include "components/kiv.ui.grid.exportformats.h"
 #include "components/kiv.ui.grid.h"
 #include "components/kivcoreos.h"
+#include "tests/components/packed_rows.h"
 
 namespace {
 
@@ -83,6 +86,30 @@ void Paste(const std::string& aText) {
   for (TKivNode* node : grid->VisibleNodes()) grid->CellText(node, 0);
 }
 
+std::string Dump(const TKivDoc& aValue) {
+  return aValue.dump(-1, ' ', false, TKivDoc::error_handler_t::replace);
+}
+
+void PackedBytes(const std::string& aBytes) {
+  const TKivDoc packed =
+      TKivDoc::binary(std::vector<std::uint8_t>(aBytes.begin(), aBytes.end()), kKivPackedRowSubtype);
+  const TKivDoc row = UnpackRow(packed);
+  for (auto it = row.begin(); it != row.end(); ++it) {
+    TKivDoc member;
+    Require(PackedRowMember(packed, it.key(), member), "every member of the row is found", it.key());
+  }
+  Require(Dump(UnpackRow(PackedRow(row))) == Dump(row), "a row packs again to the same row", Dump(row));
+  auto grid = MakeGrid();
+  grid->Data().push_back(packed);
+  grid->Data().push_back(packed);
+  grid->LoadData();
+  for (int column = 0; column < grid->Columns().Count(); ++column) {
+    grid->SetSortColumn(column);
+    grid->GetNodesBy(grid->Columns().Items(column)->PropertyName(), "");
+  }
+  for (TKivNode* node : grid->VisibleNodes()) grid->CellText(node, 0);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* aArgc, char*** aArgv) {
@@ -94,7 +121,7 @@ extern "C" int LLVMFuzzerInitialize(int* aArgc, char*** aArgv) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* aData, std::size_t aSize) {
   if (aSize == 0) return 0;
   const std::string text(reinterpret_cast<const char*>(aData) + 1, aSize - 1);
-  switch (aData[0] % 4) {
+  switch (aData[0] % 5) {
     case 0:
       Settings(text);
       break;
@@ -104,8 +131,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* aData, std::size_t aSi
     case 2:
       Rows(text);
       break;
-    default:
+    case 3:
       Paste(text);
+      break;
+    default:
+      PackedBytes(text);
       break;
   }
   return 0;
