@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "components/kiv.ui.grid.h"
+#include "components/kiv.ui.grid.packedrow.h"
 
 namespace {
 
@@ -105,15 +106,18 @@ double ThreadCpuMicroseconds() {
 // CPU time a row of the first ten pages and of the last ten: an appended
 // page must not cost more a row as the grid grows. With aResortWhole, a
 // compare handler that leaves every comparison to the grid makes each page
-// sort the whole grid again, as every page did before merging.
-void AppendPagesSorted(benchmark::State& aState, bool aResortWhole) {
+// sort the whole grid again, as every page did before merging. As packed
+// rows, the pages arrive as the main window's listing appends them.
+enum class TAppend { Merged, ResortingWhole, Packed };
+
+void AppendPagesSorted(benchmark::State& aState, TAppend aHow) {
   constexpr int kPage = 1000, kPages = kRows / kPage, kCounted = 10;
   double early = 0, late = 0;
   for (auto _ : aState) {
     aState.PauseTiming();
     auto grid = std::make_unique<TKivGrid>();
     for (const char* member : {"name", "mail", "logons", "enabled"}) grid->AddColumn(member);
-    if (aResortWhole)
+    if (aHow == TAppend::ResortingWhole)
       grid->OnCompareByRow = [](TKivGrid&, const std::string&, const TKivDoc*, const TKivDoc*, bool&) {
         return int64_t{0};
       };
@@ -123,7 +127,8 @@ void AppendPagesSorted(benchmark::State& aState, bool aResortWhole) {
     for (int page = 0; page < kPages; ++page) {
       aState.PauseTiming();
       const std::size_t first = grid->Data().size();
-      for (int row = page * kPage; row < (page + 1) * kPage; ++row) grid->Data().push_back(Rows()[row]);
+      for (int row = page * kPage; row < (page + 1) * kPage; ++row)
+        grid->Data().push_back(aHow == TAppend::Packed ? PackRow(Rows()[row]) : Rows()[row]);
       aState.ResumeTiming();
       const double start = ThreadCpuMicroseconds();
       grid->LoadAppendedData(first);
@@ -142,11 +147,15 @@ void AppendPagesSorted(benchmark::State& aState, bool aResortWhole) {
 }
 
 void BM_KivGridAppendPagesSorted(benchmark::State& aState) {
-  AppendPagesSorted(aState, false);
+  AppendPagesSorted(aState, TAppend::Merged);
 }
 
 void BM_KivGridAppendPagesResortingWhole(benchmark::State& aState) {
-  AppendPagesSorted(aState, true);
+  AppendPagesSorted(aState, TAppend::ResortingWhole);
+}
+
+void BM_KivGridAppendPackedPagesSorted(benchmark::State& aState) {
+  AppendPagesSorted(aState, TAppend::Packed);
 }
 
 // A tree view over a QStandardItemModel, the usual way to show such rows.
@@ -182,6 +191,7 @@ BENCHMARK(BM_KivGridLoadAndSort)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_StandardItemModelLoadAndSort)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_KivGridAppendPagesSorted)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_KivGridAppendPagesResortingWhole)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_KivGridAppendPackedPagesSorted)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_KivGridReloadKeepingViewByKeys)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

@@ -185,6 +185,17 @@ TKivDoc TKivPackedRowWriter::Finish() {
   return TKivDoc::binary(std::vector<std::uint8_t>(FBytes.begin(), FBytes.end()), kKivPackedRowSubtype);
 }
 
+TKivDoc PackRow(const TKivDoc& aRow) {
+  if (!aRow.is_object()) return aRow;
+  TKivPackedRowWriter writer;
+  writer.BeginRow(aRow.size());
+  for (auto it = aRow.begin(); it != aRow.end(); ++it) {
+    writer.Name(it.key());
+    writer.Value(it.value());
+  }
+  return writer.Finish();
+}
+
 bool IsPackedRow(const TKivDoc& aValue) {
   return PackedBytes(aValue) != nullptr;
 }

@@ -38,6 +38,9 @@ class TKivPackedRowWriter {
   std::vector<std::uint8_t> FBytes;
 };
 
+// A row object packed; any other value is returned as it is.
+TKivDoc PackRow(const TKivDoc& aRow);
+
 // True for a packed row.
 bool IsPackedRow(const TKivDoc& aValue);
 

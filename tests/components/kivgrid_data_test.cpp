@@ -231,7 +231,7 @@ TEST_F(KivGridTest, AppendedRowsEndAsAFullLoadKeepingTheView) {
       for (std::size_t first : {30u, 31u, 60u}) {
         const std::size_t last = first == 30u ? 31u : (first == 31u ? 60u : 90u);
         for (std::size_t i = first; i < last; ++i)
-          FGrid->Data().push_back(packed && rows[i].is_object() ? PackedRow(rows[i]) : rows[i]);
+          FGrid->Data().push_back(packed ? PackRow(rows[i]) : rows[i]);
         FGrid->LoadAppendedData(first);
         if (c.twist == EditBetween && first == 31u)
           FGrid->model()->setData(FGrid->IndexOf(NodeWith("id", "2"), 1), "n05", Qt::EditRole);

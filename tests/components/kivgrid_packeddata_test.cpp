@@ -20,7 +20,7 @@ class KivGridPackedDataTest : public KivGridTest {
     FGrid->hide();
     FGrid->SetSortColumn(0);
     FGrid->Data() = TKivDoc::array();
-    for (const TKivDoc& row : Rows()) FGrid->Data().push_back(PackedRow(row));
+    for (const TKivDoc& row : Rows()) FGrid->Data().push_back(PackRow(row));
   }
 
   static TKivDoc Rows() {
@@ -101,7 +101,7 @@ TEST_F(KivGridPackedDataTest, ExportsAndDeletesSeePackedRowsAsRows) {
   EXPECT_EQ(json.size(), 40u);
   EXPECT_EQ(json[1], TKivDoc({{"name", "row17"}, {"n", 1}}));
 
-  for (TKivDoc& row : FGrid->Data()) row = PackedRow(IsPackedRow(row) ? UnpackRow(row) : row);
+  for (TKivDoc& row : FGrid->Data()) row = PackRow(IsPackedRow(row) ? UnpackRow(row) : row);
   FGrid->LoadData();
   FGrid->DeleteRows(TKivDoc::array({Rows()[3], Rows()[4]}));
   EXPECT_EQ(FGrid->Data().size(), 38u);

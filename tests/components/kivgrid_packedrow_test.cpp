@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "components/kiv.ui.grid.packedrow.h"
-#include "tests/components/packed_rows.h"
 
 namespace {
 
@@ -35,7 +34,7 @@ TEST(KivPackedRowTest, RowsReadBackWholeAndMemberByMember) {
        {"mixed", {1, "two"}}},
   };
   for (const TKivDoc& row : rows) {
-    const TKivDoc packed = PackedRow(row);
+    const TKivDoc packed = PackRow(row);
     ASSERT_TRUE(IsPackedRow(packed));
     EXPECT_EQ(UnpackRow(packed), row);
     EXPECT_EQ(UnpackRow(packed).dump(), row.dump()) << "members keep their order";
@@ -58,7 +57,7 @@ TEST(KivPackedRowTest, RowsReadBackWholeAndMemberByMember) {
 }
 
 TEST(KivPackedRowTest, EqualityLooksAtEveryMember) {
-  const TKivDoc packed = PackedRow({{"a", "1"}, {"b", {"x", "y"}}, {"c", 3}});
+  const TKivDoc packed = PackRow({{"a", "1"}, {"b", {"x", "y"}}, {"c", 3}});
   struct Case {
     TKivDoc Row;
     bool Equal;

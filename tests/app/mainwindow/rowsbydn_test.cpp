@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/components/packed_rows.h"
+#include "components/kiv.ui.grid.packedrow.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ class RowsByDNTest : public ::testing::TestWithParam<std::tuple<bool, bool>> {
 
   // Appends a row and notes it under aDN, as the listing does with a new entry.
   void Append(const TKivDoc& aRow, const std::string& aDN) {
-    rows.push_back(std::get<1>(GetParam()) ? PackedRow(aRow) : aRow);
+    rows.push_back(std::get<1>(GetParam()) ? PackRow(aRow) : aRow);
     index.Add(rows, aDN, static_cast<std::uint32_t>(rows.size() - 1));
   }
 

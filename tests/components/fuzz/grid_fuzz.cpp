@@ -19,8 +19,8 @@
 
 #include "components/kiv.ui.grid.exportformats.h"
 #include "components/kiv.ui.grid.h"
+#include "components/kiv.ui.grid.packedrow.h"
 #include "components/kivcoreos.h"
-#include "tests/components/packed_rows.h"
 
 namespace {
 
@@ -98,7 +98,7 @@ void PackedBytes(const std::string& aBytes) {
     TKivDoc member;
     Require(PackedRowMember(packed, it.key(), member), "every member of the row is found", it.key());
   }
-  Require(Dump(UnpackRow(PackedRow(row))) == Dump(row), "a row packs again to the same row", Dump(row));
+  Require(Dump(UnpackRow(PackRow(row))) == Dump(row), "a row packs again to the same row", Dump(row));
   auto grid = MakeGrid();
   grid->Data().push_back(packed);
   grid->Data().push_back(packed);
