@@ -28,7 +28,11 @@ fi
 
 for project in "$FUZZ:$BUILD" "$GRID_FUZZ:$BUILD/grid"; do
   cmake -S "${project%%:*}" -B "${project#*:}" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE= >/dev/null
-  cmake --build "${project#*:}" >/dev/null
+  if ! cmake --build "${project#*:}" >"${project#*:}/build.log" 2>&1; then
+    grep -E -A 8 "error|FAILED" "${project#*:}/build.log" | head -n 60 >&2
+    echo "fuzz: the build of ${project%%:*} failed" >&2
+    exit 1
+  fi
 done
 
 # The source folder and the build folder of a target's name.

@@ -105,7 +105,7 @@ void PackedBytes(const std::string& aBytes) {
   grid->LoadData();
   for (int column = 0; column < grid->Columns().Count(); ++column) {
     grid->SetSortColumn(column);
-    grid->GetNodesBy(grid->Columns().Items(column)->PropertyName(), "");
+    grid->GetNodesBy(grid->Columns().Items(column)->PropertyName(), std::string());
   }
   for (TKivNode* node : grid->VisibleNodes()) grid->CellText(node, 0);
 }
