@@ -203,8 +203,9 @@ bool IsPackedRow(const TKivDoc& aValue) {
 TKivDoc UnpackRow(const TKivDoc& aPacked) {
   const TKivDoc::binary_t* bytes = PackedBytes(aPacked);
   if (bytes == nullptr) return TKivDoc::object();
+  // A row is a map from its first byte on, as the member reader takes it.
   TCborReader reader(bytes->data(), bytes->data() + bytes->size());
-  if (!reader.Skip()) return TKivDoc::object();
+  if (bytes->empty() || bytes->front() >> 5 != kMap || !reader.Skip()) return TKivDoc::object();
   TKivDoc row = TKivDoc::from_cbor(bytes->begin(), bytes->end(), true, false, kKeepTags);
   return row.is_object() ? row : TKivDoc::object();
 }

@@ -86,6 +86,7 @@ TEST(KivPackedRowTest, BytesThatAreNoPackedRowReadAsNothing) {
       {0xa1, 0x01, 0x61, 'a'},                                                  // a name that is no text
       {0x82, 0x61, 'a', 0x61, 'b'},                                             // an array, not a map
       {0xa1, 0x61, 'a', 0xc6, 0xc6, 0xc6},                                      // tags on nothing
+      {0xcc, 0xcc, 0xa1, 0x61, 'a', 0x61, 'x'},                                 // a row behind tags
   };
   std::vector<TKivDoc> values;
   for (const std::vector<std::uint8_t>& bytes : cases) values.push_back(PackedBytes(bytes));
