@@ -34,7 +34,7 @@ TKivFilter MakeFilter(const std::string& aField, const std::string& aValue) {
 // True when the cell, or one item of a cell that is a JSON array, matches.
 bool CellMatches(TKivGridModel& aModel, const TKivNode* aNode,
                  const TKivGridFilterOptions::TResolvedFilter& aFilter) {
-  const std::string text = TKivGridFilterOptions::CellText(aModel, aNode, aFilter.Field);
+  const std::string text = aModel.MemberText(aNode, aFilter.Field);
   std::vector<std::string> items;
   if (!TKivGridFilterOptions::ArrayItems(text, items))
     return aFilter.Pattern.Matches(QString::fromStdString(text));
@@ -48,13 +48,6 @@ bool CellMatches(TKivGridModel& aModel, const TKivNode* aNode,
 nlohmann::ordered_json& TKivGridFilterOptions::MruFilters() {
   static nlohmann::ordered_json list = nlohmann::ordered_json::array();
   return list;
-}
-
-std::string TKivGridFilterOptions::CellText(TKivGridModel& aModel, const TKivNode* aNode,
-                                            const std::string& aField) {
-  TKivDoc held;
-  const TKivDoc* member = aModel.MemberOf(aNode, aField, held);
-  return member == nullptr ? std::string() : JsonValueText(*member);
 }
 
 bool TKivGridFilterOptions::ArrayItems(const std::string& aCellText, std::vector<std::string>& aItems) {

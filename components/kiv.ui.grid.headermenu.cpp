@@ -59,7 +59,7 @@ std::vector<TValueCount> CountValues(TKivGrid& aGrid, const std::string& aField)
   std::vector<std::string> items;
   for (TKivNode* node : model.NodesInTreeOrder()) {
     if (!model.HasRow(node)) continue;
-    const std::string text = TKivGridFilterOptions::CellText(model, node, aField);
+    const std::string text = model.MemberText(node, aField);
     if (TKivGridFilterOptions::ArrayItems(text, items)) {
       for (const std::string& item : items) count(item, true);
     } else if (text.size() > static_cast<std::size_t>(std::max(options.MaxCaptionLength, 0))) {

@@ -28,6 +28,12 @@ const TKivDoc* TKivGridModel::MemberOf(const TKivNode* aNode, const std::string&
   return KivMemberOf(&item, aName);
 }
 
+std::string TKivGridModel::MemberText(const TKivNode* aNode, const std::string& aName) {
+  TKivDoc held;
+  const TKivDoc* member = MemberOf(aNode, aName, held);
+  return member == nullptr ? std::string() : JsonValueText(*member);
+}
+
 std::optional<bool> TKivGridModel::MemberIsDocument(const TKivNode* aNode, const std::string& aName) {
   if (!HasRow(aNode)) return std::nullopt;
   const TKivDoc& item = FData[aNode->Row];

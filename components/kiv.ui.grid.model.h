@@ -38,6 +38,9 @@ class TKivGridModel : public QAbstractItemModel {
   // unpacking a packed row: the member of a packed row is decoded alone into
   // aHeld, and the result points there. None for no such member.
   const TKivDoc* MemberOf(const TKivNode* aNode, const std::string& aName, TKivDoc& aHeld);
+  // The text of that member (JsonValueText), empty when it is missing, as
+  // filters and charts read a cell; a packed row stays packed.
+  std::string MemberText(const TKivNode* aNode, const std::string& aName);
   // Whether the member aName of a node's row is a document, as MemberOf
   // would find it; none for no such member. A packed row stays packed.
   std::optional<bool> MemberIsDocument(const TKivNode* aNode, const std::string& aName);

@@ -10,7 +10,6 @@
 
 class TKivGrid;
 class TKivGridColumn;
-class TKivGridModel;
 struct TKivNode;
 
 // Options of the tree under the grid that the grid reads. The defaults are
@@ -178,10 +177,6 @@ class TKivGridFilterOptions {
   // Copies the filter list, CaseInsensitive, DisplayedCount, Enabled and Sort.
   void AssignTo(TKivGridFilterOptions& aDest) const;
 
-  // The text a filter reads from a node's row: the member's text (compact
-  // JSON for documents), empty when the member is missing. A packed row
-  // stays packed.
-  static std::string CellText(TKivGridModel& aModel, const TKivNode* aNode, const std::string& aField);
   // The items of a cell text that is a JSON array, as texts; false for any
   // other text.
   static bool ArrayItems(const std::string& aCellText, std::vector<std::string>& aItems);

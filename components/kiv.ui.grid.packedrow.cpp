@@ -1,5 +1,6 @@
 #include "components/kiv.ui.grid.packedrow.h"
 
+#include <optional>
 #include <vector>
 
 namespace {
@@ -18,6 +19,7 @@ class TCborReader {
   TCborReader(const std::uint8_t* aBegin, const std::uint8_t* aEnd) : FPos(aBegin), FEnd(aEnd) {}
 
   const std::uint8_t* Position() const { return FPos; }
+  const std::uint8_t* End() const { return FEnd; }
 
   // The major type and argument of the next item's head; the argument of a
   // simple value or float is its payload.
@@ -114,24 +116,23 @@ const TKivDoc::binary_t* PackedBytes(const TKivDoc& aValue) {
   return bytes.has_subtype() && bytes.subtype() == kKivPackedRowSubtype ? &bytes : nullptr;
 }
 
-// Finds the member aName of a packed row: the bounds of its value.
-bool FindMember(const TKivDoc& aPacked, std::string_view aName, const std::uint8_t*& aBegin,
-                const std::uint8_t*& aEnd) {
+// A reader over the value of the member aName of a packed row; none for no
+// such member or bytes that do not hold a row.
+std::optional<TCborReader> MemberValue(const TKivDoc& aPacked, std::string_view aName) {
   const TKivDoc::binary_t* bytes = PackedBytes(aPacked);
-  if (bytes == nullptr) return false;
+  if (bytes == nullptr) return std::nullopt;
   TCborReader reader(bytes->data(), bytes->data() + bytes->size());
   std::uint8_t major = 0;
   std::uint64_t members = 0;
-  if (!reader.Head(major, members) || major != kMap) return false;
+  if (!reader.Head(major, members) || major != kMap) return std::nullopt;
   for (std::uint64_t i = 0; i < members; ++i) {
     std::string_view name;
-    if (!reader.Text(name)) return false;
-    aBegin = reader.Position();
-    if (!reader.Skip()) return false;
-    aEnd = reader.Position();
-    if (name == aName) return true;
+    if (!reader.Text(name)) return std::nullopt;
+    const std::uint8_t* begin = reader.Position();
+    if (!reader.Skip()) return std::nullopt;
+    if (name == aName) return TCborReader(begin, reader.Position());
   }
-  return false;
+  return std::nullopt;
 }
 
 }  // namespace
@@ -221,34 +222,30 @@ bool PackedRowEquals(const TKivDoc& aPacked, const TKivDoc& aRow) {
 }
 
 bool PackedRowMember(const TKivDoc& aPacked, std::string_view aName, TKivDoc& aValue) {
-  const std::uint8_t* begin = nullptr;
-  const std::uint8_t* end = nullptr;
-  if (!FindMember(aPacked, aName, begin, end)) return false;
+  std::optional<TCborReader> value = MemberValue(aPacked, aName);
+  if (!value) return false;
+  const std::uint8_t* begin = value->Position();
   std::string_view text;
-  if (TCborReader(begin, end).Text(text)) {  // the most common value, without a decoder
+  if (value->Text(text)) {  // the most common value, without a decoder
     aValue = std::string(text);
     return true;
   }
-  TKivDoc value = TKivDoc::from_cbor(begin, end, true, false, kKeepTags);
-  if (value.is_discarded()) return false;
-  aValue = std::move(value);
+  TKivDoc decoded = TKivDoc::from_cbor(begin, value->End(), true, false, kKeepTags);
+  if (decoded.is_discarded()) return false;
+  aValue = std::move(decoded);
   return true;
 }
 
 std::optional<bool> PackedRowMemberIsDocument(const TKivDoc& aPacked, std::string_view aName) {
-  const std::uint8_t* begin = nullptr;
-  const std::uint8_t* end = nullptr;
-  if (!FindMember(aPacked, aName, begin, end)) return std::nullopt;
-  const std::uint8_t major = *begin >> 5;
+  const std::optional<TCborReader> value = MemberValue(aPacked, aName);
+  if (!value) return std::nullopt;
+  const std::uint8_t major = *value->Position() >> 5;
   return major == kArray || major == kMap;
 }
 
 std::optional<std::string_view> PackedRowText(const TKivDoc& aPacked, std::string_view aName) {
-  const std::uint8_t* begin = nullptr;
-  const std::uint8_t* end = nullptr;
-  if (!FindMember(aPacked, aName, begin, end)) return std::nullopt;
-  TCborReader reader(begin, end);
+  std::optional<TCborReader> value = MemberValue(aPacked, aName);
   std::string_view text;
-  if (!reader.Text(text)) return std::nullopt;
+  if (!value || !value->Text(text)) return std::nullopt;
   return text;
 }

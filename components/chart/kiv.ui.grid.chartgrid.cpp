@@ -11,13 +11,7 @@ TKivGrid::TOnGridChartTitle TKivGrid::OnDefaultChartTitle;
 
 namespace {
 
-// A member of a row as the chart counts it: its text, empty when absent.
-std::string LabelOf(TKivGridModel& aModel, const TKivNode* aNode, const std::string& aName) {
-  TKivDoc held;
-  const TKivDoc* member = aModel.MemberOf(aNode, aName, held);
-  return member == nullptr ? std::string() : JsonValueText(*member);
-}
-
+// What a row weighs in the chart: the number in the values column, else 1.
 double WeightOf(TKivGridModel& aModel, const TKivNode* aNode, const TKivGridColumn* aValues) {
   if (aValues == nullptr) return 1;
   TKivDoc held;
@@ -91,7 +85,7 @@ void TKivGrid::DoChartFillSource(QChart&, TKivChartSource& aSource, const TKivCh
   for (const TKivNode* node : nodes) {
     if (node->IsChild) continue;
     if (FModel->HasRow(node))
-      tally.Add(LabelOf(*FModel, node, column->PropertyName()), WeightOf(*FModel, node, values));
+      tally.Add(FModel->MemberText(node, column->PropertyName()), WeightOf(*FModel, node, values));
   }
   const std::string others = KivMsg(rsGridOthers).toStdString();
   for (const TKivChartTallyEntry& entry :
