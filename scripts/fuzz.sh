@@ -11,6 +11,8 @@
 #   scripts/fuzz.sh capture      writes the seeds again from the traffic of the
 #                                test controller of TESTDC_DIR (started first)
 #   FUZZ_SECONDS   seconds per target (default 10; by hand, an hour or more)
+#   FUZZ_SEED      the fuzzer's random seed (default: a new one each run); a
+#                  fixed seed repeats the same inputs on the same code
 #   FUZZ_BUILD_DIR build folder (default build-fuzz; the grid's targets go to
 #                  its grid/ subfolder)
 set -euo pipefail
@@ -51,8 +53,9 @@ for name in "${names[@]}"; do
   mkdir -p "$work"
   seeds=()
   [ -d "$from/corpus/$name" ] && seeds=("$from/corpus/$name")
-  dict=()
-  [ -f "$from/$name.dict" ] && dict=(-dict="$from/$name.dict")
+  options=()
+  [ -n "${FUZZ_SEED:-}" ] && options+=(-seed="$FUZZ_SEED")
+  [ -f "$from/$name.dict" ] && options+=(-dict="$from/$name.dict")
   # Inputs that once failed, each run alone (the process ends after it, so
   # what happens at exit is checked too).
   if [ -d "$from/regressions/$name" ] &&
@@ -62,7 +65,7 @@ for name in "${names[@]}"; do
     exit 1
   fi
   if ! "$out/$target" -max_total_time="$SECONDS_EACH" -artifact_prefix="$out/$target-" \
-      "${dict[@]}" "$work" "${seeds[@]}" >"$out/$target.log" 2>&1; then
+      "${options[@]}" "$work" "${seeds[@]}" >"$out/$target.log" 2>&1; then
     tail -n 40 "$out/$target.log" >&2
     echo "fuzz: $target failed (input saved as $out/$target-*)" >&2
     exit 1

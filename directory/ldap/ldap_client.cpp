@@ -42,6 +42,15 @@ bool CarriesLdapResult(int tag) {
   }
 }
 
+// The protocol operation answering a request's, or -1 for one answered by
+// several messages (a search).
+int ResponseTagOf(std::string_view request) {
+  if (request.empty()) return -1;
+  const int tag = static_cast<unsigned char>(request.front());
+  if (tag == LDAP_ASN1_SEARCH_REQUEST) return -1;
+  return tag == LDAP_ASN1_DELETE_REQUEST ? LDAP_ASN1_DELETE_RESPONSE : tag + 1;
+}
+
 // ", data 52e," in a diagnostic: the system error code, or 0.
 std::uint32_t DiagnosticDataCode(std::string_view diagnostic) {
   std::string upper(diagnostic);
@@ -421,7 +430,16 @@ std::string TLdapClient::SendAndReceive(std::string_view operation) {
   SendPacket(operation);
   const std::string_view response = ReceiveResponse();
   int position = 1;
-  return std::string(DecodeResponse(position, response));
+  const std::string_view rest = DecodeResponse(position, response);
+  if (responseTag_ >= 0 && responseTag_ != ResponseTagOf(operation)) {
+    UnexpectedResponse();
+    return {};
+  }
+  return std::string(rest);
+}
+
+void TLdapClient::UnexpectedResponse() {
+  SetUnknownError(fmt::format("Malformated response: unexpected protocol operation {:#04x}", responseTag_));
 }
 
 // ---- Decoding ----

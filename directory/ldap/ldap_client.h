@@ -49,6 +49,8 @@ inline constexpr int LDAP_ASN1_SEARCH_REQUEST = 0x63;
 inline constexpr int LDAP_ASN1_SEARCH_ENTRY = 0x64;
 inline constexpr int LDAP_ASN1_SEARCH_DONE = 0x65;
 inline constexpr int LDAP_ASN1_SEARCH_REFERENCE = 0x73;
+inline constexpr int LDAP_ASN1_DELETE_REQUEST = 0x4A;
+inline constexpr int LDAP_ASN1_DELETE_RESPONSE = 0x6B;
 
 // The end of the error a simple bind with a password raises on a connection
 // without TLS unless AllowUnsafePasswordBind is set.
@@ -311,6 +313,9 @@ class TLdapClient {
   [[noreturn]] void ReceiveFailed(TNetResult kind, int error, std::string reason = {});
   [[noreturn]] void NotAnLdapMessage();
   std::string_view DecodeResult(int& position, std::string_view response);
+  // Fails the request whose answer was an operation it cannot have
+  // (a bind answered by an entry, a search by a delete's result...).
+  void UnexpectedResponse();
   // Binds.
   std::string SaslBindRequest(std::string_view mechanism, std::string_view credentials,
                               bool withCredentials) const;

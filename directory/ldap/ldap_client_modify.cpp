@@ -15,7 +15,6 @@ namespace {
 constexpr int kAddRequest = 0x68;
 constexpr int kModifyRequest = 0x66;
 constexpr int kModifyDnRequest = 0x6C;
-constexpr int kDelRequest = 0x4A;
 constexpr int kNewSuperiorTag = 0x80;
 constexpr int kAsn1Set = 0x31;
 constexpr int kNotAllowedOnNonLeaf = 66;
@@ -89,7 +88,7 @@ bool TLdapClient::ModifyDN(std::string_view dn, std::string_view newRdn, std::st
 }
 
 bool TLdapClient::Delete(std::string_view dn, bool deleteChildren) {
-  if (!deleteChildren) return SendModification(AsnTyped(dn, kDelRequest), "Delete", dn);
+  if (!deleteChildren) return SendModification(AsnTyped(dn, LDAP_ASN1_DELETE_REQUEST), "Delete", dn);
   if (!EnsureConnected("Delete")) return false;
   std::string failedDN;
   const bool ok = DeleteTree(dn, failedDN);
@@ -103,7 +102,7 @@ bool TLdapClient::Delete(std::string_view dn, bool deleteChildren) {
 // Deletes an entry, and its children first when the server asks for it.
 // Stops at the first entry that cannot be deleted, named in failedDN.
 bool TLdapClient::DeleteTree(std::string_view dn, std::string& failedDN) {
-  const std::string request = AsnTyped(dn, kDelRequest);
+  const std::string request = AsnTyped(dn, LDAP_ASN1_DELETE_REQUEST);
   SendAndReceive(request);
   if (resultCode_ == kNotAllowedOnNonLeaf) {
     std::vector<std::string> children;

@@ -75,7 +75,8 @@ bool TLdapClient::Search(std::string_view baseDN, bool typesOnly, std::string_vi
         result = resultCode_ == 0;
         more = false;
         break;
-      default:  // an undecodable response: DecodeResponse set the result
+      default:  // an undecodable response, where DecodeResponse set the result
+        if (responseTag_ >= 0) UnexpectedResponse();
         more = false;
     }
   }

@@ -151,6 +151,36 @@ TEST(LdapClientHostileTest, ASaslExchangeThatNeverEndsFails) {
   EXPECT_EQ(peer.Requests().size(), 4u) << "three steps of the exchange and the unbind";
 }
 
+// An answer that is no result of the request asked, even a successful
+// one, fails the request and says why: nothing is reported as done.
+TEST(LdapClientHostileTest, AnAnswerOfAnotherOperationIsAFailureWithItsReason) {
+  const auto ok = [](int tag) { return Asn(tag, {Asn(0, ASN1_ENUM), Octets(""), Octets("")}); };
+  const struct {
+    const char* what;
+    std::string operation;  // what the server answers with
+    std::function<bool(TQuarnLdapClient&)> request;
+    const char* reason;
+  } cases[] = {
+      {"a bind answered by a primitive element", AsnTyped("\0\0"s, 0x01),
+       [](TQuarnLdapClient& client) { return client.Bind(); }, "0x01"},
+      {"a bind answered by an entry", Asn(0x64, {Octets("CN=e,DC=x"), AsnSeq({})}),
+       [](TQuarnLdapClient& client) { return client.Bind(); }, "0x64"},
+      {"a delete answered by a successful bind", ok(0x61),
+       [](TQuarnLdapClient& client) { return client.Delete("CN=a,DC=x"); }, "0x61"},
+      {"a search answered by a successful modify", ok(0x67),
+       [](TQuarnLdapClient& client) { return client.Search("DC=x", false, "", {}); }, "0x67"},
+  };
+  for (const auto& c : cases) {
+    TScriptedLdapPeer peer({[&c](const std::string& request) {
+      return TScriptedLdapPeer::Message(TScriptedLdapPeer::MessageId(request), c.operation);
+    }});
+    auto client = ClientOf(peer);
+    EXPECT_FALSE(c.request(*client)) << c.what;
+    EXPECT_EQ(client->ResultString(), "Malformated response: unexpected protocol operation "s + c.reason)
+        << c.what;
+  }
+}
+
 // A successful delete response to the request.
 std::string Deleted(const std::string& request) {
   return TScriptedLdapPeer::Message(TScriptedLdapPeer::MessageId(request),

@@ -149,7 +149,7 @@ TEST(LdapClientTest, ResultCodesBecomeReadableTexts) {
 }
 
 TEST(LdapClientTest, MessageIdsCountUpAndForeignOrMalformedResponsesAreErrors) {
-  const std::string search = Asn(0x63, {AsnTyped("", ASN1_OCTSTR)});
+  const std::string bind = Asn(0x60, {Asn(3), AsnTyped("", ASN1_OCTSTR), AsnTyped("", 0x80)});
   TScriptedLdapPeer peer({
       Answer(0),
       [](const std::string& request) {  // answers with another message's ID
@@ -158,10 +158,10 @@ TEST(LdapClientTest, MessageIdsCountUpAndForeignOrMalformedResponsesAreErrors) {
   });
   auto client = ClientFor(peer);
   ASSERT_TRUE(client->Connect(lccNoDiscovery, 0));
-  client->SendAndReceive(search);
+  client->SendAndReceive(bind);
   EXPECT_EQ(client->MessageId(), 1u);
   EXPECT_EQ(client->ResultCode(), 0);
-  client->SendAndReceive(search);
+  client->SendAndReceive(bind);
   EXPECT_EQ(client->MessageId(), 2u);
   EXPECT_EQ(client->ResultString(), "Unexpected SEQ=7 expected=2");
   EXPECT_EQ(client->ResultCode(), -1);
