@@ -11,13 +11,6 @@
 
 namespace {
 
-// The distinguishedName of a node's row, read without unpacking the row.
-std::string_view NodeDN(TKivGrid& grid, const TKivNode& node) {
-  const TKivDoc& rows = grid.Data();
-  if (!rows.is_array() || node.Row >= rows.size()) return {};
-  return ListedRowDN(rows[node.Row]).value_or(std::string_view());
-}
-
 // Sets the client's cookie and scope for one page of the listing and puts
 // back those of whoever else pages on the same client, also when the search
 // raises.
@@ -167,7 +160,8 @@ void TObjectListing::ApplyWanted(std::size_t aFirst) {
   QItemSelection selection;
   for (const TKivNode* node : grid_.Model().Root().Children()) {
     if (node->Row < aFirst) continue;
-    const std::string_view dn = NodeDN(grid_, *node);
+    // Read without unpacking the row.
+    const std::string_view dn = ListedRowDNAt(grid_.Data(), node->Row).value_or(std::string_view());
     if (dn.empty()) continue;
     const QModelIndex index = grid_.IndexOf(node);
     if (!index.isValid()) continue;

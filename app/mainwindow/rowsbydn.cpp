@@ -9,20 +9,20 @@ namespace {
 
 constexpr std::string_view kDNMember = "distinguishedName";
 
-// The distinguishedName of aRows[aRow], if that row is there and holds one.
-std::optional<std::string_view> RowDNAt(const TKivDoc& aRows, std::uint32_t aRow) {
-  if (!aRows.is_array() || aRow >= aRows.size()) return std::nullopt;
-  return ListedRowDN(aRows[aRow]);
-}
-
-}  // namespace
-
+// The distinguishedName a listed row (an object or a packed row) holds.
 std::optional<std::string_view> ListedRowDN(const TKivDoc& aRow) {
   if (IsPackedRow(aRow)) return PackedRowText(aRow, kDNMember);
   if (!aRow.is_object()) return std::nullopt;
   const auto found = aRow.find(kDNMember);
   if (found == aRow.end() || !found->is_string()) return std::nullopt;
   return std::string_view(found->get_ref<const std::string&>());
+}
+
+}  // namespace
+
+std::optional<std::string_view> ListedRowDNAt(const TKivDoc& aRows, std::uint32_t aRow) {
+  if (!aRows.is_array() || aRow >= aRows.size()) return std::nullopt;
+  return ListedRowDN(aRows[aRow]);
 }
 
 std::uint32_t TRowsByDN::HashOf(std::string_view aDN) const {
@@ -37,7 +37,7 @@ std::optional<std::uint32_t> TRowsByDN::Find(const TKivDoc& aRows, const std::st
     for (std::size_t i = hash & mask; slots_[i] != 0; i = (i + 1) & mask) {
       if (slots_[i] >> 32 != hash) continue;
       const auto row = static_cast<std::uint32_t>(slots_[i] - 1);
-      if (RowDNAt(aRows, row) == aDN) return row;
+      if (ListedRowDNAt(aRows, row) == aDN) return row;
     }
   }
   const auto named = named_.find(aDN);
@@ -46,7 +46,7 @@ std::optional<std::uint32_t> TRowsByDN::Find(const TKivDoc& aRows, const std::st
 }
 
 void TRowsByDN::Add(const TKivDoc& aRows, const std::string& aDN, std::uint32_t aRow) {
-  if (RowDNAt(aRows, aRow) != aDN || aRow == UINT32_MAX) {
+  if (ListedRowDNAt(aRows, aRow) != aDN || aRow == UINT32_MAX) {
     named_.emplace(aDN, aRow);
     return;
   }

@@ -10,9 +10,10 @@
 
 #include "components/kiv.ui.grid.node.h"
 
-// The distinguishedName a listed row (an object or a packed row) holds, as
-// a view of the row; none when it holds no such text.
-std::optional<std::string_view> ListedRowDN(const TKivDoc& aRow);
+// The distinguishedName of the listed row aRows[aRow] (an object or a packed
+// row), as a view of the row; none when there is no such row or it holds no
+// such text.
+std::optional<std::string_view> ListedRowDNAt(const TKivDoc& aRows, std::uint32_t aRow);
 
 // The rows of a listing by the distinguished name of their entry, to merge
 // an entry met again into its row. Only a hash of each name is kept, in one
