@@ -1,8 +1,10 @@
 // Start-up to the first paint of the main window, against an empty
 // QMainWindow started the same way: each start is a process of its own (this
 // program again, with the same libraries loaded), from the spawn to the
-// window's first paint event, offscreen. Both are started in turn, so a busy
-// machine weighs on both alike; the ratio of their medians is reported.
+// window's first paint event, offscreen. All are started in turn, so a busy
+// machine weighs on them alike; the ratio of the console's median to the
+// empty window's is reported. A third window, empty but for one label, shows
+// what the first text alone costs (the font configuration and the first font).
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -10,6 +12,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QLabel>
 #include <QMainWindow>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -55,8 +58,8 @@ class TFirstPaint : public QObject {
   bool painted_ = false;
 };
 
-// The child: the console's start-up (data module, options, main window), or
-// an empty main window, shown until its first paint.
+// The child: the console's start-up (data module, options, main window), an
+// empty main window, or one holding a label, shown until its first paint.
 int RunChild(std::string_view kind, int argc, char** argv) {
   QApplication application(argc, argv);
   TFirstPaint firstPaint;
@@ -67,6 +70,7 @@ int RunChild(std::string_view kind, int argc, char** argv) {
     return QApplication::exec();
   }
   QMainWindow window;
+  if (kind == "label") window.setCentralWidget(new QLabel("Total : 0 elements", &window));
   window.installEventFilter(&firstPaint);
   window.show();
   return QApplication::exec();
@@ -107,19 +111,22 @@ double Median(std::vector<double> values) {
 constexpr const char* kProgram = "/proc/self/exe";
 
 void BM_StartToFirstPaint(benchmark::State& state) {
-  std::vector<double> console, empty;
+  std::vector<double> console, empty, labelled;
   for (auto _ : state) {
     const double mainWindow = StartToFirstPaint(kProgram, "console");
     const double bare = StartToFirstPaint(kProgram, "empty");
-    if (mainWindow < 0 || bare < 0) {
+    const double label = StartToFirstPaint(kProgram, "label");
+    if (mainWindow < 0 || bare < 0 || label < 0) {
       state.SkipWithError("a start failed");
       return;
     }
     console.push_back(mainWindow);
     empty.push_back(bare);
+    labelled.push_back(label);
   }
   state.counters["console_ms"] = Median(console);
   state.counters["empty_main_window_ms"] = Median(empty);
+  state.counters["labelled_main_window_ms"] = Median(labelled);
   state.counters["ratio"] = Median(empty) > 0 ? Median(console) / Median(empty) : 0;
 }
 BENCHMARK(BM_StartToFirstPaint)->Unit(benchmark::kMillisecond)->Iterations(20);
