@@ -12,6 +12,7 @@
 #include <QRadioButton>
 #include <QRandomGenerator>
 #include <QTest>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -27,6 +28,7 @@
 #include "directory/permissions/security_descriptor_ldap.h"
 #include "directory/security/guid.h"
 #include "directory/security/sid.h"
+#include "tests/support/droppable_connection.h"
 #include "tests/support/ldap_dc_helpers.h"
 #include "tests/support/main_window_fixture.h"
 #include "tests/support/scripted_console.h"
@@ -311,6 +313,88 @@ TEST_F(NewObjectDcTest, SharedFolderNeedsAServerPath) {
   ASSERT_TRUE(Accepted()) << (boxes_->shown.empty() ? "" : boxes_->shown.front().text);
   const std::string dn = "CN=Share " + tag_.toStdString() + "," + ouDN;
   EXPECT_EQ(Read(dn, "uNCName"), "\\\\server\\share");
+}
+
+// The connection lost when the wizard adds the object: the reason is shown,
+// the wizard stays on its page with what was typed, and the retry once the
+// controller answers again creates the object.
+TEST_F(NewObjectDcTest, AConnectionLostAtTheAddKeepsTheWizardForARetry) {
+  struct Case {
+    const char* kind;
+    // Opens the wizard and fills it up to the step that adds; the new DN.
+    std::function<std::string()> fill;
+  };
+  const std::string tag = tag_.toStdString();
+  const Case cases[] = {
+      {"user",
+       [&] {
+         auto& ui = Open<TFrmNewUser>(TNewObjectKind::nokUser).ui();
+         Type(*ui.Edit_FirstName, "Lost");
+         Type(*ui.Edit_LastName, tag_);
+         Type(*ui.Edit_UserLogon, "lost" + tag_);
+         Next().click();
+         Type(*ui.Edit_Password, "Abc12345!x");
+         Type(*ui.Edit_Confirm, "Abc12345!x");
+         Next().click();
+         return "CN=Lost " + tag + "," + ouDN;
+       }},
+      {"group",
+       [&] {
+         Type(*Open<TFrmNewGroup>(TNewObjectKind::nokGroup).ui().Edit_Name, "lostg" + tag_);
+         return "CN=lostg" + tag + "," + ouDN;
+       }},
+      {"ou",
+       [&] {
+         auto& ui = Open<TFrmNewOU>(TNewObjectKind::nokOU).ui();
+         Type(*ui.Edit_Name, "lostou" + tag_);
+         ui.CheckBox_Protected->setChecked(false);
+         return "OU=lostou" + tag + "," + ouDN;
+       }},
+      {"computer",
+       [&] {
+         Type(*Open<TFrmNewComputer>(TNewObjectKind::nokComputer).ui().Edit_ComputerName, "lpc" + tag_);
+         return "CN=lpc" + tag + "," + ouDN;
+       }},
+      {"contact",
+       [&] {
+         auto& ui = Open<TFrmNewContact>(TNewObjectKind::nokContact).ui();
+         Type(*ui.Edit_FirstName, "lostc" + tag_);
+         return "CN=" + LdapEscapeDnValue(ui.Edit_FullName->text().toStdString()) + "," + ouDN;
+       }},
+      {"shared folder",
+       [&] {
+         auto& ui = Open<TFrmNewSharedFolder>(TNewObjectKind::nokSharedFolder).ui();
+         Type(*ui.Edit_Name, "lostsf" + tag_);
+         Type(*ui.Edit_Path, "\\\\server\\share");
+         return "CN=lostsf" + tag + "," + ouDN;
+       }},
+  };
+  for (const Case& c : cases) {
+    test::DroppableConnection<TLdapClient> connection(dc);
+    ASSERT_NE(connection.client(), nullptr);
+    const std::string dn = c.fill();
+    wizard_->Ldap = connection.client();
+    QWidget* page = wizard_->Frame();
+    boxes_->shown.clear();
+
+    connection.Drop();
+    ASSERT_TRUE(Next().isEnabled()) << c.kind;
+    Next().click();
+    ASSERT_EQ(boxes_->shown.size(), 1u) << c.kind;
+    EXPECT_EQ(boxes_->shown[0].title, "LDAP Error") << c.kind;
+    EXPECT_NE(boxes_->shown[0].text.find("cannot connect to 127.0.0.1"), std::string::npos)
+        << boxes_->shown[0].text;
+    EXPECT_FALSE(Accepted()) << c.kind;
+    EXPECT_TRUE(wizard_->isVisible()) << c.kind;
+    EXPECT_EQ(wizard_->Frame(), page) << c.kind;
+    EXPECT_FALSE(Exists(dn)) << c.kind;
+
+    connection.Restore();
+    Next().click();
+    EXPECT_TRUE(Accepted()) << c.kind << ": " << boxes_->shown.back().text;
+    EXPECT_TRUE(Exists(dn)) << c.kind << " " << dn;
+    wizard_.reset();
+  }
 }
 
 }  // namespace
