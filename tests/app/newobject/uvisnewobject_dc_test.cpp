@@ -16,12 +16,14 @@
 #include <memory>
 #include <string>
 
+#include "app/dialogs/uOmniselect.h"
 #include "app/newobject/ufrmnewcomputer.h"
 #include "app/newobject/ufrmnewcontact.h"
 #include "app/newobject/ufrmnewgroup.h"
 #include "app/newobject/ufrmnewou.h"
 #include "app/newobject/ufrmnewsharedfolder.h"
 #include "app/newobject/ufrmnewuser.h"
+#include "components/kiv.ui.grid.h"
 #include "directory/ldap/dn.h"
 #include "directory/permissions/accidental_deletion.h"
 #include "directory/permissions/acl_order.h"
@@ -32,6 +34,7 @@
 #include "tests/support/ldap_dc_helpers.h"
 #include "tests/support/main_window_fixture.h"
 #include "tests/support/scripted_console.h"
+#include "ui_uOmniselect.h"
 #include "ui_ufrmnewcomputer.h"
 #include "ui_ufrmnewcontact.h"
 #include "ui_ufrmnewgroup.h"
@@ -395,6 +398,46 @@ TEST_F(NewObjectDcTest, AConnectionLostAtTheAddKeepsTheWizardForARetry) {
     EXPECT_TRUE(Exists(dn)) << c.kind << " " << dn;
     wizard_.reset();
   }
+}
+
+TEST_F(NewObjectDcTest, AConnectionLostWhileTheComputersOwnerIsReadKeepsTheWizard) {
+  test::DroppableConnection<TLdapClient> connection(dc);
+  ASSERT_NE(connection.client(), nullptr);
+  auto& ui = Open<TFrmNewComputer>(TNewObjectKind::nokComputer).ui();
+  wizard_->Ldap = connection.client();
+  Type(*ui.Edit_ComputerName, "own" + tag_);
+  // Chooses the administrator in the picker; `beforeOk` runs just before OK.
+  const auto chooseOwner = [this](std::function<void()> beforeOk) {
+    Modals().Then([this, beforeOk](QWidget& modal) {
+      auto* picker = qobject_cast<TVisOmniselect*>(&modal);
+      ASSERT_NE(picker, nullptr);
+      TKivGrid& grid = *picker->ui().KivGrid_Items;
+      const std::vector<TKivNode*> rows = grid.GetNodesBy("distinguishedName", dc.adminDn);
+      ASSERT_FALSE(rows.empty()) << "the administrator is not offered";
+      grid.selectionModel()->setCurrentIndex(grid.IndexOf(rows.front()),
+                                             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+      beforeOk();
+      picker->ui().Button_OK->click();
+    });
+  };
+
+  chooseOwner([&] { connection.Drop(); });
+  ui.BitBtn_ChangeUserOrGroup->click();
+  ASSERT_EQ(boxes_->shown.size(), 1u);
+  EXPECT_EQ(boxes_->shown[0].title, "LDAP Error");
+  EXPECT_NE(boxes_->shown[0].text.find("cannot connect to 127.0.0.1"), std::string::npos)
+      << boxes_->shown[0].text;
+  EXPECT_TRUE(ui.Edit_UserOrGroup->text().isEmpty());
+  EXPECT_EQ(ui.Edit_ComputerName->text(), "own" + tag_);
+
+  connection.Restore();
+  chooseOwner([] {});
+  ui.BitBtn_ChangeUserOrGroup->click();
+  EXPECT_EQ(ui.Edit_UserOrGroup->text().toStdString(), dc.adminDn);
+  Next().click();
+  ASSERT_TRUE(Accepted()) << boxes_->shown.back().text;
+  EXPECT_TRUE(Exists("CN=own" + tag_.toStdString() + "," + ouDN));
+  wizard_.reset();
 }
 
 }  // namespace
