@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QScopeGuard>
 #include <QTest>
 #include <functional>
 #include <memory>
@@ -305,7 +306,8 @@ TEST_F(AdvancedSecurityDcTest, AConnectionLostKeepsTheDialogWithItsPendingEntrie
   test::DroppableConnection<TQuarnLdapClient> connection(dc_);
   ASSERT_NE(connection.client(), nullptr);
   connection.client()->SearchSDFlags = test::kOwnerGroupDacl;
-  const TVisAdvancedSecurity::TAceEditor editor = TVisAdvancedSecurity::AceEditor;
+  const auto restoreEditor =
+      qScopeGuard([editor = TVisAdvancedSecurity::AceEditor] { TVisAdvancedSecurity::AceEditor = editor; });
   TVisAdvancedSecurity::AceEditor = [](TVisAdvancedSecurity&, TLdapClient&, const std::string&,
                                        const QString&, const TSecAce*, TSecAcl& result) {
     TSecAce ace;
@@ -336,7 +338,6 @@ TEST_F(AdvancedSecurityDcTest, AConnectionLostKeepsTheDialogWithItsPendingEntrie
     EXPECT_EQ(dialog.Grid().Data().size(), pending.size());
     EXPECT_TRUE(dialog.ui().Action_Apply->isEnabled());
   }
-  TVisAdvancedSecurity::AceEditor = editor;
 
   connection.Restore();
   boxes_->shown.clear();
