@@ -1,7 +1,10 @@
 #include "app/dialogs/uVisChangeDN.h"
 
+#include <QScopeGuard>
+
 #include "app/mainwindow/quarntreeview.h"
 #include "app/mainwindow/uVisMain.h"
+#include "app/widgets/guarded_slot.h"
 #include "app/widgets/unifybuttons.h"
 #include "app/widgets/waitcursor.h"
 #include "directory/console/console_log.h"
@@ -51,7 +54,8 @@ TVisChangeDN::TVisChangeDN(QWidget* owner, TLdapClient& client, std::string dn, 
     TLdapTreeNode* last = Descend();
     resultDN_ = last->DistinguishedName();
   }
-  connect(ui_->TreeView1, &TQuarnTreeView::NodeChanged, this, &TVisChangeDN::TreeView1Change);
+  connect(ui_->TreeView1, &TQuarnTreeView::NodeChanged, this,
+          GuardedSlot(this, &TVisChangeDN::TreeView1Change, Msg(rsTitleLdap)));
   UnifyButtonsWidth({ui_->BitBtn_Ok, ui_->BitBtn_Cancel});
 }
 
@@ -95,11 +99,15 @@ void TVisChangeDN::TreeView1Change(TLdapTreeNode* node) {
 bool TVisChangeDN::ChangeNode(TLdapTreeNode* node) {
   if (!node) return false;
   const TWaitCursor wait;
-  QTreeWidget& tree = *ui_->TreeView1;
-  tree.setUpdatesEnabled(false);
-  const bool loaded = ui_->TreeView1->RefreshNodeLdap(client_, node, PageSize());
-  if (loaded) node->setExpanded(true);
-  tree.setUpdatesEnabled(true);
+  bool loaded = false;
+  {
+    // The tree repaints again however the reading ends.
+    QTreeWidget& tree = *ui_->TreeView1;
+    tree.setUpdatesEnabled(false);
+    const auto repaint = qScopeGuard([&tree] { tree.setUpdatesEnabled(true); });
+    loaded = ui_->TreeView1->RefreshNodeLdap(client_, node, PageSize());
+    if (loaded) node->setExpanded(true);
+  }
   if (!loaded) LdapErrorMessage(client_, ConsoleLog());
   return loaded;
 }

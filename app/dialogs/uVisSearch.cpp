@@ -12,6 +12,7 @@
 #include "app/mainwindow/uVisMain.h"
 #include "app/widgets/action_button.h"
 #include "app/widgets/consoleimages.h"
+#include "app/widgets/guarded_slot.h"
 #include "app/widgets/listgrid.h"
 #include "app/widgets/unifybuttons.h"
 #include "app/widgets/waitcursor.h"
@@ -154,14 +155,17 @@ void TVisSearch::SetUpActions() {
   ui.KivGrid_Result->addAction(ui.Action_Properties);
   ui.KivGrid_Result->SetPopupMenu(popupMenu_);
   connect(popupMenu_, &QMenu::aboutToShow, this, &TVisSearch::UpdateActions);
-  connect(ui.Action_ChangeDN, &QAction::triggered, this, &TVisSearch::Action_ChangeDNExecute);
+  connect(ui.Action_ChangeDN, &QAction::triggered, this,
+          GuardedSlot(this, &TVisSearch::Action_ChangeDNExecute, Msg(rsTitleLdap)));
   connect(ui.Action_AdvAdd, &QAction::triggered, this, &TVisSearch::Action_AdvAddExecute);
   connect(ui.Action_AdvDel, &QAction::triggered, this, &TVisSearch::Action_AdvDelExecute);
   connect(ui.Action_Search, &QAction::triggered, this, &TVisSearch::Action_SearchExecute);
   connect(ui.Action_SearchFrom, &QAction::triggered, this, &TVisSearch::Action_SearchFromExecute);
   connect(ui.Action_SearchNew, &QAction::triggered, this, &TVisSearch::Action_SearchNewExecute);
-  connect(ui.Action_ShowInView, &QAction::triggered, this, &TVisSearch::Action_ShowInViewExecute);
-  connect(ui.Action_Properties, &QAction::triggered, this, &TVisSearch::Action_PropertiesExecute);
+  connect(ui.Action_ShowInView, &QAction::triggered, this,
+          GuardedSlot(this, &TVisSearch::Action_ShowInViewExecute, Msg(rsTitleLdap)));
+  connect(ui.Action_Properties, &QAction::triggered, this,
+          GuardedSlot(this, &TVisSearch::Action_PropertiesExecute, Msg(rsTitleLdap)));
   connect(ui.ComboBox_AdvCondition, &QComboBox::currentIndexChanged, this,
           &TVisSearch::ComboBox_AdvConditionChange);
   // The actions follow whatever their state depends on.

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "app/dialogs/uOmniselect.h"
+#include "app/widgets/guarded_slot.h"
 #include "directory/base/spiutf8.h"
 #include "directory/console/console_ui.h"
 #include "directory/console/ldap_error_message.h"
@@ -81,9 +82,10 @@ TFrmNewComputer::TFrmNewComputer(TVisNewObject& host)
   connect(ui_->Edit_ComputerName, &QLineEdit::textChanged, this,
           [this](const QString& text) { ui_->Edit_ComputerName2000->setText(AsciiUpper(text)); });
   connect(ui_->BitBtn_ChangeUserOrGroup, &QPushButton::clicked, this,
-          &TFrmNewComputer::BitBtn_ChangeUserOrGroupClick);
+          GuardedSlot(this, &TFrmNewComputer::BitBtn_ChangeUserOrGroupClick, Msg(rsTitleLdap)));
   UpdateOnChange({ui_->Edit_ComputerName, ui_->Edit_ComputerName2000});
-  connect(Action_Next, &QAction::triggered, this, &TFrmNewComputer::Action_NextExecute);
+  connect(Action_Next, &QAction::triggered, this,
+          GuardedSlot(this, &TFrmNewComputer::Action_NextExecute, Msg(rsTitleLdap)));
   UpdateActions();
 }
 

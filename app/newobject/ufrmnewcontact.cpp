@@ -1,5 +1,7 @@
 #include "app/newobject/ufrmnewcontact.h"
 
+#include "app/widgets/guarded_slot.h"
+#include "directory/console/messages.h"
 #include "directory/ldap/ldap_attribute.h"
 #include "ui_ufrmnewcontact.h"
 
@@ -12,7 +14,8 @@ TFrmNewContact::TFrmNewContact(TVisNewObject& host)
   for (QLineEdit* edit : {ui_->Edit_FirstName, ui_->Edit_LastName})
     connect(edit, &QLineEdit::textEdited, this, &TFrmNewContact::ContactChange);
   UpdateOnChange({ui_->Edit_FullName});
-  connect(Action_Next, &QAction::triggered, this, &TFrmNewContact::Action_NextExecute);
+  connect(Action_Next, &QAction::triggered, this,
+          GuardedSlot(this, &TFrmNewContact::Action_NextExecute, Msg(rsTitleLdap)));
   UpdateActions();
 }
 

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "app/widgets/guarded_slot.h"
+#include "directory/console/messages.h"
 #include "directory/ldap/ldap_attribute.h"
 #include "ui_ufrmnewgroup.h"
 
@@ -18,7 +20,8 @@ TFrmNewGroup::TFrmNewGroup(TVisNewObject& host)
   UseSinglePage();
   connect(ui_->Edit_Name, &QLineEdit::textChanged, ui_->Edit_nETBIOSName, &QLineEdit::setText);
   UpdateOnChange({ui_->Edit_Name, ui_->Edit_nETBIOSName});
-  connect(Action_Next, &QAction::triggered, this, &TFrmNewGroup::Action_NextExecute);
+  connect(Action_Next, &QAction::triggered, this,
+          GuardedSlot(this, &TFrmNewGroup::Action_NextExecute, Msg(rsTitleLdap)));
   UpdateActions();
 }
 

@@ -1,5 +1,7 @@
 #include "app/newobject/ufrmnewou.h"
 
+#include "app/widgets/guarded_slot.h"
+#include "directory/console/messages.h"
 #include "directory/ldap/ldap_attribute.h"
 #include "directory/permissions/accidental_deletion.h"
 #include "ui_ufrmnewou.h"
@@ -15,7 +17,8 @@ TFrmNewOU::TFrmNewOU(TVisNewObject& host)
   ui_->setupUi(this);
   UseSinglePage();
   UpdateOnChange({ui_->Edit_Name});
-  connect(Action_Next, &QAction::triggered, this, &TFrmNewOU::Action_NextExecute);
+  connect(Action_Next, &QAction::triggered, this,
+          GuardedSlot(this, &TFrmNewOU::Action_NextExecute, Msg(rsTitleLdap)));
   UpdateActions();
 }
 

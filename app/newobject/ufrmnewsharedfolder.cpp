@@ -2,7 +2,9 @@
 
 #include <QPalette>
 
+#include "app/widgets/guarded_slot.h"
 #include "directory/console/console_helpers.h"
+#include "directory/console/messages.h"
 #include "directory/ldap/ldap_attribute.h"
 #include "ui_ufrmnewsharedfolder.h"
 
@@ -15,7 +17,8 @@ TFrmNewSharedFolder::TFrmNewSharedFolder(TVisNewObject& host)
   UseSinglePage();
   connect(ui_->Edit_Path, &QLineEdit::textChanged, this, &TFrmNewSharedFolder::PathChange);
   UpdateOnChange({ui_->Edit_Name, ui_->Edit_Path});
-  connect(Action_Next, &QAction::triggered, this, &TFrmNewSharedFolder::Action_NextExecute);
+  connect(Action_Next, &QAction::triggered, this,
+          GuardedSlot(this, &TFrmNewSharedFolder::Action_NextExecute, Msg(rsTitleLdap)));
   PathChange();
 }
 

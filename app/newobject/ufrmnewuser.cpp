@@ -3,7 +3,9 @@
 #include <QCheckBox>
 #include <QPalette>
 
+#include "app/widgets/guarded_slot.h"
 #include "directory/base/percent_format.h"
+#include "directory/console/messages.h"
 #include "directory/ldap/dn.h"
 #include "directory/ldap/ldap_attribute.h"
 #include "directory/ldap/ldap_client.h"
@@ -39,7 +41,8 @@ TFrmNewUser::TFrmNewUser(TVisNewObject& host)
                          ui_->CheckBox_PasswordNeverExpires})
     connect(box, &QCheckBox::toggled, this, [this, box](bool ticked) { CheckBoxPwdChange(box, ticked); });
   UpdateOnChange({ui_->Edit_FullName, ui_->Edit_UserLogon, ui_->Edit_nETBIOSName});
-  connect(Action_Next, &QAction::triggered, this, &TFrmNewUser::Action_NextExecute);
+  connect(Action_Next, &QAction::triggered, this,
+          GuardedSlot(this, &TFrmNewUser::Action_NextExecute, Msg(rsTitleLdap)));
   connect(Action_Back, &QAction::triggered, this, &TFrmNewUser::Action_BackExecute);
   ShowPage();
 }

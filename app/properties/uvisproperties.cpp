@@ -326,12 +326,20 @@ void TVisProperties::Edit_Change(QObject* sender) {
 
 // Each entry the directory accepts leaves the pending changes and joins the
 // loaded attributes, so that a retry after a refusal sends only what is left.
+// A connection lost on the way is reported like a refusal: what was not
+// written stays pending for a retry, and the window stays.
 bool TVisProperties::Apply() {
   TWaitCursor hourglass;
-  const bool written = ApplyList(diff_.Added, lmoAdd) && ApplyList(diff_.Deleted, lmoDelete) &&
-                       ApplyList(diff_.Replaced, lmoReplace);
-  UpdateActions();
-  const bool reloaded = written && Reload();
+  bool reloaded = false;
+  try {
+    const bool written = ApplyList(diff_.Added, lmoAdd) && ApplyList(diff_.Deleted, lmoDelete) &&
+                         ApplyList(diff_.Replaced, lmoReplace);
+    UpdateActions();
+    reloaded = written && Reload();
+  } catch (const std::exception& error) {
+    ShowErrorBox(Msg(rsTitleLdap), error.what());
+    UpdateActions();
+  }
   emit Applied();
   if (reloaded && list_ && list_->OnApplied) list_->OnApplied(distinguishedName_);
   return reloaded;

@@ -8,11 +8,11 @@
 
 #include "directory/console/console_ui.h"
 
-template <typename Object>
-auto GuardedSlot(Object* object, void (Object::*handler)(), std::string title) {
-  return [object, handler, title = std::move(title)] {
+template <typename Object, typename... Args>
+auto GuardedSlot(Object* object, void (Object::*handler)(Args...), std::string title) {
+  return [object, handler, title = std::move(title)](Args... args) {
     try {
-      (object->*handler)();
+      (object->*handler)(args...);
     } catch (const std::exception& error) {
       quarn::ShowErrorBox(title, error.what());
     }

@@ -238,7 +238,7 @@ bool TLdapClient::Reconnect(std::string_view context) {
     step = "DoBind";
     return DoBind(boundAs_);
   } catch (const std::exception& error) {
-    SetUnknownError(fmt::format("Reconnect: {} raised {}", step, ErrorClassName(error)));
+    SetUnknownError(fmt::format("Reconnect: {} raised {}: {}", step, ErrorClassName(error), error.what()));
     return false;
   }
 }

@@ -15,6 +15,7 @@
 #include "app/properties/security/acl_texts.h"
 #include "app/stores/quarnstorage.h"
 #include "app/widgets/action_button.h"
+#include "app/widgets/guarded_slot.h"
 #include "app/widgets/listgrid.h"
 #include "components/kiv.ui.grid.h"
 #include "components/kiv.ui.searchedit.h"
@@ -121,13 +122,14 @@ void TVisAddACEs::SetUpActions() {
   connect(ui_->Action_Clear, &QAction::triggered, this, &TVisAddACEs::Action_ClearExecute);
   connect(ui_->Action_OK, &QAction::triggered, this, &TVisAddACEs::Action_OKExecute);
   connect(ui_->BitBtn_Cancel, &QPushButton::clicked, this, &QDialog::reject);
-  connect(ui_->ToolButton_Trustee, &QToolButton::clicked, this, &TVisAddACEs::ChooseTrustee);
+  connect(ui_->ToolButton_Trustee, &QToolButton::clicked, this,
+          GuardedSlot(this, &TVisAddACEs::ChooseTrustee, Msg(rsTitleLdap)));
   ui_->ToolButton_Trustee->setToolTip(QStringLiteral("Choose a trustee"));
 
   TKivSearchEdit& trustee = *ui_->KivSearchEdit_Trustee;
-  trustee.OnBeforeSearch = [this](TKivSearchEdit&, const QString& text, bool&) {
-    KivSearchEdit_TrusteeBeforeSearch(text);
-  };
+  trustee.OnBeforeSearch =
+      [search = GuardedSlot(this, &TVisAddACEs::KivSearchEdit_TrusteeBeforeSearch, Msg(rsTitleLdap))](
+          TKivSearchEdit&, const QString& text, bool&) { search(text); };
   trustee.setInsertPolicy(QComboBox::NoInsert);
   connect(&trustee, &QComboBox::editTextChanged, this, &TVisAddACEs::UpdateActions);
   for (QComboBox* box : {ui_->ComboBox_Property, ui_->ComboBox_Inheritance})

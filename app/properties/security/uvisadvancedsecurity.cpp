@@ -10,6 +10,7 @@
 #include "app/stores/quarnstorage.h"
 #include "app/stores/uSidCache.h"
 #include "app/widgets/action_button.h"
+#include "app/widgets/guarded_slot.h"
 #include "app/widgets/listgrid.h"
 #include "app/widgets/unifybuttons.h"
 #include "components/kiv.ui.grid.h"
@@ -104,10 +105,13 @@ void TVisAdvancedSecurity::SetUpActions() {
   // One width for the entry buttons, one for the closing buttons.
   UnifyButtonsWidth({ui_->BitBtn_AddAce, ui_->BitBtn_DeleteAce, ui_->BitBtn_EditAce});
   UnifyButtonsWidth({ui_->BitBtn1, ui_->BitBtn2, ui_->BitBtn3});
-  connect(ui_->Action_AddAce, &QAction::triggered, this, &TVisAdvancedSecurity::Action_AddAceExecute);
+  connect(ui_->Action_AddAce, &QAction::triggered, this,
+          GuardedSlot(this, &TVisAdvancedSecurity::Action_AddAceExecute, Msg(rsTitleLdap)));
   connect(ui_->Action_DeleteAce, &QAction::triggered, this, &TVisAdvancedSecurity::Action_DeleteAceExecute);
-  connect(ui_->Action_EditAce, &QAction::triggered, this, &TVisAdvancedSecurity::Action_EditAceExecute);
-  connect(ui_->Action_Restore, &QAction::triggered, this, &TVisAdvancedSecurity::Action_RestoreExecute);
+  connect(ui_->Action_EditAce, &QAction::triggered, this,
+          GuardedSlot(this, &TVisAdvancedSecurity::Action_EditAceExecute, Msg(rsTitleLdap)));
+  connect(ui_->Action_Restore, &QAction::triggered, this,
+          GuardedSlot(this, &TVisAdvancedSecurity::Action_RestoreExecute, Msg(rsTitleLdap)));
   connect(ui_->Action_Apply, &QAction::triggered, this, [this] { Action_ApplyExecute(); });
   connect(ui_->Action_OK, &QAction::triggered, this, &TVisAdvancedSecurity::Action_OKExecute);
   connect(ui_->Action_Cancel, &QAction::triggered, this, &TVisAdvancedSecurity::Action_CancelExecute);
@@ -226,11 +230,14 @@ int TVisAdvancedSecurity::FocusedIndex() const {
 
 // The actions.
 
+// The entries join the descriptor once ordered: a connection lost while the
+// ancestors are read leaves the list as it was.
 void TVisAdvancedSecurity::MergeEntries(const TSecAcl& entries, int replaced) {
-  TSecAcl& dacl = descriptor_.dacl;
+  TSecAcl dacl = descriptor_.dacl;
   if (replaced >= 0) dacl.erase(dacl.begin() + replaced);
   dacl.insert(dacl.end(), entries.begin(), entries.end());
   OrderAcl(client_, distinguishedName_, defaultDN_, dacl);
+  descriptor_.dacl = std::move(dacl);
   descriptor_.modified |= sdiDacl;
   UpdateGridACL();
 }
@@ -325,6 +332,15 @@ bool TVisAdvancedSecurity::Action_ApplyExecute() {
     ShowErrorBox(Msg(rsTitleParsing), Msg(rsAceParsing));
     return false;
   }
+  try {
+    return WriteAndReadBack();
+  } catch (const std::exception& error) {
+    ShowErrorBox(Msg(rsTitleLdap), error.what());
+    return false;
+  }
+}
+
+bool TVisAdvancedSecurity::WriteAndReadBack() {
   if (!WriteSecurityDescriptor(client_, distinguishedName_, descriptor_, sdiDacl)) {
     ShowErrorBox(Msg(rsTitleLdap), client_.ResultString());
     return false;

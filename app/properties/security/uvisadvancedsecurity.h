@@ -85,6 +85,9 @@ class TVisAdvancedSecurity : public QDialog {
   TClassDefaults AddDefaultEntries(const std::vector<std::string>& classes, quarn::TSecAcl& dacl);
   // The descriptor can be written: it encodes and has a DACL.
   bool Writable() const;
+  // Writes the DACL and reads the descriptor back (said in a box when
+  // refused); true when written.
+  bool WriteAndReadBack();
   // Appends entries (after removing `replaced` when not negative), orders
   // the DACL and rebuilds the grid.
   void MergeEntries(const quarn::TSecAcl& entries, int replaced);

@@ -9,6 +9,7 @@
 #include "app/properties/uvisproperties.h"
 #include "app/properties/uvispropertieslist.h"
 #include "app/widgets/action_button.h"
+#include "app/widgets/guarded_slot.h"
 #include "app/widgets/unifybuttons.h"
 #include "directory/base/percent_format.h"
 #include "directory/console/console_ui.h"
@@ -69,13 +70,13 @@ TManagedByTab::TManagedByTab(TVisProperties& window)
   LinkButtonToAction(*ui_->CheckBox_man, *ui_->Action_ManagedByCheckBox);
   UnifyButtonsWidth({ui_->Btn_man_modify, ui_->Btn_man_properties, ui_->Btn_man_clear});
   connect(ui_->Action_ManagedByChange, &QAction::triggered, this,
-          &TManagedByTab::Action_ManagedByChangeExecute);
+          GuardedSlot(this, &TManagedByTab::Action_ManagedByChangeExecute, Msg(rsTitleLdap)));
   connect(ui_->Action_ManagedByProperties, &QAction::triggered, this,
           &TManagedByTab::Action_ManagedByPropertiesExecute);
   connect(ui_->Action_ManagedByClear, &QAction::triggered, this,
-          &TManagedByTab::Action_ManagedByClearExecute);
+          GuardedSlot(this, &TManagedByTab::Action_ManagedByClearExecute, Msg(rsTitleLdap)));
   connect(ui_->Action_ManagedByCheckBox, &QAction::triggered, this,
-          &TManagedByTab::Action_ManagedByCheckBoxExecute);
+          GuardedSlot(this, &TManagedByTab::Action_ManagedByCheckBoxExecute, Msg(rsTitleLdap)));
   FillLoaded();
   Action_ManagedByUpdate();
 }

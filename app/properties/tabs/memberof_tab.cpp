@@ -8,6 +8,7 @@
 #include "app/properties/uvisproperties.h"
 #include "app/widgets/action_button.h"
 #include "app/widgets/consoleimages.h"
+#include "app/widgets/guarded_slot.h"
 #include "components/kiv.ui.grid.h"
 #include "directory/base/percent_format.h"
 #include "directory/console/console_ui.h"
@@ -64,7 +65,8 @@ TMemberOfTab::TMemberOfTab(TVisProperties& window)
   addAction(ui_->Action_MemberOfDelete);
   LinkButtonToAction(*ui_->Btn_mof_Add, *ui_->Action_MemberOfAdd);
   LinkButtonToAction(*ui_->Btn_mof_Delete, *ui_->Action_MemberOfDelete);
-  connect(ui_->Action_MemberOfAdd, &QAction::triggered, this, &TMemberOfTab::Action_MemberOfAddExecute);
+  connect(ui_->Action_MemberOfAdd, &QAction::triggered, this,
+          GuardedSlot(this, &TMemberOfTab::Action_MemberOfAddExecute, Msg(rsTitleLdap)));
   connect(ui_->Action_MemberOfDelete, &QAction::triggered, this, &TMemberOfTab::Action_MemberOfDeleteExecute);
   connect(&grid, &QAbstractItemView::doubleClicked, this, &TMemberOfTab::List_mofDblClick);
   connect(grid.selectionModel(), &QItemSelectionModel::selectionChanged, this,

@@ -7,6 +7,7 @@
 #include "app/properties/uvisproperties.h"
 #include "app/widgets/action_button.h"
 #include "app/widgets/consoleimages.h"
+#include "app/widgets/guarded_slot.h"
 #include "components/kiv.ui.grid.h"
 #include "directory/base/percent_format.h"
 #include "directory/console/console_ui.h"
@@ -36,7 +37,8 @@ TMembersTab::TMembersTab(TVisProperties& window)
   grid.setSelectionMode(QAbstractItemView::SingleSelection);
   LinkButtonToAction(*ui_->Btn_mem_add, *ui_->Action_MembersAdd);
   LinkButtonToAction(*ui_->Btn_mem_delete, *ui_->Action_MembersDelete);
-  connect(ui_->Action_MembersAdd, &QAction::triggered, this, &TMembersTab::Action_MembersAddExecute);
+  connect(ui_->Action_MembersAdd, &QAction::triggered, this,
+          GuardedSlot(this, &TMembersTab::Action_MembersAddExecute, Msg(rsTitleLdap)));
   connect(ui_->Action_MembersDelete, &QAction::triggered, this, &TMembersTab::Action_MembersDeleteExecute);
   connect(&grid, &QAbstractItemView::doubleClicked, this, &TMembersTab::KivGrid_memDblClick);
   connect(grid.model(), &QAbstractItemModel::modelReset, this, [this] {

@@ -8,6 +8,7 @@
 #include "app/properties/uvisproperties.h"
 #include "app/properties/uvispropertieslist.h"
 #include "app/widgets/action_button.h"
+#include "app/widgets/guarded_slot.h"
 #include "app/widgets/unifybuttons.h"
 #include "components/kiv.ui.grid.h"
 #include "directory/console/console_ui.h"
@@ -42,7 +43,8 @@ TOrganizationTab::TOrganizationTab(TVisProperties& window)
   LinkButtonToAction(*ui_->BitBtn_org_properties, *ui_->Action_OrganizationProperties);
   LinkButtonToAction(*ui_->BitBtn_org_clear, *ui_->Action_OrganizationClear);
   UnifyButtonsWidth({ui_->BitBtn_org_change, ui_->BitBtn_org_properties, ui_->BitBtn_org_clear});
-  connect(ui_->BitBtn_org_change, &QPushButton::clicked, this, &TOrganizationTab::BitBtn_org_changeClick);
+  connect(ui_->BitBtn_org_change, &QPushButton::clicked, this,
+          GuardedSlot(this, &TOrganizationTab::BitBtn_org_changeClick, Msg(rsTitleLdap)));
   connect(ui_->Action_OrganizationProperties, &QAction::triggered, this,
           &TOrganizationTab::Action_OrganizationPropertiesExecute);
   connect(ui_->Action_OrganizationClear, &QAction::triggered, this,

@@ -9,6 +9,7 @@
 #include "app/properties/uvisproperties.h"
 #include "app/stores/uSidCache.h"
 #include "app/widgets/action_button.h"
+#include "app/widgets/guarded_slot.h"
 #include "app/widgets/listgrid.h"
 #include "components/kiv.ui.grid.h"
 #include "directory/base/percent_format.h"
@@ -72,7 +73,7 @@ TSecurityTab::TSecurityTab(QWidget* parent, TLdapClient& client, TSecurityDescri
   LinkButtonToAction(*ui_->BitBtn_SecurityAddUser, *ui_->Action_SecurityAddUser);
   LinkButtonToAction(*ui_->BitBtn_SecurityDeleteUser, *ui_->Action_SecurityDeleteUser);
   connect(ui_->Action_SecurityAdvanced, &QAction::triggered, this,
-          &TSecurityTab::Action_SecurityAdvancedExecute);
+          GuardedSlot(this, &TSecurityTab::Action_SecurityAdvancedExecute, Msg(rsTitleLdap)));
   SecurityFillListUser();
 }
 

@@ -13,6 +13,7 @@
 #include "app/dialogs/uVisChangeDN.h"
 #include "app/mainwindow/ldaptreenode.h"
 #include "app/mainwindow/quarntreeview.h"
+#include "tests/support/droppable_connection.h"
 #include "tests/support/ldap_dc_helpers.h"
 #include "tests/support/main_window_fixture.h"
 #include "ui_uVisChangeDN.h"
@@ -145,6 +146,32 @@ TEST_F(ChangeDNDcTest, UnreadableLevelKeepsTheNodesChildren) {
   ASSERT_EQ(Modals().Seen().size(), 1u);
   EXPECT_EQ(Modals().Seen()[0].title, "LDAP Error");
   EXPECT_EQ(ChildDNs(europe_), std::set<std::string>{sales_});
+}
+
+TEST_F(ChangeDNDcTest, AConnectionLostWhenALevelIsReadIsShownAndThePickerStays) {
+  DroppableConnection<TLdapClient> connection(dc);
+  ASSERT_NE(connection.client(), nullptr);
+  picker_ = std::make_unique<TVisChangeDN>(&Window(), *connection.client(), sales_, std::string());
+  ASSERT_EQ(ChildDNs(europe_), std::set<std::string>{sales_});
+  const std::string north = AddOu("North", europe_);
+
+  connection.Drop();
+  Modals().ThenClick("OK");
+  Tree().setCurrentItem(Tree().Find(europe_));
+  ASSERT_EQ(Modals().Seen().size(), 1u);
+  EXPECT_EQ(Modals().Seen()[0].title, "LDAP Error");
+  EXPECT_TRUE(Modals().Seen()[0].text.contains("cannot connect to 127.0.0.1"))
+      << Modals().Seen()[0].text.toStdString();
+  EXPECT_EQ(picker_->ResultDN(), europe_);
+  EXPECT_EQ(ChildDNs(europe_), std::set<std::string>{sales_});
+  EXPECT_TRUE(Tree().updatesEnabled());
+
+  // Chosen again once the controller answers: the level is read.
+  connection.Restore();
+  Tree().setCurrentItem(Tree().Find(sales_));
+  Tree().setCurrentItem(Tree().Find(europe_));
+  EXPECT_EQ(ChildDNs(europe_), (std::set<std::string>{north, sales_}));
+  picker_.reset();  // the picker goes before the client it borrows
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "app/properties/uvispropertieslist.h"
 #include "components/kiv.ui.grid.h"
 #include "components/kiv.ui.searchedit.h"
+#include "tests/support/droppable_connection.h"
 #include "tests/support/main_window_fixture.h"
 #include "ui_uVisMain.h"
 #include "ui_uVisSearch.h"
@@ -290,6 +291,35 @@ TEST_F(VisSearchDcTest, MainWindowSearchesUnderTheSelectedNodeOrTheBase) {
     EXPECT_EQ(path.toStdString(), c.path) << c.action;
     EXPECT_EQ(names, Names{"Doravale"}) << c.action;
   }
+}
+
+TEST_F(VisSearchDcTest, AConnectionLostWhenTheBaseIsChosenIsShownAndTheDialogStays) {
+  DroppableConnection<TLdapClient> connection(dc);
+  ASSERT_NE(connection.client(), nullptr);
+  dialog_ = new TVisSearch(&Window(), *connection.client(), dc.baseDn);
+  Ui().Edit_Path->setText(QString::fromStdString(ouDN));
+  dialog_->show();
+
+  connection.Drop();
+  Modals().ThenClick("OK");
+  Ui().Action_ChangeDN->trigger();
+  ASSERT_EQ(Modals().Seen().size(), 1u);
+  EXPECT_EQ(Modals().Seen()[0].title, "LDAP Error");
+  EXPECT_TRUE(Modals().Seen()[0].text.contains("cannot connect to 127.0.0.1"))
+      << Modals().Seen()[0].text.toStdString();
+  EXPECT_TRUE(dialog_->isVisible());
+  EXPECT_EQ(Ui().Edit_Path->text().toStdString(), ouDN);
+
+  // Once the controller answers again the picker opens on the path.
+  connection.Restore();
+  Modals().Then([](QWidget& picker) { picker.findChild<QPushButton*>("BitBtn_Cancel")->click(); });
+  Ui().Action_ChangeDN->trigger();
+  EXPECT_TRUE(Modals().AllAnswered());
+  EXPECT_EQ(Modals().Seen().size(), 2u);
+  EXPECT_EQ(Ui().Edit_Path->text().toStdString(), ouDN);
+  dialog_->close();  // the dialog goes before the client it borrows
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  dialog_ = nullptr;
 }
 
 }  // namespace

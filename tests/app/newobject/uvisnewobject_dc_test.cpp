@@ -12,24 +12,29 @@
 #include <QRadioButton>
 #include <QRandomGenerator>
 #include <QTest>
+#include <functional>
 #include <memory>
 #include <string>
 
+#include "app/dialogs/uOmniselect.h"
 #include "app/newobject/ufrmnewcomputer.h"
 #include "app/newobject/ufrmnewcontact.h"
 #include "app/newobject/ufrmnewgroup.h"
 #include "app/newobject/ufrmnewou.h"
 #include "app/newobject/ufrmnewsharedfolder.h"
 #include "app/newobject/ufrmnewuser.h"
+#include "components/kiv.ui.grid.h"
 #include "directory/ldap/dn.h"
 #include "directory/permissions/accidental_deletion.h"
 #include "directory/permissions/acl_order.h"
 #include "directory/permissions/security_descriptor_ldap.h"
 #include "directory/security/guid.h"
 #include "directory/security/sid.h"
+#include "tests/support/droppable_connection.h"
 #include "tests/support/ldap_dc_helpers.h"
 #include "tests/support/main_window_fixture.h"
 #include "tests/support/scripted_console.h"
+#include "ui_uOmniselect.h"
 #include "ui_ufrmnewcomputer.h"
 #include "ui_ufrmnewcontact.h"
 #include "ui_ufrmnewgroup.h"
@@ -311,6 +316,128 @@ TEST_F(NewObjectDcTest, SharedFolderNeedsAServerPath) {
   ASSERT_TRUE(Accepted()) << (boxes_->shown.empty() ? "" : boxes_->shown.front().text);
   const std::string dn = "CN=Share " + tag_.toStdString() + "," + ouDN;
   EXPECT_EQ(Read(dn, "uNCName"), "\\\\server\\share");
+}
+
+// The connection lost when the wizard adds the object: the reason is shown,
+// the wizard stays on its page with what was typed, and the retry once the
+// controller answers again creates the object.
+TEST_F(NewObjectDcTest, AConnectionLostAtTheAddKeepsTheWizardForARetry) {
+  struct Case {
+    const char* kind;
+    // Opens the wizard and fills it up to the step that adds; the new DN.
+    std::function<std::string()> fill;
+  };
+  const std::string tag = tag_.toStdString();
+  const Case cases[] = {
+      {"user",
+       [&] {
+         auto& ui = Open<TFrmNewUser>(TNewObjectKind::nokUser).ui();
+         Type(*ui.Edit_FirstName, "Lost");
+         Type(*ui.Edit_LastName, tag_);
+         Type(*ui.Edit_UserLogon, "lost" + tag_);
+         Next().click();
+         Type(*ui.Edit_Password, "Abc12345!x");
+         Type(*ui.Edit_Confirm, "Abc12345!x");
+         Next().click();
+         return "CN=Lost " + tag + "," + ouDN;
+       }},
+      {"group",
+       [&] {
+         Type(*Open<TFrmNewGroup>(TNewObjectKind::nokGroup).ui().Edit_Name, "lostg" + tag_);
+         return "CN=lostg" + tag + "," + ouDN;
+       }},
+      {"ou",
+       [&] {
+         auto& ui = Open<TFrmNewOU>(TNewObjectKind::nokOU).ui();
+         Type(*ui.Edit_Name, "lostou" + tag_);
+         ui.CheckBox_Protected->setChecked(false);
+         return "OU=lostou" + tag + "," + ouDN;
+       }},
+      {"computer",
+       [&] {
+         Type(*Open<TFrmNewComputer>(TNewObjectKind::nokComputer).ui().Edit_ComputerName, "lpc" + tag_);
+         return "CN=lpc" + tag + "," + ouDN;
+       }},
+      {"contact",
+       [&] {
+         auto& ui = Open<TFrmNewContact>(TNewObjectKind::nokContact).ui();
+         Type(*ui.Edit_FirstName, "lostc" + tag_);
+         return "CN=" + LdapEscapeDnValue(ui.Edit_FullName->text().toStdString()) + "," + ouDN;
+       }},
+      {"shared folder",
+       [&] {
+         auto& ui = Open<TFrmNewSharedFolder>(TNewObjectKind::nokSharedFolder).ui();
+         Type(*ui.Edit_Name, "lostsf" + tag_);
+         Type(*ui.Edit_Path, "\\\\server\\share");
+         return "CN=lostsf" + tag + "," + ouDN;
+       }},
+  };
+  for (const Case& c : cases) {
+    test::DroppableConnection<TLdapClient> connection(dc);
+    ASSERT_NE(connection.client(), nullptr);
+    const std::string dn = c.fill();
+    wizard_->Ldap = connection.client();
+    QWidget* page = wizard_->Frame();
+    boxes_->shown.clear();
+
+    connection.Drop();
+    ASSERT_TRUE(Next().isEnabled()) << c.kind;
+    Next().click();
+    ASSERT_EQ(boxes_->shown.size(), 1u) << c.kind;
+    EXPECT_EQ(boxes_->shown[0].title, "LDAP Error") << c.kind;
+    EXPECT_NE(boxes_->shown[0].text.find("cannot connect to 127.0.0.1"), std::string::npos)
+        << boxes_->shown[0].text;
+    EXPECT_FALSE(Accepted()) << c.kind;
+    EXPECT_TRUE(wizard_->isVisible()) << c.kind;
+    EXPECT_EQ(wizard_->Frame(), page) << c.kind;
+    EXPECT_FALSE(Exists(dn)) << c.kind;
+
+    connection.Restore();
+    Next().click();
+    EXPECT_TRUE(Accepted()) << c.kind << ": " << boxes_->shown.back().text;
+    EXPECT_TRUE(Exists(dn)) << c.kind << " " << dn;
+    wizard_.reset();
+  }
+}
+
+TEST_F(NewObjectDcTest, AConnectionLostWhileTheComputersOwnerIsReadKeepsTheWizard) {
+  test::DroppableConnection<TLdapClient> connection(dc);
+  ASSERT_NE(connection.client(), nullptr);
+  auto& ui = Open<TFrmNewComputer>(TNewObjectKind::nokComputer).ui();
+  wizard_->Ldap = connection.client();
+  Type(*ui.Edit_ComputerName, "own" + tag_);
+  // Chooses the administrator in the picker; `beforeOk` runs just before OK.
+  const auto chooseOwner = [this](std::function<void()> beforeOk) {
+    Modals().Then([this, beforeOk](QWidget& modal) {
+      auto* picker = qobject_cast<TVisOmniselect*>(&modal);
+      ASSERT_NE(picker, nullptr);
+      TKivGrid& grid = *picker->ui().KivGrid_Items;
+      const std::vector<TKivNode*> rows = grid.GetNodesBy("distinguishedName", dc.adminDn);
+      ASSERT_FALSE(rows.empty()) << "the administrator is not offered";
+      grid.selectionModel()->setCurrentIndex(grid.IndexOf(rows.front()),
+                                             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+      beforeOk();
+      picker->ui().Button_OK->click();
+    });
+  };
+
+  chooseOwner([&] { connection.Drop(); });
+  ui.BitBtn_ChangeUserOrGroup->click();
+  ASSERT_EQ(boxes_->shown.size(), 1u);
+  EXPECT_EQ(boxes_->shown[0].title, "LDAP Error");
+  EXPECT_NE(boxes_->shown[0].text.find("cannot connect to 127.0.0.1"), std::string::npos)
+      << boxes_->shown[0].text;
+  EXPECT_TRUE(ui.Edit_UserOrGroup->text().isEmpty());
+  EXPECT_EQ(ui.Edit_ComputerName->text(), "own" + tag_);
+
+  connection.Restore();
+  chooseOwner([] {});
+  ui.BitBtn_ChangeUserOrGroup->click();
+  EXPECT_EQ(ui.Edit_UserOrGroup->text().toStdString(), dc.adminDn);
+  Next().click();
+  ASSERT_TRUE(Accepted()) << boxes_->shown.back().text;
+  EXPECT_TRUE(Exists("CN=own" + tag_.toStdString() + "," + ouDN));
+  wizard_.reset();
 }
 
 }  // namespace

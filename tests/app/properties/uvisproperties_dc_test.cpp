@@ -27,6 +27,7 @@
 #include "directory/permissions/acl_order.h"
 #include "directory/security/security_descriptor.h"
 #include "tests/app/properties/property_tabs_dc_fixture.h"
+#include "tests/support/droppable_connection.h"
 #include "tests/support/ldap_dc_helpers.h"
 #include "tests/support/scripted_console.h"
 #include "tests/support/testdc_env.h"
@@ -254,6 +255,36 @@ TEST_F(PropertiesDcTest, ARefusedChangeIsReportedAndNothingTypedIsLost) {
   EXPECT_FALSE(window->Apply());
   EXPECT_EQ(boxes_.shown.size(), 1u);
   EXPECT_TRUE(Pending(*window));
+  list_.reset();  // the windows go before the client they borrow
+}
+
+TEST_F(PropertiesDcTest, AConnectionLostAtApplyIsReportedAndTheRetryWritesWhatWasTyped) {
+  test::DroppableConnection<TQuarnLdapClient> connection(dc_);
+  ASSERT_NE(connection.client(), nullptr);
+  client_ = connection.client();
+  const std::string dn = AddContact("unreachable", "description", {"kept"});
+  TVisProperties* window = Open(dn);
+  ASSERT_NE(window, nullptr);
+  QLineEdit& field = PlugField<QLineEdit>(*window, "Edit_tst_description");
+  Type(field, "typed by the user");
+
+  connection.Drop();
+  QTest::mouseClick(window->ui().Btn_BottomOK, Qt::LeftButton);
+  ASSERT_EQ(boxes_.shown.size(), 1u);
+  EXPECT_EQ(boxes_.shown[0].title, "LDAP Error");
+  EXPECT_NE(boxes_.shown[0].text.find("cannot connect to 127.0.0.1"), std::string::npos)
+      << boxes_.shown[0].text;
+  ProcessDeletes();
+  ASSERT_EQ(list_->Count(), 1) << "the window stays with what was typed";
+  EXPECT_TRUE(Pending(*window));
+  EXPECT_EQ(field.text(), "typed by the user");
+  EXPECT_EQ(ReadBack(dn, "description"), Values{"kept"});
+
+  connection.Restore();
+  boxes_.shown.clear();
+  QTest::mouseClick(window->ui().Btn_BottomOK, Qt::LeftButton);
+  EXPECT_TRUE(boxes_.shown.empty()) << boxes_.shown[0].text;
+  EXPECT_EQ(ReadBack(dn, "description"), Values{"typed by the user"});
   list_.reset();  // the windows go before the client they borrow
 }
 

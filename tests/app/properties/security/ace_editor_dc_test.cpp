@@ -21,6 +21,7 @@
 #include "components/kiv.ui.grid.h"
 #include "components/kiv.ui.searchedit.h"
 #include "tests/app/properties/permissions_dc_fixture.h"
+#include "tests/support/droppable_connection.h"
 #include "tests/support/window_shot.h"
 #include "ui_uvisaddaces.h"
 #include "ui_uvisadvancedsecurity.h"
@@ -339,6 +340,36 @@ TEST_F(AceEditorDcTest, CancelAndAnEmptyListChangeNothing) {
   EXPECT_FALSE(dialog.Pending());
   EXPECT_TRUE(edited.IsEqual(original));
   EXPECT_TRUE(Read(ou_).IsEqual(original));
+}
+
+// A connection lost while trustees are searched, typed and entered, or
+// while a chosen one's SID is read: the reason is shown and the editor
+// keeps what was typed; the search finds once the controller answers.
+TEST_F(AceEditorDcTest, AConnectionLostWhileATrusteeIsFoundIsShownAndTheEditorStays) {
+  test::DroppableConnection<TQuarnLdapClient> connection(dc_);
+  ASSERT_NE(connection.client(), nullptr);
+  TVisAddACEs editor(nullptr, *connection.client(), "");
+  editor.show();
+  TKivSearchEdit& box = *editor.ui().KivSearchEdit_Trustee;
+  editor.ui().CheckBox_RP->setChecked(true);
+
+  connection.Drop();
+  box.setEditText("adm");
+  QTest::keyClick(box.lineEdit(), Qt::Key_Return);  // searches on the box's timer
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes_->shown.empty(); }, 60000));
+  EXPECT_EQ(boxes_->shown[0].title, "LDAP Error");
+  EXPECT_NE(boxes_->shown[0].text.find("cannot connect to 127.0.0.1"), std::string::npos)
+      << boxes_->shown[0].text;
+  EXPECT_TRUE(editor.isVisible());
+  EXPECT_EQ(box.currentText(), "adm");
+  EXPECT_TRUE(editor.ui().CheckBox_RP->isChecked());
+
+  connection.Restore();
+  boxes_->shown.clear();
+  QTest::keyClick(box.lineEdit(), Qt::Key_Return);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return box.findText(QString::fromStdString(adminDn_)) >= 0; }, 60000));
+  box.hidePopup();
+  EXPECT_TRUE(boxes_->shown.empty()) << boxes_->shown.front().text;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QScopeGuard>
 #include <QTest>
 #include <functional>
 #include <memory>
@@ -15,6 +16,7 @@
 #include "directory/permissions/sec_acl_helper.h"
 #include "directory/security/sddl.h"
 #include "tests/app/properties/permissions_dc_fixture.h"
+#include "tests/support/droppable_connection.h"
 #include "tests/support/window_shot.h"
 #include "ui_uvisadvancedsecurity.h"
 
@@ -295,6 +297,59 @@ TEST_F(AdvancedSecurityDcTest, CancelAsksOnlyWithPendingChangesAndRestoresTheSna
   ASSERT_EQ(boxes_->shown.size(), 2u);
   EXPECT_EQ(boxes_->shown[0].text, "Are you sure you want to cancel the changes?");
   EXPECT_TRUE(edited_.IsEqual(read));
+}
+
+// A connection lost while an entry is added, the defaults restored or the
+// entries applied: the reason is shown and the dialog keeps its pending
+// deletion, which Apply writes once the controller answers again.
+TEST_F(AdvancedSecurityDcTest, AConnectionLostKeepsTheDialogWithItsPendingEntries) {
+  test::DroppableConnection<TQuarnLdapClient> connection(dc_);
+  ASSERT_NE(connection.client(), nullptr);
+  connection.client()->SearchSDFlags = test::kOwnerGroupDacl;
+  const auto restoreEditor =
+      qScopeGuard([editor = TVisAdvancedSecurity::AceEditor] { TVisAdvancedSecurity::AceEditor = editor; });
+  TVisAdvancedSecurity::AceEditor = [](TVisAdvancedSecurity&, TLdapClient&, const std::string&,
+                                       const QString&, const TSecAce*, TSecAcl& result) {
+    TSecAce ace;
+    ace.type = TSecAceType::satAccessAllowed;
+    ace.mask = samReadProp;
+    ace.sid = KnownRawSid(TWellKnownSid::wksWorld);
+    result = {ace};
+    return true;
+  };
+  edited_ = Read(child_);
+  dialog_ = std::make_unique<TVisAdvancedSecurity>(nullptr, *connection.client(), edited_, child_, "");
+  TVisAdvancedSecurity& dialog = *dialog_;
+  dialog.Grid().SetFocusedRow(Row(dialog, "OD", Upper(kUserChangePassword)));
+  dialog.ui().Action_DeleteAce->trigger();
+  const TSecAcl pending = edited_.dacl;
+
+  connection.Drop();
+  for (QAction* action : {dialog.ui().Action_AddAce, dialog.ui().Action_Restore, dialog.ui().Action_Apply}) {
+    boxes_->shown.clear();
+    boxes_->answers = {TModalResult::mrYes};  // Apply asks first
+    ASSERT_TRUE(action->isEnabled()) << action->objectName().toStdString();
+    action->trigger();
+    ASSERT_FALSE(boxes_->shown.empty()) << action->objectName().toStdString();
+    EXPECT_EQ(boxes_->shown.back().title, "LDAP Error");
+    EXPECT_NE(boxes_->shown.back().text.find("cannot connect to 127.0.0.1"), std::string::npos)
+        << boxes_->shown.back().text;
+    EXPECT_EQ(edited_.dacl, pending) << action->objectName().toStdString();
+    EXPECT_EQ(dialog.Grid().Data().size(), pending.size());
+    EXPECT_TRUE(dialog.ui().Action_Apply->isEnabled());
+  }
+
+  connection.Restore();
+  boxes_->shown.clear();
+  boxes_->answers = {TModalResult::mrYes};
+  dialog.ui().Action_Apply->trigger();
+  EXPECT_EQ(boxes_->shown.size(), 1u) << boxes_->shown.back().text;
+  EXPECT_FALSE(dialog.ui().Action_Apply->isEnabled());
+  const TSecurityDescriptor after = Read(child_);
+  EXPECT_FALSE(std::any_of(after.dacl.begin(), after.dacl.end(), [](const TSecAce& ace) {
+    return ace.type == TSecAceType::satObjectAccessDenied;
+  }));
+  dialog_.reset();  // the dialog goes before the client it borrows
 }
 
 }  // namespace

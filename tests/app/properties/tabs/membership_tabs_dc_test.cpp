@@ -11,6 +11,7 @@
 #include "components/kiv.ui.grid.h"
 #include "tests/app/properties/picker_choice.h"
 #include "tests/app/properties/property_tabs_dc_fixture.h"
+#include "tests/support/droppable_connection.h"
 #include "ui_memberof_tab.h"
 #include "ui_members_tab.h"
 #include "ui_uOmniselect.h"
@@ -350,6 +351,65 @@ TEST_F(MembershipTabsDcTest, AGroupHasNoPrimaryGroupAndAContactNoneEither) {
     window->close();
   }
   EXPECT_EQ(ReadBack(parent, "member"), std::nullopt);
+}
+
+// A connection lost while the chosen members or groups are read: the reason
+// is shown, the list and the window stay as they were, and adding again
+// once the controller answers is applied.
+TEST_F(MembershipTabsDcTest, AConnectionLostWhileChosenRowsAreReadKeepsTheList) {
+  const std::string ada = AddUser("ada");
+  const std::string group = AddGroup("crew");
+  struct Case {
+    const char* name;
+    std::string dn, chosen, written;
+    std::function<TKivGrid&(TVisProperties&)> grid;
+    std::function<QPushButton*(TVisProperties&)> add;
+    std::function<void(TVisProperties&, std::function<int(TVisOmniselect&)>)> picker;
+  };
+  const Case cases[] = {
+      {"members", group, ada, "member",
+       [](TVisProperties& w) -> TKivGrid& { return TabOf<TMembersTab>(w).Grid(); },
+       [](TVisProperties& w) { return TabOf<TMembersTab>(w).ui().Btn_mem_add; },
+       [](TVisProperties& w, std::function<int(TVisOmniselect&)> run) {
+         TabOf<TMembersTab>(w).RunPicker = run;
+       }},
+      {"member of", ada, group, "memberOf",
+       [](TVisProperties& w) -> TKivGrid& { return TabOf<TMemberOfTab>(w).Grid(); },
+       [](TVisProperties& w) { return TabOf<TMemberOfTab>(w).ui().Btn_mof_Add; },
+       [](TVisProperties& w, std::function<int(TVisOmniselect&)> run) {
+         TabOf<TMemberOfTab>(w).RunPicker = run;
+       }},
+  };
+  for (const Case& c : cases) {
+    test::DroppableConnection<TQuarnLdapClient> connection(dc_);
+    ASSERT_NE(connection.client(), nullptr);
+    connection.client()->SearchSDFlags = sdiOwner | sdiGroup | sdiDacl;  // as the main window's
+    client_ = connection.client();
+    TVisProperties* window = Open(c.dn);
+    ASSERT_NE(window, nullptr) << c.name;
+    ASSERT_TRUE(boxes_.shown.empty()) << boxes_.shown[0].text;
+    const DNs before = Listed(c.grid(*window));
+    c.picker(*window, Choose({c.chosen}, {}, [&] { connection.Drop(); }));
+    QTest::mouseClick(c.add(*window), Qt::LeftButton);
+    ASSERT_EQ(boxes_.shown.size(), 1u) << c.name;
+    EXPECT_EQ(boxes_.shown[0].title, "LDAP Error");
+    EXPECT_NE(boxes_.shown[0].text.find("cannot connect to 127.0.0.1"), std::string::npos)
+        << boxes_.shown[0].text;
+    boxes_.shown.clear();
+    EXPECT_EQ(list_->Count(), 1) << c.name;
+    EXPECT_EQ(Listed(c.grid(*window)), before) << c.name;
+    EXPECT_TRUE(window->Diff().IsEmpty()) << c.name;
+
+    connection.Restore();
+    c.picker(*window, Choose({c.chosen}));
+    QTest::mouseClick(c.add(*window), Qt::LeftButton);
+    ApplyWithoutBox(*window);
+    EXPECT_EQ(ReadBack(c.dn, c.written), Values{c.chosen}) << c.name;
+    list_->CloseAll();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(admin_->Modify(group, lmoDelete, atMember, ada)) << admin_->ResultString();
+  }
+  client_ = admin_.get();
 }
 
 }  // namespace

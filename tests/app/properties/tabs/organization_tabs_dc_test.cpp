@@ -8,12 +8,15 @@
 #include <QCheckBox>
 
 #include "app/properties/tabs/managed_by_tab.h"
+#include "app/properties/tabs/ou_general_tab.h"
 #include "directory/permissions/acl_order.h"
 #include "directory/permissions/security_descriptor_ldap.h"
 #include "tests/app/properties/picker_choice.h"
 #include "tests/app/properties/property_tabs_dc_fixture.h"
+#include "tests/support/droppable_connection.h"
 #include "ui_managed_by_tab.h"
 #include "ui_organization_tab.h"
+#include "ui_ou_general_tab.h"
 
 namespace quarn::test {
 namespace {
@@ -275,6 +278,74 @@ TEST_F(OrganizationTabsDcTest, UncheckingTheBoxOfAManagerWithTheRightRemovesOnly
   EXPECT_EQ(after.dacl.size() + 1, before.dacl.size()) << "no other entry removed";
   EXPECT_EQ(after.sacl, before.sacl);
   EXPECT_EQ(ReadBack(group, "managedBy"), std::nullopt);
+}
+
+// A connection lost while a chosen manager is read, or while the managing
+// object's membership right is ordered into the entries: the reason is
+// shown, the window keeps what was typed, and Apply writes it once the
+// controller answers again.
+TEST_F(OrganizationTabsDcTest, AConnectionLostWhileAManagerIsSetKeepsTheWindowAndItsEdits) {
+  const std::string manager = AddUser("chief");
+  const std::string worker = AddUser("worker3");
+  const std::string unit = "OU=floor," + ou_;
+  Add(unit, {{"objectClass", {"organizationalUnit"}}, {"managedBy", {manager}}});
+  struct Case {
+    const char* name;
+    std::string dn;
+    // Types an edit, then does what reads the directory, the connection lost meanwhile.
+    std::function<void(TVisProperties&, test::DroppableConnection<TQuarnLdapClient>&)> act;
+  };
+  const Case cases[] = {
+      {"organization manager", worker,
+       [&](TVisProperties& window, test::DroppableConnection<TQuarnLdapClient>& connection) {
+         TOrganizationTab& tab = TabOf<TOrganizationTab>(window);
+         Type(*tab.ui().Edit_org_title, "Analyst");
+         tab.RunPicker = Choose({manager}, {}, [&] { connection.Drop(); });
+         QTest::mouseClick(tab.ui().BitBtn_org_change, Qt::LeftButton);
+         EXPECT_TRUE(tab.ui().Edit_org_manager->text().isEmpty());
+       }},
+      {"managed by", unit,
+       [&](TVisProperties& window, test::DroppableConnection<TQuarnLdapClient>& connection) {
+         TManagedByTab& tab = TabOf<TManagedByTab>(window);
+         Type(*TabOf<TOUGeneralTab>(window).ui().Edit_ogu_description, "Analyst");
+         tab.RunPicker = Choose({worker}, {unit}, [&] { connection.Drop(); });
+         QTest::mouseClick(tab.ui().Btn_man_modify, Qt::LeftButton);
+         EXPECT_EQ(tab.ui().Edit_man_managedBy->text().toStdString(), DNToCN(manager));
+       }},
+      {"managed by right", unit,
+       [&](TVisProperties& window, test::DroppableConnection<TQuarnLdapClient>& connection) {
+         Type(*TabOf<TOUGeneralTab>(window).ui().Edit_ogu_description, "Analyst");
+         connection.Drop();
+         TabOf<TManagedByTab>(window).ui().CheckBox_man->click();
+       }},
+  };
+  for (const Case& c : cases) {
+    test::DroppableConnection<TQuarnLdapClient> connection(dc_);
+    ASSERT_NE(connection.client(), nullptr);
+    connection.client()->SearchSDFlags = sdiOwner | sdiGroup | sdiDacl;  // as the main window's
+    client_ = connection.client();
+    TVisProperties* window = Open(c.dn);
+    ASSERT_NE(window, nullptr) << c.name;
+    boxes_.shown.clear();
+    c.act(*window, connection);
+    ASSERT_EQ(boxes_.shown.size(), 1u) << c.name;
+    EXPECT_EQ(boxes_.shown[0].title, "LDAP Error") << c.name;
+    EXPECT_NE(boxes_.shown[0].text.find("cannot connect to 127.0.0.1"), std::string::npos)
+        << boxes_.shown[0].text;
+    boxes_.shown.clear();
+    EXPECT_EQ(list_->Count(), 1) << c.name << ": the window stays open";
+    const char* typed = c.dn == worker ? "title" : "description";
+    EXPECT_EQ(PendingValues(*window, typed), Values{"Analyst"}) << c.name;
+
+    connection.Restore();
+    QTest::mouseClick(window->ui().Btn_BottomOK, Qt::LeftButton);
+    EXPECT_TRUE(boxes_.shown.empty()) << c.name << ": " << boxes_.shown[0].text;
+    EXPECT_EQ(ReadBack(c.dn, typed), Values{"Analyst"}) << c.name;
+    list_->CloseAll();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(admin_->Modify(c.dn, lmoDelete, TLdapAttribute(typed))) << admin_->ResultString();
+  }
+  client_ = admin_.get();
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "app/properties/uvisproperties.h"
 #include "components/kiv.ui.grid.h"
 #include "tests/app/properties/permissions_dc_fixture.h"
+#include "tests/support/droppable_connection.h"
 #include "tests/support/window_shot.h"
 #include "ui_security_tab.h"
 #include "ui_uvisadvancedsecurity.h"
@@ -205,6 +206,30 @@ TEST_F(SecurityTabDcTest, NoTabWithoutAReadableDescriptor) {
   EXPECT_EQ(TSecurityTab::InitPanelSecurity(*window_), nullptr);
   EXPECT_FALSE(SecuritySheetShown());
   EXPECT_TRUE(boxes_->shown.empty());
+}
+
+TEST_F(SecurityTabDcTest, AConnectionLostWhenTheAdvancedDialogOpensIsShownAndTheTabStays) {
+  test::DroppableConnection<TQuarnLdapClient> connection(dc_);
+  ASSERT_NE(connection.client(), nullptr);
+  connection.client()->SearchSDFlags = test::kOwnerGroupDacl;
+  ASSERT_NE(Open(*connection.client(), child_), nullptr);
+  auto* tab = window_->findChild<TSecurityTab*>();
+  ASSERT_NE(tab, nullptr);
+  const TSecurityDescriptor before = tab->Descriptor();
+
+  connection.Drop();
+  tab->ui().BitBtn_AdvSecurity->click();
+  ASSERT_EQ(boxes_->shown.size(), 1u);
+  EXPECT_EQ(boxes_->shown[0].title, "LDAP Error");
+  EXPECT_NE(boxes_->shown[0].text.find("cannot connect to 127.0.0.1"), std::string::npos)
+      << boxes_->shown[0].text;
+  EXPECT_TRUE(tab->Descriptor().IsEqual(before));
+  EXPECT_EQ(TrusteeNames(*tab).front(), "Everyone");
+
+  connection.Restore();
+  WithAdvancedDialog(*tab, [](TVisAdvancedSecurity& dialog) { EXPECT_FALSE(dialog.Grid().Data().empty()); });
+  delete window_;  // the window goes before the client it borrows
+  window_ = nullptr;
 }
 
 }  // namespace
