@@ -5,6 +5,7 @@
 #include <QShowEvent>
 #include <QToolButton>
 #include <algorithm>
+#include <exception>
 
 #include "app/mainwindow/uVisMain.h"
 #include "app/widgets/action_button.h"
@@ -247,8 +248,9 @@ bool TVisOmniselect::LoadRows(const std::string& filter) {
         grid.Data().push_back(RowOf(client_.SearchResult.Items(i)));
       --pages;
     } while (!client_.SearchCookie.empty() && pages != 0);
-  } catch (const ELdap& error) {
-    // A filter the caller's fragment made invalid.
+  } catch (const std::exception& error) {
+    // A filter the caller's fragment made invalid, or a connection that could
+    // not be brought back.
     ShowErrorBox(Msg(rsTitleLdap), error.what());
     ok = false;
   }

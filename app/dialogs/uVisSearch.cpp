@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <QShowEvent>
 #include <algorithm>
+#include <exception>
 #include <limits>
 
 #include "app/dialogs/uVisChangeDN.h"
@@ -346,8 +347,9 @@ void TVisSearch::RunSearch(const std::string& filter, int pageSize, int pageCoun
       }
       ++pagesRead;
     } while (!client_.SearchCookie.empty() && pagesRead != pageCount);
-  } catch (const ELdap& error) {
-    // A raw filter that is not a valid LDAP filter.
+  } catch (const std::exception& error) {
+    // A raw filter that is not a valid LDAP filter, or a connection that
+    // could not be brought back.
     ShowErrorBox(Msg(rsTitleLdap), error.what());
   }
   grid.LoadData();
