@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QString>
 #include <memory>
 #include <string>
 
@@ -44,5 +45,22 @@ class DroppableConnection {
   std::unique_ptr<TcpRelay> relay_;
   std::unique_ptr<Client> client_;
 };
+
+// Whether a box told the user that the connection is lost: the title of LDAP
+// errors, and the reason naming the relay that is gone.
+inline ::testing::AssertionResult SaysConnectionLost(const std::string& title, const std::string& text) {
+  if (title == "LDAP Error" && text.find("cannot connect to 127.0.0.1") != std::string::npos)
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "a box \"" << title << "\": " << text;
+}
+
+inline ::testing::AssertionResult SaysConnectionLost(const QString& title, const QString& text) {
+  return SaysConnectionLost(title.toStdString(), text.toStdString());
+}
+
+template <typename Box>
+::testing::AssertionResult SaysConnectionLost(const Box& box) {
+  return SaysConnectionLost(box.title, box.text);
+}
 
 }  // namespace quarn::test

@@ -159,9 +159,7 @@ TEST_F(ChangeDNDcTest, AConnectionLostWhenALevelIsReadIsShownAndThePickerStays) 
   Modals().ThenClick("OK");
   Tree().setCurrentItem(Tree().Find(europe_));
   ASSERT_EQ(Modals().Seen().size(), 1u);
-  EXPECT_EQ(Modals().Seen()[0].title, "LDAP Error");
-  EXPECT_TRUE(Modals().Seen()[0].text.contains("cannot connect to 127.0.0.1"))
-      << Modals().Seen()[0].text.toStdString();
+  EXPECT_TRUE(test::SaysConnectionLost(Modals().Seen()[0]));
   EXPECT_EQ(picker_->ResultDN(), europe_);
   EXPECT_EQ(ChildDNs(europe_), std::set<std::string>{sales_});
   EXPECT_TRUE(Tree().updatesEnabled());

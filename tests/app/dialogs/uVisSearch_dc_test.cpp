@@ -304,9 +304,7 @@ TEST_F(VisSearchDcTest, AConnectionLostWhenTheBaseIsChosenIsShownAndTheDialogSta
   Modals().ThenClick("OK");
   Ui().Action_ChangeDN->trigger();
   ASSERT_EQ(Modals().Seen().size(), 1u);
-  EXPECT_EQ(Modals().Seen()[0].title, "LDAP Error");
-  EXPECT_TRUE(Modals().Seen()[0].text.contains("cannot connect to 127.0.0.1"))
-      << Modals().Seen()[0].text.toStdString();
+  EXPECT_TRUE(test::SaysConnectionLost(Modals().Seen()[0]));
   EXPECT_TRUE(dialog_->isVisible());
   EXPECT_EQ(Ui().Edit_Path->text().toStdString(), ouDN);
 

@@ -384,9 +384,7 @@ TEST_F(NewObjectDcTest, AConnectionLostAtTheAddKeepsTheWizardForARetry) {
     ASSERT_TRUE(Next().isEnabled()) << c.kind;
     Next().click();
     ASSERT_EQ(boxes_->shown.size(), 1u) << c.kind;
-    EXPECT_EQ(boxes_->shown[0].title, "LDAP Error") << c.kind;
-    EXPECT_NE(boxes_->shown[0].text.find("cannot connect to 127.0.0.1"), std::string::npos)
-        << boxes_->shown[0].text;
+    EXPECT_TRUE(test::SaysConnectionLost(boxes_->shown[0])) << c.kind;
     EXPECT_FALSE(Accepted()) << c.kind;
     EXPECT_TRUE(wizard_->isVisible()) << c.kind;
     EXPECT_EQ(wizard_->Frame(), page) << c.kind;
@@ -424,9 +422,7 @@ TEST_F(NewObjectDcTest, AConnectionLostWhileTheComputersOwnerIsReadKeepsTheWizar
   chooseOwner([&] { connection.Drop(); });
   ui.BitBtn_ChangeUserOrGroup->click();
   ASSERT_EQ(boxes_->shown.size(), 1u);
-  EXPECT_EQ(boxes_->shown[0].title, "LDAP Error");
-  EXPECT_NE(boxes_->shown[0].text.find("cannot connect to 127.0.0.1"), std::string::npos)
-      << boxes_->shown[0].text;
+  EXPECT_TRUE(test::SaysConnectionLost(boxes_->shown[0]));
   EXPECT_TRUE(ui.Edit_UserOrGroup->text().isEmpty());
   EXPECT_EQ(ui.Edit_ComputerName->text(), "own" + tag_);
 

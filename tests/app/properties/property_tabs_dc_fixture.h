@@ -27,6 +27,7 @@
 #include "app/properties/uvispropertieslist.h"
 #include "directory/documents/quarn_ldap_client.h"
 #include "directory/security/security_descriptor.h"
+#include "tests/support/droppable_connection.h"
 #include "tests/support/ldap_dc_helpers.h"
 #include "tests/support/scripted_console.h"
 #include "tests/support/testdc_env.h"
@@ -100,6 +101,14 @@ class PropertyTabsDcTest : public ::testing::Test {
     const int before = list_->Count();
     EXPECT_TRUE(list_->Open(dn.substr(3, dn.find(',') - 3), dn));
     return list_->Count() > before ? list_->Windows(list_->Count() - 1) : nullptr;
+  }
+
+  // Opens a window as Open does, over a connection the test can lose, which
+  // reads security descriptors as the main window's does.
+  TVisProperties* OpenThrough(DroppableConnection<TQuarnLdapClient>& connection, const std::string& dn) {
+    connection.client()->SearchSDFlags = sdiOwner | sdiGroup | sdiDacl;
+    client_ = connection.client();
+    return Open(dn);
   }
 
   // The pending value of an attribute: its values in Added or Replaced,

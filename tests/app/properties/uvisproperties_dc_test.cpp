@@ -271,9 +271,7 @@ TEST_F(PropertiesDcTest, AConnectionLostAtApplyIsReportedAndTheRetryWritesWhatWa
   connection.Drop();
   QTest::mouseClick(window->ui().Btn_BottomOK, Qt::LeftButton);
   ASSERT_EQ(boxes_.shown.size(), 1u);
-  EXPECT_EQ(boxes_.shown[0].title, "LDAP Error");
-  EXPECT_NE(boxes_.shown[0].text.find("cannot connect to 127.0.0.1"), std::string::npos)
-      << boxes_.shown[0].text;
+  EXPECT_TRUE(test::SaysConnectionLost(boxes_.shown[0]));
   ProcessDeletes();
   ASSERT_EQ(list_->Count(), 1) << "the window stays with what was typed";
   EXPECT_TRUE(Pending(*window));

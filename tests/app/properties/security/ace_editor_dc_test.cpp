@@ -357,9 +357,7 @@ TEST_F(AceEditorDcTest, AConnectionLostWhileATrusteeIsFoundIsShownAndTheEditorSt
   box.setEditText("adm");
   QTest::keyClick(box.lineEdit(), Qt::Key_Return);  // searches on the box's timer
   ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes_->shown.empty(); }, 60000));
-  EXPECT_EQ(boxes_->shown[0].title, "LDAP Error");
-  EXPECT_NE(boxes_->shown[0].text.find("cannot connect to 127.0.0.1"), std::string::npos)
-      << boxes_->shown[0].text;
+  EXPECT_TRUE(test::SaysConnectionLost(boxes_->shown[0]));
   EXPECT_TRUE(editor.isVisible());
   EXPECT_EQ(box.currentText(), "adm");
   EXPECT_TRUE(editor.ui().CheckBox_RP->isChecked());

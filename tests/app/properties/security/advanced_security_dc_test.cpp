@@ -331,9 +331,7 @@ TEST_F(AdvancedSecurityDcTest, AConnectionLostKeepsTheDialogWithItsPendingEntrie
     ASSERT_TRUE(action->isEnabled()) << action->objectName().toStdString();
     action->trigger();
     ASSERT_FALSE(boxes_->shown.empty()) << action->objectName().toStdString();
-    EXPECT_EQ(boxes_->shown.back().title, "LDAP Error");
-    EXPECT_NE(boxes_->shown.back().text.find("cannot connect to 127.0.0.1"), std::string::npos)
-        << boxes_->shown.back().text;
+    EXPECT_TRUE(test::SaysConnectionLost(boxes_->shown.back())) << action->objectName().toStdString();
     EXPECT_EQ(edited_.dacl, pending) << action->objectName().toStdString();
     EXPECT_EQ(dialog.Grid().Data().size(), pending.size());
     EXPECT_TRUE(dialog.ui().Action_Apply->isEnabled());

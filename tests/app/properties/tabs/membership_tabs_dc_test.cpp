@@ -383,18 +383,14 @@ TEST_F(MembershipTabsDcTest, AConnectionLostWhileChosenRowsAreReadKeepsTheList) 
   for (const Case& c : cases) {
     test::DroppableConnection<TQuarnLdapClient> connection(dc_);
     ASSERT_NE(connection.client(), nullptr);
-    connection.client()->SearchSDFlags = sdiOwner | sdiGroup | sdiDacl;  // as the main window's
-    client_ = connection.client();
-    TVisProperties* window = Open(c.dn);
+    TVisProperties* window = OpenThrough(connection, c.dn);
     ASSERT_NE(window, nullptr) << c.name;
     ASSERT_TRUE(boxes_.shown.empty()) << boxes_.shown[0].text;
     const DNs before = Listed(c.grid(*window));
     c.picker(*window, Choose({c.chosen}, {}, [&] { connection.Drop(); }));
     QTest::mouseClick(c.add(*window), Qt::LeftButton);
     ASSERT_EQ(boxes_.shown.size(), 1u) << c.name;
-    EXPECT_EQ(boxes_.shown[0].title, "LDAP Error");
-    EXPECT_NE(boxes_.shown[0].text.find("cannot connect to 127.0.0.1"), std::string::npos)
-        << boxes_.shown[0].text;
+    EXPECT_TRUE(test::SaysConnectionLost(boxes_.shown[0])) << c.name;
     boxes_.shown.clear();
     EXPECT_EQ(list_->Count(), 1) << c.name;
     EXPECT_EQ(Listed(c.grid(*window)), before) << c.name;

@@ -322,16 +322,12 @@ TEST_F(OrganizationTabsDcTest, AConnectionLostWhileAManagerIsSetKeepsTheWindowAn
   for (const Case& c : cases) {
     test::DroppableConnection<TQuarnLdapClient> connection(dc_);
     ASSERT_NE(connection.client(), nullptr);
-    connection.client()->SearchSDFlags = sdiOwner | sdiGroup | sdiDacl;  // as the main window's
-    client_ = connection.client();
-    TVisProperties* window = Open(c.dn);
+    TVisProperties* window = OpenThrough(connection, c.dn);
     ASSERT_NE(window, nullptr) << c.name;
     boxes_.shown.clear();
     c.act(*window, connection);
     ASSERT_EQ(boxes_.shown.size(), 1u) << c.name;
-    EXPECT_EQ(boxes_.shown[0].title, "LDAP Error") << c.name;
-    EXPECT_NE(boxes_.shown[0].text.find("cannot connect to 127.0.0.1"), std::string::npos)
-        << boxes_.shown[0].text;
+    EXPECT_TRUE(test::SaysConnectionLost(boxes_.shown[0])) << c.name;
     boxes_.shown.clear();
     EXPECT_EQ(list_->Count(), 1) << c.name << ": the window stays open";
     const char* typed = c.dn == worker ? "title" : "description";

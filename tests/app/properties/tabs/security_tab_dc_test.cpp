@@ -220,9 +220,7 @@ TEST_F(SecurityTabDcTest, AConnectionLostWhenTheAdvancedDialogOpensIsShownAndThe
   connection.Drop();
   tab->ui().BitBtn_AdvSecurity->click();
   ASSERT_EQ(boxes_->shown.size(), 1u);
-  EXPECT_EQ(boxes_->shown[0].title, "LDAP Error");
-  EXPECT_NE(boxes_->shown[0].text.find("cannot connect to 127.0.0.1"), std::string::npos)
-      << boxes_->shown[0].text;
+  EXPECT_TRUE(test::SaysConnectionLost(boxes_->shown[0]));
   EXPECT_TRUE(tab->Descriptor().IsEqual(before));
   EXPECT_EQ(TrusteeNames(*tab).front(), "Everyone");
 
