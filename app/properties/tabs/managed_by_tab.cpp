@@ -196,9 +196,28 @@ void TManagedByTab::Action_ManagedByClearExecute() {
   Clear();
 }
 
+// A right that could not be given or taken (a connection lost while the
+// entries are ordered among them) leaves the box as the pending descriptor
+// has it, so that it never shows a change that Apply would not write.
 void TManagedByTab::Action_ManagedByCheckBoxExecute() {
   if (window_.Loading()) return;
-  SetRight(ui_->CheckBox_man->isChecked(), ManagerSid(), true);
+  const bool wanted = ui_->CheckBox_man->isChecked();
+  bool done = false;
+  try {
+    done = SetRight(wanted, ManagerSid(), true);
+  } catch (const std::exception&) {
+    ShowPendingRight(!wanted);
+    throw;
+  }
+  if (!done) ShowPendingRight(!wanted);
+}
+
+// The box says whether the pending descriptor gives the manager the right;
+// as otherwise when that descriptor cannot be read.
+void TManagedByTab::ShowPendingRight(bool otherwise) {
+  TSecurityDescriptor descriptor;
+  ui_->CheckBox_man->setChecked(
+      ReadPendingDescriptor(window_, descriptor) ? HoldsRight(descriptor, ManagerSid()) : otherwise);
 }
 
 void TManagedByTab::Action_ManagedByUpdate() {

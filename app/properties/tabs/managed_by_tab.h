@@ -60,6 +60,7 @@ class TManagedByTab : public QWidget {
   // descriptor does not decode, the entry cannot be made or, when
   // withdrawing, there is none (reported only with reportMissing).
   bool SetRight(bool grant, const quarn::RawSid& sid, bool reportMissing);
+  void ShowPendingRight(bool otherwise);
 
   std::unique_ptr<Ui::TManagedByTab> ui_;
   TVisProperties& window_;

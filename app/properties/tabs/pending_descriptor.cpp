@@ -9,9 +9,13 @@
 
 using namespace quarn;
 
-bool PendingDescriptor(TVisProperties& window, TSecurityDescriptor& descriptor) {
+bool ReadPendingDescriptor(TVisProperties& window, TSecurityDescriptor& descriptor) {
   const TLdapAttribute* current = window.Diff().Get(&window.Attributes(), atNTSecurityDescriptor);
-  if (current && current->Count() > 0 && descriptor.FromBinary(current->Values().front())) return true;
+  return current && current->Count() > 0 && descriptor.FromBinary(current->Values().front());
+}
+
+bool PendingDescriptor(TVisProperties& window, TSecurityDescriptor& descriptor) {
+  if (ReadPendingDescriptor(window, descriptor)) return true;
   ShowErrorBox(Msg(rsTitleParsing), Msg(rsAceParsing));
   return false;
 }

@@ -9,7 +9,10 @@ struct TSecurityDescriptor;
 class TVisProperties;
 
 // The object's descriptor as it stands: the pending one, else the loaded
-// one. False after a "Parsing error" box when there is none that decodes.
+// one. False when there is none that decodes.
+bool ReadPendingDescriptor(TVisProperties& window, quarn::TSecurityDescriptor& descriptor);
+
+// The same, with a "Parsing error" box when there is none that decodes.
 bool PendingDescriptor(TVisProperties& window, quarn::TSecurityDescriptor& descriptor);
 
 // Puts the DACL in canonical order and records the descriptor as the

@@ -195,20 +195,19 @@ TEST_F(OrganizationTabsDcTest, TheMembershipRightFollowsTheCheckBoxAndTheManager
   EXPECT_EQ(MemberRights(Descriptor(group), keeperSid), 0);
   EXPECT_EQ(Descriptor(group).sacl, before.sacl);
 
-  // A contact can manage; it has no SID, so the box grants nothing.
+  // A contact can manage; it has no SID, so the box grants nothing and
+  // stays clear, however often it is clicked.
   tab.RunPicker = Choose({contact});
   QTest::mouseClick(ui.Btn_man_modify, Qt::LeftButton);
   EXPECT_EQ(ui.Edit_man_co->text(), "France");
-  ui.CheckBox_man->click();
-  ASSERT_EQ(boxes_.shown.size(), 1u);
-  EXPECT_EQ(boxes_.shown[0].title, "Parsing error");
-  boxes_.shown.clear();
-  EXPECT_EQ(PendingValues(*window, "nTSecurityDescriptor"), std::nullopt);
-  ui.CheckBox_man->click();
-  ASSERT_EQ(boxes_.shown.size(), 1u);
-  EXPECT_EQ(boxes_.shown[0].title, "Error not found");
-  boxes_.shown.clear();
-  EXPECT_EQ(PendingValues(*window, "nTSecurityDescriptor"), std::nullopt);
+  for (int i = 0; i < 2; ++i) {
+    ui.CheckBox_man->click();
+    ASSERT_EQ(boxes_.shown.size(), 1u);
+    EXPECT_EQ(boxes_.shown[0].title, "Parsing error");
+    boxes_.shown.clear();
+    EXPECT_FALSE(ui.CheckBox_man->isChecked());
+    EXPECT_EQ(PendingValues(*window, "nTSecurityDescriptor"), std::nullopt);
+  }
   ApplyWithoutBox(*window);
   EXPECT_EQ(ReadBack(group, "managedBy"), Values{contact});
 
@@ -316,7 +315,10 @@ TEST_F(OrganizationTabsDcTest, AConnectionLostWhileAManagerIsSetKeepsTheWindowAn
        [&](TVisProperties& window, test::DroppableConnection<TQuarnLdapClient>& connection) {
          Type(*TabOf<TOUGeneralTab>(window).ui().Edit_ogu_description, "Analyst");
          connection.Drop();
-         TabOf<TManagedByTab>(window).ui().CheckBox_man->click();
+         QCheckBox& box = *TabOf<TManagedByTab>(window).ui().CheckBox_man;
+         box.click();
+         EXPECT_FALSE(box.isChecked()) << "the right was not given";
+         EXPECT_EQ(PendingValues(window, "nTSecurityDescriptor"), std::nullopt);
        }},
   };
   for (const Case& c : cases) {
