@@ -96,6 +96,7 @@ void TVisMain::Action_DeleteExecute() {
     return;
   const std::string next = fromTree ? std::string() : NextUnselectedRowDN();
   if (fromTree && node->ParentNode()) ui_->Tree_User->SetSelected(node->ParentNode());
+  if (!ldap_) return;  // the parent's listing lost the connection, and said so
   const TTaskOutcome outcome = DeleteEntries(*ldap_, dns);
   if (outcome.done.empty()) return;
   Action_RefreshExecute();

@@ -36,9 +36,11 @@
 #include "directory/permissions/accidental_deletion.h"
 #include "directory/permissions/security_descriptor_ldap.h"
 #include "tests/support/account_lockout.h"
+#include "tests/support/droppable_connection.h"
 #include "tests/support/ldap_dc_helpers.h"
 #include "tests/support/main_window_fixture.h"
 #include "tests/support/scripted_console.h"
+#include "tests/support/tcp_relay.h"
 #include "ui_uOmniselect.h"
 #include "ui_uVisChangeDN.h"
 #include "ui_uVisMain.h"
@@ -58,9 +60,11 @@ class TasksDcTest : public MainWindowFixture {
   void SetUp() override {
     MainWindowFixture::SetUp();
     if (HasFatalFailure()) return;
-    OpenConnected();
+    OpenConnected(Config());
     tag_ = UniqueName("t");
   }
+
+  virtual TestConfig Config() { return {}; }
 
   TQuarnTreeView& Tree() { return *Window().ui().Tree_User; }
   TKivGrid& Grid() { return *Window().ui().KivGrid_ObjectsView; }
@@ -689,6 +693,73 @@ TEST_F(TasksDcTest, AControllerLostInTheMiddleOfAListingEndsItAndTheConsoleConne
             std::set<std::string>(contacts.begin(), contacts.end()));
   EXPECT_EQ(listed.size(), contacts.size());
   EXPECT_EQ(Modals().Seen().size(), 1u);
+}
+
+// A connection lost for good in the middle of a task ------------------------------
+
+// The window reaches the controller's TLS port through a loopback relay that
+// a test takes away (nothing listens then, so reconnecting fails too) and
+// brings back on the same port.
+class LostTasksDcTest : public TasksDcTest {
+ protected:
+  TestConfig Config() override {
+    Restore();
+    TestConfig config;
+    config.relayPort = port_;
+    return config;
+  }
+
+  void Restore() {
+    relay_ = std::make_unique<TcpRelay>(dc.host, std::to_string(dc.tlsPort), std::nullopt, "127.0.0.1",
+                                        port_.empty() ? 0 : std::stoi(port_));
+    port_ = relay_->Port();
+  }
+
+  void Drop() { relay_.reset(); }
+
+  void ConnectAgain() {
+    Restore();
+    Trigger("Action_LdapConnect");
+    ASSERT_TRUE(Window().Connected());
+    ASSERT_FALSE(Window().ConnectionLost());
+  }
+
+  std::unique_ptr<TcpRelay> relay_;
+  std::string port_;
+};
+
+// A container deleted from the tree with the controller gone: the listing
+// of its parent meets the loss first; the console says so and stays up, the
+// container stays, and connected again the delete takes it.
+TEST_F(LostTasksDcTest, ADeleteFromTheTreeWithTheControllerGoneSaysSoAndTheRetryDeletes) {
+  const std::string box = Add("organizationalUnit", "Box", ouDN);
+  Add("contact", "inside", box);
+  const auto deleteFromTree = [&] {
+    ASSERT_TRUE(SelectNode(box));
+    Grid().clearSelection();
+    Tree().setFocus();
+    Modals().ThenClick("Yes");
+    Trigger("Action_Delete");
+  };
+  ASSERT_TRUE(SelectNode(box));
+  Drop();
+  Grid().clearSelection();
+  Tree().setFocus();
+  Modals().ThenClick("Yes");
+  Modals().ThenClick("OK");
+  Trigger("Action_Delete");
+  ASSERT_EQ(Modals().Seen().size(), 2u) << SeenText();
+  EXPECT_TRUE(SaysConnectionLost(Modals().Seen()[1]));
+  EXPECT_TRUE(Exists(box));
+  EXPECT_TRUE(Window().ConnectionLost());
+
+  ConnectAgain();
+  deleteFromTree();
+  EXPECT_FALSE(Exists(box));
+  ASSERT_NE(Tree().Selected(), nullptr);
+  EXPECT_EQ(Tree().Selected()->DistinguishedName(), ouDN);
+  EXPECT_EQ(Modals().Seen().size(), 3u) << SeenText();
+  EXPECT_TRUE(Modals().AllAnswered());
 }
 
 }  // namespace
