@@ -717,6 +717,15 @@ class LostTasksDcTest : public TasksDcTest {
 
   void Drop() { relay_.reset(); }
 
+  // The connection is lost for good right after the window's client has
+  // done the `count`-th operation of a kind ("Delete", "ModifyDN").
+  void DropAfter(const std::string& operation, int count) {
+    Window().Ldap()->Log = [this, done = operation + "(", count, seen = 0](TLdapLogLevel,
+                                                                           std::string_view text) mutable {
+      if (text.starts_with(done) && text.find(")=true ") != std::string_view::npos && ++seen == count) Drop();
+    };
+  }
+
   void ConnectAgain() {
     Restore();
     Trigger("Action_LdapConnect");
@@ -727,6 +736,86 @@ class LostTasksDcTest : public TasksDcTest {
   std::unique_ptr<TcpRelay> relay_;
   std::string port_;
 };
+
+// Three rows, and the connection lost after the task changed the first: one
+// box names the two it did not change and why, the directory has the first
+// changed only, the grid shows no stale rows; connected again, the task on
+// the two others changes them and leaves the first as it is.
+TEST_F(LostTasksDcTest, ATaskOnSeveralRowsLostMidwayNamesTheRowsItDidNotChange) {
+  const std::string target = Add("organizationalUnit", "Target", ouDN);
+  struct Case {
+    const char* name;
+    const char* operation;         // what the client logs after each step
+    std::function<void()> answer;  // the task's first question or dialog
+    std::function<void()> act;
+    std::function<bool(const std::string& dn)> done;
+  };
+  // The contacts' names hold no comma.
+  const auto moved = [&](const std::string& dn) {
+    return Exists(dn.substr(0, dn.find(',')) + "," + target) && !Exists(dn);
+  };
+  const auto pickTarget = [&] {
+    Modals().Then([&](QWidget& modal) {
+      auto* picker = qobject_cast<TVisChangeDN*>(&modal);
+      ASSERT_NE(picker, nullptr);
+      TQuarnTreeView& tree = *picker->ui().TreeView1;
+      tree.setCurrentItem(tree.Find(target));
+      picker->accept();
+    });
+  };
+  const auto yes = [&] { Modals().ThenClick("Yes"); };
+  const Case cases[] = {
+      {"delete", "Delete", yes, [&] { Trigger("Action_Delete"); },
+       [&](const std::string& dn) { return !Exists(dn); }},
+      {"move task", "ModifyDN", pickTarget, [&] { Trigger("Action_TaskMove"); }, moved},
+      {"drag onto the tree", "ModifyDN", yes,  // the move warning
+       [&] {
+         Tree().Find(ouDN)->setExpanded(true);
+         EXPECT_TRUE(DragTo(Tree().viewport(), TreePoint(target), true));
+       },
+       moved},
+  };
+  for (const Case& task : cases) {
+    SCOPED_TRACE(task.name);
+    const std::string name(task.name);
+    const std::string a = Add("contact", name + " a", ouDN);
+    const std::string b = Add("contact", name + " b", ouDN);
+    const std::string c = Add("contact", name + " c", ouDN);
+    const auto select = [&](const std::vector<std::string>& rows) {
+      ASSERT_TRUE(SelectNode(ouDN));
+      Trigger("Action_Refresh");
+      Grid().SetSortColumn(0);  // by name: the task takes a, b, c in this order
+      Grid().clearSelection();
+      ClickRow(rows.front());
+      for (std::size_t i = 1; i < rows.size(); ++i) ClickRow(rows[i], Qt::ControlModifier);
+    };
+    select({a, b, c});
+    DropAfter(task.operation, 1);
+    const std::size_t boxes = Modals().Seen().size();
+    task.answer();
+    Modals().ThenClick("OK");
+    task.act();
+    ASSERT_EQ(Modals().Seen().size(), boxes + 2) << SeenText();
+    const SeenModal& box = Modals().Seen().back();
+    EXPECT_TRUE(SaysConnectionLost(box));
+    EXPECT_FALSE(box.text.contains(QString::fromStdString(a))) << box.text.toStdString();
+    EXPECT_TRUE(box.text.contains(QString::fromStdString(b)) && box.text.contains(QString::fromStdString(c)))
+        << box.text.toStdString();
+    EXPECT_TRUE(task.done(a));
+    EXPECT_FALSE(task.done(b) || task.done(c));
+    EXPECT_TRUE(Exists(b) && Exists(c));
+    EXPECT_TRUE(Window().ConnectionLost());
+    EXPECT_TRUE(QTest::qWaitFor([this] { return GridDNs().empty(); }, 60000));
+
+    ConnectAgain();
+    select({b, c});
+    task.answer();
+    task.act();
+    EXPECT_TRUE(task.done(a) && task.done(b) && task.done(c));
+    EXPECT_EQ(Modals().Seen().size(), boxes + 3) << SeenText();
+    EXPECT_TRUE(Modals().AllAnswered());
+  }
+}
 
 // A container deleted from the tree with the controller gone: the listing
 // of its parent meets the loss first; the console says so and stays up, the
