@@ -10,6 +10,7 @@
 #include <QDropEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
@@ -849,6 +850,118 @@ TEST_F(LostTasksDcTest, ADeleteFromTheTreeWithTheControllerGoneSaysSoAndTheRetry
   EXPECT_EQ(Tree().Selected()->DistinguishedName(), ouDN);
   EXPECT_EQ(Modals().Seen().size(), 3u) << SeenText();
   EXPECT_TRUE(Modals().AllAnswered());
+}
+
+// A task's question or dialog open while the grid still lists a container,
+// and the next page finds the controller gone: the console says so once and
+// the task, answered afterwards, changes nothing; connected again, the same
+// task changes the object.
+TEST_F(LostTasksDcTest, AConnectionLostWhileATasksDialogIsOpenChangesNothing) {
+  const std::string paged = Add("organizationalUnit", "Paged", ouDN);
+  const std::string target = Add("organizationalUnit", "Target", ouDN);
+  const std::string group = Add("group", "Team " + tag_, ouDN);
+  // More than a page after the delete and the move took one each.
+  for (int i = 0; i < 13; ++i) Add("user", "User " + std::to_string(i), paged);
+  Window().Options().SetSearchPageSize(10);
+  Window().Options().SetSearchPageNumber(0);
+  // The next page comes due while the dialog is open: the test holds the
+  // listing's signal back until the controller is gone.
+  auto& listing = const_cast<TObjectListing&>(Window().Listing());
+  const auto loseTheController = [&] {
+    Drop();
+    listing.blockSignals(false);
+    emit listing.PageDue();
+  };
+  // The answer comes once the answerer has returned: a box opened from
+  // inside an answer would get none.
+  const auto answer = [&](std::function<void(QWidget & modal)> act) {
+    Modals().Then([act](QWidget& modal) { QTimer::singleShot(0, &modal, [act, &modal] { act(modal); }); });
+  };
+  const auto pickTarget = [&](bool lose) {
+    answer([&, lose](QWidget& modal) {
+      auto* picker = qobject_cast<TVisChangeDN*>(&modal);
+      ASSERT_NE(picker, nullptr);
+      TQuarnTreeView& tree = *picker->ui().TreeView1;
+      tree.setCurrentItem(tree.Find(target));
+      if (lose) loseTheController();
+      picker->accept();
+    });
+  };
+  const auto pickGroup = [&](bool lose) {
+    answer([&, lose](QWidget& modal) {
+      auto* picker = qobject_cast<TVisOmniselect*>(&modal);
+      ASSERT_NE(picker, nullptr);
+      TKivGrid& grid = *picker->ui().KivGrid_Items;
+      const std::vector<TKivNode*> rows = grid.GetNodesBy("distinguishedName", group);
+      ASSERT_FALSE(rows.empty()) << "the group is not offered";
+      grid.selectionModel()->setCurrentIndex(grid.IndexOf(rows.front()),
+                                             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+      if (lose) loseTheController();
+      picker->ui().Button_OK->click();
+    });
+  };
+  const auto typePassword = [&](bool lose) {
+    answer([&, lose](QWidget& modal) {
+      auto* form = qobject_cast<TVisTaskResetPassword*>(&modal);
+      ASSERT_NE(form, nullptr);
+      form->ui().Edit_NewPassword->setText("Lost-Pass-4321");
+      form->ui().Edit_ConfirmPassword->setText("Lost-Pass-4321");
+      form->ui().CheckBox_Change->setChecked(false);
+      if (lose) loseTheController();
+      form->accept();
+    });
+  };
+  const auto confirm = [&](bool lose) {
+    answer([&, lose](QWidget& modal) {
+      if (lose) loseTheController();
+      auto* box = qobject_cast<QMessageBox*>(&modal);
+      ASSERT_NE(box, nullptr);
+      box->button(QMessageBox::Yes)->click();
+    });
+  };
+  struct Case {
+    const char* action;
+    std::function<void(bool lose)> answer;
+    std::function<bool(const std::string& dn)> changed;
+  };
+  const Case cases[] = {
+      {"Action_Delete", confirm, [&](const std::string& dn) { return !Exists(dn); }},
+      {"Action_TaskMove", pickTarget,
+       [&](const std::string& dn) { return Exists(dn.substr(0, dn.find(',')) + "," + target); }},
+      {"Action_TaskAddToAGroup", pickGroup,
+       [&](const std::string& dn) { return Value(group, "member") == dn; }},
+      {"Action_TaskResetPassword", typePassword,
+       [&](const std::string& dn) { return Value(dn, "pwdLastSet") != "0"; }},
+  };
+  for (const Case& task : cases) {
+    SCOPED_TRACE(task.action);
+    listing.blockSignals(true);
+    ASSERT_TRUE(SelectNode(paged));
+    Trigger("Action_Refresh");
+    ASSERT_TRUE(listing.Active());
+    const std::string dn = GridDNs().front();
+    ClickRow(dn);
+    const std::size_t boxes = Modals().Seen().size();
+    task.answer(true);
+    Modals().ThenClick("OK");
+    Trigger(task.action);
+    listing.blockSignals(false);
+    ASSERT_EQ(Modals().Seen().size(), boxes + 2) << SeenText();
+    EXPECT_TRUE(SaysConnectionLost(Modals().Seen().back()));
+    EXPECT_TRUE(Window().ConnectionLost());
+    EXPECT_TRUE(Exists(dn));
+    EXPECT_FALSE(task.changed(dn));
+
+    ConnectAgain();
+    ASSERT_TRUE(SelectNode(paged));
+    ASSERT_TRUE(WaitForListing());
+    ClickRow(dn);
+    task.answer(false);
+    Trigger(task.action);
+    EXPECT_TRUE(task.changed(dn));
+    EXPECT_EQ(Modals().Seen().size(), boxes + 3) << SeenText();
+    EXPECT_TRUE(Modals().AllAnswered());
+  }
 }
 
 }  // namespace
