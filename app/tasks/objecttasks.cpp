@@ -50,12 +50,22 @@ void ShowRefusals(const std::vector<std::string>& refusals) {
 using TStep = std::function<bool(const std::string& dn)>;
 using TRefusal = std::function<std::string(const std::string& dn, const std::string& reason)>;
 
+// A step that threw (the connection lost and not brought back) ends a task:
+// that step and the ones after it are refused with its reason, and every
+// refusal goes up in one exception, so that the one box the user sees names
+// each object the task did not change.
+[[noreturn]] void EndTask(std::vector<std::string> refusals, const std::vector<std::string>& dns,
+                          std::size_t from, const std::string& reason, const TRefusal& refusal) {
+  for (; from < dns.size(); ++from) refusals.push_back(refusal(dns[from], reason));
+  throw ELdap(Lines(refusals));
+}
+
+std::string NamedRefusal(const std::string& dn, const std::string& reason) {
+  return FormatUtf8("%: %", dn, reason);
+}
+
 // Runs a step of a task on each DN in order, going on after a refusal; the
-// refusals are shown together in one box. A step that throws (the
-// connection lost and not brought back) ends the task: that step and the
-// ones after it are refused with its reason, and every refusal goes up in
-// the exception, so that the one box the user sees names each object the
-// task did not change.
+// refusals are shown together in one box.
 TTaskOutcome RunSteps(TLdapClient& client, const std::vector<std::string>& dns, const TStep& step,
                       const TRefusal& refusal) {
   TTaskOutcome outcome;
@@ -66,9 +76,7 @@ TTaskOutcome RunSteps(TLdapClient& client, const std::vector<std::string>& dns, 
         continue;
       }
     } catch (const std::exception& error) {
-      for (std::size_t rest = i; rest < dns.size(); ++rest)
-        outcome.refusals.push_back(refusal(dns[rest], error.what()));
-      throw ELdap(Lines(outcome.refusals));
+      EndTask(std::move(outcome.refusals), dns, i, error.what(), refusal);
     }
     LogLine(ConsoleLog(), TLogLevel::sllWarning, client.ResultString());
     outcome.refusals.push_back(refusal(dns[i], client.ResultString()));
@@ -111,7 +119,7 @@ TTaskOutcome MoveEntries(TQuarnLdapClient& client, const std::vector<std::string
                          std::string_view containerDN) {
   return RunSteps(
       client, dns, [&](const std::string& dn) { return client.MoveLdapEntry(dn, MovedDN(dn, containerDN)); },
-      [](const std::string& dn, const std::string& reason) { return FormatUtf8("%: %", dn, reason); });
+      NamedRefusal);
 }
 
 TRenameResult RenameEntry(TQuarnLdapClient& client, std::string_view dn, std::string_view newName,
@@ -160,12 +168,18 @@ bool ToggleAccountDisabled(TLdapClient& client, std::string_view dn) {
 std::vector<std::string> AddToGroups(TLdapClient& client, std::string_view dn,
                                      const std::vector<std::string>& groups) {
   std::vector<std::string> added;
-  for (const std::string& group : groups) {
-    if (!client.SearchObject(group, "", std::vector<std::string>{"member"})) break;
-    if (client.Modify(group, {TLdapClient::Modifier(lmoAdd, "member", dn)}))
-      added.push_back(group);
-    else
-      ShowErrorBox(Msg(rsTitleLdap), client.ResultString());
+  for (std::size_t i = 0; i < groups.size(); ++i) {
+    const std::string& group = groups[i];
+    try {
+      if (!client.SearchObject(group, "", std::vector<std::string>{"member"})) break;
+      if (client.Modify(group, {TLdapClient::Modifier(lmoAdd, "member", dn)})) {
+        added.push_back(group);
+        continue;
+      }
+    } catch (const std::exception& error) {
+      EndTask({}, groups, i, error.what(), NamedRefusal);
+    }
+    ShowErrorBox(Msg(rsTitleLdap), client.ResultString());
   }
   return added;
 }

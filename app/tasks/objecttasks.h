@@ -63,7 +63,9 @@ bool ToggleAccountDisabled(quarn::TLdapClient& client, std::string_view dn);
 
 // Adds dn to the members of each group, in order. A group that cannot be
 // read stops the task silently; a refused addition is shown and the next
-// group is tried. Returns the groups dn was added to.
+// group is tried. Returns the groups dn was added to. A connection lost for
+// good ends the task with an ELdap naming the group it was at and those
+// after it.
 std::vector<std::string> AddToGroups(quarn::TLdapClient& client, std::string_view dn,
                                      const std::vector<std::string>& groups);
 

@@ -818,6 +818,64 @@ TEST_F(LostTasksDcTest, ATaskOnSeveralRowsLostMidwayNamesTheRowsItDidNotChange) 
   }
 }
 
+// One account added to three groups, and the connection lost after the
+// first: the box names the two groups it did not reach; connected again,
+// adding it to those two leaves it a member of all three, once.
+TEST_F(LostTasksDcTest, AddingToSeveralGroupsLostMidwayNamesTheGroupsNotReached) {
+  const std::string user = Add("user", "Member", ouDN);
+  std::vector<std::string> groups;
+  for (const char* name : {"1", "2", "3"}) groups.push_back(Add("group", "Team " + tag_ + " " + name, ouDN));
+  const auto pick = [&](const std::vector<std::string>& chosen) {
+    Modals().Then([chosen](QWidget& modal) {
+      auto* picker = qobject_cast<TVisOmniselect*>(&modal);
+      ASSERT_NE(picker, nullptr);
+      TKivGrid& grid = *picker->ui().KivGrid_Items;
+      grid.clearSelection();
+      for (const std::string& group : chosen) {
+        const std::vector<TKivNode*> rows = grid.GetNodesBy("distinguishedName", group);
+        ASSERT_FALSE(rows.empty()) << group << " is not offered";
+        grid.selectionModel()->select(grid.IndexOf(rows.front()),
+                                      QItemSelectionModel::Select | QItemSelectionModel::Rows);
+      }
+      picker->ui().Button_OK->click();
+    });
+  };
+  const auto members = [&](const std::string& group) {
+    const TLdapAttribute* found = Admin().SearchObject(group, "", "member");
+    return found ? found->Count() : 0;
+  };
+  ASSERT_TRUE(SelectNode(ouDN));
+  ClickRow(user);
+  DropAfter("Modify", 1);
+  pick(groups);
+  Modals().ThenClick("OK");
+  Trigger("Action_TaskAddToAGroup");
+  ASSERT_EQ(Modals().Seen().size(), 2u) << SeenText();
+  const SeenModal& box = Modals().Seen()[1];
+  EXPECT_TRUE(SaysConnectionLost(box));
+  // The picker gives the groups in its own order: one was reached, and the
+  // box names the two others.
+  std::vector<std::string> notReached;
+  for (const std::string& group : groups) {
+    const bool named = box.text.contains(QString::fromStdString(group));
+    EXPECT_EQ(members(group), named ? 0 : 1) << group << ": " << box.text.toStdString();
+    if (named) notReached.push_back(group);
+  }
+  ASSERT_EQ(notReached.size(), 2u) << box.text.toStdString();
+
+  ConnectAgain();
+  ASSERT_TRUE(SelectNode(ouDN));
+  ClickRow(user);
+  pick(notReached);
+  Trigger("Action_TaskAddToAGroup");
+  EXPECT_EQ(Modals().Seen().size(), 3u) << SeenText();
+  for (const std::string& group : groups) {
+    EXPECT_EQ(members(group), 1) << group;
+    EXPECT_EQ(Value(group, "member"), user) << group;
+  }
+  EXPECT_TRUE(Modals().AllAnswered());
+}
+
 // A container deleted from the tree with the controller gone: the listing
 // of its parent meets the loss first; the console says so and stays up, the
 // container stays, and connected again the delete takes it.
