@@ -794,7 +794,11 @@ TEST_F(LostTasksDcTest, ATaskOnSeveralRowsLostMidwayNamesTheRowsItDidNotChange) 
     DropAfter(task.operation, 1);
     const std::size_t boxes = Modals().Seen().size();
     task.answer();
-    Modals().ThenClick("OK");
+    // The box, as the user sees it, saved beside the other shots.
+    Modals().Then([this, name](QWidget& modal) {
+      Shot(modal, QString::fromStdString("lost-midway-" + name).replace(' ', '-'));
+      qobject_cast<QMessageBox*>(&modal)->button(QMessageBox::Ok)->click();
+    });
     task.act();
     ASSERT_EQ(Modals().Seen().size(), boxes + 2) << SeenText();
     const SeenModal& box = Modals().Seen().back();
