@@ -1,5 +1,8 @@
 // TVisMain: the object tasks: delete, move, rename in the grid, add to
 // groups, enable or disable an account, reset a password, new objects.
+// A question or dialog lets the event loop run: a page of the grid's
+// listing read meanwhile may find the connection lost for good, and the
+// window then lets go of its client. So a task looks again after each.
 #include <QItemSelectionModel>
 #include <QLabel>
 
@@ -94,8 +97,10 @@ void TVisMain::Action_DeleteExecute() {
   if (quarn::ConsoleUi().MessageBox(Msg(quarn::rsTitleDelete), question, quarn::TMsgDlgType::mtConfirmation,
                                     quarn::mbYes | quarn::mbNo) != quarn::TModalResult::mrYes)
     return;
+  if (!ldap_) return;  // lost while the question was open
   const std::string next = fromTree ? std::string() : NextUnselectedRowDN();
   if (fromTree && node->ParentNode()) ui_->Tree_User->SetSelected(node->ParentNode());
+  if (!ldap_) return;  // the parent's listing lost the connection, and said so
   const TTaskOutcome outcome = DeleteEntries(*ldap_, dns);
   if (outcome.done.empty()) return;
   Action_RefreshExecute();
@@ -121,6 +126,7 @@ void TVisMain::Action_TaskMoveExecute() {
     if (picker.exec() != QDialog::Accepted) return;
     target = picker.ResultDN();
   }
+  if (!ldap_) return;  // lost while the picker was open
   const std::string next = NextUnselectedRowDN();
   if (MoveEntries(*ldap_, dns, target).done.empty()) return;
   Action_RefreshExecute();
@@ -162,6 +168,7 @@ void TVisMain::Action_TaskAddToAGroupExecute() {
     if (picker.exec() != QDialog::Accepted) return;
     groups = picker.GetSelectedObjects();
   }
+  if (!ldap_) return;  // lost while the picker was open
   AddToGroups(*ldap_, dn, groups);
 }
 
@@ -195,6 +202,7 @@ void TVisMain::Action_TaskResetPasswordExecute() {
     quarn::ConsoleUi().MessageBox("", Msg(quarn::rsNewConfirmPassDifferent), quarn::TMsgDlgType::mtWarning,
                                   quarn::mbOK);
   }
+  if (!ldap_) return;  // lost while the form was open
   ApplyPasswordReset(*ldap_, dn, state->locked, {dialog.NewPassword(), dialog.MustChange(), dialog.Unlock()});
 }
 

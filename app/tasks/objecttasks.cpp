@@ -1,6 +1,7 @@
 #include "app/tasks/objecttasks.h"
 
 #include <charconv>
+#include <functional>
 
 #include "app/tasks/passwordreset.h"
 #include "directory/base/percent_format.h"
@@ -10,6 +11,7 @@
 #include "directory/console/messages.h"
 #include "directory/documents/quarn_ldap_client.h"
 #include "directory/ldap/dn.h"
+#include "directory/ldap/eldap.h"
 #include "directory/ldap/ldap_attribute.h"
 #include "directory/ldap/ldap_entry.h"
 
@@ -34,12 +36,53 @@ std::optional<std::int64_t> IntegerOf(const TLdapResult& entry, std::string_view
   return ToInteger(attribute->Values().front());
 }
 
+std::string Lines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += (text.empty() ? "" : "\n") + line;
+  return text;
+}
+
 // Every refusal of a task in one box, a line each.
 void ShowRefusals(const std::vector<std::string>& refusals) {
-  if (refusals.empty()) return;
-  std::string text;
-  for (const std::string& refusal : refusals) text += (text.empty() ? "" : "\n") + refusal;
-  ShowErrorBox(Msg(rsTitleLdap), text);
+  if (!refusals.empty()) ShowErrorBox(Msg(rsTitleLdap), Lines(refusals));
+}
+
+using TStep = std::function<bool(const std::string& dn)>;
+using TRefusal = std::function<std::string(const std::string& dn, const std::string& reason)>;
+
+// A step that threw (the connection lost and not brought back) ends a task:
+// that step and the ones after it are refused with its reason, and every
+// refusal goes up in one exception, so that the one box the user sees names
+// each object the task did not change.
+[[noreturn]] void EndTask(std::vector<std::string> refusals, const std::vector<std::string>& dns,
+                          std::size_t from, const std::string& reason, const TRefusal& refusal) {
+  for (; from < dns.size(); ++from) refusals.push_back(refusal(dns[from], reason));
+  throw ELdap(Lines(refusals));
+}
+
+std::string NamedRefusal(const std::string& dn, const std::string& reason) {
+  return FormatUtf8("%: %", dn, reason);
+}
+
+// Runs a step of a task on each DN in order, going on after a refusal; the
+// refusals are shown together in one box.
+TTaskOutcome RunSteps(TLdapClient& client, const std::vector<std::string>& dns, const TStep& step,
+                      const TRefusal& refusal) {
+  TTaskOutcome outcome;
+  for (std::size_t i = 0; i < dns.size(); ++i) {
+    try {
+      if (step(dns[i])) {
+        outcome.done.push_back(dns[i]);
+        continue;
+      }
+    } catch (const std::exception& error) {
+      EndTask(std::move(outcome.refusals), dns, i, error.what(), refusal);
+    }
+    LogLine(ConsoleLog(), TLogLevel::sllWarning, client.ResultString());
+    outcome.refusals.push_back(refusal(dns[i], client.ResultString()));
+  }
+  ShowRefusals(outcome.refusals);
+  return outcome;
 }
 
 }  // namespace
@@ -65,32 +108,18 @@ std::string MovedDN(std::string_view dn, std::string_view containerDN) {
 }
 
 TTaskOutcome DeleteEntries(TLdapClient& client, const std::vector<std::string>& dns) {
-  TTaskOutcome outcome;
-  for (const std::string& dn : dns) {
-    if (client.Delete(dn, true)) {
-      outcome.done.push_back(dn);
-      continue;
-    }
-    LogLine(ConsoleLog(), TLogLevel::sllWarning, client.ResultString());
-    outcome.refusals.push_back(FormatUtf8(Msg(rsDeleteFailed), client.ResultString()) + " (" + dn + ")");
-  }
-  ShowRefusals(outcome.refusals);
-  return outcome;
+  return RunSteps(
+      client, dns, [&](const std::string& dn) { return client.Delete(dn, true); },
+      [](const std::string& dn, const std::string& reason) {
+        return FormatUtf8(Msg(rsDeleteFailed), reason) + " (" + dn + ")";
+      });
 }
 
 TTaskOutcome MoveEntries(TQuarnLdapClient& client, const std::vector<std::string>& dns,
                          std::string_view containerDN) {
-  TTaskOutcome outcome;
-  for (const std::string& dn : dns) {
-    if (client.MoveLdapEntry(dn, MovedDN(dn, containerDN))) {
-      outcome.done.push_back(dn);
-      continue;
-    }
-    LogLine(ConsoleLog(), TLogLevel::sllWarning, client.ResultString());
-    outcome.refusals.push_back(FormatUtf8("%: %", dn, client.ResultString()));
-  }
-  ShowRefusals(outcome.refusals);
-  return outcome;
+  return RunSteps(
+      client, dns, [&](const std::string& dn) { return client.MoveLdapEntry(dn, MovedDN(dn, containerDN)); },
+      NamedRefusal);
 }
 
 TRenameResult RenameEntry(TQuarnLdapClient& client, std::string_view dn, std::string_view newName,
@@ -139,12 +168,18 @@ bool ToggleAccountDisabled(TLdapClient& client, std::string_view dn) {
 std::vector<std::string> AddToGroups(TLdapClient& client, std::string_view dn,
                                      const std::vector<std::string>& groups) {
   std::vector<std::string> added;
-  for (const std::string& group : groups) {
-    if (!client.SearchObject(group, "", std::vector<std::string>{"member"})) break;
-    if (client.Modify(group, {TLdapClient::Modifier(lmoAdd, "member", dn)}))
-      added.push_back(group);
-    else
-      ShowErrorBox(Msg(rsTitleLdap), client.ResultString());
+  for (std::size_t i = 0; i < groups.size(); ++i) {
+    const std::string& group = groups[i];
+    try {
+      if (!client.SearchObject(group, "", std::vector<std::string>{"member"})) break;
+      if (client.Modify(group, {TLdapClient::Modifier(lmoAdd, "member", dn)})) {
+        added.push_back(group);
+        continue;
+      }
+    } catch (const std::exception& error) {
+      EndTask({}, groups, i, error.what(), NamedRefusal);
+    }
+    ShowErrorBox(Msg(rsTitleLdap), client.ResultString());
   }
   return added;
 }

@@ -34,10 +34,13 @@ struct TTaskOutcome {
 };
 
 // Deletes each entry with its subtree, in order, going on after a refusal;
-// the refusals are shown together in one box ("Ldap Delete failed").
+// the refusals are shown together in one box ("Ldap Delete failed"). A
+// connection lost for good ends the task with an ELdap naming every
+// refusal, the entry it was at and those after it among them.
 TTaskOutcome DeleteEntries(quarn::TLdapClient& client, const std::vector<std::string>& dns);
 // Moves each entry under the container, in order, going on after a
-// refusal; the refusals are shown together in one box.
+// refusal; the refusals are shown together in one box. A connection lost
+// for good ends it as it ends a deletion.
 TTaskOutcome MoveEntries(quarn::TQuarnLdapClient& client, const std::vector<std::string>& dns,
                          std::string_view containerDN);
 
@@ -60,7 +63,9 @@ bool ToggleAccountDisabled(quarn::TLdapClient& client, std::string_view dn);
 
 // Adds dn to the members of each group, in order. A group that cannot be
 // read stops the task silently; a refused addition is shown and the next
-// group is tried. Returns the groups dn was added to.
+// group is tried. Returns the groups dn was added to. A connection lost for
+// good ends the task with an ELdap naming the group it was at and those
+// after it.
 std::vector<std::string> AddToGroups(quarn::TLdapClient& client, std::string_view dn,
                                      const std::vector<std::string>& groups);
 

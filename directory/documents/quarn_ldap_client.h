@@ -43,7 +43,9 @@ class TQuarnLdapClient : public TLdapClient {
   // Asks once (the move warning, Yes/No/Cancel) and on Yes moves each pair
   // in order. Lists of different lengths do nothing. Refused moves are
   // reported together in one "LDAP Error" box. True only when the user said
-  // Yes and every entry moved.
+  // Yes and every entry moved. A connection lost for good ends the moves
+  // with an ELdap naming every refusal, the entry it was at and those after
+  // it among them.
   bool MoveLdapEntries(const std::vector<std::string>& oldDNs, const std::vector<std::string>& newDNs);
   // Moves (and possibly renames) an entry to the new DN: its first RDN
   // becomes the new RDN, the rest the new superior. An invalid new DN

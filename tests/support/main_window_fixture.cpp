@@ -70,6 +70,11 @@ void MainWindowFixture::WriteConfig(const TestConfig& config) {
   // Without credentials the user binds as himself (a Kerberos ticket).
   if (config.useCredentials) live.UserName = config.bind == lcbKerberos ? dc.admin : dc.adminDn;
   live.Timeout = 60000;  // a loaded controller can take long over one reply
+  if (!config.relayPort.empty()) {
+    live.TargetHost = "127.0.0.1";
+    live.TargetPort = config.relayPort;
+    live.IgnoreCertificateErrors = true;
+  }
   live.Password.assign(config.withPassword ? (config.password.empty() ? dc.password : config.password) : "");
   dataModule_->SetAutoConnect(config.autoConnect);
   dataModule_->SaveConfig(config.name);

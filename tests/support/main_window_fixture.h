@@ -35,6 +35,9 @@ struct TestConfig {
   bool withPassword = true;
   std::string password;  // empty: the controller's administrator password
   bool autoConnect = false;
+  // A loopback relay's port to reach the controller's port through, by
+  // address (the certificate's name is then not checked); empty: direct.
+  std::string relayPort;
 };
 
 class MainWindowFixture : public ::testing::Test {

@@ -10,6 +10,7 @@
 #include <QDropEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
@@ -36,9 +37,11 @@
 #include "directory/permissions/accidental_deletion.h"
 #include "directory/permissions/security_descriptor_ldap.h"
 #include "tests/support/account_lockout.h"
+#include "tests/support/droppable_connection.h"
 #include "tests/support/ldap_dc_helpers.h"
 #include "tests/support/main_window_fixture.h"
 #include "tests/support/scripted_console.h"
+#include "tests/support/tcp_relay.h"
 #include "ui_uOmniselect.h"
 #include "ui_uVisChangeDN.h"
 #include "ui_uVisMain.h"
@@ -58,9 +61,11 @@ class TasksDcTest : public MainWindowFixture {
   void SetUp() override {
     MainWindowFixture::SetUp();
     if (HasFatalFailure()) return;
-    OpenConnected();
+    OpenConnected(Config());
     tag_ = UniqueName("t");
   }
+
+  virtual TestConfig Config() { return {}; }
 
   TQuarnTreeView& Tree() { return *Window().ui().Tree_User; }
   TKivGrid& Grid() { return *Window().ui().KivGrid_ObjectsView; }
@@ -689,6 +694,336 @@ TEST_F(TasksDcTest, AControllerLostInTheMiddleOfAListingEndsItAndTheConsoleConne
             std::set<std::string>(contacts.begin(), contacts.end()));
   EXPECT_EQ(listed.size(), contacts.size());
   EXPECT_EQ(Modals().Seen().size(), 1u);
+}
+
+// A connection lost for good in the middle of a task ------------------------------
+
+// The window reaches the controller's TLS port through a loopback relay that
+// a test takes away (nothing listens then, so reconnecting fails too) and
+// brings back on the same port.
+class LostTasksDcTest : public TasksDcTest {
+ protected:
+  TestConfig Config() override {
+    Restore();
+    TestConfig config;
+    config.relayPort = port_;
+    return config;
+  }
+
+  void Restore() {
+    relay_ = std::make_unique<TcpRelay>(dc.host, std::to_string(dc.tlsPort), std::nullopt, "127.0.0.1",
+                                        port_.empty() ? 0 : std::stoi(port_));
+    port_ = relay_->Port();
+  }
+
+  void Drop() { relay_.reset(); }
+
+  // The connection is lost for good right after the window's client has
+  // done the `count`-th operation of a kind ("Delete", "ModifyDN").
+  void DropAfter(const std::string& operation, int count) {
+    Window().Ldap()->Log = [this, done = operation + "(", count, seen = 0](TLdapLogLevel,
+                                                                           std::string_view text) mutable {
+      if (text.starts_with(done) && text.find(")=true ") != std::string_view::npos && ++seen == count) Drop();
+    };
+  }
+
+  void ConnectAgain() {
+    Restore();
+    Trigger("Action_LdapConnect");
+    ASSERT_TRUE(Window().Connected());
+    ASSERT_FALSE(Window().ConnectionLost());
+  }
+
+  std::unique_ptr<TcpRelay> relay_;
+  std::string port_;
+};
+
+// Three rows, and the connection lost after the task changed the first: one
+// box names the two it did not change and why, the directory has the first
+// changed only, the grid shows no stale rows; connected again, the task on
+// the two others changes them and leaves the first as it is.
+TEST_F(LostTasksDcTest, ATaskOnSeveralRowsLostMidwayNamesTheRowsItDidNotChange) {
+  const std::string target = Add("organizationalUnit", "Target", ouDN);
+  struct Case {
+    const char* name;
+    const char* operation;         // what the client logs after each step
+    std::function<void()> answer;  // the task's first question or dialog
+    std::function<void()> act;
+    std::function<bool(const std::string& dn)> done;
+  };
+  // The contacts' names hold no comma.
+  const auto moved = [&](const std::string& dn) {
+    return Exists(dn.substr(0, dn.find(',')) + "," + target) && !Exists(dn);
+  };
+  const auto pickTarget = [&] {
+    Modals().Then([&](QWidget& modal) {
+      auto* picker = qobject_cast<TVisChangeDN*>(&modal);
+      ASSERT_NE(picker, nullptr);
+      TQuarnTreeView& tree = *picker->ui().TreeView1;
+      tree.setCurrentItem(tree.Find(target));
+      picker->accept();
+    });
+  };
+  const auto yes = [&] { Modals().ThenClick("Yes"); };
+  const Case cases[] = {
+      {"delete", "Delete", yes, [&] { Trigger("Action_Delete"); },
+       [&](const std::string& dn) { return !Exists(dn); }},
+      {"move task", "ModifyDN", pickTarget, [&] { Trigger("Action_TaskMove"); }, moved},
+      {"drag onto the tree", "ModifyDN", yes,  // the move warning
+       [&] {
+         Tree().Find(ouDN)->setExpanded(true);
+         EXPECT_TRUE(DragTo(Tree().viewport(), TreePoint(target), true));
+       },
+       moved},
+  };
+  for (const Case& task : cases) {
+    SCOPED_TRACE(task.name);
+    const std::string name(task.name);
+    const std::string a = Add("contact", name + " a", ouDN);
+    const std::string b = Add("contact", name + " b", ouDN);
+    const std::string c = Add("contact", name + " c", ouDN);
+    const auto select = [&](const std::vector<std::string>& rows) {
+      ASSERT_TRUE(SelectNode(ouDN));
+      Trigger("Action_Refresh");
+      Grid().SetSortColumn(0);  // by name: the task takes a, b, c in this order
+      Grid().clearSelection();
+      ClickRow(rows.front());
+      for (std::size_t i = 1; i < rows.size(); ++i) ClickRow(rows[i], Qt::ControlModifier);
+    };
+    select({a, b, c});
+    DropAfter(task.operation, 1);
+    const std::size_t boxes = Modals().Seen().size();
+    task.answer();
+    // The box, as the user sees it, saved beside the other shots.
+    Modals().Then([this, name](QWidget& modal) {
+      Shot(modal, QString::fromStdString("lost-midway-" + name).replace(' ', '-'));
+      qobject_cast<QMessageBox*>(&modal)->button(QMessageBox::Ok)->click();
+    });
+    task.act();
+    ASSERT_EQ(Modals().Seen().size(), boxes + 2) << SeenText();
+    const SeenModal& box = Modals().Seen().back();
+    EXPECT_TRUE(SaysConnectionLost(box));
+    EXPECT_FALSE(box.text.contains(QString::fromStdString(a))) << box.text.toStdString();
+    EXPECT_TRUE(box.text.contains(QString::fromStdString(b)) && box.text.contains(QString::fromStdString(c)))
+        << box.text.toStdString();
+    EXPECT_TRUE(task.done(a));
+    EXPECT_FALSE(task.done(b) || task.done(c));
+    EXPECT_TRUE(Exists(b) && Exists(c));
+    EXPECT_TRUE(Window().ConnectionLost());
+    EXPECT_TRUE(QTest::qWaitFor([this] { return GridDNs().empty(); }, 60000));
+
+    ConnectAgain();
+    select({b, c});
+    task.answer();
+    task.act();
+    EXPECT_TRUE(task.done(a) && task.done(b) && task.done(c));
+    EXPECT_EQ(Modals().Seen().size(), boxes + 3) << SeenText();
+    EXPECT_TRUE(Modals().AllAnswered());
+  }
+}
+
+// One account added to three groups, and the connection lost after the
+// first: the box names the two groups it did not reach; connected again,
+// adding it to those two leaves it a member of all three, once.
+TEST_F(LostTasksDcTest, AddingToSeveralGroupsLostMidwayNamesTheGroupsNotReached) {
+  const std::string user = Add("user", "Member", ouDN);
+  std::vector<std::string> groups;
+  for (const char* name : {"1", "2", "3"}) groups.push_back(Add("group", "Team " + tag_ + " " + name, ouDN));
+  const auto pick = [&](const std::vector<std::string>& chosen) {
+    Modals().Then([chosen](QWidget& modal) {
+      auto* picker = qobject_cast<TVisOmniselect*>(&modal);
+      ASSERT_NE(picker, nullptr);
+      TKivGrid& grid = *picker->ui().KivGrid_Items;
+      grid.clearSelection();
+      for (const std::string& group : chosen) {
+        const std::vector<TKivNode*> rows = grid.GetNodesBy("distinguishedName", group);
+        ASSERT_FALSE(rows.empty()) << group << " is not offered";
+        grid.selectionModel()->select(grid.IndexOf(rows.front()),
+                                      QItemSelectionModel::Select | QItemSelectionModel::Rows);
+      }
+      picker->ui().Button_OK->click();
+    });
+  };
+  const auto members = [&](const std::string& group) {
+    const TLdapAttribute* found = Admin().SearchObject(group, "", "member");
+    return found ? found->Count() : 0;
+  };
+  ASSERT_TRUE(SelectNode(ouDN));
+  ClickRow(user);
+  DropAfter("Modify", 1);
+  pick(groups);
+  Modals().ThenClick("OK");
+  Trigger("Action_TaskAddToAGroup");
+  ASSERT_EQ(Modals().Seen().size(), 2u) << SeenText();
+  const SeenModal& box = Modals().Seen()[1];
+  EXPECT_TRUE(SaysConnectionLost(box));
+  // The picker gives the groups in its own order: one was reached, and the
+  // box names the two others.
+  std::vector<std::string> notReached;
+  for (const std::string& group : groups) {
+    const bool named = box.text.contains(QString::fromStdString(group));
+    EXPECT_EQ(members(group), named ? 0 : 1) << group << ": " << box.text.toStdString();
+    if (named) notReached.push_back(group);
+  }
+  ASSERT_EQ(notReached.size(), 2u) << box.text.toStdString();
+
+  ConnectAgain();
+  ASSERT_TRUE(SelectNode(ouDN));
+  ClickRow(user);
+  pick(notReached);
+  Trigger("Action_TaskAddToAGroup");
+  EXPECT_EQ(Modals().Seen().size(), 3u) << SeenText();
+  for (const std::string& group : groups) {
+    EXPECT_EQ(members(group), 1) << group;
+    EXPECT_EQ(Value(group, "member"), user) << group;
+  }
+  EXPECT_TRUE(Modals().AllAnswered());
+}
+
+// A container deleted from the tree with the controller gone: the listing
+// of its parent meets the loss first; the console says so and stays up, the
+// container stays, and connected again the delete takes it.
+TEST_F(LostTasksDcTest, ADeleteFromTheTreeWithTheControllerGoneSaysSoAndTheRetryDeletes) {
+  const std::string box = Add("organizationalUnit", "Box", ouDN);
+  Add("contact", "inside", box);
+  const auto deleteFromTree = [&] {
+    ASSERT_TRUE(SelectNode(box));
+    Grid().clearSelection();
+    Tree().setFocus();
+    Modals().ThenClick("Yes");
+    Trigger("Action_Delete");
+  };
+  ASSERT_TRUE(SelectNode(box));
+  Drop();
+  Grid().clearSelection();
+  Tree().setFocus();
+  Modals().ThenClick("Yes");
+  Modals().ThenClick("OK");
+  Trigger("Action_Delete");
+  ASSERT_EQ(Modals().Seen().size(), 2u) << SeenText();
+  EXPECT_TRUE(SaysConnectionLost(Modals().Seen()[1]));
+  EXPECT_TRUE(Exists(box));
+  EXPECT_TRUE(Window().ConnectionLost());
+
+  ConnectAgain();
+  deleteFromTree();
+  EXPECT_FALSE(Exists(box));
+  ASSERT_NE(Tree().Selected(), nullptr);
+  EXPECT_EQ(Tree().Selected()->DistinguishedName(), ouDN);
+  EXPECT_EQ(Modals().Seen().size(), 3u) << SeenText();
+  EXPECT_TRUE(Modals().AllAnswered());
+}
+
+// A task's question or dialog open while the grid still lists a container,
+// and the next page finds the controller gone: the console says so once and
+// the task, answered afterwards, changes nothing; connected again, the same
+// task changes the object.
+TEST_F(LostTasksDcTest, AConnectionLostWhileATasksDialogIsOpenChangesNothing) {
+  const std::string paged = Add("organizationalUnit", "Paged", ouDN);
+  const std::string target = Add("organizationalUnit", "Target", ouDN);
+  const std::string group = Add("group", "Team " + tag_, ouDN);
+  // More than a page after the delete and the move took one each.
+  for (int i = 0; i < 13; ++i) Add("user", "User " + std::to_string(i), paged);
+  Window().Options().SetSearchPageSize(10);
+  Window().Options().SetSearchPageNumber(0);
+  // The next page comes due while the dialog is open: the test holds the
+  // listing's signal back until the controller is gone.
+  auto& listing = const_cast<TObjectListing&>(Window().Listing());
+  const auto loseTheController = [&] {
+    Drop();
+    listing.blockSignals(false);
+    emit listing.PageDue();
+  };
+  // The answer comes once the answerer has returned: a box opened from
+  // inside an answer would get none.
+  const auto answer = [&](std::function<void(QWidget & modal)> act) {
+    Modals().Then([act](QWidget& modal) { QTimer::singleShot(0, &modal, [act, &modal] { act(modal); }); });
+  };
+  const auto pickTarget = [&](bool lose) {
+    answer([&, lose](QWidget& modal) {
+      auto* picker = qobject_cast<TVisChangeDN*>(&modal);
+      ASSERT_NE(picker, nullptr);
+      TQuarnTreeView& tree = *picker->ui().TreeView1;
+      tree.setCurrentItem(tree.Find(target));
+      if (lose) loseTheController();
+      picker->accept();
+    });
+  };
+  const auto pickGroup = [&](bool lose) {
+    answer([&, lose](QWidget& modal) {
+      auto* picker = qobject_cast<TVisOmniselect*>(&modal);
+      ASSERT_NE(picker, nullptr);
+      TKivGrid& grid = *picker->ui().KivGrid_Items;
+      const std::vector<TKivNode*> rows = grid.GetNodesBy("distinguishedName", group);
+      ASSERT_FALSE(rows.empty()) << "the group is not offered";
+      grid.selectionModel()->setCurrentIndex(grid.IndexOf(rows.front()),
+                                             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+      if (lose) loseTheController();
+      picker->ui().Button_OK->click();
+    });
+  };
+  const auto typePassword = [&](bool lose) {
+    answer([&, lose](QWidget& modal) {
+      auto* form = qobject_cast<TVisTaskResetPassword*>(&modal);
+      ASSERT_NE(form, nullptr);
+      form->ui().Edit_NewPassword->setText("Lost-Pass-4321");
+      form->ui().Edit_ConfirmPassword->setText("Lost-Pass-4321");
+      form->ui().CheckBox_Change->setChecked(false);
+      if (lose) loseTheController();
+      form->accept();
+    });
+  };
+  const auto confirm = [&](bool lose) {
+    answer([&, lose](QWidget& modal) {
+      if (lose) loseTheController();
+      auto* box = qobject_cast<QMessageBox*>(&modal);
+      ASSERT_NE(box, nullptr);
+      box->button(QMessageBox::Yes)->click();
+    });
+  };
+  struct Case {
+    const char* action;
+    std::function<void(bool lose)> answer;
+    std::function<bool(const std::string& dn)> changed;
+  };
+  const Case cases[] = {
+      {"Action_Delete", confirm, [&](const std::string& dn) { return !Exists(dn); }},
+      {"Action_TaskMove", pickTarget,
+       [&](const std::string& dn) { return Exists(dn.substr(0, dn.find(',')) + "," + target); }},
+      {"Action_TaskAddToAGroup", pickGroup,
+       [&](const std::string& dn) { return Value(group, "member") == dn; }},
+      {"Action_TaskResetPassword", typePassword,
+       [&](const std::string& dn) { return Value(dn, "pwdLastSet") != "0"; }},
+  };
+  for (const Case& task : cases) {
+    SCOPED_TRACE(task.action);
+    listing.blockSignals(true);
+    ASSERT_TRUE(SelectNode(paged));
+    Trigger("Action_Refresh");
+    ASSERT_TRUE(listing.Active());
+    const std::string dn = GridDNs().front();
+    ClickRow(dn);
+    const std::size_t boxes = Modals().Seen().size();
+    task.answer(true);
+    Modals().ThenClick("OK");
+    Trigger(task.action);
+    listing.blockSignals(false);
+    ASSERT_EQ(Modals().Seen().size(), boxes + 2) << SeenText();
+    EXPECT_TRUE(SaysConnectionLost(Modals().Seen().back()));
+    EXPECT_TRUE(Window().ConnectionLost());
+    EXPECT_TRUE(Exists(dn));
+    EXPECT_FALSE(task.changed(dn));
+
+    ConnectAgain();
+    ASSERT_TRUE(SelectNode(paged));
+    ASSERT_TRUE(WaitForListing());
+    ClickRow(dn);
+    task.answer(false);
+    Trigger(task.action);
+    EXPECT_TRUE(task.changed(dn));
+    EXPECT_EQ(Modals().Seen().size(), boxes + 3) << SeenText();
+    EXPECT_TRUE(Modals().AllAnswered());
+  }
 }
 
 }  // namespace
