@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <cstdlib>
+#include <initializer_list>
 #include <set>
 #include <string>
 #include <vector>
@@ -69,6 +70,24 @@ class TasksDcTest : public MainWindowFixture {
 
   TQuarnTreeView& Tree() { return *Window().ui().Tree_User; }
   TKivGrid& Grid() { return *Window().ui().KivGrid_ObjectsView; }
+
+  // Chooses a container in the picker that opened (a test failure when it
+  // is another window); accepting it is left to the caller.
+  static TVisChangeDN* ChooseInPicker(QWidget& modal, const std::string& dn) {
+    auto* picker = qobject_cast<TVisChangeDN*>(&modal);
+    EXPECT_NE(picker, nullptr);
+    if (picker) picker->ui().TreeView1->setCurrentItem(picker->ui().TreeView1->Find(dn));
+    return picker;
+  }
+
+  // Deletes the tree's selected node as a user does (no row selected, the
+  // tree focused), the boxes that open answered in turn.
+  void DeleteSelectedNode(std::initializer_list<const char*> answers = {"Yes"}) {
+    Grid().clearSelection();
+    Tree().setFocus();
+    for (const char* answer : answers) Modals().ThenClick(answer);
+    Trigger("Action_Delete");
+  }
 
   // An entry of a class under a parent, with an account name for accounts.
   std::string Add(const std::string& objectClass, const std::string& name, const std::string& parent) {
@@ -350,10 +369,7 @@ TEST_F(TasksDcTest, DeleteOneSeveralAndAContainerWithItsChildren) {
 
   // A container from the tree: its whole subtree goes, its parent is selected.
   ASSERT_TRUE(SelectNode(box));
-  Grid().clearSelection();
-  Tree().setFocus();
-  Modals().ThenClick("Yes");
-  Trigger("Action_Delete");
+  DeleteSelectedNode();
   EXPECT_FALSE(Exists(box));
   ASSERT_NE(Tree().Selected(), nullptr);
   EXPECT_EQ(Tree().Selected()->DistinguishedName(), ouDN);
@@ -406,11 +422,7 @@ TEST_F(TasksDcTest, MoveByTheTaskAndByDragAndDrop) {
   // The Move task: the container picker, then the move.
   ClickRow(doe);
   Modals().Then([&](QWidget& modal) {
-    auto* picker = qobject_cast<TVisChangeDN*>(&modal);
-    ASSERT_NE(picker, nullptr);
-    TQuarnTreeView& tree = *picker->ui().TreeView1;
-    tree.setCurrentItem(tree.Find(target));
-    picker->accept();
+    if (TVisChangeDN* picker = ChooseInPicker(modal, target)) picker->accept();
   });
   Trigger("Action_TaskMove");
   const std::string moved = "CN=Doe\\, John," + target;
@@ -757,11 +769,7 @@ TEST_F(LostTasksDcTest, ATaskOnSeveralRowsLostMidwayNamesTheRowsItDidNotChange) 
   };
   const auto pickTarget = [&] {
     Modals().Then([&](QWidget& modal) {
-      auto* picker = qobject_cast<TVisChangeDN*>(&modal);
-      ASSERT_NE(picker, nullptr);
-      TQuarnTreeView& tree = *picker->ui().TreeView1;
-      tree.setCurrentItem(tree.Find(target));
-      picker->accept();
+      if (TVisChangeDN* picker = ChooseInPicker(modal, target)) picker->accept();
     });
   };
   const auto yes = [&] { Modals().ThenClick("Yes"); };
@@ -888,18 +896,11 @@ TEST_F(LostTasksDcTest, ADeleteFromTheTreeWithTheControllerGoneSaysSoAndTheRetry
   Add("contact", "inside", box);
   const auto deleteFromTree = [&] {
     ASSERT_TRUE(SelectNode(box));
-    Grid().clearSelection();
-    Tree().setFocus();
-    Modals().ThenClick("Yes");
-    Trigger("Action_Delete");
+    DeleteSelectedNode();
   };
   ASSERT_TRUE(SelectNode(box));
   Drop();
-  Grid().clearSelection();
-  Tree().setFocus();
-  Modals().ThenClick("Yes");
-  Modals().ThenClick("OK");
-  Trigger("Action_Delete");
+  DeleteSelectedNode({"Yes", "OK"});
   ASSERT_EQ(Modals().Seen().size(), 2u) << SeenText();
   EXPECT_TRUE(SaysConnectionLost(Modals().Seen()[1]));
   EXPECT_TRUE(Exists(box));
@@ -941,10 +942,8 @@ TEST_F(LostTasksDcTest, AConnectionLostWhileATasksDialogIsOpenChangesNothing) {
   };
   const auto pickTarget = [&](bool lose) {
     answer([&, lose](QWidget& modal) {
-      auto* picker = qobject_cast<TVisChangeDN*>(&modal);
-      ASSERT_NE(picker, nullptr);
-      TQuarnTreeView& tree = *picker->ui().TreeView1;
-      tree.setCurrentItem(tree.Find(target));
+      TVisChangeDN* picker = ChooseInPicker(modal, target);
+      if (!picker) return;
       if (lose) loseTheController();
       picker->accept();
     });
