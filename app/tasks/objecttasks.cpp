@@ -1,7 +1,6 @@
 #include "app/tasks/objecttasks.h"
 
 #include <charconv>
-#include <functional>
 
 #include "app/tasks/passwordreset.h"
 #include "directory/base/percent_format.h"
@@ -9,9 +8,9 @@
 #include "directory/console/console_ui.h"
 #include "directory/console/ldap_error_message.h"
 #include "directory/console/messages.h"
+#include "directory/documents/entry_steps.h"
 #include "directory/documents/quarn_ldap_client.h"
 #include "directory/ldap/dn.h"
-#include "directory/ldap/eldap.h"
 #include "directory/ldap/ldap_attribute.h"
 #include "directory/ldap/ldap_entry.h"
 
@@ -36,53 +35,9 @@ std::optional<std::int64_t> IntegerOf(const TLdapResult& entry, std::string_view
   return ToInteger(attribute->Values().front());
 }
 
-std::string Lines(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& line : lines) text += (text.empty() ? "" : "\n") + line;
-  return text;
-}
-
 // Every refusal of a task in one box, a line each.
 void ShowRefusals(const std::vector<std::string>& refusals) {
-  if (!refusals.empty()) ShowErrorBox(Msg(rsTitleLdap), Lines(refusals));
-}
-
-using TStep = std::function<bool(const std::string& dn)>;
-using TRefusal = std::function<std::string(const std::string& dn, const std::string& reason)>;
-
-// A step that threw (the connection lost and not brought back) ends a task:
-// that step and the ones after it are refused with its reason, and every
-// refusal goes up in one exception, so that the one box the user sees names
-// each object the task did not change.
-[[noreturn]] void EndTask(std::vector<std::string> refusals, const std::vector<std::string>& dns,
-                          std::size_t from, const std::string& reason, const TRefusal& refusal) {
-  for (; from < dns.size(); ++from) refusals.push_back(refusal(dns[from], reason));
-  throw ELdap(Lines(refusals));
-}
-
-std::string NamedRefusal(const std::string& dn, const std::string& reason) {
-  return FormatUtf8("%: %", dn, reason);
-}
-
-// Runs a step of a task on each DN in order, going on after a refusal; the
-// refusals are shown together in one box.
-TTaskOutcome RunSteps(TLdapClient& client, const std::vector<std::string>& dns, const TStep& step,
-                      const TRefusal& refusal) {
-  TTaskOutcome outcome;
-  for (std::size_t i = 0; i < dns.size(); ++i) {
-    try {
-      if (step(dns[i])) {
-        outcome.done.push_back(dns[i]);
-        continue;
-      }
-    } catch (const std::exception& error) {
-      EndTask(std::move(outcome.refusals), dns, i, error.what(), refusal);
-    }
-    LogLine(ConsoleLog(), TLogLevel::sllWarning, client.ResultString());
-    outcome.refusals.push_back(refusal(dns[i], client.ResultString()));
-  }
-  ShowRefusals(outcome.refusals);
-  return outcome;
+  if (!refusals.empty()) ShowErrorBox(Msg(rsTitleLdap), JoinedLines(refusals));
 }
 
 }  // namespace
@@ -108,18 +63,22 @@ std::string MovedDN(std::string_view dn, std::string_view containerDN) {
 }
 
 TTaskOutcome DeleteEntries(TLdapClient& client, const std::vector<std::string>& dns) {
-  return RunSteps(
-      client, dns, [&](const std::string& dn) { return client.Delete(dn, true); },
-      [](const std::string& dn, const std::string& reason) {
+  TTaskOutcome outcome = RunEntrySteps(
+      client, dns, [&](std::size_t i) { return client.Delete(dns[i], true); },
+      [](const std::string& dn, std::string_view reason) {
         return FormatUtf8(Msg(rsDeleteFailed), reason) + " (" + dn + ")";
       });
+  ShowRefusals(outcome.refusals);
+  return outcome;
 }
 
 TTaskOutcome MoveEntries(TQuarnLdapClient& client, const std::vector<std::string>& dns,
                          std::string_view containerDN) {
-  return RunSteps(
-      client, dns, [&](const std::string& dn) { return client.MoveLdapEntry(dn, MovedDN(dn, containerDN)); },
-      NamedRefusal);
+  TTaskOutcome outcome = RunEntrySteps(
+      client, dns, [&](std::size_t i) { return client.MoveLdapEntry(dns[i], MovedDN(dns[i], containerDN)); },
+      EntryRefusal);
+  ShowRefusals(outcome.refusals);
+  return outcome;
 }
 
 TRenameResult RenameEntry(TQuarnLdapClient& client, std::string_view dn, std::string_view newName,
@@ -177,7 +136,7 @@ std::vector<std::string> AddToGroups(TLdapClient& client, std::string_view dn,
         continue;
       }
     } catch (const std::exception& error) {
-      EndTask({}, groups, i, error.what(), NamedRefusal);
+      EndEntrySteps({}, groups, i, error.what(), EntryRefusal);
     }
     ShowErrorBox(Msg(rsTitleLdap), client.ResultString());
   }

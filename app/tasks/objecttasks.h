@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "directory/documents/entry_steps.h"
+
 namespace quarn {
 class TLdapClient;
 class TQuarnLdapClient;
@@ -26,12 +28,7 @@ std::string FirstRdnValue(std::string_view dn);
 // container's DN.
 std::string MovedDN(std::string_view dn, std::string_view containerDN);
 
-// What a task over several objects did: the DNs it changed, and one line
-// per refusal (the DN, then the server's reason).
-struct TTaskOutcome {
-  std::vector<std::string> done;
-  std::vector<std::string> refusals;
-};
+using quarn::TTaskOutcome;
 
 // Deletes each entry with its subtree, in order, going on after a refusal;
 // the refusals are shown together in one box ("Ldap Delete failed"). A

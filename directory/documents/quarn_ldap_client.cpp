@@ -7,8 +7,8 @@
 #include "directory/console/console_log.h"
 #include "directory/console/console_ui.h"
 #include "directory/console/messages.h"
+#include "directory/documents/entry_steps.h"
 #include "directory/ldap/dn.h"
-#include "directory/ldap/eldap.h"
 #include "directory/ldap/ldap_entry.h"
 
 namespace quarn {
@@ -86,24 +86,10 @@ bool TQuarnLdapClient::MoveLdapEntries(const std::vector<std::string>& oldDNs,
   const TModalResult answer = ConsoleUi().MessageBox(Msg(rsTitleWarning), Msg(rsLdapMoveWarningMessage),
                                                      TMsgDlgType::mtWarning, mbYes | mbNo | mbCancel);
   if (answer != TModalResult::mrYes) return false;
-  std::string refused;
-  const auto refuse = [&](std::size_t i, std::string_view reason) {
-    refused += FormatUtf8(refused.empty() ? "%: %" : "\n%: %", oldDNs[i], reason);
-  };
-  for (std::size_t i = 0; i < oldDNs.size(); ++i) {
-    try {
-      if (MoveLdapEntry(oldDNs[i], newDNs[i])) continue;
-    } catch (const std::exception& error) {
-      // The connection is lost for good: this entry and those after it stay
-      // where they are, and the one box the user sees says so.
-      for (std::size_t rest = i; rest < oldDNs.size(); ++rest) refuse(rest, error.what());
-      throw ELdap(refused);
-    }
-    LogLine(ConsoleLog(), TLogLevel::sllWarning, ResultString(), Settings().TargetUri());
-    refuse(i, ResultString());
-  }
-  if (!refused.empty()) ShowErrorBox(Msg(rsTitleLdap), refused);
-  return refused.empty();
+  const TTaskOutcome outcome = RunEntrySteps(
+      *this, oldDNs, [&](std::size_t i) { return MoveLdapEntry(oldDNs[i], newDNs[i]); }, EntryRefusal);
+  if (!outcome.refusals.empty()) ShowErrorBox(Msg(rsTitleLdap), JoinedLines(outcome.refusals));
+  return outcome.refusals.empty();
 }
 
 bool TQuarnLdapClient::RefuseMissingName(ILog* log, std::string_view why) {
