@@ -25,7 +25,8 @@ void TKivGrid::DoCopyToClipboard() {
 }
 
 // The shown text of the focused cell; the JSON form holds the focused
-// column's member of every selected row.
+// column's member of every selected row, except for a password column, whose
+// values leave the grid only masked, as its cells show them.
 void TKivGrid::DoCopyCellToClipboard() {
   const TKivGridColumn* column = GetFocusedColumnObject();
   TKivNode* node = FocusedNode();
@@ -35,7 +36,7 @@ void TKivGrid::DoCopyCellToClipboard() {
   clipboard.Clear();
   const std::string text = node != nullptr ? CellText(node, column->Index()).toStdString() : std::string();
   if (!text.empty()) clipboard.Add(TClipboardKind::Text, text.data(), text.size());
-  if (node != nullptr && !node->IsChild) {
+  if (node != nullptr && !node->IsChild && column->DataType != TKivColumnDataType::cdtPassword) {
     TKivDoc rows = TKivDoc::array();
     for (const TKivDoc* row : SelectedObjects()) {
       TKivDoc reduced = TKivDoc::object();

@@ -348,6 +348,19 @@ TEST_F(KivGridClipboardTest, CopyCellAndClearCell) {
   EXPECT_EQ(validations, 2);  // once per selected row
 }
 
+// A password column's cell goes to the clipboard as its cell shows it,
+// masked, and without a JSON form that would carry the value itself.
+TEST_F(KivGridClipboardTest, CopyCellOfAPasswordColumnKeepsItMasked) {
+  SelectRows(R"([{"name":"say \"hi\", then; go","n":5,"note":"line one\nline two","pw":"secret"}])");
+  FGrid->selectionModel()->setCurrentIndex(FGrid->model()->index(0, 3), QItemSelectionModel::NoUpdate);
+  FGrid->DoCopyCellToClipboard();
+  const QMimeData* copied = QApplication::clipboard()->mimeData();
+  EXPECT_EQ(ClipboardText(), "******");
+  EXPECT_FALSE(copied->hasFormat("application/json"));
+  for (const QString& format : copied->formats())
+    EXPECT_FALSE(copied->data(format).contains("secret")) << format.toStdString();
+}
+
 // Answers the copy special dialog: format and rows by caption, OK or Cancel.
 quarn::test::ModalAnswerer::TAnswer CopySpecial(const QString& aFormat, const QString& aRows, bool aAccept) {
   return [=](QWidget& aModal) {
