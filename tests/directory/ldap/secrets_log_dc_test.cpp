@@ -1,0 +1,244 @@
+// Every path a password takes through the directory client, against the
+// test controller, with the client's log and the console's log both keeping
+// every level: binds of each kind (accepted, refused, re-done after a lost
+// connection) and the writes that carry unicodePwd. Neither log, nor a
+// result text, nor an error raised holds the password in any form it took.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "directory/base/utf8_text.h"
+#include "directory/console/console_log.h"
+#include "directory/ldap/ldap_attribute.h"
+#include "directory/ldap/ldap_client.h"
+#include "tests/support/ldap_dc_helpers.h"
+
+namespace quarn::test {
+namespace {
+
+// Keeps every line of the console's log, whatever its level.
+class TCapturedLog : public ILog {
+ public:
+  bool Enabled(TLogLevel) const override { return true; }
+  void Log(TLogLevel, std::string_view text, std::string_view instance) override {
+    text_.append(instance).append(" ").append(text).append("\n");
+  }
+  std::string& Text() { return text_; }
+
+ private:
+  std::string text_;
+};
+
+// A password no other case uses, fit for the domain's policy.
+std::string NewPassword(const char* lead) {
+  return lead + std::to_string(std::random_device()()) + "-Qz";
+}
+
+// The forms a password takes on its way: as typed, quoted in UTF-16LE for
+// unicodePwd or bare, and each of them in hexadecimal.
+std::vector<std::string> FormsOf(const std::string& password) {
+  std::vector<std::string> forms = {password, LdapUnicodePwd(SpiUtf8(password))};
+  std::string utf16;
+  Utf8ToUtf16Le(password, utf16);
+  forms.push_back(utf16);
+  for (std::size_t i = 0, n = forms.size(); i < n; ++i) forms.push_back(BytesToHexLower(forms[i]));
+  return forms;
+}
+
+class SecretsLogDcTest : public EntriesDcTest<SecretsLogDcTest> {
+ protected:
+  static void SetUpTestSuite() { OpenRoot("secrets-log"); }
+
+  void SetUp() override {
+    EntriesDcTest::SetUp();
+    if (IsSkipped()) return;
+    previous_ = SetConsoleLog(&console_);
+    // No ticket: a Kerberos bind must acquire its credentials from the password.
+    const std::string cache = "/tmp/quarn-secrets-log-" + std::to_string(getpid());
+    unlink(cache.c_str());
+    setenv("KRB5CCNAME", ("FILE:" + cache).c_str(), 1);
+  }
+  void TearDown() override { SetConsoleLog(previous_); }
+
+  // A client of the test controller whose log is kept; over TLS unless a
+  // plain port is asked for.
+  std::unique_ptr<TLdapClient> Client(const std::string& user, const std::string& password, bool tls = true) {
+    TLdapClientSettings settings;
+    settings.TargetHost = dc_.host;
+    settings.TargetPort = std::to_string(tls ? dc_.tlsPort : dc_.port);
+    settings.UserName = user;
+    settings.Password.assign(password);
+    settings.Timeout = 120000;
+    auto client = std::make_unique<TLdapClient>(settings);
+    client->TlsContext.CACertificatesFile = dc_.caFile;
+    client->Log = [this](TLdapLogLevel, std::string_view text) { clientLog_.append(text).append("\n"); };
+    return client;
+  }
+
+  // Runs one path; what its client ended with (its result text or the error
+  // it raised) joins the texts searched.
+  void Run(TLdapClient& client, const std::function<void()>& path) {
+    try {
+      path();
+    } catch (const std::exception& error) {
+      shown_ += std::string(error.what()) + "\n";
+    }
+    shown_ += client.ResultString() + "\n";
+  }
+
+  std::string UserDn(const std::string& name) const { return "CN=" + name + "," + root_; }
+
+  bool AddUser(TLdapClient& client, const std::string& name, const std::string& password) {
+    TLdapAttributeList user;
+    user.Add("objectClass", "user");
+    user.Add("sAMAccountName", name);
+    user.AddUnicodePwd(SpiUtf8(password));
+    user.Add("userAccountControl", "512");
+    return client.Add(UserDn(name), user);
+  }
+
+  bool ResetPassword(TLdapClient& client, const std::string& dn, const std::string& password) {
+    const std::string encoded = LdapUnicodePwd(SpiUtf8(password));
+    return client.Modify(dn, {TLdapClient::Modifier(lmoReplace, "unicodePwd", encoded)});
+  }
+
+  TCapturedLog console_;
+  ILog* previous_ = nullptr;
+  std::string clientLog_;
+  std::string shown_;
+};
+
+TEST_F(SecretsLogDcTest, NoLogNorResultTextHoldsAPassword) {
+  struct Case {
+    const char* what;
+    std::string password;
+    bool succeeds;
+    std::function<bool(const std::string& password)> path;
+  };
+  const std::string added = NewPassword("Added-");
+  const std::string reset = NewPassword("Reset-");
+  const std::string name = UniqueName("sl").substr(0, 16);
+  const std::vector<Case> cases = {
+      {"simple bind", dc_.password, true,
+       [&](const std::string& password) {
+         auto client = Client(dc_.adminDn, password);
+         bool ok = false;
+         Run(*client, [&] { ok = client->Connect(lccNoDiscovery, 0) && client->Bind(); });
+         return ok;
+       }},
+      {"simple bind with a wrong password", NewPassword("Wrong-"), false,
+       [&](const std::string& password) {
+         auto client = Client(dc_.adminDn, password);
+         bool ok = false;
+         Run(*client, [&] { ok = client->Connect(lccNoDiscovery, 0) && client->Bind(); });
+         return ok;
+       }},
+      {"simple bind refused on the plain port", NewPassword("Plain-"), false,
+       [&](const std::string& password) {
+         auto client = Client(dc_.adminDn, password, false);
+         bool ok = false;
+         Run(*client, [&] { ok = client->Connect(lccNoDiscovery, 0) && client->Bind(); });
+         return ok;
+       }},
+      {"digest bind, which the controller refuses", NewPassword("Digest-"), false,
+       [&](const std::string& password) {
+         auto client = Client(dc_.admin, password);
+         bool ok = false;
+         Run(*client, [&] { ok = client->BindSaslDigest(daMD5_Sess); });
+         return ok;
+       }},
+      {"kerberos bind with the password", dc_.password, true,
+       [&](const std::string& password) {
+         auto client = Client(dc_.admin, password);
+         bool ok = false;
+         Run(*client, [&] { ok = client->BindSaslKerberos(); });
+         return ok;
+       }},
+      {"kerberos bind with a wrong password", NewPassword("Kwrong-"), false,
+       [&](const std::string& password) {
+         auto client = Client(dc_.admin, password);
+         bool ok = false;
+         Run(*client, [&] { ok = client->BindSaslKerberos(); });
+         return ok;
+       }},
+      {"bind again after the connection is lost", dc_.password, true,
+       [&](const std::string& password) {
+         auto client = Client(dc_.adminDn, password);
+         client->Settings().AutoBind = lcbPlain;
+         bool ok = false;
+         Run(*client, [&] {
+           ok = client->Connect(lccNoDiscovery, 0) && shutdown(client->SocketHandle(), SHUT_RDWR) == 0 &&
+                client->SearchObject(dc_.baseDn, "", "objectClass") != nullptr;
+         });
+         return ok;
+       }},
+      {"a user added with a password", added, true,
+       [&](const std::string& password) {
+         auto client = Client(dc_.adminDn, dc_.password);
+         bool ok = false;
+         Run(*client, [&] {
+           ok = client->Connect(lccNoDiscovery, 0) && client->Bind() && AddUser(*client, name, password);
+         });
+         return ok;
+       }},
+      {"a user refused for a weak password", "weakpasswordonlylowercase", false,
+       [&](const std::string& password) {
+         auto client = Client(dc_.adminDn, dc_.password);
+         bool ok = false;
+         Run(*client, [&] {
+           ok =
+               client->Connect(lccNoDiscovery, 0) && client->Bind() && AddUser(*client, name + "w", password);
+         });
+         return ok;
+       }},
+      {"a password reset", reset, true,
+       [&](const std::string& password) {
+         auto client = Client(dc_.adminDn, dc_.password);
+         bool ok = false;
+         Run(*client, [&] {
+           ok = client->Connect(lccNoDiscovery, 0) && client->Bind() &&
+                ResetPassword(*client, UserDn(name), password);
+         });
+         return ok;
+       }},
+      {"a reset refused for a weak password", "anotherweakonlylowercase", false,
+       [&](const std::string& password) {
+         auto client = Client(dc_.adminDn, dc_.password);
+         bool ok = false;
+         Run(*client, [&] {
+           ok = client->Connect(lccNoDiscovery, 0) && client->Bind() &&
+                ResetPassword(*client, UserDn(name), password);
+         });
+         return ok;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(c.path(c.password), c.succeeds) << shown_;
+  }
+  // The reset reached the directory: the user binds with the new password.
+  EXPECT_NE(ConnectAs(dc_, UserDn(name), reset), nullptr);
+
+  ASSERT_NE(clientLog_.find("Bind"), std::string::npos);  // the log did keep the steps
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const std::string& form : FormsOf(c.password))
+      for (const auto& [where, text] : {std::pair<const char*, const std::string&>{"client log", clientLog_},
+                                        {"console log", console_.Text()},
+                                        {"result texts", shown_}}) {
+        const std::size_t at = text.find(form);
+        EXPECT_EQ(at, std::string::npos)
+            << where << ": "
+            << text.substr(at == std::string::npos ? 0 : at - std::min<std::size_t>(at, 80), 160);
+      }
+  }
+}
+
+}  // namespace
+}  // namespace quarn::test
