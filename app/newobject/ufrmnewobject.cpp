@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "app/tasks/passwordreset.h"
 #include "app/widgets/action_button.h"
 #include "directory/base/percent_format.h"
 #include "directory/console/console_ui.h"
@@ -41,6 +42,10 @@ bool TFrmNewObject::AddEntry(std::string& dn, const TLdapAttributeList& attribut
   if (!host_.CreatedDN.empty()) {
     dn = host_.CreatedDN;
     return true;
+  }
+  if (attributes.Find(atUnicodePwd) && !PasswordTransportProtected(Ldap())) {
+    ShowErrorBox(Msg(rsTitleLdap), Msg(rsPasswordUnprotected));
+    return false;
   }
   if (Ldap().Add(dn, attributes)) {
     host_.CreatedDN = dn;

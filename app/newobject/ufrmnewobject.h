@@ -43,7 +43,9 @@ class TFrmNewObject : public QWidget {
   std::string NewDN(std::string_view type, const QString& name) const;
   // Sends the add request; a refusal is shown as "Ldap Add failed". Once
   // the object exists (a later step failed), nothing is sent again and dn
-  // becomes the object's DN, so that only the later steps are retried.
+  // becomes the object's DN, so that only the later steps are retried. An
+  // entry with a password is refused, in a box, on a connection that is
+  // neither encrypted nor sealed (unless it allows unsafe password binds).
   bool AddEntry(std::string& dn, const quarn::TLdapAttributeList& attributes) const;
   // Reads the new object's descriptor; a failure is shown in a box.
   bool ReadDescriptor(const std::string& dn, quarn::TSecurityDescriptor& sd) const;

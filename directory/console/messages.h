@@ -245,7 +245,7 @@ namespace quarn {
   X(rsHelp, "Help!") \
   X(rsLocked, "Locked") \
   X(rsUnlocked, "Unlocked") \
-  X(rsPasswordUnprotected, "The connection is neither encrypted nor sealed: the password is not sent. Connect with TLS or Kerberos to reset a password.") \
+  X(rsPasswordUnprotected, "The connection is neither encrypted nor sealed: the password is not sent. Connect with TLS or Kerberos to set a password.") \
   X(rsLogonHoursOneDay, "On % from %:00 to %:59") \
   X(rsLogonHoursDays, "On % to % from %:00 to %:59") \
   X(rsLogonHoursLength, "The logon hours stored for this account are % bytes long instead of 21. The editor shows the hours of the first 21 bytes; hours beyond the stored bytes are shown denied. Nothing is written until you press OK and apply.") \

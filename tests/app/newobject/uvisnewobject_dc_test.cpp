@@ -287,6 +287,75 @@ TEST_F(NewObjectDcTest, ComputerAccountsGetTheirPasswordAndJoinRights) {
   EXPECT_NE(password, TFrmNewComputer::RandomPassword());
 }
 
+// A connection that is neither encrypted nor sealed never carries a new
+// account's password: the wizard says so and stays open, nothing is created;
+// over a protected connection the retry creates the account with that
+// password. An account without a password goes over any connection.
+TEST_F(NewObjectDcTest, APasswordIsNotSentOverAnUnprotectedConnection) {
+  struct Case {
+    const char* kind;
+    bool withPassword;
+    // Opens the wizard and fills it up to the step that adds; the new DN
+    // and the password it gives, if any.
+    std::function<std::pair<std::string, std::string>()> fill;
+  };
+  const std::string tag = tag_.toStdString();
+  const auto user = [&](const char* name, const QString& password) {
+    auto& ui = Open<TFrmNewUser>(TNewObjectKind::nokUser).ui();
+    Type(*ui.Edit_FirstName, name);
+    Type(*ui.Edit_LastName, tag_);
+    Type(*ui.Edit_UserLogon, name + tag_);
+    Next().click();
+    Type(*ui.Edit_Password, password);
+    Type(*ui.Edit_Confirm, password);
+    ui.CheckBox_MustChangePassword->setChecked(false);
+    Next().click();
+    return std::pair{"CN=" + std::string(name) + " " + tag + "," + ouDN, password.toStdString()};
+  };
+  const Case cases[] = {
+      {"user with a password", true, [&] { return user("Clear", "Abc12345!x"); }},
+      {"user without a password", false, [&] { return user("Nopw", ""); }},
+      {"computer", true,
+       [&] {
+         auto& ui = Open<TFrmNewComputer>(TNewObjectKind::nokComputer).ui();
+         Type(*ui.Edit_ComputerName, "cpc" + tag_);
+         ui.CheckBox_AssignComputer->setChecked(true);
+         return std::pair{"CN=cpc" + tag + "," + ouDN, "cpc" + tag};
+       }},
+  };
+  const std::unique_ptr<TLdapClient> plain = ConnectAdmin(dc);
+  ASSERT_NE(plain, nullptr);
+  plain->Settings().AllowUnsafePasswordBind = false;
+  ASSERT_EQ(plain->Transmission(), lctPlain);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    const auto [dn, password] = c.fill();
+    wizard_->Ldap = plain.get();
+    boxes_->shown.clear();
+    Next().click();
+    if (!c.withPassword) {
+      EXPECT_TRUE(Accepted());
+      EXPECT_TRUE(Exists(dn));
+      continue;
+    }
+    ASSERT_EQ(boxes_->shown.size(), 1u);
+    EXPECT_EQ(boxes_->shown[0].title, "LDAP Error");
+    EXPECT_EQ(boxes_->shown[0].text,
+              "The connection is neither encrypted nor sealed: the password is not sent. Connect with TLS or "
+              "Kerberos to set a password.");
+    EXPECT_FALSE(Accepted());
+    EXPECT_TRUE(wizard_->isVisible());
+    EXPECT_FALSE(Exists(dn));
+
+    wizard_->Ldap = Window().Ldap();  // over TLS
+    Next().click();
+    EXPECT_TRUE(Accepted()) << boxes_->shown.back().text;
+    EXPECT_EQ(boxes_->shown.size(), 1u);
+    EXPECT_NE(ConnectAs(dc, dn, password), nullptr);
+    wizard_.reset();
+  }
+}
+
 TEST_F(NewObjectDcTest, ContactNamesAreFilledAndEscaped) {
   auto& ui = Open<TFrmNewContact>(TNewObjectKind::nokContact).ui();
   Type(*ui.Edit_FirstName, "ann");

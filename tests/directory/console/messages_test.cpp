@@ -84,7 +84,7 @@ const std::pair<TMessage, std::string> kConsoleTexts[] = {
     {rsUnlocked, "Unlocked"},
     {rsPasswordUnprotected,
      "The connection is neither encrypted nor sealed: the password is not sent. Connect with TLS or Kerberos "
-     "to reset a password."},
+     "to set a password."},
     {rsTitleDangerousAction, "Dangererous action"},
     {rsResetComputerPassword,
      "Be carefull, this action is dangerous. Do you want to perform a reset password on a computer ?"},
