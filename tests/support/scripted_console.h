@@ -65,6 +65,12 @@ class RecordingLog : public ILog {
   void Log(TLogLevel level, std::string_view text, std::string_view instance) override {
     lines.push_back({level, std::string(text), std::string(instance)});
   }
+  // Every line kept, each after the instance it names.
+  std::string Text() const {
+    std::string text;
+    for (const LoggedLine& line : lines) text += line.instance + " " + line.text + "\n";
+    return text;
+  }
   bool Has(TLogLevel level, std::string_view text) const {
     for (const LoggedLine& line : lines)
       if (line.level == level && line.text == text) return true;

@@ -13,42 +13,18 @@
 #include <string>
 #include <vector>
 
-#include "directory/base/utf8_text.h"
-#include "directory/console/console_log.h"
 #include "directory/ldap/ldap_attribute.h"
 #include "directory/ldap/ldap_client.h"
 #include "tests/support/ldap_dc_helpers.h"
+#include "tests/support/scripted_console.h"
+#include "tests/support/secret_forms.h"
 
 namespace quarn::test {
 namespace {
 
-// Keeps every line of the console's log, whatever its level.
-class TCapturedLog : public ILog {
- public:
-  bool Enabled(TLogLevel) const override { return true; }
-  void Log(TLogLevel, std::string_view text, std::string_view instance) override {
-    text_.append(instance).append(" ").append(text).append("\n");
-  }
-  std::string& Text() { return text_; }
-
- private:
-  std::string text_;
-};
-
 // A password no other case uses, fit for the domain's policy.
 std::string NewPassword(const char* lead) {
   return lead + std::to_string(std::random_device()()) + "-Qz";
-}
-
-// The forms a password takes on its way: as typed, quoted in UTF-16LE for
-// unicodePwd or bare, and each of them in hexadecimal.
-std::vector<std::string> FormsOf(const std::string& password) {
-  std::vector<std::string> forms = {password, LdapUnicodePwd(SpiUtf8(password))};
-  std::string utf16;
-  Utf8ToUtf16Le(password, utf16);
-  forms.push_back(utf16);
-  for (std::size_t i = 0, n = forms.size(); i < n; ++i) forms.push_back(BytesToHexLower(forms[i]));
-  return forms;
 }
 
 class SecretsLogDcTest : public EntriesDcTest<SecretsLogDcTest> {
@@ -58,14 +34,11 @@ class SecretsLogDcTest : public EntriesDcTest<SecretsLogDcTest> {
   void SetUp() override {
     EntriesDcTest::SetUp();
     if (IsSkipped()) return;
-    previous_ = SetConsoleLog(&console_);
     // No ticket: a Kerberos bind must acquire its credentials from the password.
     const std::string cache = "/tmp/quarn-secrets-log-" + std::to_string(getpid());
     unlink(cache.c_str());
     setenv("KRB5CCNAME", ("FILE:" + cache).c_str(), 1);
   }
-  void TearDown() override { SetConsoleLog(previous_); }
-
   // A client of the test controller whose log is kept; over TLS unless a
   // plain port is asked for.
   std::unique_ptr<TLdapClient> Client(const std::string& user, const std::string& password, bool tls = true) {
@@ -108,8 +81,7 @@ class SecretsLogDcTest : public EntriesDcTest<SecretsLogDcTest> {
     return client.Modify(dn, {TLdapClient::Modifier(lmoReplace, "unicodePwd", encoded)});
   }
 
-  TCapturedLog console_;
-  ILog* previous_ = nullptr;
+  RecordingLog console_;  // the console's log, every level kept
   std::string clientLog_;
   std::string shown_;
 };
@@ -228,15 +200,9 @@ TEST_F(SecretsLogDcTest, NoLogNorResultTextHoldsAPassword) {
   ASSERT_NE(clientLog_.find("Bind"), std::string::npos);  // the log did keep the steps
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    for (const std::string& form : FormsOf(c.password))
-      for (const auto& [where, text] : {std::pair<const char*, const std::string&>{"client log", clientLog_},
-                                        {"console log", console_.Text()},
-                                        {"result texts", shown_}}) {
-        const std::size_t at = text.find(form);
-        EXPECT_EQ(at, std::string::npos)
-            << where << ": "
-            << text.substr(at == std::string::npos ? 0 : at - std::min<std::size_t>(at, 80), 160);
-      }
+    EXPECT_EQ(SecretFoundIn(clientLog_, c.password), "") << "in the client's log";
+    EXPECT_EQ(SecretFoundIn(console_.Text(), c.password), "") << "in the console's log";
+    EXPECT_EQ(SecretFoundIn(shown_, c.password), "") << "in a result text";
   }
 }
 
