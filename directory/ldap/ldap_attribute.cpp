@@ -148,9 +148,16 @@ nlohmann::ordered_json TLdapAttribute::TakeVariant() {
 
 std::string TLdapAttribute::ExportToAsnSeq() const {
   if (values_.empty()) return {};
-  std::string set;
-  for (const std::string& value : values_) set += AsnTyped(value, ASN1_OCTSTR);
-  return AsnSeq({AsnTyped(AttributeName(), ASN1_OCTSTR), AsnTyped(set, kAsn1Set)});
+  std::vector<std::string> set;
+  set.reserve(values_.size());
+  for (const std::string& value : values_) set.push_back(AsnTyped(value, ASN1_OCTSTR));
+  std::string values = Asn(kAsn1Set, set);
+  std::string sequence = AsnSeq({AsnTyped(AttributeName(), ASN1_OCTSTR), values});
+  if (name_->type == atUnicodePwd) {
+    for (std::string& value : set) WipeString(value);
+    WipeString(values);
+  }
+  return sequence;
 }
 
 // ---- TLdapAttributeList

@@ -67,7 +67,7 @@ class TLdapAttribute {
   // it rather than being copied. The attribute is left without values.
   nlohmann::ordered_json TakeVariant();
   // SEQUENCE { OCTET STRING name, SET OF OCTET STRING values }; empty
-  // without values.
+  // without values. For unicodePwd the parts built on the way are wiped.
   std::string ExportToAsnSeq() const;
 
  private:

@@ -266,6 +266,8 @@ class TLdapClient {
   bool CompleteRange(TLdapResult& target, const TLdapAttribute& collected, TLdapResultList& counters);
   const TLdapAttribute* SearchSlice(const std::string& dn, const std::string& name, int first, int count);
   bool SendModification(const std::string& request, std::string_view context, std::string_view dn);
+  // Sends one modification, then wipes it: its value may be a password.
+  bool ModifyOne(std::string_view dn, std::string modification);
   bool DeleteTree(std::string_view dn, std::string& failedDN);
   bool ListChildren(std::string_view dn, std::vector<std::string>& children);
   void ReadDefaultDnInfo();

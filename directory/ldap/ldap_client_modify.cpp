@@ -42,19 +42,26 @@ bool TLdapClient::SendModification(const std::string& request, std::string_view 
   return ok;
 }
 
+// Every part built on the way is wiped with the request: a value may be a
+// password.
 bool TLdapClient::Add(std::string_view dn, const TLdapAttributeList& attributes) {
-  std::string encoded;
-  for (int i = 0; i < attributes.Count(); ++i) encoded += attributes.Items(i).ExportToAsnSeq();
-  std::string request = Asn(kAddRequest, {OctetString(dn), AsnSeq({encoded})});
+  std::vector<std::string> parts;
+  parts.reserve(static_cast<std::size_t>(attributes.Count()));
+  for (int i = 0; i < attributes.Count(); ++i) parts.push_back(attributes.Items(i).ExportToAsnSeq());
+  std::string list = AsnSeq(parts);
+  std::string request = Asn(kAddRequest, {OctetString(dn), list});
   const bool ok = SendModification(request, "Add", dn);
-  WipeString(encoded);  // may hold a password
+  for (std::string& part : parts) WipeString(part);
+  WipeString(list);
   WipeString(request);
   return ok;
 }
 
 bool TLdapClient::Modify(std::string_view dn, const std::vector<std::string>& modifications) {
   if (modifications.empty() || (modifications.size() == 1 && modifications[0].empty())) return false;
-  std::string request = Asn(kModifyRequest, {OctetString(dn), AsnSeq(modifications)});
+  std::string changes = AsnSeq(modifications);
+  std::string request = Asn(kModifyRequest, {OctetString(dn), changes});
+  WipeString(changes);
   const bool ok = SendModification(request, "Modify", dn);
   WipeString(request);
   if (ok) WriteLog(TLdapLogLevel::Debug, fmt::format("Modify({}) n={}", dn, modifications.size()));
@@ -64,11 +71,22 @@ bool TLdapClient::Modify(std::string_view dn, const std::vector<std::string>& mo
 bool TLdapClient::Modify(std::string_view dn, TLdapModifyOp op, TLdapAttributeType type,
                          std::string_view value) {
   if (type == atUndefined) return false;
-  return Modify(dn, {Modifier(op, AttributeTypeName(type), value)});
+  return ModifyOne(dn, Modifier(op, AttributeTypeName(type), value));
 }
 
 bool TLdapClient::Modify(std::string_view dn, TLdapModifyOp op, const TLdapAttribute& attribute) {
-  return Modify(dn, {Modifier(op, EncodeChangedAttribute(attribute))});
+  std::string encoded = EncodeChangedAttribute(attribute);
+  std::string modification = Modifier(op, encoded);
+  WipeString(encoded);
+  return ModifyOne(dn, std::move(modification));
+}
+
+bool TLdapClient::ModifyOne(std::string_view dn, std::string modification) {
+  std::vector<std::string> modifications;
+  modifications.push_back(std::move(modification));
+  const bool ok = Modify(dn, modifications);
+  WipeString(modifications.front());
+  return ok;
 }
 
 std::string TLdapClient::Modifier(TLdapModifyOp op, std::string_view encodedAttribute) {
@@ -76,7 +94,12 @@ std::string TLdapClient::Modifier(TLdapModifyOp op, std::string_view encodedAttr
 }
 
 std::string TLdapClient::Modifier(TLdapModifyOp op, std::string_view name, std::string_view value) {
-  return Modifier(op, AsnSeq({OctetString(name), AsnTyped(OctetString(value), kAsn1Set)}));
+  std::string octets = OctetString(value);
+  std::string set = AsnTyped(octets, kAsn1Set);
+  std::string attribute = AsnSeq({OctetString(name), set});
+  std::string modifier = Modifier(op, attribute);
+  for (std::string* part : {&octets, &set, &attribute}) WipeString(*part);  // the value may be a password
+  return modifier;
 }
 
 bool TLdapClient::ModifyDN(std::string_view dn, std::string_view newRdn, std::string_view newSuperior,

@@ -1,0 +1,147 @@
+// The buffers that held a password, against the test controller: every
+// block the program gives back to the heap while a bind, an add with
+// unicodePwd or a password reset runs is searched for the password in each
+// form it took; none may still hold it.
+#include <gtest/gtest.h>
+#include <malloc.h>
+#include <string.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "directory/ldap/ldap_attribute.h"
+#include "directory/ldap/ldap_client.h"
+#include "tests/support/ldap_dc_helpers.h"
+#include "tests/support/secret_forms.h"
+
+namespace {
+
+// What the freed blocks are searched for while armed; set up before arming,
+// so that searching allocates nothing.
+std::vector<std::string>* gSought = nullptr;
+std::atomic<bool> gArmed = false;
+std::atomic<int> gFound = 0;
+
+void Inspect(void* block) {
+  if (!block || !gArmed.load(std::memory_order_relaxed)) return;
+  const std::size_t size = malloc_usable_size(block);
+  for (const std::string& form : *gSought)
+    if (memmem(block, size, form.data(), form.size())) {
+      gFound.fetch_add(1, std::memory_order_relaxed);
+      return;
+    }
+}
+
+}  // namespace
+
+// The program's own allocations come from malloc here, so that what is given
+// back can be searched first.
+void* operator new(std::size_t size) {
+  if (void* block = std::malloc(size ? size : 1)) return block;
+  throw std::bad_alloc();
+}
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void operator delete(void* block) noexcept {
+  Inspect(block);
+  std::free(block);
+}
+
+void operator delete(void* block, std::size_t) noexcept {
+  Inspect(block);
+  std::free(block);
+}
+#pragma GCC diagnostic pop
+
+namespace quarn::test {
+namespace {
+
+class SecretBuffersDcTest : public EntriesDcTest<SecretBuffersDcTest> {
+ protected:
+  static void SetUpTestSuite() { OpenRoot("secret-buffers"); }
+
+  // The blocks freed while `path` runs that still hold a form of the
+  // password (long enough never to fit inside a string object itself).
+  int FreedHolding(const std::string& password, const std::function<void()>& path) {
+    std::vector<std::string> sought = SecretForms(password);
+    gSought = &sought;
+    gFound = 0;
+    gArmed = true;
+    path();
+    gArmed = false;
+    gSought = nullptr;
+    return gFound;
+  }
+
+  static std::string NewPassword() {
+    return "Long-Enough-Secret-" + std::to_string(std::random_device()()) + "-Zq";
+  }
+};
+
+TEST_F(SecretBuffersDcTest, NoFreedBlockHoldsThePassword) {
+  const std::string name = UniqueName("sb").substr(0, 16);
+  const std::string dn = "CN=" + name + "," + root_;
+  struct Case {
+    const char* what;
+    std::function<bool(const std::string& password)> path;
+  };
+  const Case cases[] = {
+      {"simple bind over TLS",
+       [&](const std::string& password) {
+         TLdapClientSettings settings;
+         settings.TargetHost = dc_.host;
+         settings.TargetPort = std::to_string(dc_.tlsPort);
+         settings.UserName = dc_.adminDn;
+         settings.Password.assign(password);
+         TLdapClient client(settings);
+         client.TlsContext.CACertificatesFile = dc_.caFile;
+         return client.Connect(lccNoDiscovery, 0) && !client.Bind() && client.ResultCode() == 49;
+       }},
+      {"a user added with a password",
+       [&](const std::string& password) {
+         TLdapAttributeList user;
+         user.Add("objectClass", "user");
+         user.Add("sAMAccountName", name);
+         user.AddUnicodePwd(SpiUtf8(password));
+         return client_->Add(dn, user);
+       }},
+      {"a password reset",
+       [&](const std::string& password) {
+         std::string encoded = LdapUnicodePwd(SpiUtf8(password));
+         std::vector<std::string> changes;
+         changes.push_back(TLdapClient::Modifier(lmoReplace, "unicodePwd", encoded));
+         WipeString(encoded);
+         const bool ok = client_->Modify(dn, changes);
+         for (std::string& change : changes) WipeString(change);
+         return ok;
+       }},
+      {"a password written as an attribute",
+       [&](const std::string& password) {
+         TLdapAttributeList changed;
+         changed.AddUnicodePwd(SpiUtf8(password));
+         return client_->Modify(dn, lmoReplace, changed.Items(0));
+       }},
+      {"a password written as a typed value",
+       [&](const std::string& password) {
+         std::string encoded = LdapUnicodePwd(SpiUtf8(password));
+         const bool ok = client_->Modify(dn, lmoReplace, atUnicodePwd, encoded);
+         WipeString(encoded);
+         return ok;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    bool ok = false;
+    const std::string password = NewPassword();
+    EXPECT_EQ(FreedHolding(password, [&] { ok = c.path(password); }), 0);
+    EXPECT_TRUE(ok) << client_->ResultString();
+  }
+}
+
+}  // namespace
+}  // namespace quarn::test
