@@ -15,6 +15,7 @@
 
 #include "directory/ldap/ldap_attribute.h"
 #include "directory/ldap/ldap_client.h"
+#include "directory/net/sasl_digest.h"
 #include "tests/support/ldap_dc_helpers.h"
 #include "tests/support/secret_forms.h"
 
@@ -101,6 +102,30 @@ TEST_F(SecretBuffersDcTest, NoFreedBlockHoldsThePassword) {
          TLdapClient client(settings);
          client.TlsContext.CACertificatesFile = dc_.caFile;
          return client.Connect(lccNoDiscovery, 0) && !client.Bind() && client.ResultCode() == 49;
+       }},
+      {"kerberos bind with the password over TLS",
+       [&](const std::string& password) {
+         TLdapClientSettings settings;
+         settings.TargetHost = dc_.host;
+         settings.TargetPort = std::to_string(dc_.tlsPort);
+         settings.UserName = dc_.admin;
+         settings.Password.assign(password);
+         TLdapClient client(settings);
+         client.TlsContext.CACertificatesFile = dc_.caFile;
+         return !client.BindSaslKerberos() && client.ResultCode() == -1;
+       }},
+      {"a digest response",
+       [&](const std::string& password) {
+         const SpiUtf8 secret(password);
+         const std::string response =
+             SaslDigestResponse({daMD5_Sess,
+                                 R"(realm="quarn.test",nonce="OA6MG9tEQGm2hh",qop="auth",charset=utf-8)",
+                                 "ldap/" + dc_.host,
+                                 dc_.admin,
+                                 &secret,
+                                 {},
+                                 {}});
+         return response.find("response=") != std::string::npos;
        }},
       {"a user added with a password",
        [&](const std::string& password) {
