@@ -4,6 +4,7 @@
 #include <QPalette>
 
 #include "app/widgets/guarded_slot.h"
+#include "app/widgets/secret_edit.h"
 #include "directory/base/percent_format.h"
 #include "directory/console/messages.h"
 #include "directory/ldap/dn.h"
@@ -144,8 +145,7 @@ TLdapAttributeList TFrmNewUser::BuildAttributes() const {
     attributes.Add("userPrincipalName", Utf8(ui_->Edit_UserLogon->text() + suffix));
   const bool withPassword = !ui_->Edit_Password->text().isEmpty();
   if (withPassword) {
-    SpiUtf8 password(Utf8(ui_->Edit_Password->text()));
-    attributes.AddUnicodePwd(password);
+    attributes.AddUnicodePwd(SecretText(*ui_->Edit_Password));
   }
   if (ui_->CheckBox_MustChangePassword->isChecked()) attributes.Add("pwdLastSet", "0");
   TUserAccountControls control;

@@ -8,6 +8,7 @@
 #include "app/settings/configcheck.h"
 #include "app/settings/uDMMain.h"
 #include "app/settings/uvisconnectoptions.h"
+#include "app/widgets/secret_edit.h"
 #include "app/widgets/unifybuttons.h"
 #include "components/kivinifiles.h"
 #include "ui_uvisconnectconfigs.h"
@@ -98,22 +99,22 @@ void TFormConnectConfigs::KivSearchEdit_ConfigsSelect(const QString& name) {
   quarn::LogLine(log_, quarn::TLogLevel::sllDebug, "Config selected: " + DMMain->GetConfigFilePath());
   const bool credentials = DMMain->UseCredentials();
   ShowAccount(Q(DMMain->TargetHost()), credentials ? Q(DMMain->UserName()) : QString(),
-              credentials ? Q(std::string(DMMain->Password().reveal())) : QString(), credentials);
+              credentials ? DMMain->Password() : quarn::SpiUtf8(), credentials);
 }
 
 // Fills the server and account edits and puts the focus where the user has
 // to type next.
-void TFormConnectConfigs::ShowAccount(const QString& server, const QString& user, const QString& password,
-                                      bool credentials) {
+void TFormConnectConfigs::ShowAccount(const QString& server, const QString& user,
+                                      const quarn::SpiUtf8& password, bool credentials) {
   ui_->Edit_Server->setText(server);
   ui_->Edit_Username->setText(user);
-  ui_->Edit_Password->setText(password);
+  ShowSecret(*ui_->Edit_Password, password);
   // A long DN shows from its start.
   ui_->Edit_Server->setCursorPosition(0);
   ui_->Edit_Username->setCursorPosition(0);
   ui_->Edit_Username->setEnabled(credentials);
   ui_->Edit_Password->setEnabled(credentials);
-  if (credentials && password.isEmpty()) ui_->Edit_Password->setFocus();
+  if (credentials && password.empty()) ui_->Edit_Password->setFocus();
   if (credentials && user.isEmpty()) ui_->Edit_Username->setFocus();
   if (server.isEmpty()) ui_->BitBtn_EditConfig->setFocus();
   UpdateOk();
@@ -136,8 +137,7 @@ void TFormConnectConfigs::Action_EditConfigExecute() {
   AddConfigName(name);
   const TMLdapClientSettings& edited = *options.Settings();
   DMMain->AssignLiveSettings(name.toStdString(), edited);
-  ShowAccount(Q(edited.TargetHost), Q(edited.UserName), Q(std::string(edited.Password.reveal())),
-              edited.UseCredentials);
+  ShowAccount(Q(edited.TargetHost), Q(edited.UserName), edited.Password, edited.UseCredentials);
 }
 
 // A configuration that cannot be saved keeps the picker open.
@@ -145,7 +145,7 @@ void TFormConnectConfigs::Accept() {
   const std::string name = ui_->KivSearchEdit_Configs->currentText().toStdString();
   if (!CheckConfigName(name)) return;
   DMMain->SetTargetHost(ui_->Edit_Server->text().toStdString());
-  DMMain->SetPassword(ui_->Edit_Password->text().toStdString());
+  DMMain->SetPassword(SecretText(*ui_->Edit_Password).reveal());
   DMMain->SetUserName(ui_->Edit_Username->text().toStdString());
   if (SaveConfigReported([&name] { DMMain->SaveConfig(name); })) accept();
 }

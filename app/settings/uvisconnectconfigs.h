@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <memory>
 
+#include "directory/base/spiutf8.h"
 #include "directory/console/console_log.h"
 
 namespace Ui {
@@ -36,7 +37,8 @@ class TFormConnectConfigs : public QDialog {
  private:
   void FillConfigs();
   void AddConfigName(const QString& name);
-  void ShowAccount(const QString& server, const QString& user, const QString& password, bool credentials);
+  void ShowAccount(const QString& server, const QString& user, const quarn::SpiUtf8& password,
+                   bool credentials);
   void UpdateOk();
   void Accept();
 

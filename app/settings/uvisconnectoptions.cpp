@@ -8,6 +8,7 @@
 #include "app/settings/configcheck.h"
 #include "app/settings/connecterror.h"
 #include "app/settings/uDMMain.h"
+#include "app/widgets/secret_edit.h"
 #include "app/widgets/waitcursor.h"
 #include "directory/base/percent_format.h"
 #include "directory/console/console_ui.h"
@@ -113,7 +114,7 @@ void TVisConnectOptions::FillControls() {
   ui_->cbIgnoreCertErrors->setChecked(s.IgnoreCertificateErrors);
   ui_->CheckBox_UnsafePasswordBind->setChecked(s.AllowUnsafePasswordBind);
   ui_->Edit_User->setText(Q(s.UserName));
-  ui_->Edit_Password->setText(Q(std::string(s.Password.reveal())));
+  ShowSecret(*ui_->Edit_Password, s.Password);
   RadioButtonChange();
   ui_->CheckBox_Anonyme->setChecked(!s.UseCredentials);
   CheckBox_AnonymeChange();
@@ -149,7 +150,7 @@ void TVisConnectOptions::UpdateSettings() {
   s.AllowUnsafePasswordBind = ui_->CheckBox_UnsafePasswordBind->isChecked();
   s.UseCredentials = !ui_->CheckBox_Anonyme->isChecked();
   s.UserName = s.UseCredentials ? S(ui_->Edit_User->text()) : std::string();
-  s.Password.assign(s.UseCredentials ? S(ui_->Edit_Password->text()) : std::string());
+  s.Password = s.UseCredentials ? SecretText(*ui_->Edit_Password) : quarn::SpiUtf8();
 }
 
 // A name config.ini cannot hold, or a failed write, keeps the dialog open

@@ -1,7 +1,7 @@
 #include "app/tasks/uVisTaskResetPassword.h"
 
+#include "app/widgets/secret_edit.h"
 #include "app/widgets/unifybuttons.h"
-#include "directory/base/spiutf8.h"
 #include "ui_uVisTaskResetPassword.h"
 
 TVisTaskResetPassword::TVisTaskResetPassword(QWidget* owner)
@@ -21,10 +21,7 @@ bool TVisTaskResetPassword::PasswordsMatch() const {
 }
 
 quarn::SpiUtf8 TVisTaskResetPassword::NewPassword() const {
-  QByteArray utf8 = ui_->Edit_NewPassword->text().toUtf8();
-  quarn::SpiUtf8 password(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
-  quarn::WipeBytes(utf8.data(), static_cast<std::size_t>(utf8.size()));
-  return password;
+  return SecretText(*ui_->Edit_NewPassword);
 }
 
 bool TVisTaskResetPassword::MustChange() const {

@@ -3,12 +3,7 @@
 // unicodePwd or a password reset runs is searched for the password in each
 // form it took; none may still hold it.
 #include <gtest/gtest.h>
-#include <malloc.h>
-#include <string.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <random>
 #include <string>
 #include <vector>
@@ -16,48 +11,9 @@
 #include "directory/ldap/ldap_attribute.h"
 #include "directory/ldap/ldap_client.h"
 #include "directory/net/sasl_digest.h"
+#include "tests/support/freed_block_watch.h"
 #include "tests/support/ldap_dc_helpers.h"
 #include "tests/support/secret_forms.h"
-
-namespace {
-
-// What the freed blocks are searched for while armed; set up before arming,
-// so that searching allocates nothing.
-std::vector<std::string>* gSought = nullptr;
-std::atomic<bool> gArmed = false;
-std::atomic<int> gFound = 0;
-
-void Inspect(void* block) {
-  if (!block || !gArmed.load(std::memory_order_relaxed)) return;
-  const std::size_t size = malloc_usable_size(block);
-  for (const std::string& form : *gSought)
-    if (memmem(block, size, form.data(), form.size())) {
-      gFound.fetch_add(1, std::memory_order_relaxed);
-      return;
-    }
-}
-
-}  // namespace
-
-// The program's own allocations come from malloc here, so that what is given
-// back can be searched first.
-void* operator new(std::size_t size) {
-  if (void* block = std::malloc(size ? size : 1)) return block;
-  throw std::bad_alloc();
-}
-
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* block) noexcept {
-  Inspect(block);
-  std::free(block);
-}
-
-void operator delete(void* block, std::size_t) noexcept {
-  Inspect(block);
-  std::free(block);
-}
-#pragma GCC diagnostic pop
 
 namespace quarn::test {
 namespace {
@@ -65,19 +21,6 @@ namespace {
 class SecretBuffersDcTest : public EntriesDcTest<SecretBuffersDcTest> {
  protected:
   static void SetUpTestSuite() { OpenRoot("secret-buffers"); }
-
-  // The blocks freed while `path` runs that still hold a form of the
-  // password (long enough never to fit inside a string object itself).
-  int FreedHolding(const std::string& password, const std::function<void()>& path) {
-    std::vector<std::string> sought = SecretForms(password);
-    gSought = &sought;
-    gFound = 0;
-    gArmed = true;
-    path();
-    gArmed = false;
-    gSought = nullptr;
-    return gFound;
-  }
 
   static std::string NewPassword() {
     return "Long-Enough-Secret-" + std::to_string(std::random_device()()) + "-Zq";
@@ -163,7 +106,7 @@ TEST_F(SecretBuffersDcTest, NoFreedBlockHoldsThePassword) {
     SCOPED_TRACE(c.what);
     bool ok = false;
     const std::string password = NewPassword();
-    EXPECT_EQ(FreedHolding(password, [&] { ok = c.path(password); }), 0);
+    EXPECT_EQ(FreedBlocksHolding(SecretForms(password), [&] { ok = c.path(password); }), 0);
     EXPECT_TRUE(ok) << client_->ResultString();
   }
 }
