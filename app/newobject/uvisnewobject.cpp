@@ -22,7 +22,7 @@ TVisNewObject::TVisNewObject(QWidget* owner, TNewObjectKind kind, std::string co
       Kind(kind),
       ui_(std::make_unique<Ui::TVisNewObject>()) {
   ui_->setupUi(this);
-  setFixedWidth(424);
+  setFixedWidth(kWidth);
   ui_->Edit_DN->setText(QString::fromStdString(quarn::DNToCN(ContainerDN, true)));
   ui_->Edit_DN->setCursorPosition(0);
   connect(ui_->Btn_Cancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -46,7 +46,17 @@ int TVisNewObject::PagesOf(TNewObjectKind kind) {
 void TVisNewObject::showEvent(QShowEvent* event) {
   ConstructFrame();
   UnifyButtonsWidth({ui_->Btn_Back, ui_->Btn_Next, ui_->Btn_Cancel});
+  FitFrame();
   QDialog::showEvent(event);
+}
+
+// The frame comes in after the window took its size: the fixed width grows
+// only for a caption that cannot wrap (a check box's), and the height makes
+// room for the captions that wrap at that width.
+void TVisNewObject::FitFrame() {
+  layout()->activate();
+  setFixedWidth(std::max(kWidth, minimumSizeHint().width()));
+  if (hasHeightForWidth()) resize(width(), std::max(height(), heightForWidth(width())));
 }
 
 void TVisNewObject::ConstructFrame() {
@@ -71,7 +81,10 @@ void TVisNewObject::ConstructFrame() {
       frame_ = new TFrmNewSharedFolder(*this);
       break;
   }
-  if (frame_) ui_->Panel_Frame->layout()->addWidget(frame_);
+  if (!frame_) return;
+  ui_->Panel_Frame->layout()->addWidget(frame_);
+  // Shown now, so that the window's size takes it in.
+  frame_->show();
 }
 
 void TVisNewObject::SetHeaderImage(int index) {

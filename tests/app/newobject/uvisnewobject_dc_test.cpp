@@ -30,6 +30,7 @@
 #include "directory/permissions/security_descriptor_ldap.h"
 #include "directory/security/guid.h"
 #include "directory/security/sid.h"
+#include "tests/support/clipped_texts.h"
 #include "tests/support/droppable_connection.h"
 #include "tests/support/ldap_dc_helpers.h"
 #include "tests/support/main_window_fixture.h"
@@ -155,6 +156,27 @@ TEST_F(NewObjectDcTest, UserPagesBuildTheEntryAndTheAccountIsEnabled) {
     EXPECT_GE(SecDescFindAce(sd, TSecAceType::satObjectAccessDenied, KnownRawSid(trustee), 0x100, &right, 0,
                              nullptr),
               0);
+}
+
+// The wizard keeps its designed width where the frame fits it: captions
+// that wrap get the lines they need, and one that cannot wrap widens it.
+TEST_F(NewObjectDcTest, EveryPageShowsItsCaptionsWhole) {
+  for (TNewObjectKind kind : {TNewObjectKind::nokGroup, TNewObjectKind::nokOU, TNewObjectKind::nokComputer,
+                              TNewObjectKind::nokContact, TNewObjectKind::nokSharedFolder}) {
+    SCOPED_TRACE(static_cast<int>(kind));
+    Open<QWidget>(kind);
+    EXPECT_EQ(ClippedTexts(*wizard_), Strings{});
+    EXPECT_GE(wizard_->width(), 424);
+  }
+  auto& ui = Open<TFrmNewUser>(TNewObjectKind::nokUser).ui();
+  EXPECT_EQ(wizard_->width(), 424);
+  Type(*ui.Edit_FirstName, "John");
+  Type(*ui.Edit_UserLogon, "jdoe" + tag_);
+  for (int page = 0; page < 3; ++page) {
+    SCOPED_TRACE(page);
+    EXPECT_EQ(ClippedTexts(*wizard_), Strings{});
+    if (page < 2) Next().click();
+  }
 }
 
 TEST_F(NewObjectDcTest, RefusedUsersLeaveNothingAndTheWizardOpen) {
