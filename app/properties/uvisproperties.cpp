@@ -121,9 +121,12 @@ bool TVisProperties::Load() {
   return true;
 }
 
-// The window opens on its first tab, whichever tabs the class has.
+// The window opens on its first tab, whichever tabs the class has, and
+// every field shows the start of its text (a value longer than the field
+// would otherwise open scrolled to its end).
 void TVisProperties::InitPanels() {
   for (TPanelInitialiser init : PanelsOf(objectClass_)) (this->*init)();
+  for (QLineEdit* edit : findChildren<QLineEdit*>()) edit->setCursorPosition(0);
   QTabWidget& pages = *ui_->PageControl;
   for (int i = 0; i < pages.count(); ++i)
     if (pages.isTabVisible(i)) {

@@ -5,7 +5,9 @@
 #include "app/properties/tabs/general_tabs.h"
 
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QRadioButton>
+#include <QTabWidget>
 
 #include "app/properties/tabs/telephone_tab.h"
 #include "tests/app/properties/property_tabs_dc_fixture.h"
@@ -115,6 +117,33 @@ TEST_F(GeneralTabsDcTest, ScopeAndTypeButtonsWriteTheGroupType) {
     EXPECT_EQ(PendingValues(*window, "groupType"), Values{c.stored});
     ApplyWithoutBox(*window);
     EXPECT_EQ(ReadBack(dn, "groupType"), Values{c.stored});
+    window->close();
+  }
+}
+
+// A value longer than its field opens showing its start, on every tab.
+TEST_F(GeneralTabsDcTest, LongValuesOpenAtTheirStart) {
+  const std::string text =
+      "Members may reset the passwords of every user of the branch offices and the head quarters";
+  const std::string unit = "OU=" + text.substr(0, 60) + "," + ou_;
+  Add(unit, {{"objectClass", {"organizationalUnit"}}, {"description", {text}}, {"l", {text}}});
+  const std::string group = "CN=team," + unit;
+  Add(group, {{"objectClass", {"group"}}, {"description", {text}}, {"mail", {text}}});
+  const std::string user =
+      AddUser("jdoe", {{"description", {text}}, {"title", {text}}, {"homeDirectory", {text}}});
+  for (const std::string& dn : {unit, group, user}) {
+    SCOPED_TRACE(dn);
+    TVisProperties* window = Open(dn);
+    ASSERT_NE(window, nullptr);
+    QTabWidget& pages = *window->ui().PageControl;
+    for (int i = 0; i < pages.count(); ++i) {
+      if (!pages.isTabVisible(i)) continue;
+      pages.setCurrentIndex(i);
+      for (const QLineEdit* edit : pages.widget(i)->findChildren<QLineEdit*>())
+        if (edit->isVisible() && edit->text().size() > 40) {
+          EXPECT_EQ(edit->cursorPosition(), 0) << edit->objectName().toStdString();
+        }
+    }
     window->close();
   }
 }
