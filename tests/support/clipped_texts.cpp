@@ -5,7 +5,9 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QStyle>
+#include <QStyleOptionButton>
 #include <QTabBar>
+#include <QToolButton>
 
 namespace quarn::test {
 
@@ -34,20 +36,31 @@ void CheckLabel(const QLabel& label, std::vector<std::string>& clipped) {
   }
 }
 
-// A push button's size hint has a least width that the text may not need.
-QSize ButtonNeeds(const QAbstractButton& button) {
-  if (!qobject_cast<const QPushButton*>(&button)) return button.sizeHint();
-  const QStyle& style = *button.style();
-  int width =
-      button.fontMetrics().horizontalAdvance(QString(button.text()).remove('&')) +
-      2 * (style.pixelMetric(QStyle::PM_ButtonMargin) + style.pixelMetric(QStyle::PM_DefaultFrameWidth));
-  if (!button.icon().isNull()) width += button.iconSize().width() + 4;
-  return {width, button.sizeHint().height()};
+// A push button's size hint has a least width that its text may not need:
+// the text must fit the rectangle the style draws it in.
+bool Fits(const QPushButton& button) {
+  QStyleOptionButton option;
+  option.initFrom(&button);
+  option.text = button.text();
+  option.icon = button.icon();
+  option.iconSize = button.iconSize();
+  const QRect contents = button.style()->subElementRect(QStyle::SE_PushButtonContents, &option, &button);
+  int needs = button.fontMetrics().horizontalAdvance(QString(button.text()).remove('&'));
+  if (!button.icon().isNull()) needs += button.iconSize().width() + 4;
+  return contents.width() >= needs && button.height() >= button.fontMetrics().height();
 }
 
 void CheckButton(const QAbstractButton& button, std::vector<std::string>& clipped) {
   if (button.text().isEmpty()) return;
-  const QSize needs = ButtonNeeds(button);
+  // A tool button that shows its image only carries its text as a hint.
+  if (const auto* tool = qobject_cast<const QToolButton*>(&button);
+      tool && tool->toolButtonStyle() == Qt::ToolButtonIconOnly && !tool->icon().isNull())
+    return;
+  if (const auto* push = qobject_cast<const QPushButton*>(&button)) {
+    if (!Fits(*push)) clipped.push_back(Line(button, button.text(), Sizes(button.size(), button.sizeHint())));
+    return;
+  }
+  const QSize needs = button.sizeHint();
   if (button.width() < needs.width() || button.height() < button.fontMetrics().height())
     clipped.push_back(Line(button, button.text(), Sizes(button.size(), needs)));
 }
