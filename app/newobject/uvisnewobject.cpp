@@ -11,6 +11,7 @@
 #include "app/newobject/ufrmnewsharedfolder.h"
 #include "app/newobject/ufrmnewuser.h"
 #include "app/widgets/consoleimages.h"
+#include "app/widgets/tabchain.h"
 #include "app/widgets/unifybuttons.h"
 #include "directory/ldap/dn.h"
 #include "ui_uvisnewobject.h"
@@ -47,6 +48,7 @@ void TVisNewObject::showEvent(QShowEvent* event) {
   ConstructFrame();
   UnifyButtonsWidth({ui_->Btn_Back, ui_->Btn_Next, ui_->Btn_Cancel});
   FitFrame();
+  if (QWidget* first = frame_ ? FirstTabStop(*frame_) : nullptr) first->setFocus();
   QDialog::showEvent(event);
 }
 
@@ -83,8 +85,10 @@ void TVisNewObject::ConstructFrame() {
   }
   if (!frame_) return;
   ui_->Panel_Frame->layout()->addWidget(frame_);
-  // Shown now, so that the window's size takes it in.
+  // Shown now, so that the window's size takes it in; Tab goes through its
+  // fields before the buttons.
   frame_->show();
+  MoveToEndOfTabChain(*this, {ui_->Btn_Back, ui_->Btn_Next, ui_->Btn_Cancel});
 }
 
 void TVisNewObject::SetHeaderImage(int index) {

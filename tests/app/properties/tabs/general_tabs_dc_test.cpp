@@ -11,6 +11,7 @@
 
 #include "app/properties/tabs/telephone_tab.h"
 #include "tests/app/properties/property_tabs_dc_fixture.h"
+#include "tests/support/tab_stops.h"
 #include "ui_default_general_tab.h"
 #include "ui_group_general_tab.h"
 #include "ui_telephone_tab.h"
@@ -143,6 +144,30 @@ TEST_F(GeneralTabsDcTest, LongValuesOpenAtTheirStart) {
         if (edit->isVisible() && edit->text().size() > 40) {
           EXPECT_EQ(edit->cursorPosition(), 0) << edit->objectName().toStdString();
         }
+    }
+    window->close();
+  }
+}
+
+// Tab goes from the tab titles through the shown tab's fields to the
+// window's buttons (OK and Apply are off while nothing is pending).
+TEST_F(GeneralTabsDcTest, TabGoesThroughTheFieldsBeforeTheButtons) {
+  const std::string group = "CN=team," + ou_;
+  Add(group, {{"objectClass", {"group"}}});
+  const std::string user = AddUser("jdoe");
+  for (const std::string& dn : {ou_, group, user}) {
+    SCOPED_TRACE(dn);
+    TVisProperties* window = Open(dn);
+    ASSERT_NE(window, nullptr);
+    QTabWidget& pages = *window->ui().PageControl;
+    for (int i = 0; i < pages.count(); ++i) {
+      if (!pages.isTabVisible(i)) continue;
+      pages.setCurrentIndex(i);
+      SCOPED_TRACE(pages.tabText(i).toStdString());
+      const std::vector<std::string> stops = TabStops(*window);
+      ASSERT_GE(stops.size(), 2u);
+      EXPECT_EQ(stops.front(), "qt_tabwidget_tabbar");
+      EXPECT_EQ(stops.back(), "Btn_BottomCancel");
     }
     window->close();
   }
