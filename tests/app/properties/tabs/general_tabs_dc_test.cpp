@@ -11,6 +11,7 @@
 
 #include "app/properties/tabs/telephone_tab.h"
 #include "tests/app/properties/property_tabs_dc_fixture.h"
+#include "tests/support/clipped_texts.h"
 #include "tests/support/tab_stops.h"
 #include "ui_default_general_tab.h"
 #include "ui_group_general_tab.h"
@@ -168,6 +169,34 @@ TEST_F(GeneralTabsDcTest, TabGoesThroughTheFieldsBeforeTheButtons) {
       ASSERT_GE(stops.size(), 2u);
       EXPECT_EQ(stops.front(), "qt_tabwidget_tabbar");
       EXPECT_EQ(stops.back(), "Btn_BottomCancel");
+    }
+    window->close();
+  }
+}
+
+// At the size a property window opens, no tab of any class shows a caption
+// cut off.
+TEST_F(GeneralTabsDcTest, EveryTabShowsItsCaptionsWhole) {
+  const std::string group = "CN=Helpdesk Operators," + ou_;
+  Add(group,
+      {{"objectClass", {"group"}}, {"description", {"Members may reset the passwords of the branch"}}});
+  const std::string computer = "CN=WS-ACCT-01," + ou_;
+  Add(computer, {{"objectClass", {"computer"}},
+                 {"sAMAccountName", {"WS-ACCT-" + std::to_string(getpid() % 100000) + "$"}},
+                 {"operatingSystem", {"Windows 11 Enterprise"}}});
+  const std::string contact = "CN=Smith\\, Anna," + ou_;
+  Add(contact, {{"objectClass", {"contact"}}, {"givenName", {"Anna"}}, {"sn", {"Smith"}}});
+  const std::string user = AddUser("Doe John", {{"givenName", {"John"}}, {"title", {"Team Lead"}}});
+  for (const std::string& dn : {ou_, group, computer, contact, user}) {
+    SCOPED_TRACE(dn);
+    TVisProperties* window = Open(dn);
+    ASSERT_NE(window, nullptr);
+    QTabWidget& pages = *window->ui().PageControl;
+    for (int i = 0; i < pages.count(); ++i) {
+      if (!pages.isTabVisible(i)) continue;
+      pages.setCurrentIndex(i);
+      QCoreApplication::processEvents();
+      EXPECT_EQ(ClippedTexts(*window), std::vector<std::string>{}) << pages.tabText(i).toStdString();
     }
     window->close();
   }
