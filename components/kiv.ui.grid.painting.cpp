@@ -61,8 +61,8 @@ void TKivGridDelegate::paint(QPainter* aPainter, const QStyleOptionViewItem& aOp
   if (FGrid.ZebraPaint && node != nullptr && node->ShownIndex % 2 == 1)
     background = ZebraShade(background, FGrid.ZebraLightness());
   const TKivCellState state = CellState(node, aIndex.column());
-  if (const QColor fill = SelectionFill(state, FGrid.Colors().SelectionRectangleBlendColor); fill.isValid())
-    background = fill;
+  const QColor fill = SelectionFill(state, FGrid.Colors().SelectionRectangleBlendColor);
+  if (fill.isValid()) background = fill;
   aPainter->fillRect(rect, background);
 
   const TKivGridColumn* column = FGrid.FindColumnByIndex(aIndex.column());
@@ -72,7 +72,10 @@ void TKivGridDelegate::paint(QPainter* aPainter, const QStyleOptionViewItem& aOp
     const TKivPaintOptions paint = FGrid.TreeOptions().PaintOptions;
     const bool selectionShown = FGrid.hasFocus() || !paint.testFlag(TKivPaintOption::toHideSelection) ||
                                 paint.testFlag(TKivPaintOption::toPopupMode);
-    const bool focusedCell = state.NodeSelected && state.FocusedNode && state.FocusedColumn;
+    // The selection's text colour goes with the selection's colour only: on
+    // the silver of a grid without the focus it would be white on silver.
+    const bool focusedCell = state.NodeSelected && state.FocusedNode && state.FocusedColumn &&
+                             fill == FGrid.Colors().SelectionRectangleBlendColor;
     aPainter->setPen(selectionShown && focusedCell ? FGrid.Colors().SelectionTextColor
                                                    : TextColorOn(background));
     aPainter->setFont(aOption.font);

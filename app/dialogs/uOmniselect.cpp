@@ -161,6 +161,7 @@ void TVisOmniselect::FillClassMenu(const std::vector<std::string>& objectClasses
   attributesButton_->setPopupMode(QToolButton::MenuButtonPopup);
   attributesButton_->setMenu(classMenu_);
   ui_->ToolBar_Attributes->addWidget(attributesButton_);
+  QWidget::setTabOrder(ui_->SearchEdit_List, attributesButton_);
   connect(attributesButton_, &QToolButton::clicked, this, &TVisOmniselect::ShowClassMenu);
 }
 

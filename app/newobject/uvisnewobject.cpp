@@ -11,6 +11,7 @@
 #include "app/newobject/ufrmnewsharedfolder.h"
 #include "app/newobject/ufrmnewuser.h"
 #include "app/widgets/consoleimages.h"
+#include "app/widgets/tabchain.h"
 #include "app/widgets/unifybuttons.h"
 #include "directory/ldap/dn.h"
 #include "ui_uvisnewobject.h"
@@ -22,7 +23,7 @@ TVisNewObject::TVisNewObject(QWidget* owner, TNewObjectKind kind, std::string co
       Kind(kind),
       ui_(std::make_unique<Ui::TVisNewObject>()) {
   ui_->setupUi(this);
-  setFixedWidth(424);
+  setFixedWidth(kWidth);
   ui_->Edit_DN->setText(QString::fromStdString(quarn::DNToCN(ContainerDN, true)));
   ui_->Edit_DN->setCursorPosition(0);
   connect(ui_->Btn_Cancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -46,7 +47,18 @@ int TVisNewObject::PagesOf(TNewObjectKind kind) {
 void TVisNewObject::showEvent(QShowEvent* event) {
   ConstructFrame();
   UnifyButtonsWidth({ui_->Btn_Back, ui_->Btn_Next, ui_->Btn_Cancel});
+  FitFrame();
+  if (QWidget* first = frame_ ? FirstTabStop(*frame_) : nullptr) first->setFocus();
   QDialog::showEvent(event);
+}
+
+// The frame comes in after the window took its size: the fixed width grows
+// only for a caption that cannot wrap (a check box's), and the height makes
+// room for the captions that wrap at that width.
+void TVisNewObject::FitFrame() {
+  layout()->activate();
+  setFixedWidth(std::max(kWidth, minimumSizeHint().width()));
+  if (hasHeightForWidth()) resize(width(), std::max(height(), heightForWidth(width())));
 }
 
 void TVisNewObject::ConstructFrame() {
@@ -71,7 +83,12 @@ void TVisNewObject::ConstructFrame() {
       frame_ = new TFrmNewSharedFolder(*this);
       break;
   }
-  if (frame_) ui_->Panel_Frame->layout()->addWidget(frame_);
+  if (!frame_) return;
+  ui_->Panel_Frame->layout()->addWidget(frame_);
+  // Shown now, so that the window's size takes it in; Tab goes through its
+  // fields before the buttons.
+  frame_->show();
+  MoveToEndOfTabChain(*this, {ui_->Btn_Back, ui_->Btn_Next, ui_->Btn_Cancel});
 }
 
 void TVisNewObject::SetHeaderImage(int index) {

@@ -55,6 +55,9 @@ class TVisNewObject : public QDialog {
   void showEvent(QShowEvent* event) override;
 
  private:
+  static constexpr int kWidth = 424;
+  void FitFrame();
+
   std::unique_ptr<Ui::TVisNewObject> ui_;
   QWidget* frame_ = nullptr;
 };

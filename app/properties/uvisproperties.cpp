@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "app/properties/uvispropertieslist.h"
+#include "app/widgets/tabchain.h"
 #include "app/widgets/unifybuttons.h"
 #include "app/widgets/waitcursor.h"
 #include "directory/base/percent_format.h"
@@ -121,9 +122,14 @@ bool TVisProperties::Load() {
   return true;
 }
 
-// The window opens on its first tab, whichever tabs the class has.
+// The window opens on its first tab, whichever tabs the class has, and
+// every field shows the start of its text (a value longer than the field
+// would otherwise open scrolled to its end); Tab goes through the tab's
+// fields before OK, Cancel and Apply.
 void TVisProperties::InitPanels() {
   for (TPanelInitialiser init : PanelsOf(objectClass_)) (this->*init)();
+  for (QLineEdit* edit : findChildren<QLineEdit*>()) edit->setCursorPosition(0);
+  MoveToEndOfTabChain(*this, {ui_->Btn_BottomOK, ui_->Btn_BottomCancel, ui_->Btn_BottomApply});
   QTabWidget& pages = *ui_->PageControl;
   for (int i = 0; i < pages.count(); ++i)
     if (pages.isTabVisible(i)) {

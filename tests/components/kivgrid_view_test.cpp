@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QMimeData>
 #include <QTest>
+#include <algorithm>
 
 #include "components/kiv.ui.grid.header.h"
 #include "components/kiv.ui.grid.painting.h"
@@ -298,6 +299,28 @@ TEST_F(KivGridViewTest, SelectionModeSetOnTheViewIsPaintedAndActedOn) {
   FGrid->PopupMenuEntry(rsGridCopy)->trigger();
   EXPECT_EQ(TKivDoc::parse(QApplication::clipboard()->mimeData()->data("application/json").toStdString()),
             TKivDoc::parse(R"([{"name":"a"},{"name":"c"},{"name":"d"}])"));
+}
+
+// The focused cell of a grid without the focus is silver like the other
+// selected cells, and its text is dark on it: readable as every other cell.
+TEST_F(KivGridViewTest, FocusedCellOfAGridWithoutTheFocusIsReadable) {
+  MakeGrid({"name", "description"});
+  FGrid->FindColumnByIndex(0)->SetWidth(200);
+  FGrid->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  Load(R"([{"name":"WWWWWWWWWW","description":"x"},{"name":"b"}])");
+  FGrid->setCurrentIndex(FGrid->model()->index(0, 0));
+  FGrid->selectionModel()->select(FGrid->model()->index(0, 0),
+                                  QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  FGrid->clearFocus();
+  ASSERT_FALSE(FGrid->hasFocus());
+  const QImage shot = FGrid->viewport()->grab().toImage();
+  const qreal ratio = shot.devicePixelRatio();
+  const QRect cell = FGrid->visualRect(FGrid->model()->index(0, 0));
+  EXPECT_EQ(shot.pixelColor(QPoint(cell.right() - 3, cell.center().y()) * ratio), QColor(0xC0, 0xC0, 0xC0));
+  int darkest = 255;
+  for (int x = cell.left(); x < cell.right(); ++x)
+    darkest = std::min(darkest, shot.pixelColor(QPoint(x, cell.center().y()) * ratio).lightness());
+  EXPECT_LT(darkest, 96) << "the text is drawn in a light colour on silver";
 }
 
 TEST_F(KivGridViewTest, RemovingColumnsKeepsTheSortOnTheSameColumn) {

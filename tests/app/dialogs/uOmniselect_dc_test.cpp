@@ -24,6 +24,7 @@
 #include "directory/ldap/dn.h"
 #include "directory/ldap/ldap_filter.h"
 #include "tests/support/main_window_fixture.h"
+#include "tests/support/tab_stops.h"
 #include "ui_uOmniselect.h"
 
 namespace quarn::test {
@@ -154,6 +155,14 @@ TEST_F(OmniselectDcTest, FindsUsersGroupsAndContactsByNameInAFreshOu) {
   EXPECT_TRUE(Listed().empty());
   Type("a");
   Shot(picker, "omniselect_found");
+}
+
+// Tab goes from the search box to the class menu beside it, then down.
+TEST_F(OmniselectDcTest, TabFollowsTheSearchRow) {
+  Add("user", "Ada Lovelace");
+  TVisOmniselect& picker = Open({"user"}, false);
+  EXPECT_EQ(TabStops(picker), (std::vector<std::string>{"SearchEdit_List", "ToolButton_AttributesList",
+                                                        "KivGrid_Items", "Button_Cancel"}));
 }
 
 TEST_F(OmniselectDcTest, TheUserClassMatchesUsersButNotComputers) {

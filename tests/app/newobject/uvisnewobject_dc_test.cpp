@@ -30,10 +30,12 @@
 #include "directory/permissions/security_descriptor_ldap.h"
 #include "directory/security/guid.h"
 #include "directory/security/sid.h"
+#include "tests/support/clipped_texts.h"
 #include "tests/support/droppable_connection.h"
 #include "tests/support/ldap_dc_helpers.h"
 #include "tests/support/main_window_fixture.h"
 #include "tests/support/scripted_console.h"
+#include "tests/support/tab_stops.h"
 #include "ui_uOmniselect.h"
 #include "ui_ufrmnewcomputer.h"
 #include "ui_ufrmnewcontact.h"
@@ -155,6 +157,58 @@ TEST_F(NewObjectDcTest, UserPagesBuildTheEntryAndTheAccountIsEnabled) {
     EXPECT_GE(SecDescFindAce(sd, TSecAceType::satObjectAccessDenied, KnownRawSid(trustee), 0x100, &right, 0,
                              nullptr),
               0);
+}
+
+// The wizard keeps its designed width where the frame fits it: captions
+// that wrap get the lines they need, and one that cannot wrap widens it.
+TEST_F(NewObjectDcTest, EveryPageShowsItsCaptionsWhole) {
+  for (TNewObjectKind kind : {TNewObjectKind::nokGroup, TNewObjectKind::nokOU, TNewObjectKind::nokComputer,
+                              TNewObjectKind::nokContact, TNewObjectKind::nokSharedFolder}) {
+    SCOPED_TRACE(static_cast<int>(kind));
+    Open<QWidget>(kind);
+    EXPECT_EQ(ClippedTexts(*wizard_), Strings{});
+    EXPECT_GE(wizard_->width(), 424);
+  }
+  auto& ui = Open<TFrmNewUser>(TNewObjectKind::nokUser).ui();
+  EXPECT_EQ(wizard_->width(), 424);
+  Type(*ui.Edit_FirstName, "John");
+  Type(*ui.Edit_UserLogon, "jdoe" + tag_);
+  for (int page = 0; page < 3; ++page) {
+    SCOPED_TRACE(page);
+    EXPECT_EQ(ClippedTexts(*wizard_), Strings{});
+    if (page < 2) Next().click();
+  }
+}
+
+// The wizard opens in the frame's first field, and Tab goes through the
+// frame's fields before the buttons (OK and Next are off until a name is typed).
+TEST_F(NewObjectDcTest, FocusOpensInTheFirstFieldAndTabEndsOnTheButtons) {
+  const struct {
+    TNewObjectKind kind;
+    Strings stops;
+  } cases[] = {
+      {TNewObjectKind::nokUser,
+       {"Edit_DN", "Edit_FirstName", "Edit_Initials", "Edit_LastName", "Edit_FullName", "Edit_UserLogon",
+        "KivSearchEdit_UserLogonDomain", "Edit_nETBIOSDomain", "Edit_nETBIOSName", "Btn_Cancel"}},
+      {TNewObjectKind::nokGroup,
+       {"Edit_DN", "Edit_Name", "Edit_nETBIOSName", "RadioBtn_Local", "RadioBtn_Global", "RadioBtn_Universal",
+        "RadioBtn_Security", "RadioBtn_Distribution", "Btn_Cancel"}},
+      {TNewObjectKind::nokOU, {"Edit_DN", "Edit_Name", "CheckBox_Protected", "Btn_Cancel"}},
+      {TNewObjectKind::nokComputer,
+       {"Edit_DN", "Edit_ComputerName", "Edit_ComputerName2000", "Edit_UserOrGroup",
+        "BitBtn_ChangeUserOrGroup", "CheckBox_AssignComputer", "Btn_Cancel"}},
+      {TNewObjectKind::nokContact,
+       {"Edit_DN", "Edit_FirstName", "Edit_Initial", "Edit_LastName", "Edit_FullName", "Edit_DisplayName",
+        "Btn_Cancel"}},
+      {TNewObjectKind::nokSharedFolder, {"Edit_DN", "Edit_Name", "Edit_Path", "Btn_Cancel"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.kind));
+    Open<QWidget>(c.kind);
+    ASSERT_NE(wizard_->focusWidget(), nullptr);
+    EXPECT_EQ(wizard_->focusWidget()->objectName().toStdString(), c.stops[1]);
+    EXPECT_EQ(TabStops(*wizard_), c.stops);
+  }
 }
 
 TEST_F(NewObjectDcTest, RefusedUsersLeaveNothingAndTheWizardOpen) {

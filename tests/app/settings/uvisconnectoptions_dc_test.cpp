@@ -18,6 +18,7 @@
 #include "directory/discovery/dns_client.h"
 #include "directory/discovery/resolv_conf.h"
 #include "tests/support/scripted_console.h"
+#include "tests/support/tab_stops.h"
 #include "tests/support/tempconfig.h"
 #include "tests/support/testdc_env.h"
 #include "tests/support/window_shot.h"
@@ -75,6 +76,17 @@ TEST_F(ConnectOptionsDcTest, CheckReportsTheConnectionOrTheBindError) {
   // A check saves nothing.
   EXPECT_TRUE(home_.FilesContaining(dc_.host).empty());
   EXPECT_TRUE(home_.FilesContaining(dc_.password).empty());
+}
+
+// Tab goes through the dialog as it reads, each refresh button after its box.
+TEST_F(ConnectOptionsDcTest, TabFollowsTheDialogAsItReads) {
+  ui().CheckBox_Anonyme->setChecked(false);
+  EXPECT_EQ(quarn::test::TabStops(options_),
+            (std::vector<std::string>{
+                "Edit_Domain", "BitBtn_RefreshDomain", "Edit_DomainController", "BitBtn_RefreshDC",
+                "Edit_Port", "CheckBox_TLS", "RadioButton_SimpleAuth", "RadioButton_GSSAPI", "CheckBox_SASL",
+                "cbIgnoreCertErrors", "CheckBox_UnsafePasswordBind", "Edit_User", "Edit_Password",
+                "CheckBox_Anonyme", "Button_Check", "Btn_OK", "Btn_Cancel"}));
 }
 
 TEST_F(ConnectOptionsDcTest, DomainRefreshFindsTheDomainAndItsController) {

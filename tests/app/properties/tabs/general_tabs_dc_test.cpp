@@ -5,10 +5,14 @@
 #include "app/properties/tabs/general_tabs.h"
 
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QRadioButton>
+#include <QTabWidget>
 
 #include "app/properties/tabs/telephone_tab.h"
 #include "tests/app/properties/property_tabs_dc_fixture.h"
+#include "tests/support/clipped_texts.h"
+#include "tests/support/tab_stops.h"
 #include "ui_default_general_tab.h"
 #include "ui_group_general_tab.h"
 #include "ui_telephone_tab.h"
@@ -115,6 +119,85 @@ TEST_F(GeneralTabsDcTest, ScopeAndTypeButtonsWriteTheGroupType) {
     EXPECT_EQ(PendingValues(*window, "groupType"), Values{c.stored});
     ApplyWithoutBox(*window);
     EXPECT_EQ(ReadBack(dn, "groupType"), Values{c.stored});
+    window->close();
+  }
+}
+
+// A value longer than its field opens showing its start, on every tab.
+TEST_F(GeneralTabsDcTest, LongValuesOpenAtTheirStart) {
+  const std::string text =
+      "Members may reset the passwords of every user of the branch offices and the head quarters";
+  const std::string unit = "OU=" + text.substr(0, 60) + "," + ou_;
+  Add(unit, {{"objectClass", {"organizationalUnit"}}, {"description", {text}}, {"l", {text}}});
+  const std::string group = "CN=team," + unit;
+  Add(group, {{"objectClass", {"group"}}, {"description", {text}}, {"mail", {text}}});
+  const std::string user =
+      AddUser("jdoe", {{"description", {text}}, {"title", {text}}, {"homeDirectory", {text}}});
+  for (const std::string& dn : {unit, group, user}) {
+    SCOPED_TRACE(dn);
+    TVisProperties* window = Open(dn);
+    ASSERT_NE(window, nullptr);
+    QTabWidget& pages = *window->ui().PageControl;
+    for (int i = 0; i < pages.count(); ++i) {
+      if (!pages.isTabVisible(i)) continue;
+      pages.setCurrentIndex(i);
+      for (const QLineEdit* edit : pages.widget(i)->findChildren<QLineEdit*>())
+        if (edit->isVisible() && edit->text().size() > 40) {
+          EXPECT_EQ(edit->cursorPosition(), 0) << edit->objectName().toStdString();
+        }
+    }
+    window->close();
+  }
+}
+
+// Tab goes from the tab titles through the shown tab's fields to the
+// window's buttons (OK and Apply are off while nothing is pending).
+TEST_F(GeneralTabsDcTest, TabGoesThroughTheFieldsBeforeTheButtons) {
+  const std::string group = "CN=team," + ou_;
+  Add(group, {{"objectClass", {"group"}}});
+  const std::string user = AddUser("jdoe");
+  for (const std::string& dn : {ou_, group, user}) {
+    SCOPED_TRACE(dn);
+    TVisProperties* window = Open(dn);
+    ASSERT_NE(window, nullptr);
+    QTabWidget& pages = *window->ui().PageControl;
+    for (int i = 0; i < pages.count(); ++i) {
+      if (!pages.isTabVisible(i)) continue;
+      pages.setCurrentIndex(i);
+      SCOPED_TRACE(pages.tabText(i).toStdString());
+      const std::vector<std::string> stops = TabStops(*window);
+      ASSERT_GE(stops.size(), 2u);
+      EXPECT_EQ(stops.front(), "qt_tabwidget_tabbar");
+      EXPECT_EQ(stops.back(), "Btn_BottomCancel");
+    }
+    window->close();
+  }
+}
+
+// At the size a property window opens, no tab of any class shows a caption
+// cut off.
+TEST_F(GeneralTabsDcTest, EveryTabShowsItsCaptionsWhole) {
+  const std::string group = "CN=Helpdesk Operators," + ou_;
+  Add(group,
+      {{"objectClass", {"group"}}, {"description", {"Members may reset the passwords of the branch"}}});
+  const std::string computer = "CN=WS-ACCT-01," + ou_;
+  Add(computer, {{"objectClass", {"computer"}},
+                 {"sAMAccountName", {"WS-ACCT-" + std::to_string(getpid() % 100000) + "$"}},
+                 {"operatingSystem", {"Windows 11 Enterprise"}}});
+  const std::string contact = "CN=Smith\\, Anna," + ou_;
+  Add(contact, {{"objectClass", {"contact"}}, {"givenName", {"Anna"}}, {"sn", {"Smith"}}});
+  const std::string user = AddUser("Doe John", {{"givenName", {"John"}}, {"title", {"Team Lead"}}});
+  for (const std::string& dn : {ou_, group, computer, contact, user}) {
+    SCOPED_TRACE(dn);
+    TVisProperties* window = Open(dn);
+    ASSERT_NE(window, nullptr);
+    QTabWidget& pages = *window->ui().PageControl;
+    for (int i = 0; i < pages.count(); ++i) {
+      if (!pages.isTabVisible(i)) continue;
+      pages.setCurrentIndex(i);
+      QCoreApplication::processEvents();
+      EXPECT_EQ(ClippedTexts(*window), std::vector<std::string>{}) << pages.tabText(i).toStdString();
+    }
     window->close();
   }
 }
