@@ -1,0 +1,217 @@
+// The main window's object tasks in the hands of a user who is no domain
+// administrator: one who may only read, one given full control of a unit,
+// one denied reading some objects or attributes. Every step the controller
+// refuses is said, changes nothing and leaves the grid as the directory is;
+// the directory is read back by the administrator.
+#include <QRandomGenerator>
+#include <functional>
+
+#include "directory/permissions/acl_order.h"
+#include "directory/security/sddl.h"
+#include "directory/security/sid.h"
+#include "tests/app/mainwindow/tasks_dc_fixture.h"
+
+namespace quarn::test {
+namespace {
+
+// The schema GUID of userAccountControl, for entries on that attribute.
+constexpr const char* kUserAccountControlGuid = "bf967a68-0de6-11d0-a285-00aa003049e2";
+
+class LimitedRightsDcTest : public TasksDcTest {
+ protected:
+  // The limited user lives in a unit of its own, made before the window
+  // connects as that user; the test's unit (ouDN) and the rights on it come
+  // after.
+  void SetUp() override {
+    MainWindowFixture::SetUp();
+    if (HasFatalFailure()) return;
+    home_ = AddOu(UniqueName("limited-home"), dc.baseDn);
+    limited_ = "CN=limited," + home_;
+    password_ = "Lim1-" + QString::number(QRandomGenerator::system()->generate(), 16).toStdString();
+    TLdapAttributeList user;
+    user.Add("objectClass", "user");
+    user.Add("sAMAccountName", UniqueName("lim").substr(0, 15));
+    user.AddUnicodePwd(SpiUtf8(password_));
+    user.Add("userAccountControl", "512");
+    ASSERT_TRUE(Admin().Add(limited_, user)) << Admin().ResultString();
+    TestConfig config;
+    config.user = limited_;
+    config.password = password_;
+    OpenConnected(config);
+    tag_ = UniqueName("t");
+  }
+
+  void TearDown() override {
+    if (!home_.empty()) Admin().Delete(home_, true);
+    MainWindowFixture::TearDown();
+  }
+
+  std::string SidOf(const std::string& dn) {
+    const TLdapAttribute* sid = Admin().SearchObject(dn, "", "objectSid");
+    return sid && sid->Count() > 0 ? RawSidToText(sid->Values().front()) : std::string();
+  }
+
+  // Adds entries given in SDDL to the object's DACL, "%S" standing for the
+  // limited user, in canonical order.
+  void Grant(const std::string& dn, std::string entries) {
+    for (std::size_t at; (at = entries.find("%S")) != std::string::npos;)
+      entries.replace(at, 2, SidOf(limited_));
+    TSecurityDescriptor sd;
+    ASSERT_EQ(ReadSecurityDescriptor(Admin(), dn, sd), TSdRead::sdrOk) << dn;
+    TSecurityDescriptor added;
+    ASSERT_EQ(added.FromText("D:" + entries), TAceTextParse::tpSuccess) << entries;
+    sd.dacl.insert(sd.dacl.begin(), added.dacl.begin(), added.dacl.end());
+    OrderAcl(Admin(), dn, "", sd.dacl);
+    ASSERT_TRUE(WriteSecurityDescriptor(Admin(), dn, sd)) << Admin().ResultString();
+  }
+
+  // An enabled user with a password, in a container.
+  std::string AddAccount(const std::string& name, const std::string& parent, const char* control) {
+    const std::string dn = "CN=" + name + "," + parent;
+    TLdapAttributeList user;
+    user.Add("objectClass", "user");
+    user.Add("sAMAccountName", UniqueName("a").substr(0, 15));
+    user.AddUnicodePwd(SpiUtf8("Acc1-" + tag_));
+    user.Add("userAccountControl", control);
+    EXPECT_TRUE(Admin().Add(dn, user)) << dn << ": " << Admin().ResultString();
+    return dn;
+  }
+
+  void OpenContainer(const std::string& dn) {
+    ASSERT_TRUE(SelectNode(dn)) << dn;
+    ASSERT_TRUE(WaitForListing());
+  }
+
+  std::string home_;
+  std::string limited_;
+  std::string password_;
+};
+
+// Enabling or disabling an account whose userAccountControl the user may
+// write but not read: the console cannot know the flags it would keep, so
+// it sends nothing; the account keeps every flag it had.
+TEST_F(LimitedRightsDcTest, AnAccountWhoseControlCannotBeReadIsNotRewritten) {
+  const std::string account = AddAccount("Unreadable", ouDN, "66048");  // enabled, password never expires
+  Grant(ouDN, std::string("(OD;CI;RP;") + kUserAccountControlGuid + ";;%S)(A;CI;GA;;;%S)");
+  OpenContainer(ouDN);
+  ClickRow(account);
+  Trigger("Action_TaskDisableAccount");
+  EXPECT_EQ(Value(account, "userAccountControl"), "66048") << SeenText();
+}
+
+// A user who may read the unit but change nothing in it: each task the
+// controller refuses shows one "LDAP Error" box saying why, and the entry
+// and the grid stay as they were. A second attempt is refused the same way.
+TEST_F(LimitedRightsDcTest, EveryTaskARefusedUserTriesIsSaidAndChangesNothing) {
+  const std::string target = Add("organizationalUnit", "Target", ouDN);
+  const std::string contact = Add("contact", "Guarded", ouDN);
+  const std::string group = Add("group", "Team " + tag_, ouDN);
+  const std::string account = AddAccount("Account", ouDN, "512");
+  const std::string pwdLastSet = Value(account, "pwdLastSet");
+  OpenContainer(ouDN);
+  const std::vector<std::string> listed = GridDNs();
+
+  ScriptedConsoleUi boxes;
+  const auto chooseGroup = [&](QWidget& modal) {
+    auto* picker = qobject_cast<TVisOmniselect*>(&modal);
+    ASSERT_NE(picker, nullptr);
+    TKivGrid& grid = *picker->ui().KivGrid_Items;
+    const std::vector<TKivNode*> rows = grid.GetNodesBy("distinguishedName", group);
+    ASSERT_FALSE(rows.empty()) << "the group is not offered";
+    grid.selectionModel()->setCurrentIndex(grid.IndexOf(rows.front()),
+                                           QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    picker->ui().Button_OK->click();
+  };
+  const auto typePassword = [](QWidget& modal) {
+    auto* form = qobject_cast<TVisTaskResetPassword*>(&modal);
+    ASSERT_NE(form, nullptr);
+    form->ui().Edit_NewPassword->setText("Refused-Pass-1234");
+    form->ui().Edit_ConfirmPassword->setText("Refused-Pass-1234");
+    form->accept();
+  };
+  // The wizard, refused: its box, then the user gives up.
+  const auto newContact = [](QWidget& modal) {
+    auto* wizard = qobject_cast<TVisNewObject*>(&modal);
+    ASSERT_NE(wizard, nullptr);
+    wizard->findChild<QLineEdit*>("Edit_FullName")->setText("Never made");
+    wizard->ui().Btn_Next->click();
+    EXPECT_TRUE(wizard->isVisible()) << "a refused creation keeps the wizard open";
+    wizard->reject();
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> act;
+    std::function<void()> check;
+  };
+  const Case cases[] = {
+      {"rename", [&] { EditName(contact, "Renamed"); },
+       [&] {
+         EXPECT_TRUE(Exists(contact));
+         EXPECT_EQ(Grid().CellText(NodeOf(contact), 0).toStdString(), "Guarded");
+       }},
+      {"move",
+       [&] {
+         ClickRow(contact);
+         Modals().Then([&](QWidget& modal) {
+           if (TVisChangeDN* picker = ChooseInPicker(modal, target)) picker->accept();
+         });
+         Trigger("Action_TaskMove");
+       },
+       [&] {
+         EXPECT_TRUE(Exists(contact));
+         EXPECT_FALSE(Exists("CN=Guarded," + target));
+       }},
+      {"delete",
+       [&] {
+         ClickRow(contact);
+         boxes.answers = {TModalResult::mrYes};
+         Trigger("Action_Delete");
+       },
+       [&] { EXPECT_TRUE(Exists(contact)); }},
+      {"disable",
+       [&] {
+         ClickRow(account);
+         Trigger("Action_TaskDisableAccount");
+       },
+       [&] { EXPECT_EQ(Value(account, "userAccountControl"), "512"); }},
+      {"reset password",
+       [&] {
+         ClickRow(account);
+         Modals().Then(typePassword);
+         Trigger("Action_TaskResetPassword");
+       },
+       [&] { EXPECT_EQ(Value(account, "pwdLastSet"), pwdLastSet); }},
+      {"add to a group",
+       [&] {
+         ClickRow(contact);
+         Modals().Then(chooseGroup);
+         Trigger("Action_TaskAddToAGroup");
+       },
+       [&] { EXPECT_EQ(Value(group, "member"), ""); }},
+      {"new contact",
+       [&] {
+         Tree().setFocus();
+         Modals().Then(newContact);
+         Trigger("Action_NewContact");
+       },
+       [&] { EXPECT_FALSE(Exists("CN=Never made," + ouDN)); }},
+  };
+  for (const Case& c : cases) {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      SCOPED_TRACE(std::string(c.name) + ", attempt " + std::to_string(attempt + 1));
+      boxes.shown.clear();
+      c.act();
+      c.check();
+      EXPECT_TRUE(Modals().AllAnswered());
+      std::string said;
+      for (const ShownBox& box : boxes.shown) said += "[" + box.title + ": " + box.text + "] ";
+      ASSERT_FALSE(boxes.shown.empty()) << "nothing was said";
+      EXPECT_EQ(boxes.shown.back().title, "LDAP Error") << said;
+      EXPECT_NE(boxes.shown.back().text.find("Insufficient"), std::string::npos) << said;
+      EXPECT_EQ(GridDNs(), listed) << said;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace quarn::test
