@@ -5,6 +5,8 @@
 // the directory is read back by the administrator.
 #include <QRandomGenerator>
 #include <functional>
+#include <set>
+#include <utility>
 
 #include "directory/permissions/acl_order.h"
 #include "directory/security/sddl.h"
@@ -97,6 +99,26 @@ TEST_F(LimitedRightsDcTest, AnAccountWhoseControlCannotBeReadIsNotRewritten) {
   ClickRow(account);
   Trigger("Action_TaskDisableAccount");
   EXPECT_EQ(Value(account, "userAccountControl"), "66048") << SeenText();
+}
+
+// Objects in a unit the user may list but whose attributes the user may not
+// read come back with their DN alone: the grid still lists them by name.
+TEST_F(LimitedRightsDcTest, ObjectsWhoseAttributesCannotBeReadAreListedByName) {
+  const std::string readable = Add("contact", "Readable", ouDN);
+  const std::string noRead = Add("organizationalUnit", "No Read", ouDN);
+  const std::string denied = Add("contact", "Denied, all", ouDN);
+  Grant(noRead, "(D;;RP;;;%S)");
+  Grant(denied, "(D;;GA;;;%S)");
+  OpenContainer(ouDN);
+  const std::vector<std::string> listed = GridDNs();
+  EXPECT_EQ(std::set<std::string>(listed.begin(), listed.end()),
+            (std::set<std::string>{readable, noRead, denied}));
+  for (const auto& [dn, name] :
+       {std::pair{readable, "Readable"}, {noRead, "No Read"}, {denied, "Denied, all"}}) {
+    ASSERT_NE(NodeOf(dn), nullptr) << dn;
+    EXPECT_EQ(Grid().CellText(NodeOf(dn), 0).toStdString(), name);
+  }
+  Shot(Window(), "TVisMain_unreadable_rows");
 }
 
 // A user who may read the unit but change nothing in it: each task the
