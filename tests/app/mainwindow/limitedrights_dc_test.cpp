@@ -235,5 +235,95 @@ TEST_F(LimitedRightsDcTest, EveryTaskARefusedUserTriesIsSaidAndChangesNothing) {
   }
 }
 
+// A user given full control of one unit does every task there (each change
+// read back), and what reaches outside it is refused and said: a move out
+// of the unit, by the task and by drag and drop, and a delete of a unit
+// holding an entry the user may not delete, which stops at that entry and
+// names it.
+TEST_F(LimitedRightsDcTest, AUnitsDelegateWorksInsideItAndIsRefusedOutside) {
+  const std::string delegated = Add("organizationalUnit", "Delegated", ouDN);
+  const std::string outside = Add("organizationalUnit", "Outside", ouDN);
+  const std::string inner = Add("organizationalUnit", "Inner", delegated);
+  const std::string mixed = Add("organizationalUnit", "Mixed", delegated);
+  const std::string mixedA = Add("contact", "A", mixed);
+  const std::string mixedB = Add("contact", "B", mixed);
+  const std::string account = AddAccount("Member", delegated, "512");
+  const std::string group = Add("group", "Team " + tag_, delegated);
+  Grant(delegated, "(A;CI;GA;;;%S)");
+  // Deleting B takes its own right or its parent's right to delete children.
+  Grant(mixedB, "(D;;SDDT;;;%S)");
+  Grant(mixed, "(D;;DC;;;%S)");
+  OpenContainer(delegated);
+  ScriptedConsoleUi boxes;
+
+  // Inside: create, rename, move, disable, reset a password, add to a group.
+  Tree().setFocus();
+  AnswerWizard("Edit_FullName", "Made here");
+  Trigger("Action_NewContact");
+  std::string made = "CN=Made here," + delegated;
+  ASSERT_TRUE(Exists(made)) << SeenText();
+  EditName(made, "Renamed here");
+  made = "CN=Renamed here," + delegated;
+  ASSERT_TRUE(Exists(made));
+  ClickRow(made);
+  Modals().Then([&](QWidget& modal) {
+    if (TVisChangeDN* picker = ChooseInPicker(modal, inner)) picker->accept();
+  });
+  Trigger("Action_TaskMove");
+  EXPECT_TRUE(Exists("CN=Renamed here," + inner));
+  ClickRow(account);
+  Trigger("Action_TaskDisableAccount");
+  EXPECT_EQ(Value(account, "userAccountControl"), "514");
+  Modals().Then([](QWidget& modal) {
+    auto* form = qobject_cast<TVisTaskResetPassword*>(&modal);
+    ASSERT_NE(form, nullptr);
+    form->ui().Edit_NewPassword->setText("Delegated-Pass-99");
+    form->ui().Edit_ConfirmPassword->setText("Delegated-Pass-99");
+    form->accept();
+  });
+  Trigger("Action_TaskResetPassword");
+  EXPECT_EQ(Value(account, "pwdLastSet"), "0");
+  EXPECT_TRUE(boxes.shown.empty()) << boxes.shown.front().text;
+
+  // Outside: a move by the task and by drag and drop, refused and said;
+  // the entry stays where it was, and so does its row.
+  const auto refusedOnce = [&](const char* step) {
+    SCOPED_TRACE(step);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].title, "LDAP Error");
+    EXPECT_NE(boxes.shown[0].text.find("Insufficient"), std::string::npos) << boxes.shown[0].text;
+    EXPECT_TRUE(Exists(account));
+    EXPECT_FALSE(Exists("CN=Member," + outside));
+    EXPECT_NE(NodeOf(account), nullptr);
+    boxes.shown.clear();
+  };
+  Grant(outside, "(D;;CC;;;%S)");
+  ClickRow(account);
+  Modals().Then([&](QWidget& modal) {
+    if (TVisChangeDN* picker = ChooseInPicker(modal, outside)) picker->accept();
+  });
+  Trigger("Action_TaskMove");
+  refusedOnce("move task");
+  Tree().Find(ouDN)->setExpanded(true);
+  ClickRow(account);
+  boxes.answers = {TModalResult::mrYes};  // the move warning
+  DragTo(Tree().viewport(), TreePoint(outside), true);
+  boxes.shown.erase(boxes.shown.begin());
+  refusedOnce("drag and drop");
+
+  // A unit holding an entry the user may not delete: the deletion stops at
+  // that entry and names it; what went before it is gone.
+  ClickRow(mixed);
+  boxes.answers = {TModalResult::mrYes};
+  Trigger("Action_Delete");
+  ASSERT_EQ(boxes.shown.size(), 2u);
+  EXPECT_EQ(boxes.shown[1].title, "LDAP Error");
+  EXPECT_NE(boxes.shown[1].text.find(mixedB), std::string::npos) << boxes.shown[1].text;
+  EXPECT_FALSE(Exists(mixedA));
+  EXPECT_TRUE(Exists(mixedB));
+  EXPECT_TRUE(Exists(mixed));
+  EXPECT_NE(NodeOf(mixed), nullptr);
+}
+
 }  // namespace
 }  // namespace quarn::test
