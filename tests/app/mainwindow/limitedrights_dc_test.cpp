@@ -8,6 +8,7 @@
 #include <set>
 #include <utility>
 
+#include "directory/permissions/accidental_deletion.h"
 #include "directory/permissions/acl_order.h"
 #include "directory/security/sddl.h"
 #include "directory/security/sid.h"
@@ -323,6 +324,41 @@ TEST_F(LimitedRightsDcTest, AUnitsDelegateWorksInsideItAndIsRefusedOutside) {
   EXPECT_TRUE(Exists(mixedB));
   EXPECT_TRUE(Exists(mixed));
   EXPECT_NE(NodeOf(mixed), nullptr);
+}
+
+// A new unit protected from accidental deletion needs its parent's
+// permissions read: a user who may create units there but not read its
+// permissions is told why the protection failed, each time OK is pressed
+// again (the unit is not added twice); the unit made stays, unprotected,
+// and is listed once the wizard is closed.
+TEST_F(LimitedRightsDcTest, AProtectedUnitUnderAParentWhosePermissionsCannotBeReadSaysWhy) {
+  Grant(ouDN, "(D;;RC;;;%S)(A;CI;GA;;;%S)");
+  OpenContainer(ouDN);
+  ScriptedConsoleUi boxes;
+  Tree().setFocus();
+  Modals().Then([&](QWidget& modal) {
+    auto* wizard = qobject_cast<TVisNewObject*>(&modal);
+    ASSERT_NE(wizard, nullptr);
+    wizard->findChild<QLineEdit*>("Edit_Name")->setText("Guarded unit");
+    wizard->findChild<QCheckBox*>("CheckBox_Protected")->setChecked(true);
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+      SCOPED_TRACE(attempt);
+      boxes.shown.clear();
+      wizard->ui().Btn_Next->click();
+      EXPECT_TRUE(wizard->isVisible());
+      ASSERT_EQ(boxes.shown.size(), 1u);
+      EXPECT_EQ(boxes.shown[0].title, "LDAP Error");
+      EXPECT_EQ(boxes.shown[0].text, "Insufficient rights access.");
+    }
+    wizard->reject();
+  });
+  Trigger("Action_NewOU");
+  const std::string unit = "OU=Guarded unit," + ouDN;
+  ASSERT_TRUE(Exists(unit));
+  TSecurityDescriptor sd;
+  ASSERT_EQ(ReadSecurityDescriptor(Admin(), unit, sd), TSdRead::sdrOk);
+  EXPECT_LT(FindEveryoneDeny(sd, kProtectObjectMask), 0);
+  EXPECT_NE(NodeOf(unit), nullptr);
 }
 
 }  // namespace
