@@ -9,10 +9,8 @@
 #include <utility>
 
 #include "directory/permissions/accidental_deletion.h"
-#include "directory/permissions/acl_order.h"
-#include "directory/security/sddl.h"
-#include "directory/security/sid.h"
 #include "tests/app/mainwindow/tasks_dc_fixture.h"
+#include "tests/support/dacl_entries.h"
 
 namespace quarn::test {
 namespace {
@@ -49,23 +47,10 @@ class LimitedRightsDcTest : public TasksDcTest {
     MainWindowFixture::TearDown();
   }
 
-  std::string SidOf(const std::string& dn) {
-    const TLdapAttribute* sid = Admin().SearchObject(dn, "", "objectSid");
-    return sid && sid->Count() > 0 ? RawSidToText(sid->Values().front()) : std::string();
-  }
-
   // Adds entries given in SDDL to the object's DACL, "%S" standing for the
-  // limited user, in canonical order.
-  void Grant(const std::string& dn, std::string entries) {
-    for (std::size_t at; (at = entries.find("%S")) != std::string::npos;)
-      entries.replace(at, 2, SidOf(limited_));
-    TSecurityDescriptor sd;
-    ASSERT_EQ(ReadSecurityDescriptor(Admin(), dn, sd), TSdRead::sdrOk) << dn;
-    TSecurityDescriptor added;
-    ASSERT_EQ(added.FromText("D:" + entries), TAceTextParse::tpSuccess) << entries;
-    sd.dacl.insert(sd.dacl.begin(), added.dacl.begin(), added.dacl.end());
-    OrderAcl(Admin(), dn, "", sd.dacl);
-    ASSERT_TRUE(WriteSecurityDescriptor(Admin(), dn, sd)) << Admin().ResultString();
+  // limited user.
+  void Grant(const std::string& dn, const std::string& entries) {
+    AddDaclEntries(Admin(), dn, entries, limited_);
   }
 
   // An enabled user with a password, in a container.
