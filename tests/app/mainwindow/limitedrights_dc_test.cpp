@@ -8,15 +8,19 @@
 #include <set>
 #include <utility>
 
+#include "app/newobject/ufrmnewuser.h"
 #include "directory/permissions/accidental_deletion.h"
 #include "tests/app/mainwindow/tasks_dc_fixture.h"
 #include "tests/support/dacl_entries.h"
+#include "ui_ufrmnewuser.h"
 
 namespace quarn::test {
 namespace {
 
-// The schema GUID of userAccountControl, for entries on that attribute.
+// Schema GUIDs of userAccountControl and of the user class, for entries on
+// that attribute or for creating users.
 constexpr const char* kUserAccountControlGuid = "bf967a68-0de6-11d0-a285-00aa003049e2";
+constexpr const char* kUserClassGuid = "bf967aba-0de6-11d0-a285-00aa003049e2";
 
 class LimitedRightsDcTest : public TasksDcTest {
  protected:
@@ -344,6 +348,49 @@ TEST_F(LimitedRightsDcTest, AProtectedUnitUnderAParentWhosePermissionsCannotBeRe
   ASSERT_EQ(ReadSecurityDescriptor(Admin(), unit, sd), TSdRead::sdrOk);
   EXPECT_LT(FindEveryoneDeny(sd, kProtectObjectMask), 0);
   EXPECT_NE(NodeOf(unit), nullptr);
+}
+
+// The usual delegation of account creation: the right to create users in a
+// unit, nothing more. The new user, with a password and the box "cannot
+// change password", is made whole: the entry, its password, and the two
+// deny entries written into its descriptor as its creator may.
+TEST_F(LimitedRightsDcTest, AUserMayCreateUsersOnlyAndTheNewAccountIsWhole) {
+  Grant(ouDN, std::string("(OA;;CC;") + kUserClassGuid + ";;%S)");
+  OpenContainer(ouDN);
+  ScriptedConsoleUi boxes;
+  Tree().setFocus();
+  Modals().Then([&](QWidget& modal) {
+    auto* wizard = qobject_cast<TVisNewObject*>(&modal);
+    ASSERT_NE(wizard, nullptr);
+    auto* frame = qobject_cast<TFrmNewUser*>(wizard->Frame());
+    ASSERT_NE(frame, nullptr);
+    QTest::keyClicks(frame->ui().Edit_FirstName, "Created");
+    QTest::keyClicks(frame->ui().Edit_LastName, "Account");
+    QTest::keyClicks(frame->ui().Edit_UserLogon, QString::fromStdString(UniqueName("c").substr(0, 15)));
+    wizard->ui().Btn_Next->click();
+    QTest::keyClicks(frame->ui().Edit_Password, "Created-Pass-42");
+    QTest::keyClicks(frame->ui().Edit_Confirm, "Created-Pass-42");
+    frame->ui().CheckBox_CannotChangePassword->setChecked(true);
+    wizard->ui().Btn_Next->click();
+    wizard->ui().Btn_Next->click();
+    EXPECT_FALSE(wizard->isVisible());
+    if (wizard->isVisible()) wizard->reject();
+  });
+  Trigger("Action_NewUser");
+  std::string said;
+  for (const ShownBox& box : boxes.shown) said += "[" + box.title + ": " + box.text + "] ";
+  EXPECT_TRUE(boxes.shown.empty()) << said;
+  const std::string user = "CN=Created Account," + ouDN;
+  ASSERT_TRUE(Exists(user)) << said;
+  EXPECT_NE(ConnectAs(dc, user, "Created-Pass-42"), nullptr);
+  TSecurityDescriptor sd;
+  ASSERT_EQ(ReadSecurityDescriptor(Admin(), user, sd), TSdRead::sdrOk);
+  const TGuid& right = KnownAttributeUuid(TAdsKnownAttribute::kaUserChangePassword);
+  for (TWellKnownSid trustee : {TWellKnownSid::wksSelf, TWellKnownSid::wksWorld})
+    EXPECT_GE(SecDescFindAce(sd, TSecAceType::satObjectAccessDenied, KnownRawSid(trustee), 0x100, &right, 0,
+                             nullptr),
+              0);
+  EXPECT_EQ(FocusedDN(), user);
 }
 
 }  // namespace
