@@ -21,6 +21,8 @@ namespace {
 // that attribute or for creating users.
 constexpr const char* kUserAccountControlGuid = "bf967a68-0de6-11d0-a285-00aa003049e2";
 constexpr const char* kUserClassGuid = "bf967aba-0de6-11d0-a285-00aa003049e2";
+// The extended right to reset a user's password.
+constexpr const char* kResetPasswordGuid = "00299570-246d-11d0-a768-00aa006e0529";
 
 class LimitedRightsDcTest : public TasksDcTest {
  protected:
@@ -348,6 +350,42 @@ TEST_F(LimitedRightsDcTest, AProtectedUnitUnderAParentWhosePermissionsCannotBeRe
   ASSERT_EQ(ReadSecurityDescriptor(Admin(), unit, sd), TSdRead::sdrOk);
   EXPECT_LT(FindEveryoneDeny(sd, kProtectObjectMask), 0);
   EXPECT_NE(NodeOf(unit), nullptr);
+}
+
+// The usual help-desk delegation: the right to reset passwords, not to
+// write pwdLastSet. A reset asking for a change at next logon is refused as
+// a whole (the password stays the old one); the retry without it sets the
+// password once.
+TEST_F(LimitedRightsDcTest, AResetRefusedForItsChangeAtNextLogonIsWholeAndTheRetryResets) {
+  const std::string account = AddAccount("Helped", ouDN, "512");
+  Grant(account, std::string("(OA;;CR;") + kResetPasswordGuid + ";;%S)");
+  const std::string pwdLastSet = Value(account, "pwdLastSet");
+  OpenContainer(ouDN);
+  ScriptedConsoleUi boxes;
+  const auto reset = [&](bool mustChange) {
+    ClickRow(account);
+    Modals().Then([mustChange](QWidget& modal) {
+      auto* form = qobject_cast<TVisTaskResetPassword*>(&modal);
+      ASSERT_NE(form, nullptr);
+      form->ui().Edit_NewPassword->setText("Helped-Pass-77");
+      form->ui().Edit_ConfirmPassword->setText("Helped-Pass-77");
+      form->ui().CheckBox_Change->setChecked(mustChange);
+      form->accept();
+    });
+    Trigger("Action_TaskResetPassword");
+    EXPECT_TRUE(Modals().AllAnswered());
+  };
+  reset(true);
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_EQ(boxes.shown[0].title, "LDAP Error");
+  EXPECT_EQ(Value(account, "pwdLastSet"), pwdLastSet);
+  EXPECT_NE(ConnectAs(dc, account, "Acc1-" + tag_), nullptr) << "the old password still works";
+
+  boxes.shown.clear();
+  reset(false);
+  EXPECT_TRUE(boxes.shown.empty()) << boxes.shown.front().text;
+  EXPECT_NE(Value(account, "pwdLastSet"), "0");
+  EXPECT_NE(ConnectAs(dc, account, "Helped-Pass-77"), nullptr);
 }
 
 // The usual delegation of account creation: the right to create users in a
