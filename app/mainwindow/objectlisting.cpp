@@ -4,12 +4,23 @@
 #include <optional>
 
 #include "app/mainwindow/packedlistedrow.h"
+#include "app/tasks/objecttasks.h"
 #include "components/kiv.ui.grid.h"
 #include "components/kiv.ui.grid.node.h"
 #include "directory/ldap/ldap_entry.h"
 #include "directory/ldap/ldap_paging_scope.h"
 
 namespace {
+
+// An entry whose attributes the user may not read comes with its DN alone:
+// it is given its DN and its name (the value of its first RDN), so that its
+// row names the object instead of standing blank.
+void NameUnreadableEntry(quarn::TLdapResult& entry) {
+  quarn::TLdapAttributeList& attributes = entry.Attributes;
+  if (attributes.Find("distinguishedName") || entry.ObjectName.empty()) return;
+  attributes.Add("distinguishedName", entry.ObjectName);
+  if (!attributes.Find("name")) attributes.Add("name", FirstRdnValue(entry.ObjectName));
+}
 
 // Sets the client's cookie and scope for one page of the listing and puts
 // back those of whoever else pages on the same client, also when the search
@@ -123,6 +134,7 @@ void TObjectListing::AppendRows(quarn::TLdapResultList& entries) {
   bool merged = false;
   for (int i = 0; i < entries.Count(); ++i) {
     quarn::TLdapResult& entry = entries.Items(i);
+    NameUnreadableEntry(entry);
     const std::optional<std::uint32_t> found = rowOfDN_.Find(rows, entry.ObjectName);
     if (found) {
       merged = true;

@@ -27,12 +27,23 @@ std::optional<std::int64_t> ToInteger(std::string_view text) {
   return value;
 }
 
+// The first value of an attribute as an integer: none when it is absent
+// (an attribute the user may not read is absent too) or no integer.
+std::optional<std::int64_t> FirstInteger(const TLdapResult& entry, std::string_view name) {
+  const TLdapAttribute* attribute = entry.Find(name);
+  if (!attribute || attribute->Count() == 0) return std::nullopt;
+  return ToInteger(attribute->Values().front());
+}
+
 // The first value of an attribute as an integer: 0 when absent, none when
 // it is no integer.
 std::optional<std::int64_t> IntegerOf(const TLdapResult& entry, std::string_view name) {
   const TLdapAttribute* attribute = entry.Find(name);
-  if (!attribute || attribute->Count() == 0) return 0;
-  return ToInteger(attribute->Values().front());
+  return attribute && attribute->Count() > 0 ? FirstInteger(entry, name) : 0;
+}
+
+const TLdapResult* ReadControlEntry(TLdapClient& client, std::string_view dn) {
+  return client.SearchObject(dn, "", std::vector<std::string>{"userAccountControl"});
 }
 
 // Every refusal of a task in one box, a line each.
@@ -104,7 +115,7 @@ TRenameResult RenameEntry(TQuarnLdapClient& client, std::string_view dn, std::st
 }
 
 std::optional<std::int64_t> ReadAccountControl(TLdapClient& client, std::string_view dn) {
-  const TLdapResult* entry = client.SearchObject(dn, "", std::vector<std::string>{"userAccountControl"});
+  const TLdapResult* entry = ReadControlEntry(client, dn);
   if (!entry) return std::nullopt;
   return IntegerOf(*entry, "userAccountControl");
 }
@@ -116,7 +127,11 @@ std::optional<bool> AccountDisabled(TLdapClient& client, std::string_view dn) {
 }
 
 bool ToggleAccountDisabled(TLdapClient& client, std::string_view dn) {
-  const std::optional<std::int64_t> control = ReadAccountControl(client, dn);
+  // Without the value read, the account's other flags are unknown: writing
+  // the disable bit alone would clear them, so nothing is sent.
+  const TLdapResult* entry = ReadControlEntry(client, dn);
+  const std::optional<std::int64_t> control =
+      entry ? FirstInteger(*entry, "userAccountControl") : std::nullopt;
   if (!control) return false;
   const std::string value = std::to_string(*control ^ kUacAccountDisable);
   if (client.Modify(dn, {TLdapClient::Modifier(lmoReplace, "userAccountControl", value)})) return true;

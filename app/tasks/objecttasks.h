@@ -54,8 +54,9 @@ std::optional<std::int64_t> ReadAccountControl(quarn::TLdapClient& client, std::
 // Whether the account is disabled (bit 2 of userAccountControl); none when
 // that cannot be read.
 std::optional<bool> AccountDisabled(quarn::TLdapClient& client, std::string_view dn);
-// Flips the account-disabled bit; false when the object could not be read
-// or the change was refused (shown).
+// Flips the account-disabled bit; false when the object or its
+// userAccountControl could not be read (nothing is sent then) or the
+// change was refused (shown).
 bool ToggleAccountDisabled(quarn::TLdapClient& client, std::string_view dn);
 
 // Adds dn to the members of each group, in order. A group that cannot be

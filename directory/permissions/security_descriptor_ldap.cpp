@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "directory/console/messages.h"
 #include "directory/ldap/ber.h"
 #include "directory/ldap/ldap_client.h"
 
@@ -41,7 +42,11 @@ TSdRead ReadSecurityDescriptor(TLdapClient& client, std::string_view dn, TSecuri
     TSdFlagsScope flags(client, parts);
     attribute = client.SearchObject(dn, "", kAttribute);
   }
-  if (!attribute || attribute->Count() == 0) return TSdRead::sdrNotFound;
+  if (!attribute || attribute->Count() == 0) {
+    // The object was read without its descriptor: the user may not read it.
+    if (client.ResultCode() == 0) client.SetUnknownError(Msg(rsRights));
+    return TSdRead::sdrNotFound;
+  }
   return sd.FromBinary(attribute->Values()[0]) ? TSdRead::sdrOk : TSdRead::sdrInvalid;
 }
 

@@ -32,7 +32,8 @@ enum class TSdRead : std::uint8_t { sdrOk, sdrNotFound, sdrInvalid };
 
 // Reads the object's descriptor (the parts in `parts`) with a base search.
 // sdrNotFound when the search fails or returns no value (the client's
-// ResultString tells why); sdrInvalid when the value does not decode.
+// ResultString tells why: "Insufficient rights access." when the object
+// came without it); sdrInvalid when the value does not decode.
 TSdRead ReadSecurityDescriptor(TLdapClient& client, std::string_view dn, TSecurityDescriptor& sd,
                                TSecurityDescriptorInfos parts = sdiOwner | sdiGroup | sdiDacl);
 

@@ -68,7 +68,8 @@ void MainWindowFixture::WriteConfig(const TestConfig& config) {
   live.KerberosDN = dc.domain;
   live.UseCredentials = config.useCredentials;
   // Without credentials the user binds as himself (a Kerberos ticket).
-  if (config.useCredentials) live.UserName = config.bind == lcbKerberos ? dc.admin : dc.adminDn;
+  if (config.useCredentials)
+    live.UserName = !config.user.empty() ? config.user : config.bind == lcbKerberos ? dc.admin : dc.adminDn;
   live.Timeout = 60000;  // a loaded controller can take long over one reply
   if (!config.relayPort.empty()) {
     live.TargetHost = "127.0.0.1";

@@ -33,6 +33,7 @@ struct TestConfig {
   TLdapClientBound bind = lcbPlain;
   bool useCredentials = true;
   bool withPassword = true;
+  std::string user;      // a DN; empty: the controller's administrator
   std::string password;  // empty: the controller's administrator password
   bool autoConnect = false;
   // A loopback relay's port to reach the controller's port through, by

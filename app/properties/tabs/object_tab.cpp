@@ -91,9 +91,7 @@ bool TObjectTab::LoadedProtection() const {
   TSecurityDescriptor parent;
   const TSdRead read = ReadSecurityDescriptor(window_.Ldap(), parentDN_, parent, kDaclOnly);
   if (read == TSdRead::sdrNotFound) {
-    // A read that succeeds without the descriptor means it may not be read.
-    const TLdapClient& client = window_.Ldap();
-    ShowErrorBox(Msg(rsTitleLdap), client.ResultCode() == 0 ? Msg(rsRights) : client.ResultString());
+    ShowErrorBox(Msg(rsTitleLdap), window_.Ldap().ResultString());
     return false;
   }
   return read == TSdRead::sdrOk && objectDenies && FindEveryoneDeny(parent, kProtectParentMask) >= 0;

@@ -11,6 +11,7 @@
 #include "components/kiv.ui.grid.h"
 #include "tests/app/properties/picker_choice.h"
 #include "tests/app/properties/property_tabs_dc_fixture.h"
+#include "tests/support/dacl_entries.h"
 #include "tests/support/droppable_connection.h"
 #include "ui_memberof_tab.h"
 #include "ui_members_tab.h"
@@ -20,6 +21,9 @@ namespace quarn::test {
 namespace {
 
 using DNs = std::set<std::string>;
+
+// The schema GUID of the member attribute, for entries on it.
+constexpr const char* kMemberGuid = "bf9679c0-0de6-11d0-a285-00aa003049e2";
 
 class MembershipTabsDcTest : public PropertyTabsDcTest {
  protected:
@@ -319,6 +323,42 @@ TEST_F(MembershipTabsDcTest, DeletingOnlyThePrimaryGroupTogglesNothingAndRefusal
   EXPECT_EQ(boxes_.shown[0].title, "LDAP Error");
   EXPECT_EQ(PendingMemberOf(*window), Values{doomed});
   EXPECT_EQ(GroupsOf(user), DNs{lab});
+}
+
+// A user who may change the members of one group but not of another adds
+// an object to both: Apply joins the first, stops at the second with the
+// refusal, and keeps only the second pending; applying again is refused the
+// same way and never takes the object out of the first group.
+TEST_F(MembershipTabsDcTest, AGroupThatRefusesTheUserStaysPendingAndTheOneJoinedIsKept) {
+  const std::string password = NewPassword();
+  const std::string editor = AddUser("editor", {{"userAccountControl", {"512"}}}, password);
+  const std::string user = AddUser("hal");
+  const std::string open = AddGroup("open");
+  const std::string closed = AddGroup("closed");
+  AddDaclEntries(*admin_, open, std::string("(OA;;WP;") + kMemberGuid + ";;%S)", editor);
+  const std::unique_ptr<TQuarnLdapClient> limited = Connect(editor, password);
+  ASSERT_TRUE(limited && limited->Bound());
+  client_ = limited.get();
+  TVisProperties* window = Open(user);
+  ASSERT_NE(window, nullptr);
+  TMemberOfTab& tab = TabOf<TMemberOfTab>(*window);
+  ShowPage(*window, *window->ui().Tab_MemberOf);
+  for (const std::string& group : {open, closed}) {
+    tab.RunPicker = Choose({group});
+    QTest::mouseClick(tab.ui().Btn_mof_Add, Qt::LeftButton);
+  }
+  ASSERT_EQ(PendingMemberOf(*window), (Values{open, closed}));
+  for (int attempt = 1; attempt <= 2; ++attempt) {
+    SCOPED_TRACE(attempt);
+    boxes_.shown.clear();
+    QTest::mouseClick(window->ui().Btn_BottomApply, Qt::LeftButton);
+    ASSERT_EQ(boxes_.shown.size(), 1u);
+    EXPECT_EQ(boxes_.shown[0].title, "LDAP Error");
+    EXPECT_EQ(PendingMemberOf(*window), Values{closed});
+    EXPECT_EQ(GroupsOf(user), DNs{open});
+  }
+  list_.reset();  // the windows go before the client they borrow
+  client_ = admin_.get();
 }
 
 TEST_F(MembershipTabsDcTest, AGroupHasNoPrimaryGroupAndAContactNoneEither) {

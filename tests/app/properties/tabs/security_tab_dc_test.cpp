@@ -17,6 +17,7 @@
 #include "app/properties/uvisproperties.h"
 #include "components/kiv.ui.grid.h"
 #include "tests/app/properties/permissions_dc_fixture.h"
+#include "tests/support/dacl_entries.h"
 #include "tests/support/droppable_connection.h"
 #include "tests/support/window_shot.h"
 #include "ui_security_tab.h"
@@ -187,6 +188,34 @@ TEST_F(SecurityTabDcTest, WhatTheDirectoryRefusedIsNeverTakenAsWritten) {
   EXPECT_TRUE(loaded.IsEqual(before));
   EXPECT_EQ(TrusteeNames(*tab).front(), "Everyone");
   EXPECT_TRUE(window_->Diff().IsEmpty());
+}
+
+// A user given full control of the object, which does not let it read the
+// system ACL, reads the descriptor without it: the entry deleted in the
+// advanced dialog is gone from the directory and the system ACL is kept.
+TEST_F(SecurityTabDcTest, ADelegateWithoutTheSystemAclWritesTheDaclAndKeepsIt) {
+  const std::unique_ptr<TQuarnLdapClient> limited = LimitedClient(test::kOwnerGroupDacl);
+  ASSERT_TRUE(limited && limited->Bound());
+  AddEntries(child_, "(A;;GA;;;" + test::SidOf(*admin_, "CN=limited," + ou_) + ")");
+  const TSecurityDescriptor before = Read(child_, test::kOwnerGroupDacl | sdiSacl);
+  ASSERT_FALSE(before.sacl.empty());
+  ASSERT_NE(Open(*limited, child_), nullptr);
+  auto* tab = window_->findChild<TSecurityTab*>();
+  ASSERT_NE(tab, nullptr);
+
+  boxes_->answers = {TModalResult::mrYes};
+  WithAdvancedDialog(*tab, [&](TVisAdvancedSecurity& dialog) {
+    DeleteEveryoneDeny(dialog);
+    dialog.ui().BitBtn3->click();
+    EXPECT_FALSE(dialog.isVisible());
+  });
+  ASSERT_EQ(boxes_->shown.size(), 1u) << boxes_->shown.back().text;
+  const TSecurityDescriptor after = Read(child_, test::kOwnerGroupDacl | sdiSacl);
+  EXPECT_EQ(after.sacl, before.sacl);
+  EXPECT_TRUE(std::none_of(after.dacl.begin(), after.dacl.end(), [](const TSecAce& ace) {
+    return ace.type == TSecAceType::satObjectAccessDenied && ace.sid == KnownRawSid(TWellKnownSid::wksWorld);
+  }));
+  EXPECT_TRUE(tab->Descriptor().IsEqual(Read(child_)));
 }
 
 TEST_F(SecurityTabDcTest, NoTabWithoutAReadableDescriptor) {

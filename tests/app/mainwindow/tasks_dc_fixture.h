@@ -1,0 +1,254 @@
+#pragma once
+
+// What the tests of the main window's object tasks on the test controller
+// share: the window connected, rows clicked and renamed as a user does,
+// drags, pickers and the wizard answered, and the directory read back.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <cstdlib>
+#include <initializer_list>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/dialogs/uOmniselect.h"
+#include "app/dialogs/uVisChangeDN.h"
+#include "app/dialogs/uVisSearch.h"
+#include "app/mainwindow/objectlisting.h"
+#include "app/mainwindow/quarntreeview.h"
+#include "app/newobject/uvisnewobject.h"
+#include "app/properties/uvisproperties.h"
+#include "app/properties/uvispropertieslist.h"
+#include "app/tasks/uVisTaskResetPassword.h"
+#include "components/kiv.ui.grid.h"
+#include "components/kiv.ui.grid.node.h"
+#include "directory/ldap/dn.h"
+#include "directory/permissions/accidental_deletion.h"
+#include "directory/permissions/security_descriptor_ldap.h"
+#include "tests/support/account_lockout.h"
+#include "tests/support/droppable_connection.h"
+#include "tests/support/ldap_dc_helpers.h"
+#include "tests/support/main_window_fixture.h"
+#include "tests/support/scripted_console.h"
+#include "tests/support/tcp_relay.h"
+#include "ui_uOmniselect.h"
+#include "ui_uVisChangeDN.h"
+#include "ui_uVisMain.h"
+#include "ui_uVisSearch.h"
+#include "ui_uVisTaskResetPassword.h"
+#include "ui_ufrmnewcontact.h"
+#include "ui_ufrmnewgroup.h"
+#include "ui_uvisnewobject.h"
+
+namespace quarn::test {
+
+using Names = std::set<std::string>;
+
+class TasksDcTest : public MainWindowFixture {
+ protected:
+  void SetUp() override {
+    MainWindowFixture::SetUp();
+    if (HasFatalFailure()) return;
+    OpenConnected(Config());
+    tag_ = UniqueName("t");
+  }
+
+  virtual TestConfig Config() { return {}; }
+
+  TQuarnTreeView& Tree() { return *Window().ui().Tree_User; }
+  TKivGrid& Grid() { return *Window().ui().KivGrid_ObjectsView; }
+
+  // Chooses a container in the picker that opened (a test failure when it
+  // is another window); accepting it is left to the caller.
+  static TVisChangeDN* ChooseInPicker(QWidget& modal, const std::string& dn) {
+    auto* picker = qobject_cast<TVisChangeDN*>(&modal);
+    EXPECT_NE(picker, nullptr);
+    if (picker) picker->ui().TreeView1->setCurrentItem(picker->ui().TreeView1->Find(dn));
+    return picker;
+  }
+
+  // Deletes the tree's selected node as a user does (no row selected, the
+  // tree focused), the boxes that open answered in turn.
+  void DeleteSelectedNode(std::initializer_list<const char*> answers = {"Yes"}) {
+    Grid().clearSelection();
+    Tree().setFocus();
+    for (const char* answer : answers) Modals().ThenClick(answer);
+    Trigger("Action_Delete");
+  }
+
+  // An entry of a class under a parent, with an account name for accounts.
+  std::string Add(const std::string& objectClass, const std::string& name, const std::string& parent) {
+    const std::string type = objectClass == "organizationalUnit" ? "OU=" : "CN=";
+    const std::string dn = type + LdapEscapeDnValue(name) + "," + parent;
+    TLdapAttributeList attributes;
+    attributes.Add("objectClass", objectClass);
+    if (objectClass == "user" || objectClass == "group" || objectClass == "computer")
+      attributes.Add("sAMAccountName",
+                     UniqueName("a").substr(0, 15) + (objectClass == "computer" ? "$" : ""));
+    EXPECT_TRUE(Admin().Add(dn, attributes)) << dn << ": " << Admin().ResultString();
+    return dn;
+  }
+
+  bool Exists(const std::string& dn) {
+    return Admin().SearchObject(dn, "", std::vector<std::string>{"name"});
+  }
+
+  std::string Value(const std::string& dn, const char* attribute) {
+    const TLdapAttribute* found = Admin().SearchObject(dn, "", attribute);
+    return found && found->Count() > 0 ? found->GetReadable(found->Count() - 1) : std::string();
+  }
+
+  TKivNode* NodeOf(const std::string& dn) {
+    const std::vector<TKivNode*> nodes = Grid().GetNodesBy("distinguishedName", dn);
+    return nodes.empty() ? nullptr : nodes.front();
+  }
+
+  // A click on a row, as the user selects it (with Ctrl: added).
+  void ClickRow(const std::string& dn, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    TKivNode* node = NodeOf(dn);
+    ASSERT_NE(node, nullptr) << dn << " is not listed";
+    const QRect rect = Grid().visualRect(Grid().IndexOf(node, 1));
+    QTest::mouseClick(Grid().viewport(), Qt::LeftButton, modifiers, rect.center());
+  }
+
+  std::string FocusedDN() {
+    const TKivDoc* row = Grid().GetFocusedRow();
+    return row ? (*row)["distinguishedName"].get<std::string>() : std::string();
+  }
+
+  QAction* Item(QMenu* menu, const char* name) { return menu->findChild<QAction*>(name); }
+
+  // The visible task items of the grid's menu for a focused row.
+  Names TaskItemsFor(const std::string& dn) {
+    ClickRow(dn);
+    Window().PopupMenu_ListUserPopup();
+    Names shown;
+    for (QAction* item : Window().PopupMenu_ListUser()->actions())
+      if (item->isVisible() && item->objectName().startsWith("MenuItem_Task"))
+        shown.insert(item->text().toStdString());
+    return shown;
+  }
+
+  // Opens a popup at a point, saves its picture and closes it.
+  void ShotOfMenu(QMenu* menu, const QString& name, const std::function<void()>& open) {
+    QTimer::singleShot(300, menu, [this, menu, name] {
+      Shot(*menu, name);
+      menu->close();
+    });
+    open();
+  }
+
+  // Sends a drag of the grid's selected rows over a viewport point, then
+  // drops it there when `drop`; whether the target accepted it.
+  bool DragTo(QWidget* viewport, const QPoint& position, bool drop) {
+    std::unique_ptr<QMimeData> data(Window().GridDragData());
+    QDragEnterEvent enter(position, Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &enter);
+    QDragMoveEvent move(position, Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &move);
+    if (!move.isAccepted() || !drop) return move.isAccepted();
+    QDropEvent dropped(position, Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &dropped);
+    QApplication::processEvents();
+    return dropped.isAccepted();
+  }
+
+  QPoint TreePoint(const std::string& dn) {
+    TLdapTreeNode* node = Tree().Find(dn);
+    EXPECT_NE(node, nullptr) << dn;
+    return node ? Tree().visualItemRect(node).center() : QPoint();
+  }
+
+  QPoint GridPoint(const std::string& dn) {
+    TKivNode* node = NodeOf(dn);
+    EXPECT_NE(node, nullptr) << dn;
+    return node ? Grid().visualRect(Grid().IndexOf(node, 1)).center() : QPoint();
+  }
+
+  // Renames a row through the in-place editor of the Name column.
+  void EditName(const std::string& dn, const QString& name) {
+    TKivNode* node = NodeOf(dn);
+    ASSERT_NE(node, nullptr);
+    const QModelIndex index = Grid().IndexOf(node, 0);
+    Grid().setCurrentIndex(index);
+    Grid().edit(index);
+    auto* editor = qobject_cast<QLineEdit*>(Grid().indexWidget(index));
+    if (!editor) editor = Grid().viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr) << "no editor opened";
+    editor->setText(name);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+  }
+
+  // The DNs a search dialog lists.
+  static std::multiset<std::string> SearchResults(TVisSearch& search) {
+    TKivGrid& grid = *search.ui().KivGrid_Result;
+    std::multiset<std::string> dns;
+    for (TKivNode* node : grid.VisibleNodes())
+      dns.insert(grid.GetNodeAsPDocVariantData(node, false)->value("distinguishedName", std::string()));
+    return dns;
+  }
+
+  // The description field of a property window's general tab.
+  static QLineEdit* DescriptionEdit(TVisProperties& window) {
+    for (QLineEdit* edit : window.findChildren<QLineEdit*>())
+      if (edit->objectName().endsWith("_description") && edit->isVisibleTo(&window)) return edit;
+    return nullptr;
+  }
+
+  // Stops or starts the test controller's samba, keeping its domain.
+  // ctest names the repository (QUARN_SOURCE_DIR).
+  static int Controller(const char* command) {
+    const char* source = std::getenv("QUARN_SOURCE_DIR");
+    EXPECT_NE(source, nullptr) << "QUARN_SOURCE_DIR is not set: run this test through ctest";
+    return std::system((std::string(source ? source : ".") + "/scripts/testdc.sh " + command).c_str());
+  }
+
+  // Answers the next new-object wizard: fills a field, then OK; a wizard
+  // that stays open (a refusal) is cancelled so that the test goes on.
+  void AnswerWizard(const char* field, const QString& text) {
+    Modals().Then([field, text](QWidget& modal) {
+      auto* wizard = qobject_cast<TVisNewObject*>(&modal);
+      ASSERT_NE(wizard, nullptr);
+      auto* edit = wizard->findChild<QLineEdit*>(field);
+      if (edit) edit->setText(text);
+      EXPECT_NE(edit, nullptr) << field;
+      // Boxes opened from inside an answer get no answer: no protection
+      // question for a new OU.
+      if (auto* protect = wizard->findChild<QCheckBox*>("CheckBox_Protected")) protect->setChecked(false);
+      EXPECT_TRUE(wizard->ui().Btn_Next->isEnabled());
+      wizard->ui().Btn_Next->click();
+      if (wizard->isVisible()) {
+        ADD_FAILURE() << "the wizard stayed open";
+        wizard->reject();
+      }
+    });
+  }
+
+  // What the boxes showed, for a failure's message.
+  std::string SeenText() {
+    std::string text;
+    for (const SeenModal& modal : Modals().Seen())
+      text += "[" + modal.title.toStdString() + ": " + modal.text.toStdString() + "] ";
+    return text;
+  }
+
+  std::string tag_;
+};
+
+}  // namespace quarn::test
