@@ -9,6 +9,7 @@
 #include <QWhatsThis>
 #include <algorithm>
 
+#include "app/properties/changed_meanwhile.h"
 #include "app/properties/uvispropertieslist.h"
 #include "app/widgets/unifybuttons.h"
 #include "app/widgets/waitcursor.h"
@@ -367,8 +368,34 @@ bool TVisProperties::ApplyEntry(TLdapAttribute& entry, TLdapModifyOp operation) 
   if (entry.AttributeType() == atMemberOf) return operation == lmoDelete || ApplyMemberOf(entry);
   // Values read only in part would replace, or delete, values never shown.
   if (LoadedIncomplete(entry.AttributeName())) return WarnIncomplete(entry.AttributeName());
+  if (!UnchangedMeanwhile(entry)) return false;
   if (entry.AttributeType() == atNTSecurityDescriptor) return ApplySecurityDescriptor(entry, operation);
   return ApplyModify(operation, entry);
+}
+
+// A member list and a descriptor are rebuilt whole from the loaded ones:
+// they are written only while the directory still holds what was loaded, so
+// that a change someone else made meanwhile is not undone unseen.
+bool TVisProperties::UnchangedMeanwhile(const TLdapAttribute& entry) const {
+  TChangedMeanwhile changed = TChangedMeanwhile::cmUnchanged;
+  if (entry.AttributeType() == atMember) {
+    changed = MembersChangedMeanwhile(*ldap_, distinguishedName_, GetAttribute(entry.AttributeName()));
+  } else if (entry.AttributeType() == atNTSecurityDescriptor) {
+    TSecurityDescriptor loaded;
+    if (!loaded.FromBinary(GetAttributeIndex(entry.AttributeName(), 0, ""))) return true;
+    const auto parts = static_cast<TSecurityDescriptorInfos>(ldap_->SearchSDFlags);
+    changed = DescriptorChangedMeanwhile(*ldap_, distinguishedName_, loaded, parts);
+  }
+  switch (changed) {
+    case TChangedMeanwhile::cmUnchanged:
+      return true;
+    case TChangedMeanwhile::cmChanged:
+      return ReportChangedMeanwhile(entry.AttributeName());
+    case TChangedMeanwhile::cmUnreadable:
+      break;
+  }
+  ShowErrorBox(Msg(rsTitleLdap), ldap_->ResultString());
+  return false;
 }
 
 bool TVisProperties::ApplyModify(TLdapModifyOp operation, const TLdapAttribute& attribute) {

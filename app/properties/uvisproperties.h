@@ -126,6 +126,9 @@ class TVisProperties : public QWidget {
   void Place();
   bool ApplyList(quarn::TLdapAttributeList& list, quarn::TLdapModifyOp operation);
   bool ApplyEntry(quarn::TLdapAttribute& entry, quarn::TLdapModifyOp operation);
+  // False, after a box, when the directory no longer holds the loaded
+  // values of an attribute the entry rebuilds whole.
+  bool UnchangedMeanwhile(const quarn::TLdapAttribute& entry) const;
   bool ApplyModify(quarn::TLdapModifyOp operation, const quarn::TLdapAttribute& attribute);
   // Shows why the client's last modification was refused; false.
   bool ReportRefusal() const;
