@@ -408,25 +408,31 @@ bool TVisProperties::ReportRefusal() const {
   return false;
 }
 
-// The values are groups whose membership of this object is toggled. Each
-// group toggled leaves the list and the loaded memberOf follows it, so a
-// retry never toggles a group twice.
+// The values are groups whose membership of this object is toggled: a group
+// the loaded memberOf lacks was added to the list, one it holds was deleted
+// from it. The directory judges what is to be done, so that a group someone
+// else changed meanwhile is left as the user wants it, never turned the
+// other way. Each group done leaves the list and the loaded memberOf
+// follows it, so a retry never toggles a group twice.
 bool TVisProperties::ApplyMemberOf(TLdapAttribute& groups) {
   while (groups.Count() > 0) {
     const std::string group = groups.Values().front();
+    TLdapAttribute* loaded = attributes_.Find(atMemberOf);
+    const bool wanted = !loaded || loaded->FindIndex(group) < 0;
     bool isMember = false;
     if (!IsMemberOf(group, isMember)) {
       ShowErrorBox(Msg(rsTitleLdap), ldap_->ResultString());
       return false;
     }
-    if (!ldap_->Modify(group, isMember ? lmoDelete : lmoAdd, atMember, distinguishedName_)) {
+    if (isMember != wanted &&
+        !ldap_->Modify(group, wanted ? lmoAdd : lmoDelete, atMember, distinguishedName_)) {
       ShowErrorBox(Msg(rsTitleLdap), ldap_->ResultString());
       return false;
     }
     DropValue(groups, 0);
-    if (!isMember)
+    if (wanted)
       AddAttribute("memberOf", group);
-    else if (TLdapAttribute* loaded = attributes_.Find(atMemberOf))
+    else
       DropValue(*loaded, loaded->FindIndex(group));
   }
   return true;

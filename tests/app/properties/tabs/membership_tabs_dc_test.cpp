@@ -492,5 +492,34 @@ TEST_F(MembershipTabsDcTest, MembersOfAGroupDeletedMeanwhileAreKeptPendingWithTh
   EXPECT_EQ(ReadBack(group, "member"), std::nullopt);
 }
 
+// Groups another administrator changed while the object's window was open:
+// a group whose row was deleted stays without the object and one whose row
+// was added keeps it, where turning the membership over undid the user's
+// choice.
+TEST_F(MembershipTabsDcTest, GroupsChangedMeanwhileEndAsTheUserChose) {
+  const std::string user = AddUser("hal");
+  const std::string lab = AddGroup("lab");
+  const std::string ops = AddGroup("ops");
+  const std::string gym = AddGroup("gym");
+  Join(lab, user);
+  OpenOverAConnectionOfTheirOwn();
+  TVisProperties* window = Open(user);
+  ASSERT_NE(window, nullptr);
+  TMemberOfTab& tab = TabOf<TMemberOfTab>(*window);
+  Select(tab.Grid(), {lab});
+  boxes_.answers = {TModalResult::mrYes};
+  QTest::mouseClick(tab.ui().Btn_mof_Delete, Qt::LeftButton);
+  tab.RunPicker = Choose({ops, gym});
+  QTest::mouseClick(tab.ui().Btn_mof_Add, Qt::LeftButton);
+  boxes_.shown.clear();
+  ASSERT_TRUE(admin_->Modify(lab, lmoDelete, atMember, user)) << admin_->ResultString();
+  Join(ops, user);
+
+  ApplyWithoutBox(*window);
+  EXPECT_EQ(GroupsOf(user), (DNs{ops, gym}));
+  const Values loaded = window->GetAttribute("memberOf");
+  EXPECT_EQ(DNs(loaded.begin(), loaded.end()), (DNs{ops, gym})) << "the window read the groups again";
+}
+
 }  // namespace
 }  // namespace quarn::test
