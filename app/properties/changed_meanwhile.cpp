@@ -31,19 +31,19 @@ bool SameWrittenParts(const TSecurityDescriptor& a, const TSecurityDescriptor& b
 
 }  // namespace
 
-TChangedMeanwhile MembersChangedMeanwhile(TLdapClient& client, std::string_view dn,
-                                          const std::vector<std::string>& read) {
+TChangedMeanwhile ValuesChangedMeanwhile(TLdapClient& client, std::string_view dn, std::string_view attribute,
+                                         const std::vector<std::string>& read) {
   {
     TSearchRangeScope ranged(client);
-    if (!client.SearchObject(dn, "", std::vector<std::string>{"member"}) || !ranged.End())
+    if (!client.SearchObject(dn, "", std::vector<std::string>{std::string(attribute)}) || !ranged.End())
       return TChangedMeanwhile::cmUnreadable;
   }
   // Ranged retrieval completes the entry in the client's results.
   const TLdapResult* entry = client.SearchResult.Find(dn);
   if (!entry && client.SearchResult.Count() > 0) entry = &client.SearchResult.Items(0);
   if (!entry) return TChangedMeanwhile::cmUnreadable;
-  const TLdapAttribute* member = entry->Find("member");
-  const std::vector<std::string> now = member ? member->Values() : std::vector<std::string>();
+  const TLdapAttribute* values = entry->Find(attribute);
+  const std::vector<std::string> now = values ? values->Values() : std::vector<std::string>();
   return Sorted(now) == Sorted(read) ? TChangedMeanwhile::cmUnchanged : TChangedMeanwhile::cmChanged;
 }
 

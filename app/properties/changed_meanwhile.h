@@ -1,8 +1,9 @@
 #pragma once
 
 // Whether the directory still holds what a window read, for the values a
-// write rebuilds whole from that reading (a group's member list, a security
-// descriptor): written over a newer change, they would lose it.
+// write rebuilds whole from that reading (a list of values such as a
+// group's members, a security descriptor): written over a newer change,
+// they would lose it.
 
 #include <string>
 #include <string_view>
@@ -16,11 +17,11 @@ class TLdapClient;
 
 enum class TChangedMeanwhile { cmUnchanged, cmChanged, cmUnreadable };
 
-// The object's `member` values now (read whole, in any order) against the
-// values read before; cmUnreadable when the object cannot be read (the
-// reason in the client's ResultString).
-TChangedMeanwhile MembersChangedMeanwhile(quarn::TLdapClient& client, std::string_view dn,
-                                          const std::vector<std::string>& read);
+// The values of the object's attribute now (read whole, in any order)
+// against the values read before; cmUnreadable when the object cannot be
+// read (the reason in the client's ResultString).
+TChangedMeanwhile ValuesChangedMeanwhile(quarn::TLdapClient& client, std::string_view dn,
+                                         std::string_view attribute, const std::vector<std::string>& read);
 
 // The object's descriptor now, read with `parts`, against the one read
 // before: those of its owner, group and DACL (with the DACL's protection)

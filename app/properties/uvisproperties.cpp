@@ -373,18 +373,22 @@ bool TVisProperties::ApplyEntry(TLdapAttribute& entry, TLdapModifyOp operation) 
   return ApplyModify(operation, entry);
 }
 
-// A member list and a descriptor are rebuilt whole from the loaded ones:
-// they are written only while the directory still holds what was loaded, so
-// that a change someone else made meanwhile is not undone unseen.
+// A list of values (a group's members, a user's other telephone numbers)
+// and a descriptor are rebuilt whole from the loaded ones: they are written
+// only while the directory still holds what was loaded, so that a change
+// someone else made meanwhile is not undone unseen. A single value is the
+// user's to set.
 bool TVisProperties::UnchangedMeanwhile(const TLdapAttribute& entry) const {
+  const std::string& name = entry.AttributeName();
+  const std::vector<std::string> loaded = GetAttribute(name);
   TChangedMeanwhile changed = TChangedMeanwhile::cmUnchanged;
-  if (entry.AttributeType() == atMember) {
-    changed = MembersChangedMeanwhile(*ldap_, distinguishedName_, GetAttribute(entry.AttributeName()));
-  } else if (entry.AttributeType() == atNTSecurityDescriptor) {
-    TSecurityDescriptor loaded;
-    if (!loaded.FromBinary(GetAttributeIndex(entry.AttributeName(), 0, ""))) return true;
+  if (entry.AttributeType() == atNTSecurityDescriptor) {
+    TSecurityDescriptor descriptor;
+    if (loaded.empty() || !descriptor.FromBinary(loaded.front())) return true;
     const auto parts = static_cast<TSecurityDescriptorInfos>(ldap_->SearchSDFlags);
-    changed = DescriptorChangedMeanwhile(*ldap_, distinguishedName_, loaded, parts);
+    changed = DescriptorChangedMeanwhile(*ldap_, distinguishedName_, descriptor, parts);
+  } else if (entry.AttributeType() == atMember || loaded.size() > 1 || entry.Count() > 1) {
+    changed = ValuesChangedMeanwhile(*ldap_, distinguishedName_, name, loaded);
   }
   switch (changed) {
     case TChangedMeanwhile::cmUnchanged:
