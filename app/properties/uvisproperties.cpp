@@ -36,6 +36,12 @@ constexpr std::size_t kFieldPrefixSize = 9;  // "Edit_usr_" or "Memo_grp_"
 
 const std::vector<std::string> kAllUserAttributes{"*"};
 
+// Attributes whose value is a set of bits the property tabs toggle one by one.
+bool IsFlagsAttribute(const TLdapAttribute& attribute) {
+  return attribute.AttributeType() == atUserAccountControl ||
+         SameAttributeName(attribute.AttributeName(), "msDS-SupportedEncryptionTypes");
+}
+
 // Rebuilds the attribute without its value at `index` (none out of range).
 void DropValue(TLdapAttribute& attribute, int index) {
   if (index < 0 || index >= attribute.Count()) return;
@@ -373,11 +379,12 @@ bool TVisProperties::ApplyEntry(TLdapAttribute& entry, TLdapModifyOp operation) 
   return ApplyModify(operation, entry);
 }
 
-// A list of values (a group's members, a user's other telephone numbers)
-// and a descriptor are rebuilt whole from the loaded ones: they are written
-// only while the directory still holds what was loaded, so that a change
-// someone else made meanwhile is not undone unseen. A single value is the
-// user's to set.
+// A list of values (a group's members, a user's other telephone numbers),
+// the account's flags (where a box changes one bit and the others are
+// written as loaded) and a descriptor are rebuilt whole from the loaded
+// ones: they are written only while the directory still holds what was
+// loaded, so that a change someone else made meanwhile is not undone
+// unseen. Any other single value is the user's to set.
 bool TVisProperties::UnchangedMeanwhile(const TLdapAttribute& entry) const {
   const std::string& name = entry.AttributeName();
   const std::vector<std::string> loaded = GetAttribute(name);
@@ -387,7 +394,8 @@ bool TVisProperties::UnchangedMeanwhile(const TLdapAttribute& entry) const {
     if (loaded.empty() || !descriptor.FromBinary(loaded.front())) return true;
     const auto parts = static_cast<TSecurityDescriptorInfos>(ldap_->SearchSDFlags);
     changed = DescriptorChangedMeanwhile(*ldap_, distinguishedName_, descriptor, parts);
-  } else if (entry.AttributeType() == atMember || loaded.size() > 1 || entry.Count() > 1) {
+  } else if (entry.AttributeType() == atMember || IsFlagsAttribute(entry) || loaded.size() > 1 ||
+             entry.Count() > 1) {
     changed = ValuesChangedMeanwhile(*ldap_, distinguishedName_, name, loaded);
   }
   switch (changed) {
