@@ -374,7 +374,7 @@ bool TVisProperties::ApplyEntry(TLdapAttribute& entry, TLdapModifyOp operation) 
   if (entry.AttributeType() == atMemberOf) return operation == lmoDelete || ApplyMemberOf(entry);
   // Values read only in part would replace, or delete, values never shown.
   if (LoadedIncomplete(entry.AttributeName())) return WarnIncomplete(entry.AttributeName());
-  if (!UnchangedMeanwhile(entry)) return false;
+  if (operation == lmoReplace && !UnchangedMeanwhile(entry)) return false;
   if (entry.AttributeType() == atNTSecurityDescriptor) return ApplySecurityDescriptor(entry, operation);
   return ApplyModify(operation, entry);
 }
@@ -384,7 +384,8 @@ bool TVisProperties::ApplyEntry(TLdapAttribute& entry, TLdapModifyOp operation) 
 // written as loaded) and a descriptor are rebuilt whole from the loaded
 // ones: they are written only while the directory still holds what was
 // loaded, so that a change someone else made meanwhile is not undone
-// unseen. Any other single value is the user's to set.
+// unseen. Any other single value is the user's to set; an addition or a
+// deletion of values leaves the others as they are.
 bool TVisProperties::UnchangedMeanwhile(const TLdapAttribute& entry) const {
   const std::string& name = entry.AttributeName();
   const std::vector<std::string> loaded = GetAttribute(name);
