@@ -11,6 +11,7 @@
 
 #include "app/dialogs/uVisChangeDN.h"
 #include "app/mainwindow/uVisMain.h"
+#include "app/properties/uvispropertieslist.h"
 #include "app/widgets/action_button.h"
 #include "app/widgets/consoleimages.h"
 #include "app/widgets/guarded_slot.h"
@@ -387,9 +388,14 @@ void TVisSearch::Action_ShowInViewExecute() {
   VisMain->Focus(dn);
 }
 
+// The property window is the focused result's own, opened by its DN: a
+// result deleted or moved since the search is not in the main window's
+// grid, whose Properties would then open the container shown instead.
 void TVisSearch::Action_PropertiesExecute() {
   Action_ShowInViewExecute();
-  if (VisMain && !FocusedDN().empty()) VisMain->Action_PropertiesExecute();
+  const TDocVariantData* row = ui_->KivGrid_Result->GetFocusedRow();
+  const std::string dn = FocusedDN();
+  if (VisMain && row && !dn.empty()) VisMain->PropertiesList().Open(Member(*row, "name"), dn);
 }
 
 void TVisSearch::KivGrid_ResultGetImageIndex(TKivNode* node, int column, int& imageIndex) {

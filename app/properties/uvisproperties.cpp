@@ -9,6 +9,7 @@
 #include <QWhatsThis>
 #include <algorithm>
 
+#include "app/properties/changed_meanwhile.h"
 #include "app/properties/uvispropertieslist.h"
 #include "app/widgets/tabchain.h"
 #include "app/widgets/unifybuttons.h"
@@ -35,6 +36,12 @@ constexpr int kInsufficientAccessRights = 50;
 constexpr std::size_t kFieldPrefixSize = 9;  // "Edit_usr_" or "Memo_grp_"
 
 const std::vector<std::string> kAllUserAttributes{"*"};
+
+// Attributes whose value is a set of bits the property tabs toggle one by one.
+bool IsFlagsAttribute(const TLdapAttribute& attribute) {
+  return attribute.AttributeType() == atUserAccountControl ||
+         SameAttributeName(attribute.AttributeName(), "msDS-SupportedEncryptionTypes");
+}
 
 // Rebuilds the attribute without its value at `index` (none out of range).
 void DropValue(TLdapAttribute& attribute, int index) {
@@ -373,8 +380,41 @@ bool TVisProperties::ApplyEntry(TLdapAttribute& entry, TLdapModifyOp operation) 
   if (entry.AttributeType() == atMemberOf) return operation == lmoDelete || ApplyMemberOf(entry);
   // Values read only in part would replace, or delete, values never shown.
   if (LoadedIncomplete(entry.AttributeName())) return WarnIncomplete(entry.AttributeName());
+  if (operation == lmoReplace && !UnchangedMeanwhile(entry)) return false;
   if (entry.AttributeType() == atNTSecurityDescriptor) return ApplySecurityDescriptor(entry, operation);
   return ApplyModify(operation, entry);
+}
+
+// A list of values (a group's members, a user's other telephone numbers),
+// the account's flags (where a box changes one bit and the others are
+// written as loaded) and a descriptor are rebuilt whole from the loaded
+// ones: they are written only while the directory still holds what was
+// loaded, so that a change someone else made meanwhile is not undone
+// unseen. Any other single value is the user's to set; an addition or a
+// deletion of values leaves the others as they are.
+bool TVisProperties::UnchangedMeanwhile(const TLdapAttribute& entry) const {
+  const std::string& name = entry.AttributeName();
+  const std::vector<std::string> loaded = GetAttribute(name);
+  TChangedMeanwhile changed = TChangedMeanwhile::cmUnchanged;
+  if (entry.AttributeType() == atNTSecurityDescriptor) {
+    TSecurityDescriptor descriptor;
+    if (loaded.empty() || !descriptor.FromBinary(loaded.front())) return true;
+    const auto parts = static_cast<TSecurityDescriptorInfos>(ldap_->SearchSDFlags);
+    changed = DescriptorChangedMeanwhile(*ldap_, distinguishedName_, descriptor, parts);
+  } else if (entry.AttributeType() == atMember || IsFlagsAttribute(entry) || loaded.size() > 1 ||
+             entry.Count() > 1) {
+    changed = ValuesChangedMeanwhile(*ldap_, distinguishedName_, name, loaded);
+  }
+  switch (changed) {
+    case TChangedMeanwhile::cmUnchanged:
+      return true;
+    case TChangedMeanwhile::cmChanged:
+      return ReportChangedMeanwhile(entry.AttributeName());
+    case TChangedMeanwhile::cmUnreadable:
+      break;
+  }
+  ShowErrorBox(Msg(rsTitleLdap), ldap_->ResultString());
+  return false;
 }
 
 bool TVisProperties::ApplyModify(TLdapModifyOp operation, const TLdapAttribute& attribute) {
@@ -387,25 +427,31 @@ bool TVisProperties::ReportRefusal() const {
   return false;
 }
 
-// The values are groups whose membership of this object is toggled. Each
-// group toggled leaves the list and the loaded memberOf follows it, so a
-// retry never toggles a group twice.
+// The values are groups whose membership of this object is toggled: a group
+// the loaded memberOf lacks was added to the list, one it holds was deleted
+// from it. The directory judges what is to be done, so that a group someone
+// else changed meanwhile is left as the user wants it, never turned the
+// other way. Each group done leaves the list and the loaded memberOf
+// follows it, so a retry never toggles a group twice.
 bool TVisProperties::ApplyMemberOf(TLdapAttribute& groups) {
   while (groups.Count() > 0) {
     const std::string group = groups.Values().front();
+    TLdapAttribute* loaded = attributes_.Find(atMemberOf);
+    const bool wanted = !loaded || loaded->FindIndex(group) < 0;
     bool isMember = false;
     if (!IsMemberOf(group, isMember)) {
       ShowErrorBox(Msg(rsTitleLdap), ldap_->ResultString());
       return false;
     }
-    if (!ldap_->Modify(group, isMember ? lmoDelete : lmoAdd, atMember, distinguishedName_)) {
+    if (isMember != wanted &&
+        !ldap_->Modify(group, wanted ? lmoAdd : lmoDelete, atMember, distinguishedName_)) {
       ShowErrorBox(Msg(rsTitleLdap), ldap_->ResultString());
       return false;
     }
     DropValue(groups, 0);
-    if (!isMember)
+    if (wanted)
       AddAttribute("memberOf", group);
-    else if (TLdapAttribute* loaded = attributes_.Find(atMemberOf))
+    else
       DropValue(*loaded, loaded->FindIndex(group));
   }
   return true;

@@ -126,6 +126,10 @@ class TVisProperties : public QWidget {
   void Place();
   bool ApplyList(quarn::TLdapAttributeList& list, quarn::TLdapModifyOp operation);
   bool ApplyEntry(quarn::TLdapAttribute& entry, quarn::TLdapModifyOp operation);
+  // False, after a box, when the directory no longer holds the loaded
+  // values of an attribute the entry replaces whole (a list of values,
+  // account flags, a descriptor).
+  bool UnchangedMeanwhile(const quarn::TLdapAttribute& entry) const;
   bool ApplyModify(quarn::TLdapModifyOp operation, const quarn::TLdapAttribute& attribute);
   // Shows why the client's last modification was refused; false.
   bool ReportRefusal() const;

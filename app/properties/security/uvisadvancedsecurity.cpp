@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <array>
 
+#include "app/properties/changed_meanwhile.h"
 #include "app/properties/console_caches.h"
 #include "app/properties/security/acl_images.h"
 #include "app/properties/security/acl_lookups.h"
@@ -340,7 +341,19 @@ bool TVisAdvancedSecurity::Action_ApplyExecute() {
   }
 }
 
+// The DACL shown was read when the property window opened, or at this
+// dialog's last Apply: it is written back only over that same DACL, so that
+// entries someone else changed meanwhile are not undone unseen.
 bool TVisAdvancedSecurity::WriteAndReadBack() {
+  switch (DescriptorChangedMeanwhile(client_, distinguishedName_, snapshot_, sdiDacl)) {
+    case TChangedMeanwhile::cmUnchanged:
+      break;
+    case TChangedMeanwhile::cmChanged:
+      return ReportChangedMeanwhile("nTSecurityDescriptor");
+    case TChangedMeanwhile::cmUnreadable:
+      ShowErrorBox(Msg(rsTitleLdap), client_.ResultString());
+      return false;
+  }
   if (!WriteSecurityDescriptor(client_, distinguishedName_, descriptor_, sdiDacl)) {
     ShowErrorBox(Msg(rsTitleLdap), client_.ResultString());
     return false;

@@ -83,8 +83,12 @@ TSecurityTab* TSecurityTab::InitPanelSecurity(TVisProperties& window) {
   TSecurityDescriptor descriptor;
   const std::string binary = window.GetAttributeIndex(kSecurityDescriptor, 0, "");
   if (binary.empty() || !descriptor.FromBinary(binary)) return nullptr;
+  // A descriptor pending from another tab was built from the loaded one:
+  // that one stays loaded, so that Apply sees the directory's has changed
+  // since and does not write the pending copy over what the dialog wrote.
   auto changed = [&window](const std::string& value) {
-    window.UpdateAttribute(kSecurityDescriptor, {value});
+    if (!window.Diff().Get(nullptr, atNTSecurityDescriptor))
+      window.UpdateAttribute(kSecurityDescriptor, {value});
   };
   auto* tab = new TSecurityTab(&window, window.Ldap(), std::move(descriptor), window.DistinguishedName(),
                                window.DefaultDN(), window.GetAttributeIndex("name", 0, ""), changed);

@@ -261,6 +261,34 @@ TEST_F(VisSearchDcTest, ResultsAreShownInTheMainWindowAndBecomeNewPaths) {
   EXPECT_EQ(Listed(), (Names{"Sub", "Bob", "Carol"}));
 }
 
+// Results deleted or moved by another administrator after the search:
+// Properties says the object is not there, and opens no window of the
+// container the main window shows instead.
+TEST_F(VisSearchDcTest, PropertiesOfAResultGoneSinceTheSearchSaySoAndOpenNoOtherObject) {
+  const std::string sub = AddOu("Sub", ouDN);
+  const std::string bob = AddContact("Bob", sub);
+  const std::string carol = AddContact("Carol", sub);
+  AddContact("Dave", sub);
+  Open(ouDN);
+  ASSERT_EQ(SearchName("").count("Bob"), 1u);
+  ASSERT_TRUE(Admin().Delete(bob)) << Admin().ResultString();
+  ASSERT_TRUE(Admin().ModifyDN(carol, "CN=Carol", ouDN, true)) << Admin().ResultString();
+  for (const std::string& gone : {bob, carol}) {
+    SCOPED_TRACE(gone);
+    const std::size_t seen = Modals().Seen().size();
+    Modals().ThenClick("OK");
+    dialog_->activateWindow();  // the main window came forward for the last one
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog_));
+    FocusRow(gone);
+    QTest::keyClick(&Result(), Qt::Key_Return);
+    ASSERT_EQ(Modals().Seen().size(), seen + 1);
+    EXPECT_EQ(Modals().Seen().back().title, "LDAP Error");
+    EXPECT_EQ(Window().PropertiesList().Count(), 0) << "no window of another object";
+    EXPECT_TRUE(dialog_->isVisible());
+  }
+  EXPECT_TRUE(Modals().AllAnswered());
+}
+
 TEST_F(VisSearchDcTest, MainWindowSearchesUnderTheSelectedNodeOrTheBase) {
   const std::string sub = AddOu("Sub", ouDN);
   AddContact("Doravale", sub);

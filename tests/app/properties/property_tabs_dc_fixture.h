@@ -94,6 +94,22 @@ class PropertyTabsDcTest : public ::testing::Test {
     return found->Values();
   }
 
+  // Windows opened from now on read and write over a connection of their
+  // own: the test's administrator connection then changes the directory
+  // under them as another administrator would.
+  void OpenOverAConnectionOfTheirOwn() {
+    console_ = Connect(dc_.adminDn, dc_.password);
+    ASSERT_TRUE(console_ && console_->Connected());
+    client_ = console_.get();
+  }
+
+  // Closes the window as the user does, discarding what is pending.
+  void Discard(TVisProperties& window) {
+    if (!window.Diff().IsEmpty()) boxes_.answers = {TModalResult::mrYes};
+    window.close();
+    boxes_.shown.clear();
+  }
+
   // Opens a window as the Properties action does (a window closed before is
   // gone first).
   TVisProperties* Open(const std::string& dn) {
@@ -179,7 +195,8 @@ class PropertyTabsDcTest : public ::testing::Test {
 
   TestDc dc_;
   std::unique_ptr<TQuarnLdapClient> admin_;
-  TQuarnLdapClient* client_ = nullptr;  // the client the windows use
+  std::unique_ptr<TQuarnLdapClient> console_;  // the windows' own, when a test asks for one
+  TQuarnLdapClient* client_ = nullptr;         // the client the windows use
   std::string ou_;
   QMenu menu_;
   std::unique_ptr<TVisPropertiesList> list_;

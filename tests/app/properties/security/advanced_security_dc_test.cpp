@@ -350,5 +350,54 @@ TEST_F(AdvancedSecurityDcTest, AConnectionLostKeepsTheDialogWithItsPendingEntrie
   dialog_.reset();  // the dialog goes before the client it borrows
 }
 
+// Another administrator changes the entries while the dialog shows them:
+// Apply does not write the dialog's entries over that change and says why;
+// opened again on what the directory holds, the deletion is written beside
+// the other administrator's entry.
+TEST_F(AdvancedSecurityDcTest, EntriesChangedMeanwhileAreNotWrittenOver) {
+  const std::unique_ptr<TQuarnLdapClient> console = Connect(dc_.adminDn, dc_.password, test::kOwnerGroupDacl);
+  ASSERT_NE(console, nullptr);
+  const auto openOverConsole = [&] {
+    edited_ = Read(child_);
+    dialog_ = std::make_unique<TVisAdvancedSecurity>(nullptr, *console, edited_, child_, "");
+    dialog_->Grid().SetFocusedRow(Row(*dialog_, "OD", Upper(kUserChangePassword)));
+    dialog_->ui().Action_DeleteAce->trigger();
+  };
+  const auto denies = [this] {
+    const TSecAcl dacl = Read(child_).dacl;
+    return std::count_if(dacl.begin(), dacl.end(),
+                         [](const TSecAce& ace) { return ace.type == TSecAceType::satObjectAccessDenied; });
+  };
+  const auto readersOfAll = [this] {
+    const TSecAcl dacl = Read(child_).dacl;
+    return std::count_if(dacl.begin(), dacl.end(), [](const TSecAce& ace) {
+      return ace.type == TSecAceType::satAccessAllowed && !AceIsInherited(ace) &&
+             ace.sid == KnownRawSid(TWellKnownSid::wksWorld) && ace.mask == samReadProp;
+    });
+  };
+  openOverConsole();
+  AddEntries(child_, "(A;;RP;;;WD)");
+
+  boxes_->answers = {TModalResult::mrYes};
+  dialog_->ui().Action_Apply->trigger();
+  ASSERT_EQ(boxes_->shown.size(), 2u);
+  EXPECT_EQ(boxes_->shown[1].title, "LDAP Error");
+  EXPECT_EQ(boxes_->shown[1].text.rfind("nTSecurityDescriptor was changed in the directory", 0), 0u)
+      << boxes_->shown[1].text;
+  EXPECT_TRUE(dialog_->ui().Action_Apply->isEnabled()) << "the deletion stays pending";
+  EXPECT_EQ(denies(), 1);
+  EXPECT_EQ(readersOfAll(), 1);
+
+  boxes_->shown.clear();
+  openOverConsole();
+  boxes_->answers = {TModalResult::mrYes};
+  dialog_->ui().Action_Apply->trigger();
+  EXPECT_EQ(boxes_->shown.size(), 1u) << boxes_->shown.back().text;
+  EXPECT_FALSE(dialog_->ui().Action_Apply->isEnabled());
+  EXPECT_EQ(denies(), 0);
+  EXPECT_EQ(readersOfAll(), 1);
+  dialog_.reset();  // the dialog goes before the client it borrows
+}
+
 }  // namespace
 }  // namespace quarn

@@ -115,6 +115,32 @@ TEST_F(AccountTabDcTest, OptionBoxesShowTheFlagsAndTogglesAddUpBeforeApply) {
   EXPECT_EQ(ReadBack(dn, "msDS-SupportedEncryptionTypes"), Values{"24"});
 }
 
+// Another administrator disables the account while its window is open: a
+// box ticked in the window does not write the other flags as they were
+// read, which would enable the account again; the box says why. Opened
+// again, the window keeps the account disabled.
+TEST_F(AccountTabDcTest, FlagsChangedMeanwhileAreNotWrittenOver) {
+  const std::string dn = AddUser("flags", {{"userAccountControl", {"512"}}}, NewPassword());
+  OpenOverAConnectionOfTheirOwn();
+  OpenAccount(dn).CheckBox_acc_opt_NeverExpires->click();
+  ASSERT_TRUE(admin_->Modify(dn, lmoReplace, atUserAccountControl, "514")) << admin_->ResultString();
+
+  QTest::mouseClick(window_->ui().Btn_BottomApply, Qt::LeftButton);
+  ASSERT_EQ(boxes_.shown.size(), 1u);
+  EXPECT_EQ(boxes_.shown[0].title, "LDAP Error");
+  EXPECT_EQ(boxes_.shown[0].text.rfind("userAccountControl was changed in the directory", 0), 0u)
+      << boxes_.shown[0].text;
+  boxes_.shown.clear();
+  EXPECT_EQ(ReadBack(dn, "userAccountControl"), Values{"514"});
+
+  Discard(*window_);
+  Ui::TAccountTab& ui = OpenAccount(dn);
+  EXPECT_TRUE(ui.CheckBox_acc_opt_Disabled->isChecked());
+  ui.CheckBox_acc_opt_NeverExpires->click();
+  ApplyWithoutBox(*window_);
+  EXPECT_EQ(ReadBack(dn, "userAccountControl"), Values{std::to_string(514 | 0x10000)});
+}
+
 TEST_F(AccountTabDcTest, MustChangePasswordWritesPwdLastSet) {
   // A user made without a password has pwdLastSet 0; one with a password not.
   const std::string fresh = AddUser("fresh");

@@ -3,6 +3,7 @@
 // real object picker, deletions, the toggle list applied to each group and
 // read back from the directory, and refusals that keep the edits.
 #include <QDialog>
+#include <functional>
 
 #include "app/dialogs/uOmniselect.h"
 #include "app/properties/tabs/memberof_tab.h"
@@ -446,6 +447,118 @@ TEST_F(MembershipTabsDcTest, AConnectionLostWhileChosenRowsAreReadKeepsTheList) 
     ASSERT_TRUE(admin_->Modify(group, lmoDelete, atMember, ada)) << admin_->ResultString();
   }
   client_ = admin_.get();
+}
+
+// Another administrator changes the group's members while its window is
+// open on them: the whole list the window rebuilt is not written over that
+// change, and the box says why. Opened again, the window shows the change
+// and an addition is written beside it.
+TEST_F(MembershipTabsDcTest, MembersChangedMeanwhileAreNotWrittenOver) {
+  const std::string ada = AddUser("ada");
+  const std::string bob = AddUser("bob");
+  const std::string carl = AddUser("carl");
+  OpenOverAConnectionOfTheirOwn();
+  struct Case {
+    const char* name;
+    std::function<void(const std::string& group)> meanwhile;
+    DNs held;  // by the group after the refusal
+  };
+  const Case cases[] = {
+      {"a member added", [&](const std::string& group) { Join(group, carl); }, DNs{ada, carl}},
+      {"a member taken out",
+       [&](const std::string& group) { ASSERT_TRUE(admin_->Modify(group, lmoDelete, atMember, ada)); },
+       DNs{}},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string group = AddGroup("team" + std::to_string(n++), {ada});
+    TVisProperties* window = Open(group);
+    ASSERT_NE(window, nullptr);
+    TMembersTab* tab = &TabOf<TMembersTab>(*window);
+    tab->RunPicker = Choose({bob});
+    QTest::mouseClick(tab->ui().Btn_mem_add, Qt::LeftButton);
+    c.meanwhile(group);
+
+    QTest::mouseClick(window->ui().Btn_BottomApply, Qt::LeftButton);
+    ASSERT_EQ(boxes_.shown.size(), 1u);
+    EXPECT_EQ(boxes_.shown[0].title, "LDAP Error");
+    EXPECT_EQ(boxes_.shown[0].text.rfind("member was changed in the directory since this window read it", 0),
+              0u)
+        << boxes_.shown[0].text;
+    boxes_.shown.clear();
+    EXPECT_EQ(PendingValues(*window, "member"), (Values{ada, bob})) << "the edit stays pending";
+    const std::optional<Values> held = ReadBack(group, "member");
+    EXPECT_EQ(held ? DNs(held->begin(), held->end()) : DNs{}, c.held);
+
+    Discard(*window);
+    window = Open(group);
+    ASSERT_NE(window, nullptr);
+    tab = &TabOf<TMembersTab>(*window);
+    EXPECT_EQ(Listed(tab->Grid()), c.held) << "the window shows the change";
+    tab->RunPicker = Choose({bob});
+    QTest::mouseClick(tab->ui().Btn_mem_add, Qt::LeftButton);
+    ApplyWithoutBox(*window);
+    DNs expected = c.held;
+    expected.insert(bob);
+    const std::optional<Values> stored = ReadBack(group, "member");
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(DNs(stored->begin(), stored->end()), expected);
+    Discard(*window);
+  }
+}
+
+// A group deleted while its window is open: Apply says so, and keeps the
+// window and its edit.
+TEST_F(MembershipTabsDcTest, MembersOfAGroupDeletedMeanwhileAreKeptPendingWithTheReason) {
+  const std::string ada = AddUser("ada");
+  const std::string group = AddGroup("team", {ada});
+  OpenOverAConnectionOfTheirOwn();
+  TVisProperties* window = Open(group);
+  ASSERT_NE(window, nullptr);
+  TKivGrid& grid = TabOf<TMembersTab>(*window).Grid();
+  Select(grid, {ada});
+  boxes_.answers = {TModalResult::mrYes};
+  QTest::mouseClick(TabOf<TMembersTab>(*window).ui().Btn_mem_delete, Qt::LeftButton);
+  boxes_.shown.clear();
+  ASSERT_TRUE(admin_->Delete(group)) << admin_->ResultString();
+
+  QTest::mouseClick(window->ui().Btn_BottomApply, Qt::LeftButton);
+  ASSERT_EQ(boxes_.shown.size(), 1u);
+  EXPECT_EQ(boxes_.shown[0].title, "LDAP Error");
+  EXPECT_NE(boxes_.shown[0].text.find("No such object"), std::string::npos) << boxes_.shown[0].text;
+  EXPECT_EQ(list_->Count(), 1);
+  EXPECT_EQ(PendingValues(*window, "member"), Values{});
+  EXPECT_EQ(ReadBack(group, "member"), std::nullopt);
+}
+
+// Groups another administrator changed while the object's window was open:
+// a group whose row was deleted stays without the object and one whose row
+// was added keeps it, where turning the membership over undid the user's
+// choice.
+TEST_F(MembershipTabsDcTest, GroupsChangedMeanwhileEndAsTheUserChose) {
+  const std::string user = AddUser("hal");
+  const std::string lab = AddGroup("lab");
+  const std::string ops = AddGroup("ops");
+  const std::string gym = AddGroup("gym");
+  Join(lab, user);
+  OpenOverAConnectionOfTheirOwn();
+  TVisProperties* window = Open(user);
+  ASSERT_NE(window, nullptr);
+  TMemberOfTab& tab = TabOf<TMemberOfTab>(*window);
+  Select(tab.Grid(), {lab});
+  boxes_.answers = {TModalResult::mrYes};
+  QTest::mouseClick(tab.ui().Btn_mof_Delete, Qt::LeftButton);
+  tab.RunPicker = Choose({ops, gym});
+  QTest::mouseClick(tab.ui().Btn_mof_Add, Qt::LeftButton);
+  boxes_.shown.clear();
+  ASSERT_TRUE(admin_->Modify(lab, lmoDelete, atMember, user)) << admin_->ResultString();
+  Join(ops, user);
+
+  ApplyWithoutBox(*window);
+  EXPECT_EQ(GroupsOf(user), (DNs{ops, gym}));
+  const Values loaded = window->GetAttribute("memberOf");
+  EXPECT_EQ(DNs(loaded.begin(), loaded.end()), (DNs{ops, gym})) << "the window read the groups again";
 }
 
 }  // namespace

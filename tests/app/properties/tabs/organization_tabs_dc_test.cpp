@@ -346,5 +346,46 @@ TEST_F(OrganizationTabsDcTest, AConnectionLostWhileAManagerIsSetKeepsTheWindowAn
   client_ = admin_.get();
 }
 
+// Another administrator changes the group's entries while its window is
+// open: the descriptor the window rebuilt from what it read is not written
+// over them, and the box says why. Opened again, the window writes the
+// manager's right beside the other entry.
+TEST_F(OrganizationTabsDcTest, ADescriptorChangedMeanwhileIsNotWrittenOver) {
+  const std::string manager = AddUser("lead");
+  const std::string helper = AddUser("helper");
+  const std::string group = "CN=band," + ou_;
+  Add(group, {{"objectClass", {"group"}}, {"managedBy", {manager}}});
+  const RawSid managerSid = SidOf(manager);
+  const RawSid helperSid = SidOf(helper);
+  OpenOverAConnectionOfTheirOwn();
+  TVisProperties* window = Open(group);
+  ASSERT_NE(window, nullptr);
+  TabOf<TManagedByTab>(*window).ui().CheckBox_man->click();
+  ASSERT_EQ(PendingMemberRights(*window, managerSid), 1);
+
+  TSecurityDescriptor meanwhile = Descriptor(group);
+  ASSERT_TRUE(SecDescAddAce(meanwhile, MemberAttribute(), helperSid, TSecAceType::satObjectAccessAllowed,
+                            samWriteProp));
+  ASSERT_TRUE(WriteSecurityDescriptor(*admin_, group, meanwhile, sdiDacl)) << admin_->ResultString();
+  QTest::mouseClick(window->ui().Btn_BottomApply, Qt::LeftButton);
+  ASSERT_EQ(boxes_.shown.size(), 1u);
+  EXPECT_EQ(boxes_.shown[0].title, "LDAP Error");
+  EXPECT_EQ(boxes_.shown[0].text.rfind("nTSecurityDescriptor was changed in the directory", 0), 0u)
+      << boxes_.shown[0].text;
+  boxes_.shown.clear();
+  EXPECT_EQ(PendingMemberRights(*window, managerSid), 1) << "the edit stays pending";
+  EXPECT_EQ(MemberRights(Descriptor(group), helperSid), 1);
+  EXPECT_EQ(MemberRights(Descriptor(group), managerSid), 0);
+
+  Discard(*window);
+  window = Open(group);
+  ASSERT_NE(window, nullptr);
+  TabOf<TManagedByTab>(*window).ui().CheckBox_man->click();
+  ApplyWithoutBox(*window);
+  const TSecurityDescriptor after = Descriptor(group);
+  EXPECT_EQ(MemberRights(after, helperSid), 1);
+  EXPECT_EQ(MemberRights(after, managerSid), 1);
+}
+
 }  // namespace
 }  // namespace quarn::test

@@ -117,6 +117,41 @@ TEST_F(OtherValuesDcTest, AnEmptiedListRemovesTheAttributeAndReopensEmpty) {
   EXPECT_EQ(Sorted(ReadBack(dn, "otherMobile")), (Values{"0601", "0602"}));
 }
 
+// Another administrator adds a number to the list while the window is open
+// on it: the list the window rebuilt is not written over that number, and
+// the box says why. Opened again, the window adds beside it.
+TEST_F(OtherValuesDcTest, AListChangedMeanwhileIsNotWrittenOver) {
+  const std::string dn = AddUser("crowded", {{"otherTelephone", {"0101", "0102"}}});
+  OpenOverAConnectionOfTheirOwn();
+  const auto addNumber = [](TVisProperties& window) {
+    EditList(window, "BitBtn_usr_otherTelephone", [](TVisListOther& editor) {
+      editor.ui().Edit_NewValue->setText("0199");
+      editor.ui().BitBtn_Add->click();
+      editor.ui().Btn_BottomOK->click();
+    });
+  };
+  TVisProperties* window = Open(dn);
+  ASSERT_NE(window, nullptr);
+  addNumber(*window);
+  ASSERT_TRUE(admin_->Modify(dn, {TLdapClient::Modifier(lmoAdd, "otherTelephone", "0150")}))
+      << admin_->ResultString();
+
+  QTest::mouseClick(window->ui().Btn_BottomApply, Qt::LeftButton);
+  ASSERT_EQ(boxes_.shown.size(), 1u);
+  EXPECT_EQ(boxes_.shown[0].title, "LDAP Error");
+  EXPECT_EQ(boxes_.shown[0].text.rfind("otherTelephone was changed in the directory", 0), 0u)
+      << boxes_.shown[0].text;
+  boxes_.shown.clear();
+  EXPECT_EQ(Sorted(ReadBack(dn, "otherTelephone")), (Values{"0101", "0102", "0150"}));
+
+  Discard(*window);
+  window = Open(dn);
+  ASSERT_NE(window, nullptr);
+  addNumber(*window);
+  ApplyWithoutBox(*window);
+  EXPECT_EQ(Sorted(ReadBack(dn, "otherTelephone")), (Values{"0101", "0102", "0150", "0199"}));
+}
+
 // A user without the right to write the target's properties: the list's
 // change is refused and stays pending; once the right is given, the retry
 // writes it, once.

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QRandomGenerator>
 #include <QTest>
 #include <QTimer>
@@ -14,12 +15,14 @@
 #include <memory>
 
 #include "app/properties/security/uvisadvancedsecurity.h"
+#include "app/properties/tabs/managed_by_tab.h"
 #include "app/properties/uvisproperties.h"
 #include "components/kiv.ui.grid.h"
 #include "tests/app/properties/permissions_dc_fixture.h"
 #include "tests/support/dacl_entries.h"
 #include "tests/support/droppable_connection.h"
 #include "tests/support/window_shot.h"
+#include "ui_managed_by_tab.h"
 #include "ui_security_tab.h"
 #include "ui_uvisadvancedsecurity.h"
 #include "ui_uvisproperties.h"
@@ -257,6 +260,62 @@ TEST_F(SecurityTabDcTest, AConnectionLostWhenTheAdvancedDialogOpensIsShownAndThe
   WithAdvancedDialog(*tab, [](TVisAdvancedSecurity& dialog) { EXPECT_FALSE(dialog.Grid().Data().empty()); });
   delete window_;  // the window goes before the client it borrows
   window_ = nullptr;
+}
+
+// A descriptor pending from the Managed By tab was built before the
+// advanced dialog wrote its entries: Apply does not write it over them and
+// says why; opened again, the window writes the manager's right beside
+// what the dialog wrote.
+TEST_F(SecurityTabDcTest, ADescriptorPendingBeforeTheAdvancedDialogWroteIsNotWrittenOverIt) {
+  const std::string manager = "CN=keeper," + ou_;
+  ASSERT_TRUE(
+      admin_->Add(manager, test::Entry({{"objectClass", "user"},
+                                        {"sAMAccountName", "keeper" + std::to_string(getpid() % 100000)}})))
+      << admin_->ResultString();
+  ASSERT_TRUE(admin_->Modify(child_, {TLdapClient::Modifier(lmoReplace, "managedBy", manager)}))
+      << admin_->ResultString();
+  const auto everyoneDenies = [this] {
+    const TSecAcl dacl = Read(child_).dacl;
+    return std::count_if(dacl.begin(), dacl.end(),
+                         [](const TSecAce& ace) { return ace.type == TSecAceType::satObjectAccessDenied; });
+  };
+  const auto entries = [this] { return Read(child_).dacl.size(); };
+  const auto checkManagerRight = [this] {
+    QCheckBox& box = *window_->findChild<TManagedByTab*>()->ui().CheckBox_man;
+    box.click();
+    EXPECT_TRUE(box.isChecked());
+    EXPECT_FALSE(window_->Diff().IsEmpty());
+  };
+  const std::size_t before = entries();
+  ASSERT_NE(Open(*admin_, child_), nullptr);
+  checkManagerRight();
+  boxes_->answers = {TModalResult::mrYes};
+  WithAdvancedDialog(*window_->findChild<TSecurityTab*>(), [&](TVisAdvancedSecurity& dialog) {
+    DeleteEveryoneDeny(dialog);
+    dialog.ui().BitBtn3->click();
+  });
+  ASSERT_EQ(everyoneDenies(), 0);
+  boxes_->shown.clear();
+
+  QTest::mouseClick(window_->ui().Btn_BottomApply, Qt::LeftButton);
+  ASSERT_EQ(boxes_->shown.size(), 1u);
+  EXPECT_EQ(boxes_->shown[0].title, "LDAP Error");
+  EXPECT_EQ(boxes_->shown[0].text.rfind("nTSecurityDescriptor was changed in the directory", 0), 0u)
+      << boxes_->shown[0].text;
+  EXPECT_EQ(everyoneDenies(), 0) << "the dialog's deletion stays";
+  EXPECT_EQ(entries(), before - 1) << "no manager's right written";
+
+  boxes_->answers = {TModalResult::mrYes};  // discards the pending right
+  window_->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  window_ = nullptr;
+  ASSERT_NE(Open(*admin_, child_), nullptr);
+  checkManagerRight();
+  boxes_->shown.clear();
+  QTest::mouseClick(window_->ui().Btn_BottomApply, Qt::LeftButton);
+  EXPECT_TRUE(boxes_->shown.empty()) << boxes_->shown.front().text;
+  EXPECT_EQ(everyoneDenies(), 0);
+  EXPECT_EQ(entries(), before);
 }
 
 }  // namespace

@@ -1,0 +1,36 @@
+#pragma once
+
+// Whether the directory still holds what a window read, for the values a
+// write rebuilds whole from that reading (a list of values such as a
+// group's members, a security descriptor): written over a newer change,
+// they would lose it.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "directory/security/security_descriptor.h"
+
+namespace quarn {
+class TLdapClient;
+}
+
+enum class TChangedMeanwhile { cmUnchanged, cmChanged, cmUnreadable };
+
+// The values of the object's attribute now (read whole, in any order)
+// against the values read before; cmUnreadable when the object cannot be
+// read (the reason in the client's ResultString).
+TChangedMeanwhile ValuesChangedMeanwhile(quarn::TLdapClient& client, std::string_view dn,
+                                         std::string_view attribute, const std::vector<std::string>& read);
+
+// The object's descriptor now, read with `parts`, against the one read
+// before: those of its owner, group and DACL (with the DACL's protection)
+// that `parts` names, the parts a write with `parts` replaces (all three
+// when it names none).
+TChangedMeanwhile DescriptorChangedMeanwhile(quarn::TLdapClient& client, std::string_view dn,
+                                             const quarn::TSecurityDescriptor& read,
+                                             quarn::TSecurityDescriptorInfos parts);
+
+// Shows that `attribute` was changed by someone else since it was read and
+// that nothing was written; false.
+bool ReportChangedMeanwhile(std::string_view attribute);
