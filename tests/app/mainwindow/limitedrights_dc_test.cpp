@@ -127,14 +127,7 @@ TEST_F(LimitedRightsDcTest, EveryTaskARefusedUserTriesIsSaidAndChangesNothing) {
 
   ScriptedConsoleUi boxes;
   const auto chooseGroup = [&](QWidget& modal) {
-    auto* picker = qobject_cast<TVisOmniselect*>(&modal);
-    ASSERT_NE(picker, nullptr);
-    TKivGrid& grid = *picker->ui().KivGrid_Items;
-    const std::vector<TKivNode*> rows = grid.GetNodesBy("distinguishedName", group);
-    ASSERT_FALSE(rows.empty()) << "the group is not offered";
-    grid.selectionModel()->setCurrentIndex(grid.IndexOf(rows.front()),
-                                           QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    picker->ui().Button_OK->click();
+    if (TVisOmniselect* picker = SelectInObjectPicker(modal, {group})) picker->ui().Button_OK->click();
   };
   const auto typePassword = [](QWidget& modal) {
     auto* form = qobject_cast<TVisTaskResetPassword*>(&modal);

@@ -82,6 +82,27 @@ class TasksDcTest : public MainWindowFixture {
     return picker;
   }
 
+  // Selects the rows of `dns` in the object picker `modal` as a user does,
+  // the first one focused; none when a DN is not offered.
+  static TVisOmniselect* SelectInObjectPicker(QWidget& modal, const std::vector<std::string>& dns) {
+    auto* picker = qobject_cast<TVisOmniselect*>(&modal);
+    EXPECT_NE(picker, nullptr);
+    if (!picker) return nullptr;
+    TKivGrid& grid = *picker->ui().KivGrid_Items;
+    for (std::size_t i = 0; i < dns.size(); ++i) {
+      const std::vector<TKivNode*> rows = grid.GetNodesBy("distinguishedName", dns[i]);
+      EXPECT_FALSE(rows.empty()) << dns[i] << " is not offered";
+      if (rows.empty()) return nullptr;
+      const QModelIndex row = grid.IndexOf(rows.front());
+      if (i == 0)
+        grid.selectionModel()->setCurrentIndex(
+            row, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+      else
+        grid.selectionModel()->select(row, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+    return picker;
+  }
+
   // Deletes the tree's selected node as a user does (no row selected, the
   // tree focused), the boxes that open answered in turn.
   void DeleteSelectedNode(std::initializer_list<const char*> answers = {"Yes"}) {

@@ -250,14 +250,9 @@ TEST_F(TasksDcTest, DisableEnableAndAddToAGroupReadBack) {
   EXPECT_EQ(Value(user, "userAccountControl"), "512");
 
   Modals().Then([&](QWidget& modal) {
-    auto* picker = qobject_cast<TVisOmniselect*>(&modal);
+    TVisOmniselect* picker = SelectInObjectPicker(modal, {group});
     ASSERT_NE(picker, nullptr);
     EXPECT_EQ(picker->windowTitle(), "Select groups");
-    TKivGrid& grid = *picker->ui().KivGrid_Items;
-    const std::vector<TKivNode*> rows = grid.GetNodesBy("distinguishedName", group);
-    ASSERT_FALSE(rows.empty()) << "the group is not offered";
-    grid.selectionModel()->setCurrentIndex(grid.IndexOf(rows.front()),
-                                           QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     picker->ui().Button_OK->click();
   });
   Trigger("Action_TaskAddToAGroup");
@@ -596,17 +591,7 @@ TEST_F(LostTasksDcTest, AddingToSeveralGroupsLostMidwayNamesTheGroupsNotReached)
   for (const char* name : {"1", "2", "3"}) groups.push_back(Add("group", "Team " + tag_ + " " + name, ouDN));
   const auto pick = [&](const std::vector<std::string>& chosen) {
     Modals().Then([chosen](QWidget& modal) {
-      auto* picker = qobject_cast<TVisOmniselect*>(&modal);
-      ASSERT_NE(picker, nullptr);
-      TKivGrid& grid = *picker->ui().KivGrid_Items;
-      grid.clearSelection();
-      for (const std::string& group : chosen) {
-        const std::vector<TKivNode*> rows = grid.GetNodesBy("distinguishedName", group);
-        ASSERT_FALSE(rows.empty()) << group << " is not offered";
-        grid.selectionModel()->select(grid.IndexOf(rows.front()),
-                                      QItemSelectionModel::Select | QItemSelectionModel::Rows);
-      }
-      picker->ui().Button_OK->click();
+      if (TVisOmniselect* picker = SelectInObjectPicker(modal, chosen)) picker->ui().Button_OK->click();
     });
   };
   const auto members = [&](const std::string& group) {
@@ -707,13 +692,8 @@ TEST_F(LostTasksDcTest, AConnectionLostWhileATasksDialogIsOpenChangesNothing) {
   };
   const auto pickGroup = [&](bool lose) {
     answer([&, lose](QWidget& modal) {
-      auto* picker = qobject_cast<TVisOmniselect*>(&modal);
+      TVisOmniselect* picker = SelectInObjectPicker(modal, {group});
       ASSERT_NE(picker, nullptr);
-      TKivGrid& grid = *picker->ui().KivGrid_Items;
-      const std::vector<TKivNode*> rows = grid.GetNodesBy("distinguishedName", group);
-      ASSERT_FALSE(rows.empty()) << "the group is not offered";
-      grid.selectionModel()->setCurrentIndex(grid.IndexOf(rows.front()),
-                                             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
       if (lose) loseTheController();
       picker->ui().Button_OK->click();
     });

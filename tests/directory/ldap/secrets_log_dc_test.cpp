@@ -91,108 +91,58 @@ TEST_F(SecretsLogDcTest, NoLogNorResultTextHoldsAPassword) {
     const char* what;
     std::string password;
     bool succeeds;
-    std::function<bool(const std::string& password)> path;
+    std::string user;
+    // Whether the case's password is the one the client binds with (else it
+    // is a value written, over the administrator's bind).
+    bool binds;
+    bool tls;
+    std::function<bool(TLdapClient& client, const std::string& password)> step;
   };
   const std::string added = NewPassword("Added-");
   const std::string reset = NewPassword("Reset-");
   const std::string name = UniqueName("sl").substr(0, 16);
+  const auto bind = [](TLdapClient& client, const std::string&) {
+    return client.Connect(lccNoDiscovery, 0) && client.Bind();
+  };
+  const auto digest = [](TLdapClient& client, const std::string&) {
+    return client.BindSaslDigest(daMD5_Sess);
+  };
+  const auto kerberos = [](TLdapClient& client, const std::string&) { return client.BindSaslKerberos(); };
+  const auto bindAgain = [&](TLdapClient& client, const std::string&) {
+    client.Settings().AutoBind = lcbPlain;
+    return client.Connect(lccNoDiscovery, 0) && shutdown(client.SocketHandle(), SHUT_RDWR) == 0 &&
+           client.SearchObject(dc_.baseDn, "", "objectClass") != nullptr;
+  };
+  const auto addUser = [&](const std::string& user) {
+    return [&, user](TLdapClient& client, const std::string& password) {
+      return bind(client, password) && AddUser(client, user, password);
+    };
+  };
+  const auto resetUser = [&](TLdapClient& client, const std::string& password) {
+    return bind(client, password) && ResetPassword(client, UserDn(name), password);
+  };
   const std::vector<Case> cases = {
-      {"simple bind", dc_.password, true,
-       [&](const std::string& password) {
-         auto client = Client(dc_.adminDn, password);
-         bool ok = false;
-         Run(*client, [&] { ok = client->Connect(lccNoDiscovery, 0) && client->Bind(); });
-         return ok;
-       }},
-      {"simple bind with a wrong password", NewPassword("Wrong-"), false,
-       [&](const std::string& password) {
-         auto client = Client(dc_.adminDn, password);
-         bool ok = false;
-         Run(*client, [&] { ok = client->Connect(lccNoDiscovery, 0) && client->Bind(); });
-         return ok;
-       }},
-      {"simple bind refused on the plain port", NewPassword("Plain-"), false,
-       [&](const std::string& password) {
-         auto client = Client(dc_.adminDn, password, false);
-         bool ok = false;
-         Run(*client, [&] { ok = client->Connect(lccNoDiscovery, 0) && client->Bind(); });
-         return ok;
-       }},
-      {"digest bind, which the controller refuses", NewPassword("Digest-"), false,
-       [&](const std::string& password) {
-         auto client = Client(dc_.admin, password);
-         bool ok = false;
-         Run(*client, [&] { ok = client->BindSaslDigest(daMD5_Sess); });
-         return ok;
-       }},
-      {"kerberos bind with the password", dc_.password, true,
-       [&](const std::string& password) {
-         auto client = Client(dc_.admin, password);
-         bool ok = false;
-         Run(*client, [&] { ok = client->BindSaslKerberos(); });
-         return ok;
-       }},
-      {"kerberos bind with a wrong password", NewPassword("Kwrong-"), false,
-       [&](const std::string& password) {
-         auto client = Client(dc_.admin, password);
-         bool ok = false;
-         Run(*client, [&] { ok = client->BindSaslKerberos(); });
-         return ok;
-       }},
-      {"bind again after the connection is lost", dc_.password, true,
-       [&](const std::string& password) {
-         auto client = Client(dc_.adminDn, password);
-         client->Settings().AutoBind = lcbPlain;
-         bool ok = false;
-         Run(*client, [&] {
-           ok = client->Connect(lccNoDiscovery, 0) && shutdown(client->SocketHandle(), SHUT_RDWR) == 0 &&
-                client->SearchObject(dc_.baseDn, "", "objectClass") != nullptr;
-         });
-         return ok;
-       }},
-      {"a user added with a password", added, true,
-       [&](const std::string& password) {
-         auto client = Client(dc_.adminDn, dc_.password);
-         bool ok = false;
-         Run(*client, [&] {
-           ok = client->Connect(lccNoDiscovery, 0) && client->Bind() && AddUser(*client, name, password);
-         });
-         return ok;
-       }},
-      {"a user refused for a weak password", "weakpasswordonlylowercase", false,
-       [&](const std::string& password) {
-         auto client = Client(dc_.adminDn, dc_.password);
-         bool ok = false;
-         Run(*client, [&] {
-           ok =
-               client->Connect(lccNoDiscovery, 0) && client->Bind() && AddUser(*client, name + "w", password);
-         });
-         return ok;
-       }},
-      {"a password reset", reset, true,
-       [&](const std::string& password) {
-         auto client = Client(dc_.adminDn, dc_.password);
-         bool ok = false;
-         Run(*client, [&] {
-           ok = client->Connect(lccNoDiscovery, 0) && client->Bind() &&
-                ResetPassword(*client, UserDn(name), password);
-         });
-         return ok;
-       }},
-      {"a reset refused for a weak password", "anotherweakonlylowercase", false,
-       [&](const std::string& password) {
-         auto client = Client(dc_.adminDn, dc_.password);
-         bool ok = false;
-         Run(*client, [&] {
-           ok = client->Connect(lccNoDiscovery, 0) && client->Bind() &&
-                ResetPassword(*client, UserDn(name), password);
-         });
-         return ok;
-       }},
+      {"simple bind", dc_.password, true, dc_.adminDn, true, true, bind},
+      {"simple bind with a wrong password", NewPassword("Wrong-"), false, dc_.adminDn, true, true, bind},
+      {"simple bind refused on the plain port", NewPassword("Plain-"), false, dc_.adminDn, true, false, bind},
+      {"digest bind, which the controller refuses", NewPassword("Digest-"), false, dc_.admin, true, true,
+       digest},
+      {"kerberos bind with the password", dc_.password, true, dc_.admin, true, true, kerberos},
+      {"kerberos bind with a wrong password", NewPassword("Kwrong-"), false, dc_.admin, true, true, kerberos},
+      {"bind again after the connection is lost", dc_.password, true, dc_.adminDn, true, true, bindAgain},
+      {"a user added with a password", added, true, dc_.adminDn, false, true, addUser(name)},
+      {"a user refused for a weak password", "weakpasswordonlylowercase", false, dc_.adminDn, false, true,
+       addUser(name + "w")},
+      {"a password reset", reset, true, dc_.adminDn, false, true, resetUser},
+      {"a reset refused for a weak password", "anotherweakonlylowercase", false, dc_.adminDn, false, true,
+       resetUser},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(c.path(c.password), c.succeeds) << shown_;
+    auto client = Client(c.user, c.binds ? c.password : dc_.password, c.tls);
+    bool ok = false;
+    Run(*client, [&] { ok = c.step(*client, c.password); });
+    EXPECT_EQ(ok, c.succeeds) << shown_;
   }
   // The reset reached the directory: the user binds with the new password.
   EXPECT_NE(ConnectAs(dc_, UserDn(name), reset), nullptr);

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <functional>
 
 #include "app/properties/tabs/telephone_tab.h"
 #include "tests/app/properties/property_tabs_dc_fixture.h"
@@ -21,7 +22,27 @@
 namespace quarn::test {
 namespace {
 
-using GeneralTabsDcTest = PropertyTabsDcTest;
+class GeneralTabsDcTest : public PropertyTabsDcTest {
+ protected:
+  // Opens the property window of each DN and shows its tabs in turn, each
+  // one then checked by `check` (the window, the tab's index).
+  void ForEachShownTab(const std::vector<std::string>& dns,
+                       const std::function<void(TVisProperties& window, int tab)>& check) {
+    for (const std::string& dn : dns) {
+      SCOPED_TRACE(dn);
+      TVisProperties* window = Open(dn);
+      ASSERT_NE(window, nullptr);
+      QTabWidget& pages = *window->ui().PageControl;
+      for (int i = 0; i < pages.count(); ++i) {
+        if (!pages.isTabVisible(i)) continue;
+        pages.setCurrentIndex(i);
+        SCOPED_TRACE(pages.tabText(i).toStdString());
+        check(*window, i);
+      }
+      window->close();
+    }
+  }
+};
 
 TEST_F(GeneralTabsDcTest, UserFieldsShowTheLoadedValuesAndTypedEditsReachTheDirectory) {
   const std::string dn = AddUser("jdoe", {{"givenName", {"John"}},
@@ -133,21 +154,12 @@ TEST_F(GeneralTabsDcTest, LongValuesOpenAtTheirStart) {
   Add(group, {{"objectClass", {"group"}}, {"description", {text}}, {"mail", {text}}});
   const std::string user =
       AddUser("jdoe", {{"description", {text}}, {"title", {text}}, {"homeDirectory", {text}}});
-  for (const std::string& dn : {unit, group, user}) {
-    SCOPED_TRACE(dn);
-    TVisProperties* window = Open(dn);
-    ASSERT_NE(window, nullptr);
-    QTabWidget& pages = *window->ui().PageControl;
-    for (int i = 0; i < pages.count(); ++i) {
-      if (!pages.isTabVisible(i)) continue;
-      pages.setCurrentIndex(i);
-      for (const QLineEdit* edit : pages.widget(i)->findChildren<QLineEdit*>())
-        if (edit->isVisible() && edit->text().size() > 40) {
-          EXPECT_EQ(edit->cursorPosition(), 0) << edit->objectName().toStdString();
-        }
-    }
-    window->close();
-  }
+  ForEachShownTab({unit, group, user}, [](TVisProperties& window, int tab) {
+    for (const QLineEdit* edit : window.ui().PageControl->widget(tab)->findChildren<QLineEdit*>())
+      if (edit->isVisible() && edit->text().size() > 40) {
+        EXPECT_EQ(edit->cursorPosition(), 0) << edit->objectName().toStdString();
+      }
+  });
 }
 
 // Tab goes from the tab titles through the shown tab's fields to the
@@ -156,22 +168,12 @@ TEST_F(GeneralTabsDcTest, TabGoesThroughTheFieldsBeforeTheButtons) {
   const std::string group = "CN=team," + ou_;
   Add(group, {{"objectClass", {"group"}}});
   const std::string user = AddUser("jdoe");
-  for (const std::string& dn : {ou_, group, user}) {
-    SCOPED_TRACE(dn);
-    TVisProperties* window = Open(dn);
-    ASSERT_NE(window, nullptr);
-    QTabWidget& pages = *window->ui().PageControl;
-    for (int i = 0; i < pages.count(); ++i) {
-      if (!pages.isTabVisible(i)) continue;
-      pages.setCurrentIndex(i);
-      SCOPED_TRACE(pages.tabText(i).toStdString());
-      const std::vector<std::string> stops = TabStops(*window);
-      ASSERT_GE(stops.size(), 2u);
-      EXPECT_EQ(stops.front(), "qt_tabwidget_tabbar");
-      EXPECT_EQ(stops.back(), "Btn_BottomCancel");
-    }
-    window->close();
-  }
+  ForEachShownTab({ou_, group, user}, [](TVisProperties& window, int) {
+    const std::vector<std::string> stops = TabStops(window);
+    ASSERT_GE(stops.size(), 2u);
+    EXPECT_EQ(stops.front(), "qt_tabwidget_tabbar");
+    EXPECT_EQ(stops.back(), "Btn_BottomCancel");
+  });
 }
 
 // At the size a property window opens, no tab of any class shows a caption
@@ -187,19 +189,10 @@ TEST_F(GeneralTabsDcTest, EveryTabShowsItsCaptionsWhole) {
   const std::string contact = "CN=Smith\\, Anna," + ou_;
   Add(contact, {{"objectClass", {"contact"}}, {"givenName", {"Anna"}}, {"sn", {"Smith"}}});
   const std::string user = AddUser("Doe John", {{"givenName", {"John"}}, {"title", {"Team Lead"}}});
-  for (const std::string& dn : {ou_, group, computer, contact, user}) {
-    SCOPED_TRACE(dn);
-    TVisProperties* window = Open(dn);
-    ASSERT_NE(window, nullptr);
-    QTabWidget& pages = *window->ui().PageControl;
-    for (int i = 0; i < pages.count(); ++i) {
-      if (!pages.isTabVisible(i)) continue;
-      pages.setCurrentIndex(i);
-      QCoreApplication::processEvents();
-      EXPECT_EQ(ClippedTexts(*window), std::vector<std::string>{}) << pages.tabText(i).toStdString();
-    }
-    window->close();
-  }
+  ForEachShownTab({ou_, group, computer, contact, user}, [](TVisProperties& window, int) {
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ClippedTexts(window), std::vector<std::string>{});
+  });
 }
 
 TEST_F(GeneralTabsDcTest, GroupFieldsAndARefusedTypeChangeThatStaysPending) {
