@@ -62,7 +62,16 @@ TChangedMeanwhile DescriptorChangedMeanwhile(TLdapClient& client, std::string_vi
   return SameWrittenParts(now, read, parts) ? TChangedMeanwhile::cmUnchanged : TChangedMeanwhile::cmChanged;
 }
 
-bool ReportChangedMeanwhile(std::string_view attribute) {
-  ShowErrorBox(Msg(rsTitleLdap), FormatPercent(Msg(rsChangedMeanwhile), {std::string(attribute)}));
+bool MayWriteOver(TChangedMeanwhile changed, std::string_view attribute, const TLdapClient& client) {
+  switch (changed) {
+    case TChangedMeanwhile::cmUnchanged:
+      return true;
+    case TChangedMeanwhile::cmChanged:
+      ShowErrorBox(Msg(rsTitleLdap), FormatPercent(Msg(rsChangedMeanwhile), {std::string(attribute)}));
+      return false;
+    case TChangedMeanwhile::cmUnreadable:
+      break;
+  }
+  ShowErrorBox(Msg(rsTitleLdap), client.ResultString());
   return false;
 }

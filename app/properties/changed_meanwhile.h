@@ -31,6 +31,7 @@ TChangedMeanwhile DescriptorChangedMeanwhile(quarn::TLdapClient& client, std::st
                                              const quarn::TSecurityDescriptor& read,
                                              quarn::TSecurityDescriptorInfos parts);
 
-// Shows that `attribute` was changed by someone else since it was read and
-// that nothing was written; false.
-bool ReportChangedMeanwhile(std::string_view attribute);
+// Whether a write of `attribute` may go ahead after that check: true when
+// unchanged; otherwise false after a box saying that it was changed by
+// someone else and nothing was written, or why it could not be read again.
+bool MayWriteOver(TChangedMeanwhile changed, std::string_view attribute, const quarn::TLdapClient& client);

@@ -405,16 +405,7 @@ bool TVisProperties::UnchangedMeanwhile(const TLdapAttribute& entry) const {
              entry.Count() > 1) {
     changed = ValuesChangedMeanwhile(*ldap_, distinguishedName_, name, loaded);
   }
-  switch (changed) {
-    case TChangedMeanwhile::cmUnchanged:
-      return true;
-    case TChangedMeanwhile::cmChanged:
-      return ReportChangedMeanwhile(entry.AttributeName());
-    case TChangedMeanwhile::cmUnreadable:
-      break;
-  }
-  ShowErrorBox(Msg(rsTitleLdap), ldap_->ResultString());
-  return false;
+  return MayWriteOver(changed, name, *ldap_);
 }
 
 bool TVisProperties::ApplyModify(TLdapModifyOp operation, const TLdapAttribute& attribute) {

@@ -27,19 +27,14 @@ std::optional<std::int64_t> ToInteger(std::string_view text) {
   return value;
 }
 
-// The first value of an attribute as an integer: none when it is absent
-// (an attribute the user may not read is absent too) or no integer.
-std::optional<std::int64_t> FirstInteger(const TLdapResult& entry, std::string_view name) {
+// The first value of an attribute as an integer: `absent` when it has none
+// (an attribute the user may not read is absent too), none when it is no
+// integer.
+std::optional<std::int64_t> FirstInteger(const TLdapResult& entry, std::string_view name,
+                                         std::optional<std::int64_t> absent) {
   const TLdapAttribute* attribute = entry.Find(name);
-  if (!attribute || attribute->Count() == 0) return std::nullopt;
+  if (!attribute || attribute->Count() == 0) return absent;
   return ToInteger(attribute->Values().front());
-}
-
-// The first value of an attribute as an integer: 0 when absent, none when
-// it is no integer.
-std::optional<std::int64_t> IntegerOf(const TLdapResult& entry, std::string_view name) {
-  const TLdapAttribute* attribute = entry.Find(name);
-  return attribute && attribute->Count() > 0 ? FirstInteger(entry, name) : 0;
 }
 
 const TLdapResult* ReadControlEntry(TLdapClient& client, std::string_view dn) {
@@ -117,7 +112,7 @@ TRenameResult RenameEntry(TQuarnLdapClient& client, std::string_view dn, std::st
 std::optional<std::int64_t> ReadAccountControl(TLdapClient& client, std::string_view dn) {
   const TLdapResult* entry = ReadControlEntry(client, dn);
   if (!entry) return std::nullopt;
-  return IntegerOf(*entry, "userAccountControl");
+  return FirstInteger(*entry, "userAccountControl", 0);
 }
 
 std::optional<bool> AccountDisabled(TLdapClient& client, std::string_view dn) {
@@ -131,7 +126,7 @@ bool ToggleAccountDisabled(TLdapClient& client, std::string_view dn) {
   // the disable bit alone would clear them, so nothing is sent.
   const TLdapResult* entry = ReadControlEntry(client, dn);
   const std::optional<std::int64_t> control =
-      entry ? FirstInteger(*entry, "userAccountControl") : std::nullopt;
+      entry ? FirstInteger(*entry, "userAccountControl", std::nullopt) : std::nullopt;
   if (!control) return false;
   const std::string value = std::to_string(*control ^ kUacAccountDisable);
   if (client.Modify(dn, {TLdapClient::Modifier(lmoReplace, "userAccountControl", value)})) return true;
@@ -167,10 +162,10 @@ std::optional<TAccountState> ReadAccountState(TLdapClient& client, std::string_v
   if (!classes || classes->Count() == 0) return std::nullopt;
   TAccountState state;
   state.objectClass = classes->GetReadable(classes->Count() - 1);
-  const std::optional<std::int64_t> control = IntegerOf(*entry, "userAccountControl");
+  const std::optional<std::int64_t> control = FirstInteger(*entry, "userAccountControl", 0);
   if (!control || *control < 0) return std::nullopt;
   state.control = *control;
-  const std::int64_t computed = IntegerOf(*entry, "msDS-User-Account-Control-Computed").value_or(0);
+  const std::int64_t computed = FirstInteger(*entry, "msDS-User-Account-Control-Computed", 0).value_or(0);
   state.locked = ((computed | state.control) & kUacLockout) != 0;
   return state;
 }

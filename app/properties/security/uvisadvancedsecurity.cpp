@@ -345,15 +345,9 @@ bool TVisAdvancedSecurity::Action_ApplyExecute() {
 // dialog's last Apply: it is written back only over that same DACL, so that
 // entries someone else changed meanwhile are not undone unseen.
 bool TVisAdvancedSecurity::WriteAndReadBack() {
-  switch (DescriptorChangedMeanwhile(client_, distinguishedName_, snapshot_, sdiDacl)) {
-    case TChangedMeanwhile::cmUnchanged:
-      break;
-    case TChangedMeanwhile::cmChanged:
-      return ReportChangedMeanwhile("nTSecurityDescriptor");
-    case TChangedMeanwhile::cmUnreadable:
-      ShowErrorBox(Msg(rsTitleLdap), client_.ResultString());
-      return false;
-  }
+  if (!MayWriteOver(DescriptorChangedMeanwhile(client_, distinguishedName_, snapshot_, sdiDacl),
+                    "nTSecurityDescriptor", client_))
+    return false;
   if (!WriteSecurityDescriptor(client_, distinguishedName_, descriptor_, sdiDacl)) {
     ShowErrorBox(Msg(rsTitleLdap), client_.ResultString());
     return false;
