@@ -199,12 +199,14 @@ start() {
   die "the controller did not answer within 60 s"
 }
 
+# Its workers share the master's process group: halted means none of them
+# is left either, so that no connection opened before is still served.
 halt_samba() {
   local pid i
   pid=$(master_pid)
   [ -n "$pid" ] && alive "$pid" || return 0
-  kill -TERM "$pid" 2>/dev/null || true
-  for i in $(seq 1 40); do alive "$pid" || return 0; sleep 0.25; done
+  kill -TERM -- "-$pid" 2>/dev/null || kill -TERM "$pid" 2>/dev/null || true
+  for i in $(seq 1 40); do pgrep -g "$pid" >/dev/null || return 0; sleep 0.25; done
   die "samba did not stop"
 }
 
