@@ -108,9 +108,10 @@ class TVisMain : public QMainWindow {
   // the property windows stay open with their pending edits.
   void Guard(const std::function<void()>& work);
 
-  // Object tasks and menus.
-  QMenu* PopupMenu_ListUser() const { return popupListUser_; }
-  QMenu* PopupMenu_TreeUser() const { return popupTreeUser_; }
+  // Object tasks and menus. The grid's and the tree's context menus are
+  // built when first asked for: the window shows none of them at start.
+  QMenu* PopupMenu_ListUser();
+  QMenu* PopupMenu_TreeUser();
   QMenu* PopupMenu_BtnConnect() const { return popupBtnConnect_; }
   // Shows the task items of the focused row's class, with the
   // Enable/Disable caption read from the directory.
@@ -175,6 +176,8 @@ class TVisMain : public QMainWindow {
   void LoseConnection();
   // Menus and tool bar.
   void SetUpMenus();
+  void BuildListPopup();
+  void BuildTreePopup();
   void SetUpNewMenu(QMenu& list);
   std::string PopupObjectClass();
   std::vector<std::vector<QWidget*>> ToolBarGroups() const;

@@ -45,6 +45,29 @@ void TVisMain::SetUpMenus() {
                                              {ui.Action_TaskAddToAGroup, imgAddToGroup}};
   for (const auto& [action, image] : images) action->setIcon(ImageList1Icon(image));
 
+  popupBtnConnect_ = new QMenu(this);
+  popupBtnConnect_->setObjectName("PopupMenu_BtnConnect");
+  for (QAction* action : {ui.Action_LdapConnect, ui.Action_LdapOptions, ui.Action_LdapDisconnect})
+    AddMenuItem(*popupBtnConnect_, *action, Name("MenuItem_Btn", action));
+  if (auto* button = qobject_cast<QToolButton*>(ui.ToolBar1->widgetForAction(ui.Action_LdapConnect))) {
+    button->setMenu(popupBtnConnect_);
+    button->setPopupMode(QToolButton::InstantPopup);
+  }
+  SetToolBarCaptions(false);
+}
+
+QMenu* TVisMain::PopupMenu_ListUser() {
+  if (!popupListUser_) BuildListPopup();
+  return popupListUser_;
+}
+
+QMenu* TVisMain::PopupMenu_TreeUser() {
+  if (!popupTreeUser_) BuildTreePopup();
+  return popupTreeUser_;
+}
+
+void TVisMain::BuildListPopup() {
+  Ui::TVisMain& ui = *ui_;
   popupListUser_ = new QMenu(this);
   popupListUser_->setObjectName("PopupMenu_ListUser");
   QMenu& list = *popupListUser_;
@@ -76,7 +99,11 @@ void TVisMain::SetUpMenus() {
     AddMenuItem(list, *action, Name("MenuItem_List", action));
   // The grid puts its own entries after the window's (Search..., Find next).
   ui.KivGrid_ObjectsView->SetPopupMenu(popupListUser_);
+  Action_NewAllUpdate();
+}
 
+void TVisMain::BuildTreePopup() {
+  Ui::TVisMain& ui = *ui_;
   popupTreeUser_ = new QMenu(this);
   popupTreeUser_->setObjectName("PopupMenu_TreeUser");
   QMenu& tree = *popupTreeUser_;
@@ -92,16 +119,6 @@ void TVisMain::SetUpMenus() {
   tree.addSeparator();
   for (QAction* action : {ui.Action_Search, ui.Action_Delete, ui.Action_Refresh, ui.Action_Properties})
     AddMenuItem(tree, *action, Name("MenuItem_Tree", action));
-
-  popupBtnConnect_ = new QMenu(this);
-  popupBtnConnect_->setObjectName("PopupMenu_BtnConnect");
-  for (QAction* action : {ui.Action_LdapConnect, ui.Action_LdapOptions, ui.Action_LdapDisconnect})
-    AddMenuItem(*popupBtnConnect_, *action, Name("MenuItem_Btn", action));
-  if (auto* button = qobject_cast<QToolButton*>(ui.ToolBar1->widgetForAction(ui.Action_LdapConnect))) {
-    button->setMenu(popupBtnConnect_);
-    button->setPopupMode(QToolButton::InstantPopup);
-  }
-  SetToolBarCaptions(false);
 }
 
 // The 33 "New" items: those with an action of their own run it, the others
@@ -156,6 +173,7 @@ void TVisMain::PopupMenu_ListUserPopup() {
                    "\"objectClass\" not yet implemented: " + objectClass);
     return;
   }
+  PopupMenu_ListUser();
   for (int i = 0; i < TaskItemCount; ++i) taskItems_[i]->setVisible((*mask >> i) & 1u);
   const std::string dn = FocusedRowDN();
   if (!taskItems_[tiDisableAccount]->isVisible() || dn.empty()) return;
@@ -181,7 +199,7 @@ void TVisMain::KivGrid_ObjectsViewContextPopup(const QPoint& position) {
   TKivGridColumn* name = ui_->KivGrid_ObjectsView->FindColumnByPropertyName("name");
   if (name) name->ReadOnly = true;
   ui_->KivGrid_ObjectsView->FillPopupMenu();
-  popupListUser_->exec(ui_->KivGrid_ObjectsView->viewport()->mapToGlobal(position));
+  PopupMenu_ListUser()->exec(ui_->KivGrid_ObjectsView->viewport()->mapToGlobal(position));
   if (name) name->ReadOnly = false;
 }
 
@@ -189,7 +207,7 @@ void TVisMain::Tree_UserContextPopup(const QPoint& position) {
   TQuarnTreeView& tree = *ui_->Tree_User;
   TLdapTreeNode* node = tree.Selected();
   if (!node || !tree.visualItemRect(node).contains(position)) return;
-  popupTreeUser_->exec(tree.viewport()->mapToGlobal(position));
+  PopupMenu_TreeUser()->exec(tree.viewport()->mapToGlobal(position));
 }
 
 // Tool bar ------------------------------------------------------------------
