@@ -1,5 +1,6 @@
 #include "app/settings/uDMMain.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -7,6 +8,7 @@
 #include "app/settings/inicodec.h"
 #include "app/shell/configfolder.h"
 #include "components/kivinifiles.h"
+#include "directory/console/console_log.h"
 
 TDMMain* DMMain = nullptr;
 
@@ -131,11 +133,22 @@ void TDMMain::AssignLiveSettings(std::string_view Name, const TMLdapClientSettin
   liveConfig_ = Name;
 }
 
+// A file that cannot be checked, read or parsed leaves no saved query and says
+// so in the log; start-up goes on.
 void TDMMain::LoadRegisteredQuery() {
   savedQueries_ = nlohmann::ordered_json::object();
   const std::string path = GetQueriesPath();
-  if (path.empty() || !std::filesystem::exists(path)) return;
+  std::error_code error;
+  if (path.empty() || (!std::filesystem::exists(path, error) && !error)) return;
   std::ifstream file(path, std::ios::binary);
+  const int openError = file ? 0 : errno;
   nlohmann::ordered_json parsed = nlohmann::ordered_json::parse(file, nullptr, false);
-  if (!parsed.is_discarded()) savedQueries_ = std::move(parsed);
+  if (!parsed.is_discarded()) {
+    savedQueries_ = std::move(parsed);
+    return;
+  }
+  const std::string why =
+      openError == 0 ? "is not valid JSON" : "cannot be read: " + std::generic_category().message(openError);
+  quarn::LogLine(quarn::ConsoleLog(), quarn::TLogLevel::sllWarning,
+                 "No saved query read: \"" + path + "\" " + why);
 }
