@@ -27,8 +27,8 @@ TPublishedProperty Integer(std::string name, int (TOptions::*get)() const, void 
           TPropertyKind::Integer,
           {},
           [get](const TPublishedObject& o) { return TPropertyValue(std::int64_t{(Of(o).*get)()}); },
-          [set](TPublishedObject& o, const TPropertyValue& v) {
-            (Of(o).*set)(static_cast<int>(std::get<std::int64_t>(v)));
+          [set, name](TPublishedObject& o, const TPropertyValue& v) {
+            (Of(o).*set)(quarn::published_detail::ExpectInteger<int>(v, name));
           }};
 }
 
@@ -131,8 +131,8 @@ void TOptions::LoadOptions() {
   QFile file(QString::fromStdString(fileName_));
   const QByteArray text = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
   updateCount_ = 1;
-  const bool read =
-      IniToObject(std::string_view(text.constData(), static_cast<std::size_t>(text.size())), this, "global");
+  const bool read = IniToObject(std::string_view(text.constData(), static_cast<std::size_t>(text.size())),
+                                this, "global", fileName_);
   updateCount_ = 0;
   if (!read) LoadDefaultOptions();
 }

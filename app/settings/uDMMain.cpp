@@ -46,8 +46,9 @@ bool SectionHasKey(std::string_view ini, std::string_view section, std::string_v
 // Decodes a configuration's section. Before certificate errors had a setting
 // of their own, AllowUnsafePasswordBind also accepted any certificate: a
 // section written then keeps that meaning.
-void ReadConnection(std::string_view ini, TMLdapClientSettings& settings, std::string_view section) {
-  IniToObject(ini, &settings, section);
+void ReadConnection(std::string_view ini, TMLdapClientSettings& settings, std::string_view section,
+                    std::string_view fileName) {
+  IniToObject(ini, &settings, section, fileName);
   if (!SectionHasKey(ini, section, "IgnoreCertificateErrors"))
     settings.IgnoreCertificateErrors = settings.AllowUnsafePasswordBind;
 }
@@ -112,19 +113,20 @@ std::string TDMMain::ReadConfigFile() const {
 void TDMMain::LoadConfig(std::string_view Name) {
   if (!Name.empty()) SetConfigName(Name);
   const std::string ini = ReadConfigFile();
-  IniToObject(ini, global_.get(), "global");
+  IniToObject(ini, global_.get(), "global", GetConfigFilePath());
   if (configName_.empty()) configName_ = global_->LastConfig;
   // Another configuration's password must never reach this one's server.
   if (configName_ != liveConfig_) LdapConfiguration().Password.clear();
   liveConfig_ = configName_;
   ApplyLoadDefaults(LdapConfiguration());
-  ReadConnection(ini, LdapConfiguration(), configName_);
+  ReadConnection(ini, LdapConfiguration(), configName_, GetConfigFilePath());
 }
 
 std::unique_ptr<TMLdapClientSettings> TDMMain::LoadConfigObject(std::string_view Name) {
   auto settings = std::make_unique<TMLdapClientSettings>();
   ApplyLoadDefaults(*settings);
-  ReadConnection(ReadConfigFile(), *settings, Name.empty() ? std::string_view(configName_) : Name);
+  ReadConnection(ReadConfigFile(), *settings, Name.empty() ? std::string_view(configName_) : Name,
+                 GetConfigFilePath());
   return settings;
 }
 
