@@ -1,9 +1,10 @@
 #include "components/kivinifiles.h"
 
+#include "components/kivsavefile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <algorithm>
 
 namespace {
@@ -102,12 +103,8 @@ void TKivInifiles::UpdateFile() const {
                       "), and writing it would lose what it holds");
   const QString path = QString::fromStdString(fileName_);
   QDir().mkpath(QFileInfo(path).absolutePath());
-  QSaveFile file(path);
-  const std::string text = Render();
-  if (!file.open(QIODevice::WriteOnly) ||
-      file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size()) ||
-      !file.commit())
-    throw EKivIniFile("Cannot write \"" + fileName_ + "\": " + file.errorString().toStdString());
+  const QString error = KivSaveFile(path, Render());
+  if (!error.isEmpty()) throw EKivIniFile("Cannot write \"" + fileName_ + "\": " + error.toStdString());
 }
 
 std::size_t TKivInifiles::SectionIndex(std::string_view Section) const {

@@ -1,10 +1,10 @@
 #include "app/settings/options.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include "app/settings/inicodec.h"
 #include "app/shell/configfolder.h"
+#include "components/kivsavefile.h"
 #include "components/kivstrings.h"
 #include "directory/ldap/ldap_filter.h"
 
@@ -114,17 +114,9 @@ void TOptions::EndUpdate() {
 
 void TOptions::SaveOptions() {
   if (updateCount_ != 0) return;
-  const std::string text = ObjectToIni(this, "global", iwoEnumComments);
-  QSaveFile file(QString::fromStdString(fileName_));
   // A failed write leaves the previous file as it was; the options stay in memory.
-  const bool written =
-      file.open(QIODevice::WriteOnly) &&
-      file.write(text.data(), static_cast<qint64>(text.size())) == static_cast<qint64>(text.size()) &&
-      file.commit();
-  if (written)
-    writeError_.clear();
-  else
-    writeError_ = file.errorString().isEmpty() ? "write failed" : file.errorString().toStdString();
+  writeError_ = KivSaveFile(QString::fromStdString(fileName_), ObjectToIni(this, "global", iwoEnumComments))
+                    .toStdString();
 }
 
 void TOptions::LoadOptions() {

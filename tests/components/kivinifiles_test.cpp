@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "tests/support/full_disk.h"
 #include "tests/support/unreadable_path.h"
 
 namespace {
@@ -158,6 +159,28 @@ TEST_F(KivInifilesTest, AFileThatCannotBeReadIsNeverReplaced) {
   TKivInifiles folder(PathOf("folder.ini"));
   EXPECT_THROW(folder.WriteString("s", "k", "v"), EKivIniFile);
   EXPECT_TRUE(QFileInfo(QString::fromStdString(PathOf("folder.ini"))).isDir());
+}
+
+// On a full disk the write fails, says so, and leaves the old file whole.
+TEST_F(KivInifilesTest, AFullDiskKeepsTheOldFile) {
+  const std::string folder = dir_.path().toStdString();
+  const auto failure = CheckOnSmallDisk(folder, [&folder]() -> std::string {
+    const std::string path = folder + "/config.ini";
+    const std::string content = "[kept]\nk=1\n";
+    std::ofstream(path, std::ios::binary) << content;
+    FillDisk(folder);
+    TKivInifiles ini(path);
+    try {
+      ini.WriteString("new", "k", std::string(8192, 'v'));
+      return "the write was said to succeed";
+    } catch (const EKivIniFile& error) {
+      if (std::string(error.what()).find("\"" + path + "\"") == std::string::npos)
+        return std::string("the error does not name the file: ") + error.what();
+    }
+    return Read(path) == content ? std::string() : "the old file was changed: " + Read(path);
+  });
+  if (!failure) GTEST_SKIP() << "no mount namespace for a small disk";
+  EXPECT_EQ(*failure, "");
 }
 
 }  // namespace
