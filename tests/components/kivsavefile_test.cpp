@@ -1,8 +1,10 @@
 #include "components/kivsavefile.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QTemporaryDir>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -26,6 +28,20 @@ TEST(KivSaveFileTest, ReplacesTheFileWhole) {
 
   const QString error = KivSaveFile(dir.filePath("missing/data.txt"), "x");
   EXPECT_FALSE(error.isEmpty());
+}
+
+// Only a file is replaced: a pipe or a folder, even behind a link, stays.
+TEST(KivSaveFileTest, RefusesWhatIsNoFile) {
+  QTemporaryDir dir;
+  const std::filesystem::path root = dir.path().toStdString();
+  ASSERT_EQ(::mkfifo((root / "pipe").c_str(), 0600), 0);
+  std::filesystem::create_directory(root / "folder");
+  std::filesystem::create_symlink(root / "pipe", root / "link");
+  for (const char* name : {"pipe", "folder", "link"}) {
+    EXPECT_EQ(KivSaveFile(QString::fromStdString((root / name).string()), "x"), "not a regular file") << name;
+  }
+  EXPECT_TRUE(std::filesystem::is_fifo(root / "pipe"));
+  EXPECT_TRUE(std::filesystem::is_directory(root / "folder"));
 }
 
 // A full disk refuses small contents in the flush that commits the file and
