@@ -163,22 +163,19 @@ TEST_F(KivInifilesTest, AFileThatCannotBeReadIsNeverReplaced) {
 
 // On a full disk the write fails, says so, and leaves the old file whole.
 TEST_F(KivInifilesTest, AFullDiskKeepsTheOldFile) {
-  const std::string folder = dir_.path().toStdString();
-  const auto failure = CheckOnSmallDisk(folder, [&folder]() -> std::string {
-    const std::string path = folder + "/config.ini";
-    const std::string content = "[kept]\nk=1\n";
-    std::ofstream(path, std::ios::binary) << content;
-    FillDisk(folder);
-    TKivInifiles ini(path);
-    try {
-      ini.WriteString("new", "k", std::string(8192, 'v'));
-      return "the write was said to succeed";
-    } catch (const EKivIniFile& error) {
-      if (std::string(error.what()).find("\"" + path + "\"") == std::string::npos)
-        return std::string("the error does not name the file: ") + error.what();
-    }
-    return Read(path) == content ? std::string() : "the old file was changed: " + Read(path);
-  });
+  const auto failure =
+      CheckOnFullDisk(dir_.path().toStdString(), "[kept]\nk=1\n", [](const std::string& path) {
+        TKivInifiles ini(path);
+        try {
+          ini.WriteString("new", "k", std::string(8192, 'v'));
+          return std::string("the write was said to succeed");
+        } catch (const EKivIniFile& error) {
+          return std::string(error.what())
+                         .starts_with("Cannot write \"" + path + "\": No space left on device")
+                     ? std::string()
+                     : error.what();
+        }
+      });
   if (!failure) GTEST_SKIP() << "no mount namespace for a small disk";
   EXPECT_EQ(*failure, "");
 }

@@ -6,25 +6,17 @@
 #include <QTemporaryDir>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "tests/support/full_disk.h"
 
 namespace {
-
-std::string Read(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 TEST(KivSaveFileTest, ReplacesTheFileWhole) {
   QTemporaryDir dir;
   const std::string path = dir.filePath("data.txt").toStdString();
   std::ofstream(path, std::ios::binary) << "old content that is longer";
   EXPECT_EQ(KivSaveFile(QString::fromStdString(path), std::string_view("new\0x", 5)), "");
-  EXPECT_EQ(Read(path), std::string("new\0x", 5));
+  EXPECT_EQ(ReadWhole(path), std::string("new\0x", 5));
 
   const QString error = KivSaveFile(dir.filePath("missing/data.txt"), "x");
   EXPECT_FALSE(error.isEmpty());
@@ -48,20 +40,17 @@ TEST(KivSaveFileTest, RefusesWhatIsNoFile) {
 // large ones in the write itself: both fail, say why, and keep the old file.
 TEST(KivSaveFileTest, AFullDiskFailsAndKeepsTheOldFile) {
   QTemporaryDir dir;
-  const std::string folder = dir.path().toStdString();
-  const auto failure = CheckOnSmallDisk(folder, [&folder]() -> std::string {
-    const std::string path = folder + "/data.txt";
-    const std::string old = "old content\n";
-    std::ofstream(path, std::ios::binary) << old;
-    FillDisk(folder);
-    for (const std::size_t size : {std::size_t{1}, std::size_t{8192}, std::size_t{100000}}) {
-      const QString error = KivSaveFile(QString::fromStdString(path), std::string(size, 'n'));
-      if (error != "No space left on device")
-        return std::to_string(size) + " bytes: the error is \"" + error.toStdString() + "\"";
-      if (Read(path) != old) return std::to_string(size) + " bytes: the old file was changed";
-    }
-    return {};
-  });
+  const auto failure =
+      CheckOnFullDisk(dir.path().toStdString(), "old content\n", [](const std::string& path) {
+        for (const std::size_t size : {std::size_t{1}, std::size_t{8192}, std::size_t{100000}}) {
+          const QString error = KivSaveFile(QString::fromStdString(path), std::string(size, 'n'));
+          if (error != "No space left on device")
+            return std::to_string(size) + " bytes: the error is \"" + error.toStdString() + "\"";
+          if (ReadWhole(path) != "old content\n")
+            return std::to_string(size) + " bytes: the old file was changed";
+        }
+        return std::string();
+      });
   if (!failure) GTEST_SKIP() << "no mount namespace for a small disk";
   EXPECT_EQ(*failure, "");
 }
