@@ -2,12 +2,12 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <limits>
 
 #include "components/kiv.ui.grid.h"
 #include "components/kiv.ui.grid.header.h"
 #include "components/kiv.ui.grid.packedrow.h"
+#include "components/kivsavefile.h"
 
 namespace {
 
@@ -177,12 +177,8 @@ void TKivGrid::ExportData(const QString& aFileName, TVSTTextSourceType aSource) 
       content = TableToRtf(ContentToTable(aSource));
       break;
   }
-  QSaveFile file(aFileName);
-  const bool written = file.open(QIODevice::WriteOnly) &&
-                       file.write(content.data(), static_cast<qint64>(content.size())) ==
-                           static_cast<qint64>(content.size()) &&
-                       file.commit();
-  if (!written) throw EKivGrid(KivMsg(rsGridExportFailed).arg(aFileName, file.errorString()).toStdString());
+  const QString error = KivSaveFile(aFileName, content);
+  if (!error.isEmpty()) throw EKivGrid(KivMsg(rsGridExportFailed).arg(aFileName, error).toStdString());
 }
 
 // A name typed without an extension gets the one of the chosen filter.

@@ -1,9 +1,10 @@
 #include "components/kivinifiles.h"
 
+#include "components/kivsavefile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <algorithm>
 
 namespace {
@@ -55,10 +56,13 @@ void CheckName(std::string_view Section, std::string_view Ident) {
 
 TKivInifiles::TKivInifiles(std::string FileName) : fileName_(std::move(FileName)) {
   QFile file(QString::fromStdString(fileName_));
-  if (file.open(QIODevice::ReadOnly)) {
-    const QByteArray bytes = file.readAll();
-    Parse(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+  if (!file.exists()) return;
+  const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  if (file.error() != QFileDevice::NoError) {
+    readError_ = file.errorString().toStdString();
+    return;
   }
+  Parse(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }
 
 void TKivInifiles::Parse(std::string_view text) {
@@ -94,14 +98,13 @@ void TKivInifiles::Changed() const {
 }
 
 void TKivInifiles::UpdateFile() const {
+  if (!readError_.empty())
+    throw EKivIniFile("Cannot write \"" + fileName_ + "\": it could not be read (" + readError_ +
+                      "), and writing it would lose what it holds");
   const QString path = QString::fromStdString(fileName_);
   QDir().mkpath(QFileInfo(path).absolutePath());
-  QSaveFile file(path);
-  const std::string text = Render();
-  if (!file.open(QIODevice::WriteOnly) ||
-      file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size()) ||
-      !file.commit())
-    throw EKivIniFile("Cannot write \"" + fileName_ + "\": " + file.errorString().toStdString());
+  const QString error = KivSaveFile(path, Render());
+  if (!error.isEmpty()) throw EKivIniFile("Cannot write \"" + fileName_ + "\": " + error.toStdString());
 }
 
 std::size_t TKivInifiles::SectionIndex(std::string_view Section) const {

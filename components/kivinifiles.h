@@ -21,7 +21,8 @@ class EKivIniFile : public std::runtime_error {
 // end of its section, a new section to the end of the file. Section and key
 // names match case-insensitively (ASCII). Lines that are neither headers nor
 // key lines (comments, malformed lines) are kept where they stand. Values are
-// read as they stand after the "=", blanks included.
+// read as they stand after the "=", blanks included. A file that exists but
+// cannot be read is never written: that would lose what it holds.
 class TKivInifiles {
  public:
   explicit TKivInifiles(std::string FileName);
@@ -68,6 +69,7 @@ class TKivInifiles {
   TSection& FindOrAdd(std::string_view Section);
 
   std::string fileName_;
+  std::string readError_;  // why the existing file could not be read
   std::vector<TSection> sections_;
   bool cacheUpdates_ = false;
 };

@@ -1,9 +1,11 @@
 #include "app/settings/inicodec.h"
 
 #include "components/kivstrings.h"
+#include "directory/console/console_log.h"
 
 #include <algorithm>
 #include <optional>
+#include <stdexcept>
 
 using quarn::TPropertyKind;
 using quarn::TPropertyValue;
@@ -11,6 +13,12 @@ using quarn::TPublishedObject;
 using quarn::TPublishedProperty;
 
 namespace {
+
+// Where the text read comes from, for the log lines.
+struct TIniSource {
+  std::string_view fileName;
+  std::string_view section;
+};
 
 bool StartsWithUpper(std::string_view text, std::string_view upper) {
   return text.size() >= upper.size() && StrUpperAscii(text.substr(0, upper.size())) == upper;
@@ -136,15 +144,32 @@ bool ReadOwnSection(std::string_view ini, TPublishedObject& instance, const TPub
   return true;
 }
 
+// Sets the property from its converted text; false, and a log line naming
+// the file, the section and the key, when the text is no value of it.
+bool SetConverted(TPublishedObject& instance, const TPublishedProperty& property, std::string_view text,
+                  const TIniSource& source) {
+  const std::optional<TPropertyValue> value = Convert(property, text);
+  try {
+    if (value) {
+      property.Set(instance, *value);
+      return true;
+    }
+  } catch (const std::invalid_argument&) {
+    // a number the property cannot hold
+  }
+  quarn::LogLine(quarn::ConsoleLog(), quarn::TLogLevel::sllWarning,
+                 "\"" + std::string(source.fileName) + "\" [" + std::string(source.section) + "] " +
+                     property.Name + "=" + std::string(text) +
+                     " is not a valid value: the setting keeps its value");
+  return false;
+}
+
 bool ReadProperty(std::string_view ini, std::string_view section, TPublishedObject& instance,
-                  const TPublishedProperty& property) {
+                  const TPublishedProperty& property, const TIniSource& source) {
   bool found = false;
   const std::string text = FindIniNameValue(section, StrUpperAscii(property.Name) + "=", "", &found);
   if (!found) return property.Kind == TPropertyKind::Text && ReadOwnSection(ini, instance, property);
-  const std::optional<TPropertyValue> value = Convert(property, text);
-  if (!value) return false;
-  property.Set(instance, *value);
-  return true;
+  return SetConverted(instance, property, text, source);
 }
 
 std::string_view::size_type NextLineStart(std::string_view text, std::string_view::size_type at) {
@@ -164,13 +189,15 @@ std::string ObjectToIni(const TPublishedObject* Instance, std::string_view Secti
   return out + "\n" + trailing;
 }
 
-bool IniToObject(std::string_view Ini, TPublishedObject* Instance, std::string_view Section) {
+bool IniToObject(std::string_view Ini, TPublishedObject* Instance, std::string_view Section,
+                 std::string_view FileName) {
   if (Ini.empty() || !Instance) return false;
   std::string_view cursor = Ini;
   if (!FindSectionFirstLine(cursor, StrUpperAscii(Section.substr(0, 255)) + "]")) return false;
+  const TIniSource source{FileName, Section};
   bool any = false;
   for (const TPublishedProperty& property : Instance->PublishedProperties())
-    any = ReadProperty(Ini, cursor, *Instance, property) || any;
+    any = ReadProperty(Ini, cursor, *Instance, property, source) || any;
   return any;
 }
 

@@ -23,8 +23,11 @@ std::string ObjectToIni(const quarn::TPublishedObject* Instance, std::string_vie
                         TIniWriteOptions Options = 0);
 
 // Reads the section into the instance; true when at least one property was
-// set. Missing keys and values that do not convert leave the property as it was.
-bool IniToObject(std::string_view Ini, quarn::TPublishedObject* Instance, std::string_view Section);
+// set. Missing keys and values that do not convert (or that the property
+// refuses) leave the property as it was; each such value is logged as a
+// warning naming FileName, the section and the key.
+bool IniToObject(std::string_view Ini, quarn::TPublishedObject* Instance, std::string_view Section,
+                 std::string_view FileName = {});
 
 // Moves Cursor to the first non-blank line after the header "[" UpperHeader
 // (UpperHeader is the upper-cased name followed by "]"); clears it and returns

@@ -1,10 +1,10 @@
 #include "app/settings/options.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include "app/settings/inicodec.h"
 #include "app/shell/configfolder.h"
+#include "components/kivsavefile.h"
 #include "components/kivstrings.h"
 #include "directory/ldap/ldap_filter.h"
 
@@ -27,8 +27,8 @@ TPublishedProperty Integer(std::string name, int (TOptions::*get)() const, void 
           TPropertyKind::Integer,
           {},
           [get](const TPublishedObject& o) { return TPropertyValue(std::int64_t{(Of(o).*get)()}); },
-          [set](TPublishedObject& o, const TPropertyValue& v) {
-            (Of(o).*set)(static_cast<int>(std::get<std::int64_t>(v)));
+          [set, name](TPublishedObject& o, const TPropertyValue& v) {
+            (Of(o).*set)(quarn::published_detail::ExpectInteger<int>(v, name));
           }};
 }
 
@@ -114,25 +114,17 @@ void TOptions::EndUpdate() {
 
 void TOptions::SaveOptions() {
   if (updateCount_ != 0) return;
-  const std::string text = ObjectToIni(this, "global", iwoEnumComments);
-  QSaveFile file(QString::fromStdString(fileName_));
   // A failed write leaves the previous file as it was; the options stay in memory.
-  const bool written =
-      file.open(QIODevice::WriteOnly) &&
-      file.write(text.data(), static_cast<qint64>(text.size())) == static_cast<qint64>(text.size()) &&
-      file.commit();
-  if (written)
-    writeError_.clear();
-  else
-    writeError_ = file.errorString().isEmpty() ? "write failed" : file.errorString().toStdString();
+  writeError_ = KivSaveFile(QString::fromStdString(fileName_), ObjectToIni(this, "global", iwoEnumComments))
+                    .toStdString();
 }
 
 void TOptions::LoadOptions() {
   QFile file(QString::fromStdString(fileName_));
   const QByteArray text = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
   updateCount_ = 1;
-  const bool read =
-      IniToObject(std::string_view(text.constData(), static_cast<std::size_t>(text.size())), this, "global");
+  const bool read = IniToObject(std::string_view(text.constData(), static_cast<std::size_t>(text.size())),
+                                this, "global", fileName_);
   updateCount_ = 0;
   if (!read) LoadDefaultOptions();
 }

@@ -1,5 +1,6 @@
 #include "app/settings/uDMMain.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -7,6 +8,7 @@
 #include "app/settings/inicodec.h"
 #include "app/shell/configfolder.h"
 #include "components/kivinifiles.h"
+#include "directory/console/console_log.h"
 
 TDMMain* DMMain = nullptr;
 
@@ -44,8 +46,9 @@ bool SectionHasKey(std::string_view ini, std::string_view section, std::string_v
 // Decodes a configuration's section. Before certificate errors had a setting
 // of their own, AllowUnsafePasswordBind also accepted any certificate: a
 // section written then keeps that meaning.
-void ReadConnection(std::string_view ini, TMLdapClientSettings& settings, std::string_view section) {
-  IniToObject(ini, &settings, section);
+void ReadConnection(std::string_view ini, TMLdapClientSettings& settings, std::string_view section,
+                    std::string_view fileName) {
+  IniToObject(ini, &settings, section, fileName);
   if (!SectionHasKey(ini, section, "IgnoreCertificateErrors"))
     settings.IgnoreCertificateErrors = settings.AllowUnsafePasswordBind;
 }
@@ -110,19 +113,20 @@ std::string TDMMain::ReadConfigFile() const {
 void TDMMain::LoadConfig(std::string_view Name) {
   if (!Name.empty()) SetConfigName(Name);
   const std::string ini = ReadConfigFile();
-  IniToObject(ini, global_.get(), "global");
+  IniToObject(ini, global_.get(), "global", GetConfigFilePath());
   if (configName_.empty()) configName_ = global_->LastConfig;
   // Another configuration's password must never reach this one's server.
   if (configName_ != liveConfig_) LdapConfiguration().Password.clear();
   liveConfig_ = configName_;
   ApplyLoadDefaults(LdapConfiguration());
-  ReadConnection(ini, LdapConfiguration(), configName_);
+  ReadConnection(ini, LdapConfiguration(), configName_, GetConfigFilePath());
 }
 
 std::unique_ptr<TMLdapClientSettings> TDMMain::LoadConfigObject(std::string_view Name) {
   auto settings = std::make_unique<TMLdapClientSettings>();
   ApplyLoadDefaults(*settings);
-  ReadConnection(ReadConfigFile(), *settings, Name.empty() ? std::string_view(configName_) : Name);
+  ReadConnection(ReadConfigFile(), *settings, Name.empty() ? std::string_view(configName_) : Name,
+                 GetConfigFilePath());
   return settings;
 }
 
@@ -131,11 +135,22 @@ void TDMMain::AssignLiveSettings(std::string_view Name, const TMLdapClientSettin
   liveConfig_ = Name;
 }
 
+// A file that cannot be checked, read or parsed leaves no saved query and says
+// so in the log; start-up goes on.
 void TDMMain::LoadRegisteredQuery() {
   savedQueries_ = nlohmann::ordered_json::object();
   const std::string path = GetQueriesPath();
-  if (path.empty() || !std::filesystem::exists(path)) return;
+  std::error_code error;
+  if (path.empty() || (!std::filesystem::exists(path, error) && !error)) return;
   std::ifstream file(path, std::ios::binary);
+  const int openError = file ? 0 : errno;
   nlohmann::ordered_json parsed = nlohmann::ordered_json::parse(file, nullptr, false);
-  if (!parsed.is_discarded()) savedQueries_ = std::move(parsed);
+  if (!parsed.is_discarded()) {
+    savedQueries_ = std::move(parsed);
+    return;
+  }
+  const std::string why =
+      openError == 0 ? "is not valid JSON" : "cannot be read: " + std::generic_category().message(openError);
+  quarn::LogLine(quarn::ConsoleLog(), quarn::TLogLevel::sllWarning,
+                 "No saved query read: \"" + path + "\" " + why);
 }

@@ -4,6 +4,8 @@
 #include <spdlog/sinks/rotating_file_sink.h>
 #include <spdlog/sinks/stdout_sinks.h>
 #include <spdlog/spdlog.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -59,8 +61,20 @@ class TSpdLog : public quarn::ILog {
   }
 };
 
+// A folder of another user (the shared temporary folder's, say) may hold a
+// link named like the log file that sends the lines into a file of ours: only
+// a folder of ours or of root takes the log.
+bool OwnedByUsOrRoot(const std::string& folder) {
+  struct stat status {};
+  return ::stat(folder.c_str(), &status) == 0 && (status.st_uid == ::geteuid() || status.st_uid == 0);
+}
+
+bool IsLogFolder(const std::string& folder) {
+  return IsFolderWritable(folder) && OwnedByUsOrRoot(folder);
+}
+
 bool CanWriteIn(const std::string& folder) {
-  return ForceFolder(folder) && IsFolderWritable(folder);
+  return ForceFolder(folder) && IsLogFolder(folder);
 }
 
 }  // namespace
@@ -70,7 +84,7 @@ void FlushLog() {
 }
 
 std::string ChooseLogFolder(const std::string& BesideExecutable, const std::vector<std::string>& Fallbacks) {
-  if (IsFolderWritable(BesideExecutable)) return IncludeTrailingSlash(BesideExecutable);
+  if (IsLogFolder(BesideExecutable)) return IncludeTrailingSlash(BesideExecutable);
   for (const std::string& folder : Fallbacks)
     if (CanWriteIn(folder)) return IncludeTrailingSlash(folder);
   return {};

@@ -18,7 +18,8 @@ inline constexpr std::string_view QuarnLogClass = "TQuarnLog";
 
 // The folder of the log file: BesideExecutable when it exists and can be
 // written, else the first of Fallbacks that can be created and written;
-// empty when none can. The result ends with "/".
+// empty when none can. A folder owned by another user than this one or root
+// is passed over. The result ends with "/".
 std::string ChooseLogFolder(const std::string& BesideExecutable, const std::vector<std::string>& Fallbacks);
 
 // Sets up the log: the levels of Level ("debug", "info", "warning"; anything

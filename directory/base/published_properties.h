@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -59,6 +60,14 @@ const T& Expect(const TPropertyValue& value, const std::string& name) {
   if (const T* typed = std::get_if<T>(&value)) return *typed;
   ThrowKindMismatch(name);
 }
+
+// The integer of the value as an N; one that N cannot hold is refused.
+template <class N>
+N ExpectInteger(const TPropertyValue& value, const std::string& name) {
+  const std::int64_t number = Expect<std::int64_t>(value, name);
+  if (!std::in_range<N>(number)) ThrowKindMismatch(name);
+  return static_cast<N>(number);
+}
 }  // namespace published_detail
 
 // A table entry bound to a field of class C, whose value travels as Stored.
@@ -85,9 +94,14 @@ TPublishedProperty PublishBoolean(std::string name, bool C::*field) {
   return PublishField<bool>(std::move(name), TPropertyKind::Boolean, field);
 }
 
+// An integer field; a number the field cannot hold is refused.
 template <class C, class N>
 TPublishedProperty PublishInteger(std::string name, N C::*field) {
-  return PublishField<std::int64_t>(std::move(name), TPropertyKind::Integer, field);
+  TPublishedProperty property = PublishField<std::int64_t>(name, TPropertyKind::Integer, field);
+  property.Set = [field, name](TPublishedObject& o, const TPropertyValue& v) {
+    static_cast<C&>(o).*field = published_detail::ExpectInteger<N>(v, name);
+  };
+  return property;
 }
 
 template <class C>

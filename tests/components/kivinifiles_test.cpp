@@ -4,9 +4,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <fstream>
 #include <sstream>
+
+#include "tests/support/full_disk.h"
+#include "tests/support/unreadable_path.h"
 
 namespace {
 
@@ -130,6 +134,50 @@ TEST_F(KivInifilesTest, MissingFileReadsEmptyAndUnwritableFileRaises) {
   const std::string blocker = Write("not a folder", "blocker");
   TKivInifiles unwritable(blocker + "/config.ini");
   EXPECT_THROW(unwritable.WriteString("s", "k", "v"), EKivIniFile);
+}
+
+// Writing an INI file is rewriting it whole: one that exists but cannot be
+// read is refused, so that the sections in it are not lost.
+TEST_F(KivInifilesTest, AFileThatCannotBeReadIsNeverReplaced) {
+  const std::string content = "[kept]\nk=1\n";
+  const std::string path = Write(content);
+  {
+    const TUnreadablePath unreadable(path);
+    TKivInifiles ini(path);
+    EXPECT_TRUE(ini.GetSections().empty());
+    try {
+      ini.WriteString("s", "k", "v");
+      ADD_FAILURE() << "an unreadable file was written";
+    } catch (const EKivIniFile& error) {
+      EXPECT_NE(std::string(error.what()).find("\"" + path + "\": it could not be read"), std::string::npos)
+          << error.what();
+    }
+  }
+  EXPECT_EQ(Read(path), content);
+
+  QDir(dir_.path()).mkdir("folder.ini");
+  TKivInifiles folder(PathOf("folder.ini"));
+  EXPECT_THROW(folder.WriteString("s", "k", "v"), EKivIniFile);
+  EXPECT_TRUE(QFileInfo(QString::fromStdString(PathOf("folder.ini"))).isDir());
+}
+
+// On a full disk the write fails, says so, and leaves the old file whole.
+TEST_F(KivInifilesTest, AFullDiskKeepsTheOldFile) {
+  const auto failure =
+      CheckOnFullDisk(dir_.path().toStdString(), "[kept]\nk=1\n", [](const std::string& path) {
+        TKivInifiles ini(path);
+        try {
+          ini.WriteString("new", "k", std::string(8192, 'v'));
+          return std::string("the write was said to succeed");
+        } catch (const EKivIniFile& error) {
+          return std::string(error.what())
+                         .starts_with("Cannot write \"" + path + "\": No space left on device")
+                     ? std::string()
+                     : error.what();
+        }
+      });
+  if (!failure) GTEST_SKIP() << "no mount namespace for a small disk";
+  EXPECT_EQ(*failure, "");
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 #include <QDesktopServices>
 #include <QFile>
 #include <QFileDialog>
-#include <QSaveFile>
 #include <QTemporaryFile>
 #include <QUrl>
 #include <array>
@@ -14,6 +13,7 @@
 #include "app/widgets/guarded_slot.h"
 #include "app/widgets/unifybuttons.h"
 #include "components/kiv.ui.grid.h"
+#include "components/kivsavefile.h"
 #include "directory/base/percent_format.h"
 #include "directory/console/console_helpers.h"
 #include "directory/console/console_ui.h"
@@ -206,13 +206,8 @@ void TPublishedCertificatesTab::Action_CertificateCopyExecute() {
   if (!row) return;
   const QString path = ChooseSaveFile(SafeFileName(Member(*row, "issuedTo")) + QStringLiteral(".crt"));
   if (path.isEmpty()) return;
-  const std::string certificate = Member(*row, "certificate");
-  QSaveFile file(path);
-  const bool written = file.open(QIODevice::WriteOnly) &&
-                       file.write(certificate.data(), static_cast<qint64>(certificate.size())) ==
-                           static_cast<qint64>(certificate.size()) &&
-                       file.commit();
-  if (!written) ReportFile(rsFileWriteFailed, path, file.errorString());
+  const QString error = KivSaveFile(path, Member(*row, "certificate"));
+  if (!error.isEmpty()) ReportFile(rsFileWriteFailed, path, error);
 }
 
 void TPublishedCertificatesTab::Action_CertificateViewExecute() {

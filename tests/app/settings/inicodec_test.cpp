@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/scripted_console.h"
+
 using quarn::SpiUtf8;
 using quarn::TPublishedProperties;
 
@@ -107,23 +109,40 @@ TEST(IniCodecTest, ConvertsValuesByKindAndLeavesBadOnesAlone) {
     TBindKind bind;
   };
   const Case cases[] = {
-      {"PageSize=abc", false, 3, true, bkSimple},   {"PageSize=+42", true, 42, true, bkSimple},
-      {"PageSize= 4", false, 3, true, bkSimple},    {"Zebra=0", true, 3, false, bkSimple},
-      {"Zebra=Yes", true, 3, true, bkSimple},       {"Zebra=FALSE", true, 3, false, bkSimple},
-      {"Zebra=falsch", true, 3, false, bkSimple},   {"Zebra=maybe", false, 3, true, bkSimple},
-      {"Bind=2", true, 3, true, bkKerberos},        {"Bind=bknone", true, 3, true, bkNone},
-      {"Bind=KERBEROS", true, 3, true, bkKerberos}, {"Bind=7", false, 3, true, bkSimple},
+      {"PageSize=abc", false, 3, true, bkSimple},
+      {"PageSize=+42", true, 42, true, bkSimple},
+      {"PageSize= 4", false, 3, true, bkSimple},
+      {"Zebra=0", true, 3, false, bkSimple},
+      {"Zebra=Yes", true, 3, true, bkSimple},
+      {"Zebra=FALSE", true, 3, false, bkSimple},
+      {"Zebra=falsch", true, 3, false, bkSimple},
+      {"Zebra=maybe", false, 3, true, bkSimple},
+      {"Bind=2", true, 3, true, bkKerberos},
+      {"Bind=bknone", true, 3, true, bkNone},
+      {"Bind=KERBEROS", true, 3, true, bkKerberos},
+      {"Bind=7", false, 3, true, bkSimple},
       {"Bind=Digest", false, 3, true, bkSimple},
+      // numbers the field cannot hold
+      {"PageSize=2147483647", true, 2147483647, true, bkSimple},
+      {"PageSize=-2147483648", true, -2147483647 - 1, true, bkSimple},
+      {"PageSize=2147483648", false, 3, true, bkSimple},
+      {"PageSize=-4294967297", false, 3, true, bkSimple},
+      {"PageSize=99999999999999999999", false, 3, true, bkSimple},
   };
   for (const Case& c : cases) {
+    quarn::test::RecordingLog log;
     TSample sample;
     sample.PageSize = 3;
     sample.Zebra = true;
     sample.Bind = bkSimple;
-    EXPECT_EQ(IniToObject(std::string("[global]\n") + c.line + "\n", &sample, "global"), c.set) << c.line;
+    EXPECT_EQ(IniToObject(std::string("[global]\n") + c.line + "\n", &sample, "global", "/cfg/x.ini"), c.set)
+        << c.line;
     EXPECT_EQ(sample.PageSize, c.pageSize) << c.line;
     EXPECT_EQ(sample.Zebra, c.zebra) << c.line;
     EXPECT_EQ(sample.Bind, c.bind) << c.line;
+    const std::string warning = std::string("\"/cfg/x.ini\" [global] ") + c.line +
+                                " is not a valid value: the setting keeps its value";
+    EXPECT_EQ(log.Has(quarn::TLogLevel::sllWarning, warning), !c.set) << log.Text();
   }
 }
 

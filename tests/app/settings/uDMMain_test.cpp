@@ -5,7 +5,9 @@
 #include <filesystem>
 
 #include "components/kivinifiles.h"
+#include "tests/support/scripted_console.h"
 #include "tests/support/tempconfig.h"
+#include "tests/support/unreadable_path.h"
 
 namespace {
 
@@ -208,18 +210,36 @@ TEST_F(DMMainTest, SavedQueries) {
       {R"({"b":1,"a":[true]})", R"({"b":1,"a":[true]})"},
       {"{not json", "{}"},
   };
+  const std::string path = home_.File("savedQueries.json");
   for (const Case& c : cases) {
     std::filesystem::remove_all(home_.Folder());
-    if (c.content) TempConfigHome::Write(home_.File("savedQueries.json"), c.content);
+    if (c.content) TempConfigHome::Write(path, c.content);
     TDMMain dm;
     dm.LoadRegisteredQuery();
     EXPECT_TRUE(std::filesystem::is_directory(home_.Folder()));
     EXPECT_EQ(dm.SavedQueries().dump(), c.expected);
   }
 
+  // A file the console cannot read or parse leaves none, says which and why
+  // in the log, and start-up goes on.
+  quarn::test::RecordingLog log;
+  TDMMain dm;
+  dm.LoadRegisteredQuery();
+  EXPECT_TRUE(
+      log.Has(quarn::TLogLevel::sllWarning, "No saved query read: \"" + path + "\" is not valid JSON"))
+      << log.Text();
+  {
+    TempConfigHome::Write(path, R"({"a":1})");
+    const TUnreadablePath unreadable(home_.Folder());
+    EXPECT_NO_THROW(dm.LoadRegisteredQuery());
+    EXPECT_EQ(dm.SavedQueries().dump(), "{}");
+  }
+  EXPECT_TRUE(log.Has(quarn::TLogLevel::sllWarning,
+                      "No saved query read: \"" + path + "\" cannot be read: Permission denied"))
+      << log.Text();
+
   std::filesystem::remove_all(home_.Folder());
   TempConfigHome::Write(home_.Home() + "/" + ProgramName(), "a file where the folder belongs");
-  TDMMain dm;
   EXPECT_EQ(dm.GetQueriesPath(), "");
   dm.LoadRegisteredQuery();
   EXPECT_EQ(dm.SavedQueries().dump(), "{}");

@@ -22,6 +22,7 @@
 #include "tests/support/main_window_fixture.h"
 #include "tests/support/scripted_console.h"
 #include "tests/support/tempconfig.h"
+#include "tests/support/unreadable_path.h"
 #include "tests/support/window_shot.h"
 #include "ui_uvisconnectconfigs.h"
 #include "ui_uvisconnectoptions.h"
@@ -364,6 +365,37 @@ TEST_F(ConnectConfigsTest, AConfigurationThatCannotBeWrittenIsReportedAndKeepsTh
   EXPECT_EQ(options.ui().Edit_DomainController->currentText(), "dc.branch.test");
   ASSERT_EQ(boxes_.shown.size(), 2u);
   EXPECT_EQ(boxes_.shown[1].title, "Configuration not saved");
+}
+
+// A config.ini the console cannot read holds configurations the picker cannot
+// show: OK says so and leaves the file as it was; once readable, OK saves
+// into it and keeps them.
+TEST_F(ConnectConfigsTest, AConfigFileThatCannotBeReadIsReportedAndNeverReplaced) {
+  const std::string before = "[global]\nLastConfig=lab\n\n[lab]\nTargetHost=dc.lab.test\n";
+  WriteIni(before);
+  {
+    const TUnreadablePath unreadable(dm_->GetConfigFilePath());
+    TFormConnectConfigs picker;
+    picker.show();
+    EXPECT_EQ(Names(picker), QStringList{"default"});
+    picker.ui().BitBtn_OK->click();
+    EXPECT_NE(picker.result(), QDialog::Accepted);
+    EXPECT_TRUE(picker.isVisible());
+    ASSERT_EQ(boxes_.shown.size(), 1u);
+    EXPECT_EQ(boxes_.shown[0].title, "Configuration not saved");
+    EXPECT_NE(boxes_.shown[0].text.find(dm_->GetConfigFilePath() + "\": it could not be read"),
+              std::string::npos)
+        << boxes_.shown[0].text;
+  }
+  EXPECT_EQ(ReadIni(), before);
+
+  TFormConnectConfigs picker;
+  picker.show();
+  EXPECT_EQ(Names(picker), QStringList{"lab"});
+  picker.ui().BitBtn_OK->click();
+  EXPECT_EQ(picker.result(), QDialog::Accepted);
+  EXPECT_EQ(IniValue("lab", "TargetHost"), "dc.lab.test");
+  EXPECT_NE(IniValue("lab", "AutoBind"), "<none>");
 }
 
 }  // namespace

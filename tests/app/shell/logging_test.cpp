@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "app/shell/commandline.h"
@@ -26,6 +28,26 @@ TEST(LogFolderTest, BesideTheExecutableElseTheFirstFolderThatWorks) {
   EXPECT_EQ(ChooseLogFolder(beside, {beside, fallback}), beside + "/");  // created as a fallback
   EXPECT_EQ(ChooseLogFolder(beside, {}), beside + "/");                  // now it exists
   EXPECT_EQ(ChooseLogFolder(blocked, {blocked + "/sub"}), "");
+}
+
+// Another user's folder in a shared place could hold a link named like the
+// log file, pointing at a file of ours: the log never goes there.
+TEST(LogFolderTest, AFolderOfAnotherUserIsPassedOver) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can give a folder to another user";
+  QTemporaryDir dir;
+  const std::string root = dir.path().toStdString();
+  const std::string foreign = root + "/shared/prog-log";
+  const std::string own = root + "/own/prog-log";
+  const std::string victim = root + "/own/profile";
+  TempConfigHome::Write(victim, "kept\n");
+  fs::create_directories(foreign);
+  fs::permissions(foreign, fs::perms::all);
+  fs::create_symlink(victim, foreign + "/prog.log");
+  ASSERT_EQ(::chown(foreign.c_str(), 4242, 4242), 0);
+
+  EXPECT_EQ(ChooseLogFolder(foreign, {foreign, own}), own + "/");
+  EXPECT_EQ(ChooseLogFolder(root + "/missing", {foreign}), "");
+  EXPECT_EQ(TempConfigHome::Read(victim), "kept\n");
 }
 
 TEST(LogFolderTest, TemporaryFolderOrder) {
