@@ -211,8 +211,9 @@ void TVisMain::Action_TaskResetPasswordExecute() {
 void TVisMain::NewObject(QAction* action, TNewObjectKind kind) {
   const quarn::TLogScope trace = ActionTrace(action);
   if (!ldap_) return;
-  const std::string created = TVisNewObject::Execute(this, *ldap_, kind, GetSelectedDN(), defaultDN_);
+  std::string created = TVisNewObject::Execute(this, *ldap_, kind, GetSelectedDN(), defaultDN_);
   if (created.empty()) return;
+  created = DirectoryDN(*ldap_, created);
   Action_RefreshExecute();
   Focus(created);
   FocusRow(created);

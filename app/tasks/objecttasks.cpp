@@ -68,6 +68,11 @@ std::string MovedDN(std::string_view dn, std::string_view containerDN) {
   return FirstRdn(dn) + "," + std::string(containerDN);
 }
 
+std::string DirectoryDN(TLdapClient& client, const std::string& dn) {
+  const TLdapResult* entry = client.SearchObject(dn, "", std::vector<std::string>{"1.1"});
+  return entry && !entry->ObjectName.empty() ? entry->ObjectName : dn;
+}
+
 TTaskOutcome DeleteEntries(TLdapClient& client, const std::vector<std::string>& dns) {
   TTaskOutcome outcome = RunEntrySteps(
       client, dns, [&](std::size_t i) { return client.Delete(dns[i], true); },
@@ -105,7 +110,7 @@ TRenameResult RenameEntry(TQuarnLdapClient& client, std::string_view dn, std::st
     return TRenameResult::rrRefused;
   }
   const std::string_view rest = dn.substr(std::min(dn.size(), FirstRdn(dn).size() + 1));
-  newDN = rest.empty() ? newRdn : newRdn + "," + std::string(rest);
+  newDN = DirectoryDN(client, rest.empty() ? newRdn : newRdn + "," + std::string(rest));
   return TRenameResult::rrRenamed;
 }
 

@@ -218,8 +218,8 @@ TEST_F(TasksDcTest, RenameInPlaceEscapesTheNameAndKeepsTheOldOneWhenRefused) {
   for (const auto& [typed, name] : names) {
     SCOPED_TRACE(typed);
     EditName(dn, QString::fromUtf8(typed));
-    const std::string renamed = "CN=" + LdapEscapeDnValue(name) + "," + ouDN;
-    ASSERT_TRUE(Exists(renamed)) << renamed;
+    const std::string renamed = SpelledDN("CN=" + LdapEscapeDnValue(name) + "," + ouDN);
+    ASSERT_FALSE(renamed.empty());
     EXPECT_EQ(Value(renamed, "name"), name);
     EXPECT_NE(NodeOf(renamed), nullptr);  // the row knows its new DN
     dn = renamed;
@@ -331,6 +331,40 @@ TEST_F(TasksDcTest, NewItemsCreateTheObjectAndFocusIt) {
   const std::string unit = "OU=Unit\\, with comma," + ouDN;
   EXPECT_TRUE(Exists(unit));
   EXPECT_EQ(FocusedDN(), unit);
+  EXPECT_TRUE(Modals().AllAnswered());
+}
+
+// Names whose DN the directory spells with other escapes than the console
+// writes ("=" and ";" as hexadecimal pairs, "?" and an inner "#" escaped):
+// the new object is focused, and once renamed its row and node still name
+// it, so that a refresh keeps it focused and expanded.
+TEST_F(TasksDcTest, NamesTheDirectorySpellsOtherwiseStayFocusedThroughNewRenameAndRefresh) {
+  const std::string names[] = {"a=b", "semi;colon", "why?", "mid#hash", "OU=x,DC=y", "é日😀 <x>"};
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(SelectNode(ouDN));
+    AnswerWizard("Edit_Name", QString::fromStdString(name));
+    Tree().setFocus();
+    Trigger("Action_NewOU");
+    const std::string unit = SpelledDN("OU=" + LdapEscapeDnValue(name) + "," + ouDN);
+    ASSERT_FALSE(unit.empty());
+    EXPECT_EQ(Value(unit, "name"), name);
+    EXPECT_EQ(FocusedDN(), unit);
+
+    const std::string inner = Add("contact", "Inner", unit);
+    const std::string renamedName = name + " 2";
+    EditName(unit, QString::fromStdString(renamedName));
+    const std::string renamedDN = SpelledDN("OU=" + LdapEscapeDnValue(renamedName) + "," + ouDN);
+    ASSERT_FALSE(renamedDN.empty());
+    EXPECT_NE(NodeOf(renamedDN), nullptr);
+    ASSERT_NE(Tree().Find(renamedDN), nullptr);
+    Tree().Find(ouDN)->setExpanded(true);
+    Tree().Find(renamedDN)->setExpanded(true);
+    Trigger("Action_Refresh");
+    EXPECT_EQ(FocusedDN(), renamedDN);
+    ASSERT_NE(Tree().Find(renamedDN), nullptr);
+    EXPECT_TRUE(Tree().Find(renamedDN)->isExpanded());
+  }
   EXPECT_TRUE(Modals().AllAnswered());
 }
 
