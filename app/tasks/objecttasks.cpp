@@ -58,12 +58,6 @@ std::string FirstRdn(std::string_view dn) {
   return std::string(dn);
 }
 
-std::string FirstRdnValue(std::string_view dn) {
-  TNameValueDNs pairs;
-  if (!ParseDN(dn, pairs, true) || pairs.empty()) return {};
-  return LdapUnescape(pairs.front().second);
-}
-
 std::string MovedDN(std::string_view dn, std::string_view containerDN) {
   return FirstRdn(dn) + "," + std::string(containerDN);
 }

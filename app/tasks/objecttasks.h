@@ -21,9 +21,6 @@ class TQuarnLdapClient;
 // The first RDN of a DN as written (escapes kept): it ends at the first
 // comma that is not escaped (RFC 4514).
 std::string FirstRdn(std::string_view dn);
-// The value of a DN's first RDN, unescaped ("Doe, John" for
-// CN=Doe\, John,...); empty for a DN that does not parse.
-std::string FirstRdnValue(std::string_view dn);
 // The DN of an entry moved under a container: its first RDN, ",", the
 // container's DN.
 std::string MovedDN(std::string_view dn, std::string_view containerDN);

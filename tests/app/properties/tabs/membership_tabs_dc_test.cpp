@@ -260,6 +260,26 @@ TEST_F(MembershipTabsDcTest, MemberOfListsThePrimaryGroupWhichCannotBeDeleted) {
   EXPECT_EQ(GroupsOf(user), DNs{extra});
 }
 
+// A primary group whose name a DN escapes is shown by its name, as its row is.
+TEST_F(MembershipTabsDcTest, APrimaryGroupIsShownByItsNameWhateverItsDNEscapes) {
+  const std::string user = AddUser("gus");
+  const std::string name = "Prim, a+b;c=d\\e";
+  const std::string group = AddGroup(LdapEscapeDnValue(name));
+  Join(group, user);
+  const TLdapAttribute* sid = admin_->SearchObject(group, "", "objectSid");
+  ASSERT_NE(sid, nullptr);
+  const std::string sidText = sid->GetReadable(0);
+  const std::string rid = sidText.substr(sidText.rfind('-') + 1);
+  ASSERT_TRUE(admin_->Modify(user, {TLdapClient::Modifier(lmoReplace, "primaryGroupID", rid)}))
+      << admin_->ResultString();
+  TVisProperties* window = Open(user);
+  ASSERT_NE(window, nullptr);
+  TMemberOfTab& tab = TabOf<TMemberOfTab>(*window);
+  ShowPage(*window, *window->ui().Tab_MemberOf);
+  EXPECT_EQ(tab.ui().Edit_mof_primaryGroup->text().toStdString(), name);
+  EXPECT_EQ(RowOf(tab.Grid(), window->PrimaryGroupDN)["name"], name);
+}
+
 TEST_F(MembershipTabsDcTest, ToggleListsAreAppliedEvenWhenEqualToTheLoadedGroupsOrRepeated) {
   const std::string user = AddUser("fay");
   const std::string lab = AddGroup("lab");
