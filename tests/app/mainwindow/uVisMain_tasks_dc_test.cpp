@@ -206,6 +206,34 @@ TEST_F(TasksDcTest, MoveByTheTaskAndByDragAndDrop) {
   EXPECT_TRUE(Modals().AllAnswered());
 }
 
+// Rows whose names a DN escapes, dragged together onto a container whose
+// name is escaped too, keep their names there; the task moves them back.
+TEST_F(TasksDcTest, MovedObjectsKeepNamesThatNeedEscaping) {
+  const std::string target = SpelledDN(Add("organizationalUnit", "x,y=z+#;", ouDN));
+  const std::string names[] = {"Doe, John", "a=b", "#lead", "back\\", " padded ", "é日😀"};
+  std::vector<std::string> dns;
+  for (const std::string& name : names) dns.push_back(SpelledDN(Add("contact", name, ouDN)));
+  ASSERT_TRUE(SelectNode(ouDN));
+  Tree().Find(ouDN)->setExpanded(true);
+  for (const std::string& dn : dns) ClickRow(dn, dn == dns.front() ? Qt::NoModifier : Qt::ControlModifier);
+  Modals().ThenClick("Yes");  // the move warning
+  ASSERT_TRUE(DragTo(Tree().viewport(), TreePoint(target), true));
+  for (const std::string& name : names) {
+    const std::string moved = "CN=" + LdapEscapeDnValue(name) + "," + target;
+    EXPECT_EQ(Value(moved, "name"), name);
+  }
+
+  ASSERT_TRUE(SelectNode(target));
+  const std::string doe = SpelledDN("CN=" + LdapEscapeDnValue(names[0]) + "," + target);
+  ClickRow(doe);
+  Modals().Then([&](QWidget& modal) {
+    if (TVisChangeDN* picker = ChooseInPicker(modal, ouDN)) picker->accept();
+  });
+  Trigger("Action_TaskMove");
+  EXPECT_EQ(Value("CN=" + LdapEscapeDnValue(names[0]) + "," + ouDN, "name"), names[0]);
+  EXPECT_TRUE(Modals().AllAnswered());
+}
+
 TEST_F(TasksDcTest, RenameInPlaceEscapesTheNameAndKeepsTheOldOneWhenRefused) {
   const std::string plain = Add("contact", "Plain", ouDN);
   const std::string taken = Add("contact", "Taken", ouDN);
