@@ -288,6 +288,51 @@ TEST_F(TasksDcTest, DisableEnableAndAddToAGroupReadBack) {
   EXPECT_TRUE(Modals().AllAnswered());
 }
 
+// The account tasks and the deletes on objects whose names a DN escapes,
+// inside a container whose name is escaped too: each reaches its object, the
+// delete question names it as it is named, and the subtree goes whole.
+TEST_F(TasksDcTest, AccountTasksAndDeletesReachObjectsWhoseNamesNeedEscaping) {
+  const std::string box = SpelledDN(Add("organizationalUnit", "#Box, a=b;c", ouDN));
+  const std::string userName = " Doe, John+x=y ";
+  const std::string user = SpelledDN(Add("user", userName, box));
+  const std::string group = SpelledDN(Add("group", "Team; a=b " + tag_.substr(tag_.size() - 6), box));
+  ASSERT_TRUE(Admin().Modify(user, lmoReplace, atUserAccountControl, "512"));
+  ASSERT_TRUE(SelectNode(box));
+  ClickRow(user);
+  Trigger("Action_TaskDisableAccount");
+  EXPECT_EQ(Value(user, "userAccountControl"), "514");
+
+  Modals().Then([&](QWidget& modal) {
+    if (TVisOmniselect* picker = SelectInObjectPicker(modal, {group})) picker->ui().Button_OK->click();
+  });
+  Trigger("Action_TaskAddToAGroup");
+  EXPECT_EQ(Value(group, "member"), user);
+
+  Modals().Then([](QWidget& modal) {
+    auto* form = qobject_cast<TVisTaskResetPassword*>(&modal);
+    ASSERT_NE(form, nullptr);
+    form->ui().Edit_NewPassword->setText("Escaped-Pass-1234");
+    form->ui().Edit_ConfirmPassword->setText("Escaped-Pass-1234");
+    form->ui().CheckBox_Change->setChecked(false);
+    form->accept();
+  });
+  Trigger("Action_TaskResetPassword");
+  Trigger("Action_TaskDisableAccount");
+  EXPECT_NE(ConnectAs(dc, user, "Escaped-Pass-1234"), nullptr);
+
+  ClickRow(user);
+  Modals().ThenClick("Yes");
+  Trigger("Action_Delete");
+  EXPECT_FALSE(Exists(user));
+  EXPECT_EQ(Modals().Seen().back().text.toStdString(),
+            "Are you sure you want to delete the following object: " + userName);
+  ASSERT_TRUE(SelectNode(box));
+  DeleteSelectedNode();
+  EXPECT_FALSE(Exists(box));
+  EXPECT_FALSE(Exists(group));
+  EXPECT_TRUE(Modals().AllAnswered());
+}
+
 TEST_F(TasksDcTest, ResetPasswordUnlocksALockedAccountAndRefusesAWeakPassword) {
   const std::string user = Add("user", "Locked One", ouDN);
   ASSERT_TRUE(Admin().Modify(
