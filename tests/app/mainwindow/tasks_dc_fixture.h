@@ -268,6 +268,19 @@ class TasksDcTest : public MainWindowFixture {
     });
   }
 
+  // Answers the next password-reset form with a new password, the "must
+  // change" box as given.
+  void AnswerPasswordReset(const char* password, bool mustChange) {
+    Modals().Then([password, mustChange](QWidget& modal) {
+      auto* form = qobject_cast<TVisTaskResetPassword*>(&modal);
+      ASSERT_NE(form, nullptr);
+      form->ui().Edit_NewPassword->setText(password);
+      form->ui().Edit_ConfirmPassword->setText(password);
+      form->ui().CheckBox_Change->setChecked(mustChange);
+      form->accept();
+    });
+  }
+
   // What the boxes showed, for a failure's message.
   std::string SeenText() {
     std::string text;

@@ -308,14 +308,7 @@ TEST_F(TasksDcTest, AccountTasksAndDeletesReachObjectsWhoseNamesNeedEscaping) {
   Trigger("Action_TaskAddToAGroup");
   EXPECT_EQ(Value(group, "member"), user);
 
-  Modals().Then([](QWidget& modal) {
-    auto* form = qobject_cast<TVisTaskResetPassword*>(&modal);
-    ASSERT_NE(form, nullptr);
-    form->ui().Edit_NewPassword->setText("Escaped-Pass-1234");
-    form->ui().Edit_ConfirmPassword->setText("Escaped-Pass-1234");
-    form->ui().CheckBox_Change->setChecked(false);
-    form->accept();
-  });
+  AnswerPasswordReset("Escaped-Pass-1234", false);
   Trigger("Action_TaskResetPassword");
   Trigger("Action_TaskDisableAccount");
   EXPECT_NE(ConnectAs(dc, user, "Escaped-Pass-1234"), nullptr);
