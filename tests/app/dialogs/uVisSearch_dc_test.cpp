@@ -148,12 +148,8 @@ TEST_F(VisSearchDcTest, NamesThatNeedEscapingAreFoundAsTypedUnderAnEscapedPath) 
     AddContact(LdapEscapeDnValue(name), odd);
   Open(odd);
   const std::pair<QString, Names> cases[] = {
-      {"\\", {"back\\slash"}},
-      {"Doe, J", {"Doe, John"}},
-      {"=y+z;", {"x=y+z;w"}},
-      {"#", {"#lead"}},
-      {"日😀", {"é日😀"}},
-      {"(en)", {"par(en)s"}},
+      {"\\", {"back\\slash"}}, {"Doe, J", {"Doe, John"}}, {"=y+z;", {"x=y+z;w"}},
+      {"#", {"#lead"}},        {"日😀", {"é日😀"}},         {"(en)", {"par(en)s"}},
   };
   for (const auto& [text, names] : cases) EXPECT_EQ(SearchName(text), names) << text.toStdString();
 
