@@ -4,9 +4,9 @@
 #include <optional>
 
 #include "app/mainwindow/packedlistedrow.h"
-#include "app/tasks/objecttasks.h"
 #include "components/kiv.ui.grid.h"
 #include "components/kiv.ui.grid.node.h"
+#include "directory/ldap/dn.h"
 #include "directory/ldap/ldap_entry.h"
 #include "directory/ldap/ldap_paging_scope.h"
 
@@ -19,7 +19,7 @@ void NameUnreadableEntry(quarn::TLdapResult& entry) {
   quarn::TLdapAttributeList& attributes = entry.Attributes;
   if (attributes.Find("distinguishedName") || entry.ObjectName.empty()) return;
   attributes.Add("distinguishedName", entry.ObjectName);
-  if (!attributes.Find("name")) attributes.Add("name", FirstRdnValue(entry.ObjectName));
+  if (!attributes.Find("name")) attributes.Add("name", quarn::FirstRdnValue(entry.ObjectName));
 }
 
 // Sets the client's cookie and scope for one page of the listing and puts

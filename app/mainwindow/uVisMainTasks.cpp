@@ -20,6 +20,7 @@
 #include "directory/base/percent_format.h"
 #include "directory/console/console_ui.h"
 #include "directory/console/messages.h"
+#include "directory/ldap/dn.h"
 #include "ui_uVisMain.h"
 #include "ui_uVisTaskResetPassword.h"
 
@@ -150,7 +151,7 @@ void TVisMain::KivGrid_ObjectsViewEdited(TKivNode* node) {
       child->SetCaption(typed);
     }
   } else if (result != TRenameResult::rrUnchanged) {
-    (*row)["name"] = FirstRdnValue(dn);  // the directory kept the old name
+    (*row)["name"] = quarn::FirstRdnValue(dn);  // the directory kept the old name
   }
   grid.viewport()->update();
 }
@@ -211,8 +212,9 @@ void TVisMain::Action_TaskResetPasswordExecute() {
 void TVisMain::NewObject(QAction* action, TNewObjectKind kind) {
   const quarn::TLogScope trace = ActionTrace(action);
   if (!ldap_) return;
-  const std::string created = TVisNewObject::Execute(this, *ldap_, kind, GetSelectedDN(), defaultDN_);
+  std::string created = TVisNewObject::Execute(this, *ldap_, kind, GetSelectedDN(), defaultDN_);
   if (created.empty()) return;
+  created = DirectoryDN(*ldap_, created);
   Action_RefreshExecute();
   Focus(created);
   FocusRow(created);

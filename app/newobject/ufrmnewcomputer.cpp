@@ -93,7 +93,7 @@ TFrmNewComputer::~TFrmNewComputer() = default;
 
 void TFrmNewComputer::UpdateActions() {
   const bool enabled =
-      !ui_->Edit_ComputerName->text().isEmpty() && !ui_->Edit_ComputerName2000->text().isEmpty();
+      IsName(ui_->Edit_ComputerName->text()) && !ui_->Edit_ComputerName2000->text().isEmpty();
   Action_Next->setEnabled(enabled);
   Host().ui().Btn_Next->setDefault(enabled);
   Host().ui().Btn_Cancel->setDefault(!enabled);

@@ -22,7 +22,7 @@ TFrmNewContact::TFrmNewContact(TVisNewObject& host)
 TFrmNewContact::~TFrmNewContact() = default;
 
 void TFrmNewContact::UpdateActions() {
-  Action_Next->setEnabled(!ui_->Edit_FullName->text().isEmpty());
+  Action_Next->setEnabled(IsName(ui_->Edit_FullName->text()));
 }
 
 void TFrmNewContact::ContactChange() {

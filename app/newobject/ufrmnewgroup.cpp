@@ -28,7 +28,7 @@ TFrmNewGroup::TFrmNewGroup(TVisNewObject& host)
 TFrmNewGroup::~TFrmNewGroup() = default;
 
 void TFrmNewGroup::UpdateActions() {
-  Action_Next->setEnabled(!ui_->Edit_Name->text().isEmpty() && !ui_->Edit_nETBIOSName->text().isEmpty());
+  Action_Next->setEnabled(IsName(ui_->Edit_Name->text()) && !ui_->Edit_nETBIOSName->text().isEmpty());
 }
 
 std::string TFrmNewGroup::GroupType() const {

@@ -93,6 +93,10 @@ std::string Utf8(const QString& text) {
   return text.toUtf8().toStdString();
 }
 
+bool IsName(const QString& text) {
+  return !text.trimmed().isEmpty();
+}
+
 QString JoinNonEmpty(const std::vector<QString>& parts) {
   QStringList kept;
   for (const QString& part : parts)

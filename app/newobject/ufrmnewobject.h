@@ -62,6 +62,9 @@ class TFrmNewObject : public QWidget {
 
 // Text helpers of the frames.
 std::string Utf8(const QString& text);
+// Whether a typed name has more than blanks: a name of blanks names no
+// object anyone could find again (blanks around a name are kept).
+bool IsName(const QString& text);
 // The non-empty parts joined by one blank.
 QString JoinNonEmpty(const std::vector<QString>& parts);
 // ASCII letters changed, every other character kept.

@@ -25,7 +25,7 @@ TFrmNewOU::TFrmNewOU(TVisNewObject& host)
 TFrmNewOU::~TFrmNewOU() = default;
 
 void TFrmNewOU::UpdateActions() {
-  Action_Next->setEnabled(!ui_->Edit_Name->text().isEmpty());
+  Action_Next->setEnabled(IsName(ui_->Edit_Name->text()));
 }
 
 void TFrmNewOU::Action_NextExecute() {

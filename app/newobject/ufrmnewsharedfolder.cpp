@@ -25,7 +25,7 @@ TFrmNewSharedFolder::TFrmNewSharedFolder(TVisNewObject& host)
 TFrmNewSharedFolder::~TFrmNewSharedFolder() = default;
 
 void TFrmNewSharedFolder::UpdateActions() {
-  Action_Next->setEnabled(!ui_->Edit_Name->text().isEmpty() && IsServerPath(Utf8(ui_->Edit_Path->text())));
+  Action_Next->setEnabled(IsName(ui_->Edit_Name->text()) && IsServerPath(Utf8(ui_->Edit_Path->text())));
 }
 
 void TFrmNewSharedFolder::PathChange() {

@@ -40,7 +40,8 @@ bool TVisPropertiesList::New(std::string_view name, std::string_view dn) {
   window->setWindowTitle(caption);
   windows_.push_back(window);
   if (menu_) {
-    QAction* item = menu_->addAction(caption);
+    // A menu takes "&" for a shortcut mark: doubled, the name shows whole.
+    QAction* item = menu_->addAction(QString(caption).replace('&', QStringLiteral("&&")));
     if (images_) item->setIcon(images_(ObjectClassToImageIndex(window->ObjectClass())));
     QObject::connect(item, &QAction::triggered, menu_,
                      [this, item] { Focus(static_cast<int>(menu_->actions().indexOf(item))); });

@@ -58,14 +58,13 @@ std::string FirstRdn(std::string_view dn) {
   return std::string(dn);
 }
 
-std::string FirstRdnValue(std::string_view dn) {
-  TNameValueDNs pairs;
-  if (!ParseDN(dn, pairs, true) || pairs.empty()) return {};
-  return LdapUnescape(pairs.front().second);
-}
-
 std::string MovedDN(std::string_view dn, std::string_view containerDN) {
   return FirstRdn(dn) + "," + std::string(containerDN);
+}
+
+std::string DirectoryDN(TLdapClient& client, const std::string& dn) {
+  const TLdapResult* entry = client.SearchObject(dn, "", std::vector<std::string>{"1.1"});
+  return entry && !entry->ObjectName.empty() ? entry->ObjectName : dn;
 }
 
 TTaskOutcome DeleteEntries(TLdapClient& client, const std::vector<std::string>& dns) {
@@ -105,7 +104,7 @@ TRenameResult RenameEntry(TQuarnLdapClient& client, std::string_view dn, std::st
     return TRenameResult::rrRefused;
   }
   const std::string_view rest = dn.substr(std::min(dn.size(), FirstRdn(dn).size() + 1));
-  newDN = rest.empty() ? newRdn : newRdn + "," + std::string(rest);
+  newDN = DirectoryDN(client, rest.empty() ? newRdn : newRdn + "," + std::string(rest));
   return TRenameResult::rrRenamed;
 }
 

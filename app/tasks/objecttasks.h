@@ -21,12 +21,13 @@ class TQuarnLdapClient;
 // The first RDN of a DN as written (escapes kept): it ends at the first
 // comma that is not escaped (RFC 4514).
 std::string FirstRdn(std::string_view dn);
-// The value of a DN's first RDN, unescaped ("Doe, John" for
-// CN=Doe\, John,...); empty for a DN that does not parse.
-std::string FirstRdnValue(std::string_view dn);
 // The DN of an entry moved under a container: its first RDN, ",", the
 // container's DN.
 std::string MovedDN(std::string_view dn, std::string_view containerDN);
+// The DN of an entry as the directory spells it, read back: its escapes may
+// differ from the ones the console writes ("\3D" for "\=", an escaped "?").
+// The DN given when the entry cannot be read.
+std::string DirectoryDN(quarn::TLdapClient& client, const std::string& dn);
 
 using quarn::TTaskOutcome;
 
@@ -44,7 +45,8 @@ TTaskOutcome MoveEntries(quarn::TQuarnLdapClient& client, const std::vector<std:
 enum class TRenameResult { rrUnchanged, rrInvalid, rrRenamed, rrRefused };
 // Gives the entry the new name (its first RDN's type kept, the name
 // escaped as a DN value). An empty name is invalid ("Invalid name" box);
-// a refusal is shown. newDN is the entry's DN after a rename.
+// a refusal is shown. newDN is the entry's DN after a rename, as the
+// directory spells it.
 TRenameResult RenameEntry(quarn::TQuarnLdapClient& client, std::string_view dn, std::string_view newName,
                           std::string& newDN);
 

@@ -10,17 +10,20 @@ bool StartsWithDc(std::string_view rdn) {
   return rdn.substr(0, 3) == "DC=";
 }
 
-// Pieces of a DN between commas not preceded by a backslash, empty ones skipped.
+// Pieces of a DN between commas that are not escaped, empty ones skipped. A
+// backslash escapes the character after it, so an escaped backslash before a
+// comma leaves the comma a separator.
 TRawUtf8DynArray SplitAtUnescapedCommas(std::string_view dn) {
   TRawUtf8DynArray pieces;
   std::string piece;
   for (std::size_t i = 0; i < dn.size(); ++i) {
-    if (dn[i] == ',' && (i == 0 || dn[i - 1] != '\\')) {
+    if (dn[i] == ',') {
       if (!piece.empty()) pieces.push_back(std::move(piece));
       piece.clear();
-    } else {
-      piece += dn[i];
+      continue;
     }
+    piece += dn[i];
+    if (dn[i] == '\\' && i + 1 < dn.size()) piece += dn[++i];
   }
   if (!piece.empty()) pieces.push_back(std::move(piece));
   return pieces;

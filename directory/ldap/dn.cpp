@@ -193,6 +193,12 @@ bool ParseDN(std::string_view dn, TNameValueDNs& pairs, bool noRaise) {
   return true;
 }
 
+std::string FirstRdnValue(std::string_view dn) {
+  TNameValueDNs pairs;
+  if (!ParseDN(dn, pairs, true) || pairs.empty()) return {};
+  return LdapUnescape(pairs.front().second);
+}
+
 std::string DNToCN(std::string_view dn, bool noRaise) {
   std::vector<std::pair<RdnKind, std::string>> typed;
   if (dn.empty() || !ReadTypedRdns(dn, typed, /*escapeForCN=*/true, noRaise)) return {};

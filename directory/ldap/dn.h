@@ -30,6 +30,10 @@ bool ParseDN(std::string_view dn, std::vector<std::string>& dc, std::vector<std:
 // exactly as written (escapes kept), so that joining them gives the DN back.
 bool ParseDN(std::string_view dn, TNameValueDNs& pairs, bool noRaise = false);
 
+// The value of a DN's first RDN, unescaped ("Doe, John" for
+// CN=Doe\, John,...); empty for a DN that does not parse.
+std::string FirstRdnValue(std::string_view dn);
+
 // The canonical path of a DN: the DC values joined with ".", then the other
 // RDN values from the top down, each after a "/". Empty for an empty DN, or
 // for one that does not parse when noRaise is set.

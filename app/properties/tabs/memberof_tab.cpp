@@ -22,14 +22,6 @@ using namespace quarn;
 
 namespace {
 
-// The value of a DN's first RDN: between the first "=" and the first ",".
-std::string FirstRdnValue(const std::string& dn) {
-  const std::size_t equals = dn.find('=');
-  if (equals == std::string::npos) return dn;
-  return dn.substr(equals + 1,
-                   dn.find(',') == std::string::npos ? std::string::npos : dn.find(',') - equals - 1);
-}
-
 int PrimaryGroupRid(const TVisProperties& window) {
   const std::string text = window.GetAttributeIndex("primaryGroupID", 0, "-1");
   try {

@@ -176,7 +176,8 @@ TEST_F(OmniselectDcTest, TheUserClassMatchesUsersButNotComputers) {
 }
 
 TEST_F(OmniselectDcTest, FilterCharactersInTypedNamesAreSearchedLiterally) {
-  for (const char* name : {"A*B", "AxxB", "Paren (x)", "Back\\slash", "x|y&z=!~<>/"}) Add("contact", name);
+  for (const char* name : {"A*B", "AxxB", "Paren (x)", "Back\\slash", "x|y&z=!~<>/", "Doe, John"})
+    Add("contact", name);
 
   Open({"contact"}, true);
   const struct {
@@ -189,6 +190,7 @@ TEST_F(OmniselectDcTest, FilterCharactersInTypedNamesAreSearchedLiterally) {
       {"\\", {"Back\\slash"}},
       {"k\\s", {"Back\\slash"}},
       {"|y&z=!~<>/", {"x|y&z=!~<>/"}},
+      {", J", {"Doe, John"}},
   };
   for (const auto& c : cases) {
     Type(QString::fromUtf8(c.typed));

@@ -19,6 +19,7 @@
 #include "app/properties/uvispropertieslist.h"
 #include "components/kiv.ui.grid.h"
 #include "components/kiv.ui.searchedit.h"
+#include "directory/ldap/dn.h"
 #include "tests/support/droppable_connection.h"
 #include "tests/support/main_window_fixture.h"
 #include "ui_uVisMain.h"
@@ -137,6 +138,26 @@ TEST_F(VisSearchDcTest, BasicPageFindsNamesLiterallyInEveryScope) {
   SearchName("");
   FocusRow(ada);
   Shot(*dialog_, "uvissearch_basic");
+}
+
+// Names holding what a DN or a filter escapes, and text beyond ASCII, are
+// found by what is typed, under a path whose own name needs escaping.
+TEST_F(VisSearchDcTest, NamesThatNeedEscapingAreFoundAsTypedUnderAnEscapedPath) {
+  const std::string odd = AddOu(LdapEscapeDnValue("a,b=c+d"), ouDN);
+  for (const char* name : {"back\\slash", "Doe, John", "x=y+z;w", "#lead", "é日😀", "par(en)s"})
+    AddContact(LdapEscapeDnValue(name), odd);
+  Open(odd);
+  const std::pair<QString, Names> cases[] = {
+      {"\\", {"back\\slash"}}, {"Doe, J", {"Doe, John"}}, {"=y+z;", {"x=y+z;w"}},
+      {"#", {"#lead"}},        {"日😀", {"é日😀"}},         {"(en)", {"par(en)s"}},
+  };
+  for (const auto& [text, names] : cases) EXPECT_EQ(SearchName(text), names) << text.toStdString();
+
+  Ui().PageControl_Search->setCurrentWidget(Ui().TabSheet_Advanced);
+  AddCondition("name", "Equal", "x=y+z;w");
+  Search();
+  EXPECT_EQ(Listed(), Names{"x=y+z;w"});
+  EXPECT_TRUE(Modals().Seen().empty());
 }
 
 TEST_F(VisSearchDcTest, AdvancedPageCombinesConditionsWithEscapedValues) {

@@ -40,6 +40,8 @@ TEST(VisSearchFilter, BasicPageLooksForTheEscapedNameInCnDnAndName) {
        "|(cn=*x\\29\\28objectClass\\3D\\2A*)(dn=*x\\29\\28objectClass\\3D\\2A*)"
        "(name=*x\\29\\28objectClass\\3D\\2A*)"},
       {"a\\b|c", "|(cn=*a\\5Cb\\7Cc*)(dn=*a\\5Cb\\7Cc*)(name=*a\\5Cb\\7Cc*)"},
+      // A NUL is sent as its escape, not as the end of the text.
+      {std::string("a\0b", 3), "|(cn=*a\\00b*)(dn=*a\\00b*)(name=*a\\00b*)"},
       {"\t!&~/<>",
        "|(cn=*\\21\\26\\7E\\2F\\3C\\3E*)(dn=*\\21\\26\\7E\\2F\\3C\\3E*)(name=*\\21\\26\\7E\\2F\\3C\\3E*)"},
   };

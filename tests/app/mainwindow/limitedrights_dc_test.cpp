@@ -357,14 +357,7 @@ TEST_F(LimitedRightsDcTest, AResetRefusedForItsChangeAtNextLogonIsWholeAndTheRet
   ScriptedConsoleUi boxes;
   const auto reset = [&](bool mustChange) {
     ClickRow(account);
-    Modals().Then([mustChange](QWidget& modal) {
-      auto* form = qobject_cast<TVisTaskResetPassword*>(&modal);
-      ASSERT_NE(form, nullptr);
-      form->ui().Edit_NewPassword->setText("Helped-Pass-77");
-      form->ui().Edit_ConfirmPassword->setText("Helped-Pass-77");
-      form->ui().CheckBox_Change->setChecked(mustChange);
-      form->accept();
-    });
+    AnswerPasswordReset("Helped-Pass-77", mustChange);
     Trigger("Action_TaskResetPassword");
     EXPECT_TRUE(Modals().AllAnswered());
   };

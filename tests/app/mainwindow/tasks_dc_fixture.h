@@ -129,6 +129,13 @@ class TasksDcTest : public MainWindowFixture {
     return Admin().SearchObject(dn, "", std::vector<std::string>{"name"});
   }
 
+  // The DN of an entry as the directory spells it (its escapes may differ
+  // from the ones given); empty when there is no such entry.
+  std::string SpelledDN(const std::string& dn) {
+    const TLdapResult* entry = Admin().SearchObject(dn, "", std::vector<std::string>{"name"});
+    return entry ? entry->ObjectName : std::string();
+  }
+
   std::string Value(const std::string& dn, const char* attribute) {
     const TLdapAttribute* found = Admin().SearchObject(dn, "", attribute);
     return found && found->Count() > 0 ? found->GetReadable(found->Count() - 1) : std::string();
@@ -258,6 +265,19 @@ class TasksDcTest : public MainWindowFixture {
         ADD_FAILURE() << "the wizard stayed open";
         wizard->reject();
       }
+    });
+  }
+
+  // Answers the next password-reset form with a new password, the "must
+  // change" box as given.
+  void AnswerPasswordReset(const char* password, bool mustChange) {
+    Modals().Then([password, mustChange](QWidget& modal) {
+      auto* form = qobject_cast<TVisTaskResetPassword*>(&modal);
+      ASSERT_NE(form, nullptr);
+      form->ui().Edit_NewPassword->setText(password);
+      form->ui().Edit_ConfirmPassword->setText(password);
+      form->ui().CheckBox_Change->setChecked(mustChange);
+      form->accept();
     });
   }
 

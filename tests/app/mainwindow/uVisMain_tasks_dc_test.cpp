@@ -206,6 +206,34 @@ TEST_F(TasksDcTest, MoveByTheTaskAndByDragAndDrop) {
   EXPECT_TRUE(Modals().AllAnswered());
 }
 
+// Rows whose names a DN escapes, dragged together onto a container whose
+// name is escaped too, keep their names there; the task moves them back.
+TEST_F(TasksDcTest, MovedObjectsKeepNamesThatNeedEscaping) {
+  const std::string target = SpelledDN(Add("organizationalUnit", "x,y=z+#;", ouDN));
+  const std::string names[] = {"Doe, John", "a=b", "#lead", "back\\", " padded ", "é日😀"};
+  std::vector<std::string> dns;
+  for (const std::string& name : names) dns.push_back(SpelledDN(Add("contact", name, ouDN)));
+  ASSERT_TRUE(SelectNode(ouDN));
+  Tree().Find(ouDN)->setExpanded(true);
+  for (const std::string& dn : dns) ClickRow(dn, dn == dns.front() ? Qt::NoModifier : Qt::ControlModifier);
+  Modals().ThenClick("Yes");  // the move warning
+  ASSERT_TRUE(DragTo(Tree().viewport(), TreePoint(target), true));
+  for (const std::string& name : names) {
+    const std::string moved = "CN=" + LdapEscapeDnValue(name) + "," + target;
+    EXPECT_EQ(Value(moved, "name"), name);
+  }
+
+  ASSERT_TRUE(SelectNode(target));
+  const std::string doe = SpelledDN("CN=" + LdapEscapeDnValue(names[0]) + "," + target);
+  ClickRow(doe);
+  Modals().Then([&](QWidget& modal) {
+    if (TVisChangeDN* picker = ChooseInPicker(modal, ouDN)) picker->accept();
+  });
+  Trigger("Action_TaskMove");
+  EXPECT_EQ(Value("CN=" + LdapEscapeDnValue(names[0]) + "," + ouDN, "name"), names[0]);
+  EXPECT_TRUE(Modals().AllAnswered());
+}
+
 TEST_F(TasksDcTest, RenameInPlaceEscapesTheNameAndKeepsTheOldOneWhenRefused) {
   const std::string plain = Add("contact", "Plain", ouDN);
   const std::string taken = Add("contact", "Taken", ouDN);
@@ -218,8 +246,8 @@ TEST_F(TasksDcTest, RenameInPlaceEscapesTheNameAndKeepsTheOldOneWhenRefused) {
   for (const auto& [typed, name] : names) {
     SCOPED_TRACE(typed);
     EditName(dn, QString::fromUtf8(typed));
-    const std::string renamed = "CN=" + LdapEscapeDnValue(name) + "," + ouDN;
-    ASSERT_TRUE(Exists(renamed)) << renamed;
+    const std::string renamed = SpelledDN("CN=" + LdapEscapeDnValue(name) + "," + ouDN);
+    ASSERT_FALSE(renamed.empty());
     EXPECT_EQ(Value(renamed, "name"), name);
     EXPECT_NE(NodeOf(renamed), nullptr);  // the row knows its new DN
     dn = renamed;
@@ -257,6 +285,44 @@ TEST_F(TasksDcTest, DisableEnableAndAddToAGroupReadBack) {
   });
   Trigger("Action_TaskAddToAGroup");
   EXPECT_EQ(Value(group, "member"), user);
+  EXPECT_TRUE(Modals().AllAnswered());
+}
+
+// The account tasks and the deletes on objects whose names a DN escapes,
+// inside a container whose name is escaped too: each reaches its object, the
+// delete question names it as it is named, and the subtree goes whole.
+TEST_F(TasksDcTest, AccountTasksAndDeletesReachObjectsWhoseNamesNeedEscaping) {
+  const std::string box = SpelledDN(Add("organizationalUnit", "#Box, a=b;c", ouDN));
+  const std::string userName = " Doe, John+x=y ";
+  const std::string user = SpelledDN(Add("user", userName, box));
+  const std::string group = SpelledDN(Add("group", "Team; a=b " + tag_.substr(tag_.size() - 6), box));
+  ASSERT_TRUE(Admin().Modify(user, lmoReplace, atUserAccountControl, "512"));
+  ASSERT_TRUE(SelectNode(box));
+  ClickRow(user);
+  Trigger("Action_TaskDisableAccount");
+  EXPECT_EQ(Value(user, "userAccountControl"), "514");
+
+  Modals().Then([&](QWidget& modal) {
+    if (TVisOmniselect* picker = SelectInObjectPicker(modal, {group})) picker->ui().Button_OK->click();
+  });
+  Trigger("Action_TaskAddToAGroup");
+  EXPECT_EQ(Value(group, "member"), user);
+
+  AnswerPasswordReset("Escaped-Pass-1234", false);
+  Trigger("Action_TaskResetPassword");
+  Trigger("Action_TaskDisableAccount");
+  EXPECT_NE(ConnectAs(dc, user, "Escaped-Pass-1234"), nullptr);
+
+  ClickRow(user);
+  Modals().ThenClick("Yes");
+  Trigger("Action_Delete");
+  EXPECT_FALSE(Exists(user));
+  EXPECT_EQ(Modals().Seen().back().text.toStdString(),
+            "Are you sure you want to delete the following object: " + userName);
+  ASSERT_TRUE(SelectNode(box));
+  DeleteSelectedNode();
+  EXPECT_FALSE(Exists(box));
+  EXPECT_FALSE(Exists(group));
   EXPECT_TRUE(Modals().AllAnswered());
 }
 
@@ -331,6 +397,40 @@ TEST_F(TasksDcTest, NewItemsCreateTheObjectAndFocusIt) {
   const std::string unit = "OU=Unit\\, with comma," + ouDN;
   EXPECT_TRUE(Exists(unit));
   EXPECT_EQ(FocusedDN(), unit);
+  EXPECT_TRUE(Modals().AllAnswered());
+}
+
+// Names whose DN the directory spells with other escapes than the console
+// writes ("=" and ";" as hexadecimal pairs, "?" and an inner "#" escaped):
+// the new object is focused, and once renamed its row and node still name
+// it, so that a refresh keeps it focused and expanded.
+TEST_F(TasksDcTest, NamesTheDirectorySpellsOtherwiseStayFocusedThroughNewRenameAndRefresh) {
+  const std::string names[] = {"a=b", "semi;colon", "why?", "mid#hash", "OU=x,DC=y", "é日😀 <x>"};
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(SelectNode(ouDN));
+    AnswerWizard("Edit_Name", QString::fromStdString(name));
+    Tree().setFocus();
+    Trigger("Action_NewOU");
+    const std::string unit = SpelledDN("OU=" + LdapEscapeDnValue(name) + "," + ouDN);
+    ASSERT_FALSE(unit.empty());
+    EXPECT_EQ(Value(unit, "name"), name);
+    EXPECT_EQ(FocusedDN(), unit);
+
+    const std::string inner = Add("contact", "Inner", unit);
+    const std::string renamedName = name + " 2";
+    EditName(unit, QString::fromStdString(renamedName));
+    const std::string renamedDN = SpelledDN("OU=" + LdapEscapeDnValue(renamedName) + "," + ouDN);
+    ASSERT_FALSE(renamedDN.empty());
+    EXPECT_NE(NodeOf(renamedDN), nullptr);
+    ASSERT_NE(Tree().Find(renamedDN), nullptr);
+    Tree().Find(ouDN)->setExpanded(true);
+    Tree().Find(renamedDN)->setExpanded(true);
+    Trigger("Action_Refresh");
+    EXPECT_EQ(FocusedDN(), renamedDN);
+    ASSERT_NE(Tree().Find(renamedDN), nullptr);
+    EXPECT_TRUE(Tree().Find(renamedDN)->isExpanded());
+  }
   EXPECT_TRUE(Modals().AllAnswered());
 }
 

@@ -426,6 +426,63 @@ TEST_F(NewObjectDcTest, ContactNamesAreFilledAndEscaped) {
   EXPECT_EQ(ReadAll(dn, "objectClass"), (Strings{"top", "person", "organizationalPerson", "contact"}));
 }
 
+// Every wizard names its object exactly as typed: blanks around the name,
+// the characters a DN escapes, text beyond ASCII and a name of the longest
+// length the field takes. A name of blanks alone is refused before anything
+// is sent.
+TEST_F(NewObjectDcTest, EachWizardCreatesTheNameAsTypedAndRefusesANameOfBlanks) {
+  const std::string tag = tag_.toStdString();
+  const std::string longest = "#" + std::string(53, 'x') + ",;=+\"<>\\" + tag.substr(0, 2);
+  struct Case {
+    TNewObjectKind kind;
+    const char* field;
+    const char* type;
+    std::string name;
+    std::vector<std::pair<const char*, std::string>> others;  // fields filled first
+  };
+  const Case cases[] = {
+      {TNewObjectKind::nokGroup, "Edit_Name", "CN", " #lead, a=b+c;\"q\"\\ " + tag, {}},
+      {TNewObjectKind::nokGroup, "Edit_Name", "CN", longest, {}},
+      {TNewObjectKind::nokOU, "Edit_Name", "OU", "OU=x,DC=y " + tag, {}},
+      {TNewObjectKind::nokComputer, "Edit_ComputerName", "CN", "é日😀<x> " + tag, {}},
+      {TNewObjectKind::nokContact, "Edit_FullName", "CN", "  padded " + tag + "  ", {}},
+      {TNewObjectKind::nokSharedFolder,
+       "Edit_Name",
+       "CN",
+       "why? mid#hash *(x)\\ " + tag,
+       {{"Edit_Path", "\\\\server\\share"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Open<TFrmNewObject>(c.kind);
+    auto* name = wizard_->findChild<QLineEdit*>(c.field);
+    ASSERT_NE(name, nullptr);
+    for (const auto& [field, text] : c.others) wizard_->findChild<QLineEdit*>(field)->setText(text.c_str());
+    // The account name follows the name as typed: it is given a valid one.
+    const auto typeName = [&](const QString& text) {
+      name->setText(text);
+      for (const char* account : {"Edit_nETBIOSName", "Edit_ComputerName2000"})
+        if (auto* edit = wizard_->findChild<QLineEdit*>(account))
+          edit->setText("N" + tag_ + QString::number(&c - cases));
+    };
+    typeName("   ");
+    EXPECT_FALSE(Next().isEnabled()) << "a name of blanks";
+    const QString typed = QString::fromStdString(c.name);
+    if (c.name == longest) {
+      typeName(typed + "y");
+      EXPECT_EQ(name->text(), typed) << "the field takes no more than the directory";
+    }
+    typeName(typed);
+    if (auto* protect = wizard_->findChild<QCheckBox*>("CheckBox_Protected")) protect->setChecked(false);
+    ASSERT_TRUE(Next().isEnabled());
+    Next().click();
+    ASSERT_TRUE(Accepted()) << (boxes_->shown.empty() ? "" : boxes_->shown.back().text);
+    EXPECT_EQ(Read(std::string(c.type) + "=" + LdapEscapeDnValue(c.name) + "," + ouDN, "name"), c.name);
+    wizard_.reset();
+  }
+  EXPECT_TRUE(boxes_->shown.empty());
+}
+
 TEST_F(NewObjectDcTest, SharedFolderNeedsAServerPath) {
   auto& ui = Open<TFrmNewSharedFolder>(TNewObjectKind::nokSharedFolder).ui();
   Type(*ui.Edit_Name, "Share " + tag_);

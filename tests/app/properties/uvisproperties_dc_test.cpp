@@ -107,6 +107,18 @@ TEST_F(PropertiesDcTest, AFreshWindowHasNothingPendingAndOpeningItAgainFocusesIt
   EXPECT_TRUE(boxes_.shown.empty());
 }
 
+// The window and its menu item name the object as it is named, "&" and
+// markup included.
+TEST_F(PropertiesDcTest, TheWindowAndItsMenuItemShowTheNameAsItIs) {
+  const std::string name = "R&D <b>x</b>";
+  const std::string dn = AddContact(LdapEscapeDnValue(name));
+  ASSERT_TRUE(list_->Open(name, dn));
+  ASSERT_EQ(list_->Count(), 1);
+  EXPECT_EQ(list_->Windows(0)->windowTitle().toStdString(), name);
+  ASSERT_EQ(menu_.actions().size(), 1);
+  EXPECT_EQ(menu_.actions()[0]->iconText().toStdString(), name) << "the text a menu shows";
+}
+
 TEST_F(PropertiesDcTest, AccessorsReadAndChangeTheLoadedValuesOnly) {
   const std::string dn = AddContact("values", "otherTelephone", {"1", "2", "3"});
   TVisProperties* window = Open(dn);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "directory/ldap/dn.h"
+
 namespace {
 
 TEST(ObjectTasksTest, FirstRdnEndsAtTheFirstUnescapedComma) {
@@ -24,7 +26,7 @@ TEST(ObjectTasksTest, FirstRdnEndsAtTheFirstUnescapedComma) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(FirstRdn(c.dn), c.first) << c.dn;
-    EXPECT_EQ(FirstRdnValue(c.dn), c.value) << c.dn;
+    EXPECT_EQ(quarn::FirstRdnValue(c.dn), c.value) << c.dn;
   }
   EXPECT_EQ(MovedDN("CN=Doe\\, John,OU=Sales,DC=x", "OU=Moved,DC=x"), "CN=Doe\\, John,OU=Moved,DC=x");
 }

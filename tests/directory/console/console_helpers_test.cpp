@@ -22,6 +22,9 @@ TEST(GetDNPathTest, MergesTrailingDomainComponents) {
       {"DC=example,DC=com", {"DC=example,DC=com", "DC=com"}},
       {"OU=x,DC=a,DC=b,DC=c", {"OU=x", "DC=a,DC=b,DC=c"}},
       {"CN=a,OU=b", {"CN=a", "OU=b"}},
+      // An escaped backslash ends the name: the comma after it separates.
+      {R"(CN=back\\,OU=b,DC=x)", {R"(CN=back\\)", "OU=b", "DC=x"}},
+      {R"(CN=a\\\,b,DC=x)", {R"(CN=a\\\,b)", "DC=x"}},
       {",CN=a,,OU=b,", {"CN=a", "OU=b"}},
       {"CN=a,dc=b,DC=c", {"CN=a", "dc=b", "DC=c"}},  // "DC=" is case-sensitive
       {"", {}},

@@ -134,6 +134,44 @@ TEST_F(MembershipTabsDcTest, MembersChosenInThePickerAndDeletedReachTheGroup) {
   EXPECT_EQ(ReadBack(group, "member"), std::nullopt);
 }
 
+// Members whose names a DN escapes, chosen for a group whose name is escaped
+// too: their rows show their names, Apply writes them, and each one's Member
+// Of tab lists the group by its name.
+TEST_F(MembershipTabsDcTest, MembersWhoseNamesNeedEscapingAreShownByNameAndWritten) {
+  const auto spelled = [this](const std::string& dn) {
+    const TLdapResult* entry = admin_->SearchObject(dn, "", std::vector<std::string>{"name"});
+    return entry ? entry->ObjectName : dn;
+  };
+  const std::string names[] = {"Doe, John;x=y", "back\\", "#lead", "a/b.c"};
+  DNs members;
+  for (const std::string& name : names) {
+    const std::string dn = "CN=" + LdapEscapeDnValue(name) + "," + ou_;
+    Add(dn, {{"objectClass", {"contact"}}});
+    members.insert(spelled(dn));
+  }
+  const std::string groupName = "Team, a=b+c";
+  const std::string group = spelled(AddGroup(LdapEscapeDnValue(groupName)));
+  TVisProperties* window = Open(group);
+  ASSERT_NE(window, nullptr);
+  TMembersTab& tab = TabOf<TMembersTab>(*window);
+  ShowPage(*window, *window->ui().Tab_Member);
+  tab.RunPicker = Choose(Values(members.begin(), members.end()), {});
+  QTest::mouseClick(tab.ui().Btn_mem_add, Qt::LeftButton);
+  EXPECT_EQ(Listed(tab.Grid()), members);
+  for (const std::string& name : names)
+    EXPECT_EQ(RowOf(tab.Grid(), spelled("CN=" + LdapEscapeDnValue(name) + "," + ou_))["name"], name);
+  ApplyWithoutBox(*window);
+  const std::optional<Values> stored = ReadBack(group, "member");
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(DNs(stored->begin(), stored->end()), members);
+
+  TVisProperties* member = Open(*members.begin());
+  ASSERT_NE(member, nullptr);
+  TMemberOfTab& memberOf = TabOf<TMemberOfTab>(*member);
+  ShowPage(*member, *member->ui().Tab_MemberOf);
+  EXPECT_EQ(RowOf(memberOf.Grid(), group)["name"], groupName);
+}
+
 TEST_F(MembershipTabsDcTest, MembersOfAGroupWithoutMembersAreAnAdditionAndARefusalKeepsThem) {
   const std::string ada = AddUser("ada");
   const std::string group = AddGroup("empty");
@@ -258,6 +296,26 @@ TEST_F(MembershipTabsDcTest, MemberOfListsThePrimaryGroupWhichCannotBeDeleted) {
   SaveWindowShot(*window, "member_of_tab_edited");
   ApplyWithoutBox(*window);
   EXPECT_EQ(GroupsOf(user), DNs{extra});
+}
+
+// A primary group whose name a DN escapes is shown by its name, as its row is.
+TEST_F(MembershipTabsDcTest, APrimaryGroupIsShownByItsNameWhateverItsDNEscapes) {
+  const std::string user = AddUser("gus");
+  const std::string name = "Prim, a+b;c=d\\e";
+  const std::string group = AddGroup(LdapEscapeDnValue(name));
+  Join(group, user);
+  const TLdapAttribute* sid = admin_->SearchObject(group, "", "objectSid");
+  ASSERT_NE(sid, nullptr);
+  const std::string sidText = sid->GetReadable(0);
+  const std::string rid = sidText.substr(sidText.rfind('-') + 1);
+  ASSERT_TRUE(admin_->Modify(user, {TLdapClient::Modifier(lmoReplace, "primaryGroupID", rid)}))
+      << admin_->ResultString();
+  TVisProperties* window = Open(user);
+  ASSERT_NE(window, nullptr);
+  TMemberOfTab& tab = TabOf<TMemberOfTab>(*window);
+  ShowPage(*window, *window->ui().Tab_MemberOf);
+  EXPECT_EQ(tab.ui().Edit_mof_primaryGroup->text().toStdString(), name);
+  EXPECT_EQ(RowOf(tab.Grid(), window->PrimaryGroupDN)["name"], name);
 }
 
 TEST_F(MembershipTabsDcTest, ToggleListsAreAppliedEvenWhenEqualToTheLoadedGroupsOrRepeated) {
