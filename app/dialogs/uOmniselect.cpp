@@ -46,13 +46,6 @@ TPaging PagingOptions() {
   return {VisMain->Options().SearchPageSize(), VisMain->Options().SearchPageNumber()};
 }
 
-// A plain identifier as it is; anything else with every filter character
-// escaped, so that typed wildcards are searched for literally.
-std::string Escaped(std::string_view value) {
-  std::string escaped;
-  return LdapEscapeName(value, escaped) ? escaped : LdapEscapeFilterValue(value);
-}
-
 std::string FirstValue(const TLdapResult& entry, const char* name) {
   const TLdapAttribute* attribute = entry.Find(name);
   return attribute && attribute->Count() > 0 ? attribute->GetReadable(0) : std::string();
@@ -198,18 +191,18 @@ std::string TVisOmniselect::BuildFilter(const std::string& text, const std::vect
                                         const std::string& fragment) {
   std::string names;
   if (!text.empty()) {
-    const std::string e = Escaped(text);
+    const std::string e = LdapEscapeFilterValue(text);
     for (const char* attribute : {"sAMAccountName", "name"}) {
       const std::string a = attribute;
       names += "(" + a + "=*" + e + "*)(" + a + "=" + e + ")(" + a + "=*" + e + ")(" + a + "=" + e + "*)";
     }
   }
   std::string kept;
-  for (const std::string& dn : keptDNs) kept += "(distinguishedName=" + Escaped(dn) + ")";
+  for (const std::string& dn : keptDNs) kept += "(distinguishedName=" + LdapEscapeFilterValue(dn) + ")";
   std::string classTerms;
   for (const std::string& objectClass : classes)
     classTerms += objectClass == "user" ? "(&(objectCategory=user)(objectClass=user))"
-                                        : "(objectClass=" + Escaped(objectClass) + ")";
+                                        : "(objectClass=" + LdapEscapeFilterValue(objectClass) + ")";
   std::string filter;
   if (!classTerms.empty()) filter = "(|" + classTerms + ")";
   if (!names.empty()) filter = "(&(|" + names + ")" + filter + ")";

@@ -48,13 +48,6 @@ void TraceLine(TLogLevel level, const std::string& text) {
   if (log && log->Enabled(TLogLevel::sllEnter)) LogLine(log, level, text);
 }
 
-// A plain identifier as it is; anything else with every filter character
-// escaped, so that typed wildcards and parentheses are searched literally.
-std::string Escaped(std::string_view value) {
-  std::string escaped;
-  return LdapEscapeName(value, escaped) ? escaped : LdapEscapeFilterValue(value);
-}
-
 // An attribute description: a name (letter, then letters, digits and
 // hyphens) or a numeric OID, with options. Keys go into the filter as they
 // are, so anything else could change what the filter asks for.
@@ -260,7 +253,7 @@ void TVisSearch::Action_AdvDelExecute() {
 std::string TVisSearch::BasicFilter(const std::string& text) {
   const std::string trimmed = StrTrim(text);
   if (trimmed.empty()) return {};
-  const std::string e = Escaped(trimmed);
+  const std::string e = LdapEscapeFilterValue(trimmed);
   return "|(cn=*" + e + "*)(dn=*" + e + "*)(name=*" + e + "*)";
 }
 
@@ -272,7 +265,7 @@ std::string TVisSearch::AdvancedFilter(const TDocVariantData& rows, bool all) {
     const QString condition = QString::fromStdString(Member(row, "condition"));
     const auto found = std::find(Conditions().begin(), Conditions().end(), condition);
     const std::string k = Member(row, "key");
-    const std::string v = Escaped(Member(row, "value"));
+    const std::string v = LdapEscapeFilterValue(Member(row, "value"));
     switch (found - Conditions().begin()) {
       case 0:
         filter += "(" + k + "=" + v + "*)";

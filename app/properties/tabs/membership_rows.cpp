@@ -52,13 +52,6 @@ std::string Unescaped(std::string_view element) {
   return text;
 }
 
-// A plain identifier as it is, any other value with its filter characters
-// escaped (a DN may hold "\" and "*", which a name may not).
-std::string Escaped(std::string_view value) {
-  std::string escaped;
-  return LdapEscapeName(value, escaped) ? escaped : LdapEscapeFilterValue(value);
-}
-
 // The primary group's picture: the group's, marked with a dot.
 QIcon PrimaryGroupIcon() {
   QPixmap pixmap = ImageList1Icon(imgGroup).pixmap(16, 16);
@@ -126,7 +119,7 @@ std::vector<std::string> RowDNs(const TDocVariantData& rows) {
 
 std::string AnyOfFilter(const std::vector<std::string>& dns) {
   std::string terms;
-  for (const std::string& dn : dns) terms += "(distinguishedName=" + Escaped(dn) + ")";
+  for (const std::string& dn : dns) terms += "(distinguishedName=" + LdapEscapeFilterValue(dn) + ")";
   return "(|" + terms + ")";
 }
 
@@ -162,7 +155,7 @@ std::string GetPrimaryGroupDN(TLdapClient& client, const std::string& defaultDN,
     return {};
   }
   sid += "-" + std::to_string(static_cast<std::uint32_t>(rid));
-  const TLdapResult* group = client.SearchObject(defaultDN, "(objectSid=" + Escaped(sid) + ")",
+  const TLdapResult* group = client.SearchObject(defaultDN, "(objectSid=" + LdapEscapeFilterValue(sid) + ")",
                                                  std::vector<std::string>{kDN}, lssWholeSubtree);
   std::string dn;
   if (group)
