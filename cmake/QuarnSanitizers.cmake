@@ -3,10 +3,9 @@
 # behaviour stops the program at its first report instead of going on.
 set(QUARN_SANITIZERS -fsanitize=address,undefined -fno-sanitize-recover=undefined)
 
-# What the instrumented tests run with: leaks are reported (except those wholly
-# inside the system's libraries, listed in the suppressions file), and an
-# undefined-behaviour report carries its stack.
+# What the instrumented tests run with: leaks are reported (none comes from
+# Qt or the system's libraries on Debian 12, so nothing is suppressed), and
+# an undefined-behaviour report carries its stack.
 set(QUARN_SANITIZER_ENVIRONMENT
   "ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1:strict_init_order=1"
-  "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/../tests/lsan-suppressions.txt:print_suppressions=0"
   "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
