@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "components/kiv.ui.grid.datetime.h"
+#include "components/kiv.ui.grid.editlink.h"
 #include "components/kiv.ui.grid.header.h"
 #include "components/kiv.ui.grid.packedrow.h"
 #include "components/kiv.ui.grid.painting.h"
@@ -98,7 +99,9 @@ TKivGrid::TKivGrid(QWidget* aParent)
   ApplyTreeOptions();
 }
 
-TKivGrid::~TKivGrid() = default;
+TKivGrid::~TKivGrid() {
+  for (TKivGridEditLink* link : viewport()->findChildren<TKivGridEditLink*>()) link->Abandon();
+}
 
 void TKivGrid::InitData() {
   Data() = TKivDoc::array();

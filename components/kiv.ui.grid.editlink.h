@@ -40,6 +40,9 @@ class TKivGridEditLink : public QObject {
   // Validates and writes the control's value; a refused value keeps the
   // cell and is reported to the user.
   void EndEdit();
+  // The grid is going: the edit ends with it and writes nothing (its editor
+  // loses the focus only once the grid is half taken down).
+  void Abandon() { FClosing = true; }
 
  protected:
   bool eventFilter(QObject* aWatched, QEvent* aEvent) override;

@@ -2,7 +2,8 @@
 # *_fuzz.cpp of the calling folder linked with the given fuzzed library.
 # scripts/fuzz.sh runs each from the seeds in corpus/<name without _fuzz>,
 # with <name without _fuzz>.dict when present.
-set(sanitizers -fsanitize=address,undefined -fno-sanitize-recover=undefined)
+include(${CMAKE_CURRENT_LIST_DIR}/../cmake/QuarnSanitizers.cmake)
+set(sanitizers ${QUARN_SANITIZERS})
 
 function(quarn_fuzz_targets library)
   file(GLOB targets CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_fuzz.cpp)

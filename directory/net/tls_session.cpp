@@ -20,7 +20,8 @@ const TOpenSslApi& RequireOpenSsl() {
 
 // OpenSSL writes with write(2): a peer that went away would raise SIGPIPE
 // and end the process. The signal is blocked on this thread while OpenSSL
-// writes, and one that was raised meanwhile is consumed.
+// may write (the handshake, and a read or a handshake that fails sends its
+// alert), and one that was raised meanwhile is consumed.
 class TSigPipeGuard {
  public:
   TSigPipeGuard() {
@@ -76,7 +77,7 @@ TTlsSession::TTlsSession(int fd, const std::string& host, const TTlsContext& con
   api_.SSL_ctrl(ssl_, SSL_CTRL_SET_TLSEXT_HOSTNAME, TLSEXT_NAMETYPE_host_name,
                 const_cast<char*>(host.c_str()));
   if (!context.IgnoreCertificateErrors) api_.SSL_set1_host(ssl_, host.c_str());
-  if (api_.SSL_connect(ssl_) != 1) {
+  if (const TSigPipeGuard guard; api_.SSL_connect(ssl_) != 1) {
     const long verify = api_.SSL_get_verify_result(ssl_);
     std::string why = verify != X509_V_OK ? std::string("certificate verification failed: ") +
                                                 api_.X509_verify_cert_error_string(verify)
@@ -122,6 +123,7 @@ int TTlsSession::Write(const void* data, int size, TNetResult& result, int& erro
 }
 
 int TTlsSession::Read(void* data, int size, TNetResult& result, int& error) {
+  const TSigPipeGuard guard;
   return Result(api_.SSL_read(ssl_, data, size), result, error);
 }
 

@@ -295,6 +295,22 @@ TEST_F(KivGridEditorsTest, LeavingTheEditorAcceptsOrDiscardsAsTheOptionsSay) {
   }
 }
 
+// A window closed in the middle of an edit takes its grid down while the
+// editor still has the focus: the edit goes with the grid, and no hook of
+// the owner (perhaps gone already) is called.
+TEST_F(KivGridEditorsTest, AGridTakenDownWhileEditingWritesNothing) {
+  MakeEditableGrid({"t"}, R"([{"t":"a"}])");
+  int validations = 0;
+  FGrid->OnEditValidated = [&](TKivGrid&, TKivNode*, TKivGridColumn*, const TKivDoc&, TKivDoc&, bool&) {
+    ++validations;
+  };
+  QTest::keyClicks(Open(0, 0), "typed");
+  ASSERT_TRUE(Editing());
+  FGrid.reset();
+  QApplication::processEvents();
+  EXPECT_EQ(validations, 0);
+}
+
 TEST_F(KivGridEditorsTest, ShotsOfTheEditors) {
   MakeEditableGrid({"name", "count", "when", "note"},
                    R"([{"name":"alice","count":3,"when":"2024-01-02T20:04:05","note":"a note"},

@@ -509,7 +509,7 @@ TEST_F(TasksDcTest, ALostControllerLeavesTheConsoleUpAndItConnectsAgain) {
 
   ASSERT_EQ(Controller("resume"), 0);
   Trigger("Action_LdapConnect");
-  EXPECT_TRUE(Window().Connected());
+  EXPECT_TRUE(Window().Connected()) << SeenText();
   EXPECT_FALSE(Window().ConnectionLost());
   EXPECT_NE(Tree().RootNode(), nullptr);
   // The kept windows reach the controller again: the search finds the
