@@ -193,13 +193,14 @@ void TVisMain::Action_NewAllUpdate() {
 
 void TVisMain::KivGrid_ObjectsViewContextPopup(const QPoint& position) {
   if (!Connected()) return;
+  QMenu& menu = *PopupMenu_ListUser();
   PopupMenu_ListUserPopup();
   Action_NewAllUpdate();
   // The Name column is read-only while the menu is open.
   TKivGridColumn* name = ui_->KivGrid_ObjectsView->FindColumnByPropertyName("name");
   if (name) name->ReadOnly = true;
   ui_->KivGrid_ObjectsView->FillPopupMenu();
-  PopupMenu_ListUser()->exec(ui_->KivGrid_ObjectsView->viewport()->mapToGlobal(position));
+  menu.exec(ui_->KivGrid_ObjectsView->viewport()->mapToGlobal(position));
   if (name) name->ReadOnly = false;
 }
 

@@ -8,6 +8,26 @@ namespace {
 
 // Menus and enabling ---------------------------------------------------------
 
+// The grid's menu is built when it first opens; opened first on a row of a
+// class without task items (its "New" items shown all the same), it opens
+// with the window's and the grid's entries.
+TEST_F(TasksDcTest, TheGridsMenuOpensFirstOnARowOfAClassWithoutTasks) {
+  const std::string person = Add("inetOrgPerson", "Some Person", ouDN);
+  ASSERT_TRUE(SelectNode(ouDN));
+  ClickRow(person);
+  QStringList captions;
+  QTimer::singleShot(300, &Window(), [&captions] {
+    if (QWidget* popup = QApplication::activePopupWidget()) {
+      for (const QAction* entry : popup->actions())
+        if (!entry->isSeparator()) captions << entry->text();
+      popup->close();
+    }
+  });
+  Window().KivGrid_ObjectsViewContextPopup(GridPoint(person));
+  EXPECT_TRUE(captions.contains("Properties")) << captions.join(", ").toStdString();
+  EXPECT_TRUE(captions.contains("Search...")) << captions.join(", ").toStdString();
+}
+
 TEST_F(TasksDcTest, MenusShowTheItemsOfEachClassAndFollowTheSelection) {
   const std::string user = Add("user", "Disabled User", ouDN);  // created disabled
   const std::string group = Add("group", "Some Group", ouDN);
