@@ -10,6 +10,7 @@
 #include "directory/ldap/ldap_client.h"
 #include "directory/permissions/acl_order.h"
 #include "directory/permissions/security_descriptor_ldap.h"
+#include "directory/security/guid.h"
 #include "directory/security/sddl.h"
 #include "directory/security/sid.h"
 
@@ -34,6 +35,15 @@ inline void AddDaclEntries(TLdapClient& admin, const std::string& dn, std::strin
   sd.dacl.insert(sd.dacl.begin(), added.dacl.begin(), added.dacl.end());
   OrderAcl(admin, dn, "", sd.dacl);
   ASSERT_TRUE(WriteSecurityDescriptor(admin, dn, sd)) << admin.ResultString();
+}
+
+// Whether the DACL holds explicit object entries of that type giving or
+// denying Self and Everyone the change-password right.
+inline bool ChangePasswordEntries(const TSecurityDescriptor& sd, TSecAceType type) {
+  const TGuid& right = KnownAttributeUuid(TAdsKnownAttribute::kaUserChangePassword);
+  for (TWellKnownSid who : {TWellKnownSid::wksSelf, TWellKnownSid::wksWorld})
+    if (SecDescFindAce(sd, type, KnownRawSid(who), 0x100, &right, 0, nullptr) < 0) return false;
+  return true;
 }
 
 }  // namespace quarn::test

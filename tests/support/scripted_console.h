@@ -3,6 +3,8 @@
 // Stand-ins for the console's boxes and log in tests: the boxes answer from a
 // script and remember what they showed; the log keeps its lines.
 
+#include <gtest/gtest.h>
+
 #include <deque>
 #include <string>
 #include <vector>
@@ -18,6 +20,15 @@ struct ShownBox {
   TMsgDlgType type;
   TMsgDlgButtons buttons;
 };
+
+// Whether the box is the "LDAP Error" saying that the attribute was changed
+// in the directory since the window read it.
+inline ::testing::AssertionResult SaysChangedMeanwhile(const ShownBox& box, const std::string& attribute) {
+  if (box.title == "LDAP Error" &&
+      box.text.rfind(attribute + " was changed in the directory since this window read it", 0) == 0)
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "[" << box.title << ": " << box.text << "]";
+}
 
 class ScriptedConsoleUi : public IConsoleUi {
  public:

@@ -409,11 +409,7 @@ TEST_F(LimitedRightsDcTest, AUserMayCreateUsersOnlyAndTheNewAccountIsWhole) {
   EXPECT_NE(ConnectAs(dc, user, "Created-Pass-42"), nullptr);
   TSecurityDescriptor sd;
   ASSERT_EQ(ReadSecurityDescriptor(Admin(), user, sd), TSdRead::sdrOk);
-  const TGuid& right = KnownAttributeUuid(TAdsKnownAttribute::kaUserChangePassword);
-  for (TWellKnownSid trustee : {TWellKnownSid::wksSelf, TWellKnownSid::wksWorld})
-    EXPECT_GE(SecDescFindAce(sd, TSecAceType::satObjectAccessDenied, KnownRawSid(trustee), 0x100, &right, 0,
-                             nullptr),
-              0);
+  EXPECT_TRUE(ChangePasswordEntries(sd, TSecAceType::satObjectAccessDenied));
   EXPECT_EQ(FocusedDN(), user);
 }
 

@@ -31,6 +31,7 @@
 #include "directory/security/guid.h"
 #include "directory/security/sid.h"
 #include "tests/support/clipped_texts.h"
+#include "tests/support/dacl_entries.h"
 #include "tests/support/droppable_connection.h"
 #include "tests/support/ldap_dc_helpers.h"
 #include "tests/support/main_window_fixture.h"
@@ -152,11 +153,7 @@ TEST_F(NewObjectDcTest, UserPagesBuildTheEntryAndTheAccountIsEnabled) {
   ASSERT_TRUE(self);
   TSecurityDescriptor sd;
   ASSERT_EQ(ReadSecurityDescriptor(Admin(), dn, sd), TSdRead::sdrOk);
-  const TGuid& right = KnownAttributeUuid(TAdsKnownAttribute::kaUserChangePassword);
-  for (TWellKnownSid trustee : {TWellKnownSid::wksSelf, TWellKnownSid::wksWorld})
-    EXPECT_GE(SecDescFindAce(sd, TSecAceType::satObjectAccessDenied, KnownRawSid(trustee), 0x100, &right, 0,
-                             nullptr),
-              0);
+  EXPECT_TRUE(ChangePasswordEntries(sd, TSecAceType::satObjectAccessDenied));
 }
 
 // The wizard keeps its designed width where the frame fits it: captions

@@ -4,6 +4,7 @@
 // form it took; none may still hold it.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -22,6 +23,19 @@ class SecretBuffersDcTest : public EntriesDcTest<SecretBuffersDcTest> {
  protected:
   static void SetUpTestSuite() { OpenRoot("secret-buffers"); }
 
+  // A client of the controller's TLS port for User with Password, not yet
+  // connected.
+  static std::unique_ptr<TLdapClient> TlsClient(const std::string& user, const std::string& password) {
+    TLdapClientSettings settings;
+    settings.TargetHost = dc_.host;
+    settings.TargetPort = std::to_string(dc_.tlsPort);
+    settings.UserName = user;
+    settings.Password.assign(password);
+    auto client = std::make_unique<TLdapClient>(settings);
+    client->TlsContext.CACertificatesFile = dc_.caFile;
+    return client;
+  }
+
   static std::string NewPassword() {
     return "Long-Enough-Secret-" + std::to_string(std::random_device()()) + "-Zq";
   }
@@ -37,25 +51,13 @@ TEST_F(SecretBuffersDcTest, NoFreedBlockHoldsThePassword) {
   const Case cases[] = {
       {"simple bind over TLS",
        [&](const std::string& password) {
-         TLdapClientSettings settings;
-         settings.TargetHost = dc_.host;
-         settings.TargetPort = std::to_string(dc_.tlsPort);
-         settings.UserName = dc_.adminDn;
-         settings.Password.assign(password);
-         TLdapClient client(settings);
-         client.TlsContext.CACertificatesFile = dc_.caFile;
-         return client.Connect(lccNoDiscovery, 0) && !client.Bind() && client.ResultCode() == 49;
+         const std::unique_ptr<TLdapClient> client = TlsClient(dc_.adminDn, password);
+         return client->Connect(lccNoDiscovery, 0) && !client->Bind() && client->ResultCode() == 49;
        }},
       {"kerberos bind with the password over TLS",
        [&](const std::string& password) {
-         TLdapClientSettings settings;
-         settings.TargetHost = dc_.host;
-         settings.TargetPort = std::to_string(dc_.tlsPort);
-         settings.UserName = dc_.admin;
-         settings.Password.assign(password);
-         TLdapClient client(settings);
-         client.TlsContext.CACertificatesFile = dc_.caFile;
-         return !client.BindSaslKerberos() && client.ResultCode() == -1;
+         const std::unique_ptr<TLdapClient> client = TlsClient(dc_.admin, password);
+         return !client->BindSaslKerberos() && client->ResultCode() == -1;
        }},
       {"a digest response",
        [&](const std::string& password) {

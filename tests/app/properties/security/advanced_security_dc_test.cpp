@@ -381,9 +381,7 @@ TEST_F(AdvancedSecurityDcTest, EntriesChangedMeanwhileAreNotWrittenOver) {
   boxes_->answers = {TModalResult::mrYes};
   dialog_->ui().Action_Apply->trigger();
   ASSERT_EQ(boxes_->shown.size(), 2u);
-  EXPECT_EQ(boxes_->shown[1].title, "LDAP Error");
-  EXPECT_EQ(boxes_->shown[1].text.rfind("nTSecurityDescriptor was changed in the directory", 0), 0u)
-      << boxes_->shown[1].text;
+  EXPECT_TRUE(SaysChangedMeanwhile(boxes_->shown[1], "nTSecurityDescriptor"));
   EXPECT_TRUE(dialog_->ui().Action_Apply->isEnabled()) << "the deletion stays pending";
   EXPECT_EQ(denies(), 1);
   EXPECT_EQ(readersOfAll(), 1);

@@ -18,6 +18,7 @@
 #include "directory/security/sid.h"
 #include "tests/app/properties/editor_drivers.h"
 #include "tests/app/properties/property_tabs_dc_fixture.h"
+#include "tests/support/dacl_entries.h"
 #include "tests/support/zone_guard.h"
 #include "ui_account_tab.h"
 #include "ui_uvislogonhours.h"
@@ -42,15 +43,6 @@ class AccountTabDcTest : public PropertyTabsDcTest {
   }
 
   QCheckBox& Box(const char* name) { return *window_->findChild<QCheckBox*>(name); }
-
-  // Whether the DACL holds explicit object entries of that type giving or
-  // denying Self and Everyone the change-password right.
-  static bool ChangePasswordEntries(const TSecurityDescriptor& sd, TSecAceType type) {
-    const TGuid& right = KnownAttributeUuid(TAdsKnownAttribute::kaUserChangePassword);
-    for (TWellKnownSid who : {TWellKnownSid::wksSelf, TWellKnownSid::wksWorld})
-      if (SecDescFindAce(sd, type, KnownRawSid(who), 0x100, &right, 0, nullptr) < 0) return false;
-    return true;
-  }
 
   TSecurityDescriptor PendingDescriptor() {
     TSecurityDescriptor sd;
@@ -127,9 +119,7 @@ TEST_F(AccountTabDcTest, FlagsChangedMeanwhileAreNotWrittenOver) {
 
   QTest::mouseClick(window_->ui().Btn_BottomApply, Qt::LeftButton);
   ASSERT_EQ(boxes_.shown.size(), 1u);
-  EXPECT_EQ(boxes_.shown[0].title, "LDAP Error");
-  EXPECT_EQ(boxes_.shown[0].text.rfind("userAccountControl was changed in the directory", 0), 0u)
-      << boxes_.shown[0].text;
+  EXPECT_TRUE(SaysChangedMeanwhile(boxes_.shown[0], "userAccountControl"));
   boxes_.shown.clear();
   EXPECT_EQ(ReadBack(dn, "userAccountControl"), Values{"514"});
 

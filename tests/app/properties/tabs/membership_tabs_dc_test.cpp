@@ -540,10 +540,7 @@ TEST_F(MembershipTabsDcTest, MembersChangedMeanwhileAreNotWrittenOver) {
 
     QTest::mouseClick(window->ui().Btn_BottomApply, Qt::LeftButton);
     ASSERT_EQ(boxes_.shown.size(), 1u);
-    EXPECT_EQ(boxes_.shown[0].title, "LDAP Error");
-    EXPECT_EQ(boxes_.shown[0].text.rfind("member was changed in the directory since this window read it", 0),
-              0u)
-        << boxes_.shown[0].text;
+    EXPECT_TRUE(SaysChangedMeanwhile(boxes_.shown[0], "member"));
     boxes_.shown.clear();
     EXPECT_EQ(PendingValues(*window, "member"), (Values{ada, bob})) << "the edit stays pending";
     const std::optional<Values> held = ReadBack(group, "member");

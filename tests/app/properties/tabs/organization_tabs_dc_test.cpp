@@ -369,9 +369,7 @@ TEST_F(OrganizationTabsDcTest, ADescriptorChangedMeanwhileIsNotWrittenOver) {
   ASSERT_TRUE(WriteSecurityDescriptor(*admin_, group, meanwhile, sdiDacl)) << admin_->ResultString();
   QTest::mouseClick(window->ui().Btn_BottomApply, Qt::LeftButton);
   ASSERT_EQ(boxes_.shown.size(), 1u);
-  EXPECT_EQ(boxes_.shown[0].title, "LDAP Error");
-  EXPECT_EQ(boxes_.shown[0].text.rfind("nTSecurityDescriptor was changed in the directory", 0), 0u)
-      << boxes_.shown[0].text;
+  EXPECT_TRUE(SaysChangedMeanwhile(boxes_.shown[0], "nTSecurityDescriptor"));
   boxes_.shown.clear();
   EXPECT_EQ(PendingMemberRights(*window, managerSid), 1) << "the edit stays pending";
   EXPECT_EQ(MemberRights(Descriptor(group), helperSid), 1);

@@ -138,9 +138,7 @@ TEST_F(OtherValuesDcTest, AListChangedMeanwhileIsNotWrittenOver) {
 
   QTest::mouseClick(window->ui().Btn_BottomApply, Qt::LeftButton);
   ASSERT_EQ(boxes_.shown.size(), 1u);
-  EXPECT_EQ(boxes_.shown[0].title, "LDAP Error");
-  EXPECT_EQ(boxes_.shown[0].text.rfind("otherTelephone was changed in the directory", 0), 0u)
-      << boxes_.shown[0].text;
+  EXPECT_TRUE(SaysChangedMeanwhile(boxes_.shown[0], "otherTelephone"));
   boxes_.shown.clear();
   EXPECT_EQ(Sorted(ReadBack(dn, "otherTelephone")), (Values{"0101", "0102", "0150"}));
 

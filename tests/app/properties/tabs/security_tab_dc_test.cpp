@@ -299,9 +299,7 @@ TEST_F(SecurityTabDcTest, ADescriptorPendingBeforeTheAdvancedDialogWroteIsNotWri
 
   QTest::mouseClick(window_->ui().Btn_BottomApply, Qt::LeftButton);
   ASSERT_EQ(boxes_->shown.size(), 1u);
-  EXPECT_EQ(boxes_->shown[0].title, "LDAP Error");
-  EXPECT_EQ(boxes_->shown[0].text.rfind("nTSecurityDescriptor was changed in the directory", 0), 0u)
-      << boxes_->shown[0].text;
+  EXPECT_TRUE(SaysChangedMeanwhile(boxes_->shown[0], "nTSecurityDescriptor"));
   EXPECT_EQ(everyoneDenies(), 0) << "the dialog's deletion stays";
   EXPECT_EQ(entries(), before - 1) << "no manager's right written";
 
