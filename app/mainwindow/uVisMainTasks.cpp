@@ -18,7 +18,9 @@
 #include "components/kiv.ui.grid.h"
 #include "components/kiv.ui.grid.node.h"
 #include "directory/base/percent_format.h"
+#include "directory/console/console_log.h"
 #include "directory/console/console_ui.h"
+#include "directory/console/ldap_error_message.h"
 #include "directory/console/messages.h"
 #include "directory/ldap/dn.h"
 #include "ui_uVisMain.h"
@@ -187,7 +189,10 @@ void TVisMain::Action_TaskResetPasswordExecute() {
   if (!ldap_ || dn.empty()) return;
   TVisTaskResetPassword dialog(this);
   const std::optional<TAccountState> state = ReadAccountState(*ldap_, dn);
-  if (!state) return;
+  if (!state) {
+    quarn::NothingReturnedMessage(*ldap_, "objectClass", dn, quarn::ConsoleLog());
+    return;
+  }
   if (state->objectClass == "computer" &&
       quarn::ConsoleUi().MessageBox(Msg(quarn::rsTitleDangerousAction), Msg(quarn::rsResetComputerPassword),
                                     quarn::TMsgDlgType::mtWarning,

@@ -126,7 +126,10 @@ bool ToggleAccountDisabled(TLdapClient& client, std::string_view dn) {
   const TLdapResult* entry = ReadControlEntry(client, dn);
   const std::optional<std::int64_t> control =
       entry ? FirstInteger(*entry, "userAccountControl", std::nullopt) : std::nullopt;
-  if (!control) return false;
+  if (!control) {
+    NothingReturnedMessage(client, "userAccountControl", dn);
+    return false;
+  }
   const std::string value = std::to_string(*control ^ kUacAccountDisable);
   if (client.Modify(dn, {TLdapClient::Modifier(lmoReplace, "userAccountControl", value)})) return true;
   ShowErrorBox(Msg(rsTitleLdap), client.ResultString());
@@ -138,16 +141,21 @@ std::vector<std::string> AddToGroups(TLdapClient& client, std::string_view dn,
   std::vector<std::string> added;
   for (std::size_t i = 0; i < groups.size(); ++i) {
     const std::string& group = groups[i];
+    std::string refusal;
     try {
-      if (!client.SearchObject(group, "", std::vector<std::string>{"member"})) break;
-      if (client.Modify(group, {TLdapClient::Modifier(lmoAdd, "member", dn)})) {
+      // A group gone or hidden is said, naming it, and the others are done.
+      if (!client.SearchObject(group, "", std::vector<std::string>{"member"})) {
+        refusal = EntryRefusal(group, NothingReturnedReason(client, "object", group));
+      } else if (client.Modify(group, {TLdapClient::Modifier(lmoAdd, "member", dn)})) {
         added.push_back(group);
         continue;
+      } else {
+        refusal = client.ResultString();
       }
     } catch (const std::exception& error) {
       EndEntrySteps({}, groups, i, error.what(), EntryRefusal);
     }
-    ShowErrorBox(Msg(rsTitleLdap), client.ResultString());
+    ShowErrorBox(Msg(rsTitleLdap), refusal);
   }
   return added;
 }

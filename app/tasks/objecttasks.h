@@ -58,12 +58,12 @@ std::optional<std::int64_t> ReadAccountControl(quarn::TLdapClient& client, std::
 std::optional<bool> AccountDisabled(quarn::TLdapClient& client, std::string_view dn);
 // Flips the account-disabled bit; false when the object or its
 // userAccountControl could not be read (nothing is sent then) or the
-// change was refused (shown).
+// change was refused, each shown with its reason.
 bool ToggleAccountDisabled(quarn::TLdapClient& client, std::string_view dn);
 
 // Adds dn to the members of each group, in order. A group that cannot be
-// read stops the task silently; a refused addition is shown and the next
-// group is tried. Returns the groups dn was added to. A connection lost for
+// read (gone, or hidden from the user) and a refused addition are shown,
+// and the next group is tried. Returns the groups dn was added to. A connection lost for
 // good ends the task with an ELdap naming the group it was at and those
 // after it.
 std::vector<std::string> AddToGroups(quarn::TLdapClient& client, std::string_view dn,

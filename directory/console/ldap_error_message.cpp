@@ -17,6 +17,24 @@ void LdapErrorMessage(const TLdapClient& client, ILog* log) noexcept {
   }
 }
 
+std::string NothingReturnedReason(const TLdapClient& client, std::string_view what, std::string_view name) {
+  if (client.ResultCode() != LDAP_RES_SUCCESS) return client.ResultString();
+  return FormatUtf8(Msg(rsNothingReturned), what, name);
+}
+
+void NothingReturnedMessage(const TLdapClient& client, std::string_view what, std::string_view name,
+                            ILog* log) noexcept {
+  if (client.ResultCode() != LDAP_RES_SUCCESS) {
+    LdapErrorMessage(client, log);
+    return;
+  }
+  try {
+    ShowErrorBox(Msg(rsTitleLdap), NothingReturnedReason(client, what, name));
+  } catch (...) {
+    // As LdapErrorMessage: reporting never turns into a crash.
+  }
+}
+
 std::string GetLdapErrMsg(std::string_view pattern, const TLdapClient& client) {
   const int code = client.ResultCode();
   const std::string& host = client.Settings().TargetHost;

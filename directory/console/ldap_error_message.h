@@ -15,6 +15,17 @@ class TLdapClient;
 // one OK button. Never raises.
 void LdapErrorMessage(const TLdapClient& client, ILog* log = nullptr) noexcept;
 
+// Why a read gave nothing: the client's ResultString when the search
+// failed; when it succeeded, that the directory returned no `what` (an
+// attribute's name, "object") for `name` (a DN, a SID), which a search
+// that leaves out what the account may not read also gives.
+std::string NothingReturnedReason(const TLdapClient& client, std::string_view what, std::string_view name);
+// Reports a read that gave nothing: as LdapErrorMessage when the search
+// failed, else in an "LDAP Error" box with NothingReturnedReason. Never
+// raises.
+void NothingReturnedMessage(const TLdapClient& client, std::string_view what, std::string_view name,
+                            ILog* log = nullptr) noexcept;
+
 // The text for a failed connect or bind, from a template such as
 // rsConnectFailed: for result codes 14 and 49 filled with the target host,
 // the code and "Invalid authentification"; for any other code with the

@@ -253,6 +253,7 @@ namespace quarn {
   X(rsNameWithComma, "A computer name cannot contain a comma: \"%\".") \
   X(rsTitleDangerousAction, "Dangererous action") \
   X(rsResetComputerPassword, "Be carefull, this action is dangerous. Do you want to perform a reset password on a computer ?") \
+  X(rsNothingReturned, "The directory returned no % for \"%\": there is none, or this account may not read it.") \
   /* end */
 // clang-format on
 

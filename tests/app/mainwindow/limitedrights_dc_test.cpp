@@ -83,14 +83,20 @@ class LimitedRightsDcTest : public TasksDcTest {
 
 // Enabling or disabling an account whose userAccountControl the user may
 // write but not read: the console cannot know the flags it would keep, so
-// it sends nothing; the account keeps every flag it had.
+// it sends nothing and says why; the account keeps every flag it had.
 TEST_F(LimitedRightsDcTest, AnAccountWhoseControlCannotBeReadIsNotRewritten) {
   const std::string account = AddAccount("Unreadable", ouDN, "66048");  // enabled, password never expires
   Grant(ouDN, std::string("(OD;CI;RP;") + kUserAccountControlGuid + ";;%S)(A;CI;GA;;;%S)");
   OpenContainer(ouDN);
   ClickRow(account);
+  Modals().ThenClick("OK");
   Trigger("Action_TaskDisableAccount");
   EXPECT_EQ(Value(account, "userAccountControl"), "66048") << SeenText();
+  ASSERT_EQ(Modals().Seen().size(), 1u) << SeenText();
+  EXPECT_EQ(Modals().Seen()[0].title, "LDAP Error");
+  EXPECT_EQ(Modals().Seen()[0].text.toStdString(), "The directory returned no userAccountControl for \"" +
+                                                       account +
+                                                       "\": there is none, or this account may not read it.");
 }
 
 // Objects in a unit the user may list but whose attributes the user may not

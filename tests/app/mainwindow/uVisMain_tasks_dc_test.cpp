@@ -308,6 +308,64 @@ TEST_F(TasksDcTest, DisableEnableAndAddToAGroupReadBack) {
   EXPECT_TRUE(Modals().AllAnswered());
 }
 
+// An object another administrator deleted after the grid listed it: each
+// task on its row says that it is gone, in one "LDAP Error" box, and
+// changes nothing; a group deleted while the group picker was open is named
+// in its box, and the account is still added to the other group chosen.
+TEST_F(TasksDcTest, ATaskOnAnObjectDeletedMeanwhileSaysItIsGone) {
+  struct Case {
+    const char* name;
+    bool asks;  // a question comes first
+    std::function<void(const std::string& account)> act;
+  };
+  const Case cases[] = {
+      {"disable", false, [&](const std::string&) { Trigger("Action_TaskDisableAccount"); }},
+      {"reset password", false, [&](const std::string&) { Trigger("Action_TaskResetPassword"); }},
+      {"rename", false, [&](const std::string& account) { EditName(account, "Renamed"); }},
+      {"delete", true, [&](const std::string&) { Trigger("Action_Delete"); }},
+  };
+  ASSERT_TRUE(SelectNode(ouDN));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string account = Add("user", std::string("Gone ") + c.name, ouDN);
+    Trigger("Action_Refresh");
+    ClickRow(account);
+    ASSERT_TRUE(Admin().Delete(account, false)) << Admin().ResultString();
+    const std::size_t before = Modals().Seen().size();
+    if (c.asks) Modals().ThenClick("Yes");
+    Modals().ThenClick("OK");
+    c.act(account);
+    ASSERT_EQ(Modals().Seen().size(), before + (c.asks ? 2 : 1)) << SeenText();
+    const SeenModal& box = Modals().Seen().back();
+    EXPECT_EQ(box.title, "LDAP Error") << SeenText();
+    EXPECT_TRUE(box.text.contains("No such object")) << box.text.toStdString();
+    EXPECT_FALSE(Exists(account));
+    EXPECT_FALSE(Exists("CN=Renamed," + ouDN));
+    EXPECT_TRUE(Modals().AllAnswered());
+  }
+
+  const std::string user = Add("user", "Member", ouDN);
+  const std::string kept = Add("group", "Team " + tag_ + " kept", ouDN);
+  const std::string gone = Add("group", "Team " + tag_ + " gone", ouDN);
+  Trigger("Action_Refresh");
+  ClickRow(user);
+  Modals().Then([&](QWidget& modal) {
+    TVisOmniselect* picker = SelectInObjectPicker(modal, {gone, kept});
+    ASSERT_NE(picker, nullptr);
+    ASSERT_TRUE(Admin().Delete(gone, false)) << Admin().ResultString();
+    picker->ui().Button_OK->click();
+  });
+  Modals().ThenClick("OK");
+  Trigger("Action_TaskAddToAGroup");
+  const SeenModal& box = Modals().Seen().back();
+  EXPECT_EQ(box.title, "LDAP Error") << SeenText();
+  EXPECT_TRUE(box.text.contains(QString::fromStdString(gone)) && box.text.contains("No such object"))
+      << box.text.toStdString();
+  EXPECT_EQ(Value(kept, "member"), user);
+  EXPECT_FALSE(Exists(gone));
+  EXPECT_TRUE(Modals().AllAnswered());
+}
+
 // The account tasks and the deletes on objects whose names a DN escapes,
 // inside a container whose name is escaped too: each reaches its object, the
 // delete question names it as it is named, and the subtree goes whole.

@@ -82,5 +82,30 @@ TEST(LdapErrorMessageTest, LocalFailuresAndQuietLogs) {
   EXPECT_EQ(ui.shown[1].text, "Connect: failed");
 }
 
+// A read that gave nothing: the refusal when the search failed; after a
+// search that succeeded, what was not returned, and for what.
+TEST(LdapErrorMessageTest, NothingReturnedSaysTheRefusalOrWhatWasMissing) {
+  const struct {
+    int code;
+    std::string box;
+  } cases[] = {
+      {32, "No such object (#32) [gone]"},
+      {0,
+       R"(The directory returned no objectSid for "CN=a,DC=t": there is none, or this account may not read it.)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    TLdapClient client;
+    Receive(client, c.code, c.code == 0 ? "" : "gone");
+    test::ScriptedConsoleUi ui;
+    test::RecordingLog log;
+    NothingReturnedMessage(client, "objectSid", "CN=a,DC=t", &log);
+    ASSERT_EQ(ui.shown.size(), 1u);
+    EXPECT_EQ(ui.shown[0].title, "LDAP Error");
+    EXPECT_EQ(ui.shown[0].text, c.box);
+    EXPECT_EQ(NothingReturnedReason(client, "objectSid", "CN=a,DC=t"), c.box);
+  }
+}
+
 }  // namespace
 }  // namespace quarn

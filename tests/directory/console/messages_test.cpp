@@ -93,6 +93,8 @@ const std::pair<TMessage, std::string> kConsoleTexts[] = {
     {rsPropertiesNotLoaded, "The properties cannot be shown: %"},
     {rsAceNoClassDefault,
      "No class of this object has a default security descriptor: the entries are left as they are."},
+    {rsNothingReturned,
+     "The directory returned no % for \"%\": there is none, or this account may not read it."},
 };
 
 // A .po entry translating one catalogue entry.
