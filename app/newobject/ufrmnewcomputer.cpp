@@ -107,7 +107,7 @@ void TFrmNewComputer::BitBtn_ChangeUserOrGroupClick() {
   if (chosen.empty()) return;
   const TLdapAttribute* sid = Ldap().SearchObject(chosen.front(), "", "objectSid");
   if (!sid || sid->Count() == 0) {
-    LdapErrorMessage(Ldap());
+    NothingReturnedMessage(Ldap(), "objectSid", chosen.front());
     return;
   }
   joinSid_ = sid->Values().front();

@@ -22,6 +22,7 @@
 #include "directory/console/console_helpers.h"
 #include "directory/console/console_log.h"
 #include "directory/console/console_ui.h"
+#include "directory/console/ldap_error_message.h"
 #include "directory/console/messages.h"
 #include "directory/ldap/ldap_client.h"
 #include "directory/ldap/ldap_paging_scope.h"
@@ -291,7 +292,7 @@ void TVisAddACEs::ChooseTrustee() {
   if (chosen.empty()) return;
   const TLdapAttribute* sid = client_.SearchObject(chosen.front(), "", "objectSid");
   if (!sid || sid->Count() == 0) {
-    ShowErrorBox(Msg(rsTitleLdap), client_.ResultString());
+    NothingReturnedMessage(client_, "objectSid", chosen.front());
     return;
   }
   AddTrustee(chosen.front(), sid->GetReadable(0));

@@ -16,6 +16,7 @@
 #include "app/widgets/unifybuttons.h"
 #include "components/kiv.ui.grid.h"
 #include "directory/console/console_ui.h"
+#include "directory/console/ldap_error_message.h"
 #include "directory/console/messages.h"
 #include "directory/ldap/ldap_client.h"
 #include "directory/permissions/acl_order.h"
@@ -273,7 +274,7 @@ void TVisAdvancedSecurity::Action_DeleteAceExecute() {
 void TVisAdvancedSecurity::Action_RestoreExecute() {
   const TLdapAttribute* classes = client_.SearchObject(distinguishedName_, "", "objectClass");
   if (!classes) {
-    ShowErrorBox(Msg(rsTitleLdap), client_.ResultString());
+    NothingReturnedMessage(client_, "objectClass", distinguishedName_);
     return;
   }
   TSecurityDescriptor restored = descriptor_;

@@ -151,7 +151,7 @@ std::string GetPrimaryGroupDN(TLdapClient& client, const std::string& defaultDN,
   std::string sid;
   const TLdapResult* domain = client.SearchObject(defaultDN, "", std::vector<std::string>{"objectSid"});
   if (!domain || !domain->CopyObjectSid(sid)) {
-    ShowErrorBox(Msg(rsTitleLdap), client.ResultString());
+    NothingReturnedMessage(client, "objectSid", defaultDN);
     return {};
   }
   sid += "-" + std::to_string(static_cast<std::uint32_t>(rid));
@@ -161,7 +161,7 @@ std::string GetPrimaryGroupDN(TLdapClient& client, const std::string& defaultDN,
   if (group)
     dn =
         group->GetAttr(atDistinguishedName).empty() ? group->ObjectName : group->GetAttr(atDistinguishedName);
-  if (dn.empty()) ShowErrorBox(Msg(rsTitleLdap), client.ResultString());
+  if (dn.empty()) NothingReturnedMessage(client, "object", sid);
   return dn;
 }
 

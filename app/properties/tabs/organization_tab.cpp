@@ -12,6 +12,7 @@
 #include "app/widgets/unifybuttons.h"
 #include "components/kiv.ui.grid.h"
 #include "directory/console/console_ui.h"
+#include "directory/console/ldap_error_message.h"
 #include "directory/console/messages.h"
 #include "directory/documents/quarn_ldap_client.h"
 #include "ui_organization_tab.h"
@@ -103,7 +104,7 @@ void TOrganizationTab::BitBtn_org_changeClick() {
   if (chosen.empty()) return;
   const TLdapAttribute* name = window_.Ldap().SearchObject(atName, chosen.front());
   if (!name) {
-    ShowErrorBox(Msg(rsTitleLdap), window_.Ldap().ResultString());
+    NothingReturnedMessage(window_.Ldap(), "name", chosen.front());
     return;
   }
   ui_->Edit_org_manager->setText(QString::fromStdString(name->GetReadable(0)));

@@ -613,5 +613,59 @@ TEST_F(NewObjectDcTest, AConnectionLostWhileTheComputersOwnerIsReadKeepsTheWizar
   wizard_.reset();
 }
 
+// An owner whose SID the user may not read: the directory returns the
+// object without it, and the box says so instead of showing nothing; the
+// wizard keeps what was typed and takes an owner whose SID can be read.
+TEST_F(NewObjectDcTest, AnOwnerWhoseSidCannotBeReadIsSaidAndTheWizardStays) {
+  const std::string password = "Lim1-" + tag_.toStdString() + "x";
+  const std::string limited = "CN=limited " + tag_.toStdString() + "," + ouDN;
+  TLdapAttributeList user;
+  user.Add("objectClass", "user");
+  user.Add("sAMAccountName", "lim" + tag_.toStdString());
+  user.AddUnicodePwd(SpiUtf8(password));
+  user.Add("userAccountControl", "512");
+  ASSERT_TRUE(Admin().Add(limited, user)) << Admin().ResultString();
+  const std::string hidden = "CN=hidden sid " + tag_.toStdString() + "," + ouDN;
+  TLdapAttributeList owner;
+  owner.Add("objectClass", "user");
+  owner.Add("sAMAccountName", "hid" + tag_.toStdString());
+  ASSERT_TRUE(Admin().Add(hidden, owner)) << Admin().ResultString();
+  constexpr const char* kObjectSidGuid = "bf9679e8-0de6-11d0-a285-00aa003049e2";
+  AddDaclEntries(Admin(), hidden, std::string("(OD;;RP;") + kObjectSidGuid + ";;%S)", limited);
+  const std::unique_ptr<TLdapClient> client = ConnectAs(dc, limited, password);
+  ASSERT_NE(client, nullptr);
+
+  auto& ui = Open<TFrmNewComputer>(TNewObjectKind::nokComputer).ui();
+  wizard_->Ldap = client.get();
+  Type(*ui.Edit_ComputerName, "own" + tag_);
+  const auto chooseOwner = [this](const std::string& dn) {
+    Modals().Then([dn](QWidget& modal) {
+      auto* picker = qobject_cast<TVisOmniselect*>(&modal);
+      ASSERT_NE(picker, nullptr);
+      TKivGrid& grid = *picker->ui().KivGrid_Items;
+      const std::vector<TKivNode*> rows = grid.GetNodesBy("distinguishedName", dn);
+      ASSERT_FALSE(rows.empty()) << dn << " is not offered";
+      grid.selectionModel()->setCurrentIndex(grid.IndexOf(rows.front()),
+                                             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+      picker->ui().Button_OK->click();
+    });
+  };
+  chooseOwner(hidden);
+  ui.BitBtn_ChangeUserOrGroup->click();
+  ASSERT_EQ(boxes_->shown.size(), 1u);
+  EXPECT_EQ(boxes_->shown[0].title, "LDAP Error");
+  EXPECT_EQ(boxes_->shown[0].text, "The directory returned no objectSid for \"" + hidden +
+                                       "\": there is none, or this account may not read it.");
+  EXPECT_TRUE(ui.Edit_UserOrGroup->text().isEmpty());
+  EXPECT_EQ(ui.Edit_ComputerName->text(), "own" + tag_);
+
+  chooseOwner(limited);
+  ui.BitBtn_ChangeUserOrGroup->click();
+  EXPECT_EQ(boxes_->shown.size(), 1u);
+  EXPECT_EQ(ui.Edit_UserOrGroup->text().toStdString(), limited);
+  EXPECT_TRUE(Modals().AllAnswered());
+  wizard_.reset();
+}
+
 }  // namespace
 }  // namespace quarn::test
