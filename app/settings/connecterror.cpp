@@ -1,9 +1,11 @@
 #include "app/settings/connecterror.h"
 
+#include "directory/console/ldap_error_message.h"
 #include "directory/console/messages.h"
 #include "directory/ldap/ldap_client.h"
 
 std::string WithConnectAdvice(std::string Text, const quarn::TLdapClient& Client) {
+  if (const std::string reason = quarn::BindRefusalReason(Client); !reason.empty()) Text += "\n" + reason;
   if (Client.ResultString().ends_with(quarn::LDAP_UNSAFE_BIND_REFUSAL))
     Text += "\n" + quarn::Msg(quarn::rsUnsafePasswordBind);
   return Text;

@@ -7,5 +7,7 @@ class TLdapClient;
 }
 
 // The text of a failed connection or bind, followed on a line of its own by
-// what to do when the client refused to send a password in clear text.
+// why the directory refused the account when it said so (a disabled or
+// locked-out account, an expired password), or by what to do when the
+// client refused to send a password in clear text.
 std::string WithConnectAdvice(std::string Text, const quarn::TLdapClient& Client);

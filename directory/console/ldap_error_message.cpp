@@ -5,8 +5,24 @@
 #include "directory/console/console_ui.h"
 #include "directory/console/messages.h"
 #include "directory/ldap/ldap_client.h"
+#include "directory/ldap/ldap_result_codes.h"
 
 namespace quarn {
+
+namespace {
+
+struct TLogonRefusal {
+  std::uint32_t Code;  // the system error of the diagnostic's data part
+  TMessage Text;
+};
+
+constexpr TLogonRefusal LOGON_REFUSALS[] = {
+    {1328, rsLogonHoursDenied},      {1329, rsLogonWorkstationDenied}, {1330, rsLogonPasswordExpired},
+    {1331, rsLogonAccountDisabled},  {1793, rsLogonAccountExpired},    {1907, rsLogonPasswordMustChange},
+    {1909, rsLogonAccountLockedOut},
+};
+
+}  // namespace
 
 void LdapErrorMessage(const TLdapClient& client, ILog* log) noexcept {
   try {
@@ -33,6 +49,14 @@ void NothingReturnedMessage(const TLdapClient& client, std::string_view what, st
   } catch (...) {
     // As LdapErrorMessage: reporting never turns into a crash.
   }
+}
+
+std::string BindRefusalReason(const TLdapClient& client) {
+  if (client.ResultCode() != LDAP_RES_INVALID_CREDENTIALS) return {};
+  const std::uint32_t data = DiagnosticDataCode(client.ResultString());
+  for (const TLogonRefusal& refusal : LOGON_REFUSALS)
+    if (refusal.Code == data) return Msg(refusal.Text);
+  return {};
 }
 
 std::string GetLdapErrMsg(std::string_view pattern, const TLdapClient& client) {

@@ -26,6 +26,12 @@ std::string NothingReturnedReason(const TLdapClient& client, std::string_view wh
 void NothingReturnedMessage(const TLdapClient& client, std::string_view what, std::string_view name,
                             ILog* log = nullptr) noexcept;
 
+// Why the directory refused a bind's credentials, in words, when the
+// diagnostic of its result 49 names a reason other than a wrong user name or
+// password (a disabled, locked-out or expired account, a password to
+// change); else empty.
+std::string BindRefusalReason(const TLdapClient& client);
+
 // The text for a failed connect or bind, from a template such as
 // rsConnectFailed: for result codes 14 and 49 filled with the target host,
 // the code and "Invalid authentification"; for any other code with the

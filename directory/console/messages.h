@@ -253,6 +253,13 @@ namespace quarn {
   X(rsNameWithComma, "A computer name cannot contain a comma: \"%\".") \
   X(rsTitleDangerousAction, "Dangererous action") \
   X(rsResetComputerPassword, "Be carefull, this action is dangerous. Do you want to perform a reset password on a computer ?") \
+  X(rsLogonAccountDisabled, "The account is disabled.") \
+  X(rsLogonAccountLockedOut, "The account is locked out after too many failed logons.") \
+  X(rsLogonAccountExpired, "The account has expired.") \
+  X(rsLogonPasswordExpired, "The account's password has expired.") \
+  X(rsLogonPasswordMustChange, "The account's password must be changed before it can log on.") \
+  X(rsLogonHoursDenied, "The account may not log on at this time.") \
+  X(rsLogonWorkstationDenied, "The account may not log on from this computer.") \
   X(rsNothingReturned, "The directory returned no % for \"%\": there is none, or this account may not read it.") \
   /* end */
 // clang-format on

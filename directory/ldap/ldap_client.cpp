@@ -2,7 +2,6 @@
 
 #include <fmt/format.h>
 
-#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -49,21 +48,6 @@ int ResponseTagOf(std::string_view request) {
   const int tag = static_cast<unsigned char>(request.front());
   if (tag == LDAP_ASN1_SEARCH_REQUEST) return -1;
   return tag == LDAP_ASN1_DELETE_REQUEST ? LDAP_ASN1_DELETE_RESPONSE : tag + 1;
-}
-
-// ", data 52e," in a diagnostic: the system error code, or 0.
-std::uint32_t DiagnosticDataCode(std::string_view diagnostic) {
-  std::string upper(diagnostic);
-  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  const std::size_t at = upper.find(", DATA ");
-  if (at == std::string::npos) return 0;
-  std::uint32_t code = 0;
-  for (std::size_t i = at + 7;
-       i < upper.size() && std::isxdigit(static_cast<unsigned char>(upper[i])) && code < 0x10000000; ++i)
-    code = code * 16 + static_cast<std::uint32_t>(std::isdigit(static_cast<unsigned char>(upper[i]))
-                                                      ? upper[i] - '0'
-                                                      : upper[i] - 'A' + 10);
-  return code;
 }
 
 }  // namespace

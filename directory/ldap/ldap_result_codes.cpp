@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <array>
+#include <cctype>
 #include <iterator>
 
 namespace quarn {
@@ -146,6 +147,20 @@ std::string LdapErrorText(TLdapError error) {
 std::string RawLdapErrorString(int code, TLdapError& error) {
   error = RawLdapError(code);
   return fmt::format("{} (#{})", LdapErrorText(error), code);
+}
+
+std::uint32_t DiagnosticDataCode(std::string_view diagnostic) {
+  std::string upper(diagnostic);
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const std::size_t at = upper.find(", DATA ");
+  if (at == std::string::npos) return 0;
+  std::uint32_t code = 0;
+  for (std::size_t i = at + 7;
+       i < upper.size() && std::isxdigit(static_cast<unsigned char>(upper[i])) && code < 0x10000000; ++i)
+    code = code * 16 + static_cast<std::uint32_t>(std::isdigit(static_cast<unsigned char>(upper[i]))
+                                                      ? upper[i] - '0'
+                                                      : upper[i] - 'A' + 10);
+  return code;
 }
 
 std::string WindowsErrorName(std::uint32_t code) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace quarn {
 
@@ -68,6 +69,9 @@ const char* LdapErrorName(TLdapError error);
 std::string LdapErrorText(TLdapError error);
 // "No such object (#32)"; error receives the member.
 std::string RawLdapErrorString(int code, TLdapError& error);
+// The system error code of the ", data 52e," part of a diagnostic (or of a
+// text holding one), or 0.
+std::uint32_t DiagnosticDataCode(std::string_view diagnostic);
 // The Windows system error constant of a code ("ERROR_LOGON_FAILURE" for
 // 1326, "WSAECONNRESET" for 10054), or empty when the table lacks it.
 std::string WindowsErrorName(std::uint32_t code);

@@ -14,6 +14,8 @@
 #include "app/settings/uvisconnectconfigs.h"
 #include "components/kiv.ui.grid.h"
 #include "components/kiv.ui.grid.node.h"
+#include "tests/support/account_lockout.h"
+#include "tests/support/ldap_dc_helpers.h"
 #include "tests/support/main_window_fixture.h"
 #include "ui_uVisMain.h"
 #include "ui_uvisconnectconfigs.h"
@@ -135,6 +137,51 @@ TEST_F(MainWindowDcTest, AWrongPasswordShowsTheConnectErrorAndThenThePicker) {
   EXPECT_EQ(Window().Ldap(), nullptr);
   EXPECT_TRUE(Window().StatusText().isEmpty());
   EXPECT_EQ(Tree().RootNode(), nullptr);
+}
+
+// An account the directory refuses for its state, with the right password:
+// the connect box says why on a line of its own after the refusal.
+TEST_F(MainWindowDcTest, ARefusedAccountSaysWhyItCannotConnect) {
+  OpenConnected();
+  const std::string password = "Acct-Pass-1234";
+  const auto addUser = [&](const std::string& name, const char* control, bool mustChange) {
+    const std::string dn = "CN=" + name + "," + ouDN;
+    TLdapAttributeList user;
+    user.Add("objectClass", "user");
+    user.Add("sAMAccountName", UniqueName(name.substr(0, 3)).substr(0, 15));
+    user.AddUnicodePwd(SpiUtf8(password));
+    user.Add("userAccountControl", control);
+    if (mustChange) user.Add("pwdLastSet", "0");
+    EXPECT_TRUE(Admin().Add(dn, user)) << Admin().ResultString();
+    return dn;
+  };
+  const struct {
+    std::string user;
+    std::string reason;
+  } cases[] = {
+      {addUser("disabled", "514", false), "The account is disabled."},
+      {addUser("must change", "512", true), "The account's password must be changed before it can log on."},
+      {addUser("locked", "512", false), "The account is locked out after too many failed logons."},
+  };
+  const DomainLockout lockout(Admin(), dc.baseDn);
+  FailBinds(dc, cases[2].user, 3);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.user);
+    TestConfig config;
+    config.user = c.user;
+    config.password = password;
+    WriteConfig(config);
+    Modals().ThenClick("OK");
+    Modals().Then([](QWidget& picker) { static_cast<QDialog&>(picker).reject(); });
+    Trigger("Action_LdapConnect");
+    ASSERT_GE(Modals().Seen().size(), 2u);
+    const SeenModal& box = Modals().Seen()[Modals().Seen().size() - 2];
+    EXPECT_EQ(box.title, "Connect or bind error");
+    EXPECT_EQ(box.text.toStdString(),
+              "Failed to connect to \"" + dc.host + "\", 49 \"Invalid authentification\"\n" + c.reason);
+    EXPECT_FALSE(Window().Connected());
+    EXPECT_TRUE(Modals().AllAnswered());
+  }
 }
 
 TEST_F(MainWindowDcTest, AMissingPasswordIsAskedForByThePicker) {

@@ -82,6 +82,35 @@ TEST(LdapErrorMessageTest, LocalFailuresAndQuietLogs) {
   EXPECT_EQ(ui.shown[1].text, "Connect: failed");
 }
 
+// A refused bind says why in words when the directory named a reason other
+// than a wrong name or password; any other result has no such reason.
+TEST(LdapErrorMessageTest, BindRefusalReasonNamesTheAccountsState) {
+  const auto diagnostic = [](const char* data) {
+    return std::string("80090308: LdapErr: DSID-0C0903A9, comment: AcceptSecurityContext error, data ") +
+           data + ", v1db1";
+  };
+  const struct {
+    int code;
+    std::string diagnostic;
+    std::string reason;
+  } cases[] = {
+      {49, diagnostic("533"), "The account is disabled."},
+      {49, diagnostic("775"), "The account is locked out after too many failed logons."},
+      {49, diagnostic("773"), "The account's password must be changed before it can log on."},
+      {49, diagnostic("532"), "The account's password has expired."},
+      {49, diagnostic("701"), "The account has expired."},
+      {49, diagnostic("52e"), ""},
+      {49, "", ""},
+      {50, diagnostic("775"), ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.diagnostic);
+    TLdapClient client;
+    Receive(client, c.code, c.diagnostic);
+    EXPECT_EQ(BindRefusalReason(client), c.reason);
+  }
+}
+
 // A read that gave nothing: the refusal when the search failed; after a
 // search that succeeded, what was not returned, and for what.
 TEST(LdapErrorMessageTest, NothingReturnedSaysTheRefusalOrWhatWasMissing) {

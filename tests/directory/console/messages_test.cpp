@@ -93,6 +93,13 @@ const std::pair<TMessage, std::string> kConsoleTexts[] = {
     {rsPropertiesNotLoaded, "The properties cannot be shown: %"},
     {rsAceNoClassDefault,
      "No class of this object has a default security descriptor: the entries are left as they are."},
+    {rsLogonAccountDisabled, "The account is disabled."},
+    {rsLogonAccountLockedOut, "The account is locked out after too many failed logons."},
+    {rsLogonAccountExpired, "The account has expired."},
+    {rsLogonPasswordExpired, "The account's password has expired."},
+    {rsLogonPasswordMustChange, "The account's password must be changed before it can log on."},
+    {rsLogonHoursDenied, "The account may not log on at this time."},
+    {rsLogonWorkstationDenied, "The account may not log on from this computer."},
     {rsNothingReturned,
      "The directory returned no % for \"%\": there is none, or this account may not read it."},
 };
