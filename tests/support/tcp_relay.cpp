@@ -166,6 +166,7 @@ void TcpRelay::Accept() {
     auto link = std::make_shared<Link>();
     link->client = client;
     link->server = ConnectTo(serverHost_, serverPort_);
+    link->budget = newLinkBudget_.load();
     ++accepted_;
     const std::lock_guard lock(mutex_);
     links_.push_back(link);

@@ -48,6 +48,9 @@ class TcpRelay {
   void CutAfterServerBytes(std::size_t bytes);
   // Closes every open connection now.
   void CutAll() { CutAfterServerBytes(0); }
+  // Every connection accepted from now on forwards at most `bytes` bytes
+  // from the server, then is cut as above.
+  void CutEachNewAfterServerBytes(std::size_t bytes) { newLinkBudget_ = static_cast<long long>(bytes); }
 
  private:
   struct Link;
@@ -61,6 +64,7 @@ class TcpRelay {
   int listener_ = -1;
   std::atomic<bool> stopping_{false}, frozen_{false};
   std::atomic<int> accepted_{0};
+  std::atomic<long long> newLinkBudget_{-1};
   std::mutex mutex_;  // guards links_, threads_ and recorded_
   std::vector<std::shared_ptr<Link>> links_;
   std::vector<std::thread> threads_;

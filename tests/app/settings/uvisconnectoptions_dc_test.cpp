@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTemporaryFile>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -17,8 +18,10 @@
 #include "directory/discovery/cldap.h"
 #include "directory/discovery/dns_client.h"
 #include "directory/discovery/resolv_conf.h"
+#include "directory/ldap/ldap_client.h"
 #include "tests/support/scripted_console.h"
 #include "tests/support/tab_stops.h"
+#include "tests/support/tcp_relay.h"
 #include "tests/support/tempconfig.h"
 #include "tests/support/testdc_env.h"
 #include "tests/support/window_shot.h"
@@ -76,6 +79,45 @@ TEST_F(ConnectOptionsDcTest, CheckReportsTheConnectionOrTheBindError) {
   // A check saves nothing.
   EXPECT_TRUE(home_.FilesContaining(dc_.host).empty());
   EXPECT_TRUE(home_.FilesContaining(dc_.password).empty());
+}
+
+// A connection lost right after the bind, before the domain is read: the
+// check reports the failure (no success naming no domain, no exception out
+// of the button's handler), and checks again once the controller is back.
+TEST_F(ConnectOptionsDcTest, AConnectionLostAfterTheBindIsAFailedCheck) {
+  quarn::test::TcpRelay relay(dc_.host, std::to_string(dc_.port));
+  // The size of the controller's answer to a bind.
+  quarn::TLdapClientSettings settings;
+  settings.TargetHost = "127.0.0.1";
+  settings.TargetPort = relay.Port();
+  settings.UserName = dc_.adminDn;
+  settings.Password.assign(dc_.password);
+  settings.AllowUnsafePasswordBind = true;
+  quarn::TLdapClient probe(settings);
+  ASSERT_TRUE(probe.Connect(quarn::lccNoDiscovery) && probe.Bind()) << probe.ResultString();
+  const std::size_t bindAnswer = relay.TakeServerBytes().size();
+  probe.Close();
+
+  ui().Edit_DomainController->setEditText("127.0.0.1");
+  ui().Edit_Port->setText(QString::fromStdString(relay.Port()));
+  if (ui().CheckBox_TLS->isChecked()) ui().CheckBox_TLS->click();
+  ui().CheckBox_UnsafePasswordBind->setChecked(true);
+  ui().RadioButton_SimpleAuth->click();
+  ui().CheckBox_Anonyme->setChecked(false);
+  ui().Edit_User->setText(QString::fromStdString(dc_.adminDn));
+  ui().Edit_Password->setText(QString::fromStdString(dc_.password));
+  relay.CutEachNewAfterServerBytes(bindAnswer);
+  ui().Button_Check->click();
+  ASSERT_EQ(boxes_.shown.size(), 1u);
+  EXPECT_EQ(boxes_.shown[0].title, "Connect or bind error") << boxes_.shown[0].text;
+  EXPECT_EQ(boxes_.shown[0].type, quarn::TMsgDlgType::mtError);
+  EXPECT_NE(boxes_.shown[0].text.find("closed the connection"), std::string::npos) << boxes_.shown[0].text;
+
+  relay.CutEachNewAfterServerBytes(std::numeric_limits<long long>::max());  // no more cuts
+  ui().Button_Check->click();
+  ASSERT_EQ(boxes_.shown.size(), 2u);
+  EXPECT_EQ(boxes_.shown[1].title, "Successful connection") << boxes_.shown[1].text;
+  EXPECT_NE(boxes_.shown[1].text.find(dc_.baseDn), std::string::npos) << boxes_.shown[1].text;
 }
 
 // Tab goes through the dialog as it reads, each refresh button after its box.
