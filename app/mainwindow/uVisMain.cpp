@@ -325,7 +325,10 @@ bool TVisMain::Connect() {
     const TWaitCursor wait;
     connected = client->Connect(quarn::lccCldap | quarn::lccTlsFirst, 500);
   }
-  if (!connected) {
+  // A console connected to a domain it could not read (the connection lost
+  // after the bind) would show nothing and say nothing: that connect failed.
+  std::string defaultDN;
+  if (!connected || !ReadDomainAfterConnect(*client, defaultDN)) {
     ConnectError(
         WithConnectAdvice(quarn::GetLdapErrMsg(quarn::Msg(quarn::rsConnectFailed), *client), *client));
     return false;
@@ -333,7 +336,7 @@ bool TVisMain::Connect() {
   ldap_ = std::move(client);
   {
     const TWaitCursor wait;
-    defaultDN_ = ldap_->DefaultDN();
+    defaultDN_ = defaultDN;
     statusPanel_->setText(
         QString::fromStdString("DC: " + ldap_->Settings().TargetHost + "  |  User: " + ldap_->BoundUser()));
     storage_->SetLdap(ldap_.get());

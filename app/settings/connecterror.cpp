@@ -4,6 +4,16 @@
 #include "directory/console/messages.h"
 #include "directory/ldap/ldap_client.h"
 
+bool ReadDomainAfterConnect(quarn::TLdapClient& Client, std::string& DefaultDN) {
+  try {
+    DefaultDN = Client.DefaultDN();
+  } catch (const std::exception& Error) {
+    Client.SetUnknownError(Error.what());
+    return false;
+  }
+  return !DefaultDN.empty() || Client.ResultCode() == quarn::LDAP_RES_SUCCESS;
+}
+
 std::string WithConnectAdvice(std::string Text, const quarn::TLdapClient& Client) {
   if (const std::string reason = quarn::BindRefusalReason(Client); !reason.empty()) Text += "\n" + reason;
   if (Client.ResultString().ends_with(quarn::LDAP_UNSAFE_BIND_REFUSAL))

@@ -11,3 +11,8 @@ class TLdapClient;
 // locked-out account, an expired password), or by what to do when the
 // client refused to send a password in clear text.
 std::string WithConnectAdvice(std::string Text, const quarn::TLdapClient& Client);
+
+// The domain's naming context, read right after connecting. False when it
+// could not be read (the connection lost after the bind): the client's
+// ResultString then says why. Never raises.
+bool ReadDomainAfterConnect(quarn::TLdapClient& Client, std::string& DefaultDN);

@@ -8,7 +8,6 @@
 #include "app/settings/configcheck.h"
 #include "app/settings/connecterror.h"
 #include "app/settings/uDMMain.h"
-#include "app/widgets/guarded_slot.h"
 #include "app/widgets/secret_edit.h"
 #include "app/widgets/waitcursor.h"
 #include "directory/base/percent_format.h"
@@ -80,9 +79,7 @@ TVisConnectOptions::TVisConnectOptions(QWidget* owner)
   connect(ui_->BitBtn_RefreshDomain, &QPushButton::clicked, this, &TVisConnectOptions::Action_DomainExecute);
   connect(ui_->BitBtn_RefreshDC, &QPushButton::clicked, this,
           &TVisConnectOptions::Action_DomainControllerExecute);
-  connect(
-      ui_->Button_Check, &QPushButton::clicked, this,
-      GuardedSlot(this, &TVisConnectOptions::Action_CheckExecute, quarn::Msg(quarn::rsTitleConnectOrBind)));
+  connect(ui_->Button_Check, &QPushButton::clicked, this, &TVisConnectOptions::Action_CheckExecute);
   connect(ui_->Btn_OK, &QPushButton::clicked, this, [this] {
     UpdateSettings();
     accept();
@@ -214,19 +211,12 @@ void TVisConnectOptions::Action_CheckExecute() {
     const TWaitCursor wait;
     connected = client.Connect(quarn::lccCldap | quarn::lccTlsFirst, 500);
   }
-  const auto failed = [&client] {
-    quarn::ShowErrorBox(quarn::Msg(quarn::rsTitleConnectOrBind),
-                        WithConnectAdvice(client.ResultString(), client));
-  };
-  if (!connected) {
-    failed();
-    return;
-  }
   // A domain that could not be read (the connection lost after the bind)
   // fails the check: it is no success naming no domain.
-  const std::string defaultDN = client.DefaultDN();
-  if (defaultDN.empty() && client.ResultCode() != quarn::LDAP_RES_SUCCESS) {
-    failed();
+  std::string defaultDN;
+  if (!connected || !ReadDomainAfterConnect(client, defaultDN)) {
+    quarn::ShowErrorBox(quarn::Msg(quarn::rsTitleConnectOrBind),
+                        WithConnectAdvice(client.ResultString(), client));
     return;
   }
   const std::string text =

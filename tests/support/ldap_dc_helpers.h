@@ -15,6 +15,7 @@
 #include "directory/ldap/dn.h"
 #include "directory/ldap/ldap_client.h"
 #include "directory/ldap/ldap_filter.h"
+#include "tests/support/tcp_relay.h"
 #include "tests/support/testdc_env.h"
 
 namespace quarn::test {
@@ -36,6 +37,18 @@ std::unique_ptr<Client> ConnectAs(const TestDc& dc, const std::string& user, con
     return nullptr;
   }
   return client;
+}
+
+// The number of bytes the controller answers a simple bind with, measured
+// through a relay to its plain port (what the relay recorded before is
+// dropped); 0, and a test failure, when the bind fails.
+inline std::size_t BindAnswerSize(const TestDc& dc, TcpRelay& relay) {
+  TestDc viaRelay = dc;
+  viaRelay.host = "127.0.0.1";
+  viaRelay.port = std::stoi(relay.Port());
+  relay.TakeServerBytes();
+  if (!ConnectAs(viaRelay, dc.adminDn, dc.password)) return 0;
+  return relay.TakeServerBytes().size();
 }
 
 // A client bound as the administrator, on the plain port.

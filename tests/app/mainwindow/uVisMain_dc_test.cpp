@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <cstdlib>
+#include <limits>
 
 #include "app/mainwindow/quarntreeview.h"
 #include "app/properties/uvispropertieslist.h"
@@ -17,6 +18,7 @@
 #include "tests/support/account_lockout.h"
 #include "tests/support/ldap_dc_helpers.h"
 #include "tests/support/main_window_fixture.h"
+#include "tests/support/tcp_relay.h"
 #include "ui_uVisMain.h"
 #include "ui_uvisconnectconfigs.h"
 
@@ -182,6 +184,45 @@ TEST_F(MainWindowDcTest, ARefusedAccountSaysWhyItCannotConnect) {
     EXPECT_FALSE(Window().Connected());
     EXPECT_TRUE(Modals().AllAnswered());
   }
+}
+
+// A connection lost right after the bind, before the domain is read: the
+// connect fails and says why, instead of a console connected to no domain;
+// once the controller answers again, the console connects.
+TEST_F(MainWindowDcTest, AConnectionLostAfterTheBindFailsTheConnect) {
+  TcpRelay relay(dc.host, std::to_string(dc.port));
+  TestConfig config;
+  config.tls = false;
+  config.relayPort = relay.Port();
+  const auto writeConfig = [&] {
+    WriteConfig(config);
+    DataModule().SetAllowUnsafePasswordBind(true);
+    DataModule().SaveConfig("");
+  };
+  writeConfig();
+  OpenWindow();
+  const std::size_t bindAnswer = BindAnswerSize(dc, relay);
+  ASSERT_GT(bindAnswer, 0u);
+  relay.CutEachNewAfterServerBytes(bindAnswer);
+  Modals().ThenClick("OK");
+  Modals().Then([](QWidget& picker) { static_cast<QDialog&>(picker).reject(); });
+  Trigger("Action_LdapConnect");
+  ASSERT_EQ(Modals().Seen().size(), 2u)
+      << (Modals().Seen().empty() ? "" : Modals().Seen()[0].text.toStdString());
+  EXPECT_EQ(Modals().Seen()[0].title, "Connect or bind error");
+  EXPECT_TRUE(Modals().Seen()[0].text.contains("closed the connection"))
+      << Modals().Seen()[0].text.toStdString();
+  EXPECT_FALSE(Window().Connected());
+  EXPECT_EQ(Window().Ldap(), nullptr);
+  EXPECT_EQ(Tree().RootNode(), nullptr);
+
+  relay.CutEachNewAfterServerBytes(std::numeric_limits<long long>::max());  // no more cuts
+  writeConfig();  // the picker the failure opened was cancelled
+  Trigger("Action_LdapConnect");
+  EXPECT_TRUE(Window().Connected());
+  ASSERT_NE(Tree().RootNode(), nullptr);
+  EXPECT_EQ(Tree().RootNode()->DistinguishedName(), dc.baseDn);
+  EXPECT_TRUE(Modals().AllAnswered());
 }
 
 TEST_F(MainWindowDcTest, AMissingPasswordIsAskedForByThePicker) {

@@ -18,7 +18,7 @@
 #include "directory/discovery/cldap.h"
 #include "directory/discovery/dns_client.h"
 #include "directory/discovery/resolv_conf.h"
-#include "directory/ldap/ldap_client.h"
+#include "tests/support/ldap_dc_helpers.h"
 #include "tests/support/scripted_console.h"
 #include "tests/support/tab_stops.h"
 #include "tests/support/tcp_relay.h"
@@ -86,17 +86,8 @@ TEST_F(ConnectOptionsDcTest, CheckReportsTheConnectionOrTheBindError) {
 // of the button's handler), and checks again once the controller is back.
 TEST_F(ConnectOptionsDcTest, AConnectionLostAfterTheBindIsAFailedCheck) {
   quarn::test::TcpRelay relay(dc_.host, std::to_string(dc_.port));
-  // The size of the controller's answer to a bind.
-  quarn::TLdapClientSettings settings;
-  settings.TargetHost = "127.0.0.1";
-  settings.TargetPort = relay.Port();
-  settings.UserName = dc_.adminDn;
-  settings.Password.assign(dc_.password);
-  settings.AllowUnsafePasswordBind = true;
-  quarn::TLdapClient probe(settings);
-  ASSERT_TRUE(probe.Connect(quarn::lccNoDiscovery) && probe.Bind()) << probe.ResultString();
-  const std::size_t bindAnswer = relay.TakeServerBytes().size();
-  probe.Close();
+  const std::size_t bindAnswer = quarn::test::BindAnswerSize(dc_, relay);
+  ASSERT_GT(bindAnswer, 0u);
 
   ui().Edit_DomainController->setEditText("127.0.0.1");
   ui().Edit_Port->setText(QString::fromStdString(relay.Port()));
