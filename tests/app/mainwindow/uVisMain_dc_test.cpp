@@ -5,6 +5,7 @@
 #include <unistd.h>
 #include <QApplication>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <cstdlib>
@@ -173,7 +174,11 @@ TEST_F(MainWindowDcTest, ARefusedAccountSaysWhyItCannotConnect) {
     config.user = c.user;
     config.password = password;
     WriteConfig(config);
-    Modals().ThenClick("OK");
+    // The box as the user sees it, saved beside the other shots.
+    Modals().Then([this, shot = "connect-refused-" + std::to_string(&c - cases)](QWidget& modal) {
+      Shot(modal, QString::fromStdString(shot));
+      qobject_cast<QMessageBox*>(&modal)->button(QMessageBox::Ok)->click();
+    });
     Modals().Then([](QWidget& picker) { static_cast<QDialog&>(picker).reject(); });
     Trigger("Action_LdapConnect");
     ASSERT_GE(Modals().Seen().size(), 2u);
