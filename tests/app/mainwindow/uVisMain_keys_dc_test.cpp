@@ -1,0 +1,108 @@
+// The main window worked by keyboard alone on the test controller: renaming
+// a row with F2 and the keys that end the edit, read back from the
+// directory.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+
+#include "tests/app/mainwindow/tasks_dc_fixture.h"
+
+namespace quarn::test {
+namespace {
+
+class MainWindowKeysDcTest : public TasksDcTest {
+ protected:
+  void SetUp() override {
+    TasksDcTest::SetUp();
+    if (HasFatalFailure()) return;
+    // Window shortcuts act only in the active window.
+    Window().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Window()));
+  }
+
+  // Opens the Name editor of the focused row with F2 (a failure when none
+  // opens), types the name over the old one and ends the edit with `key`.
+  void RenameByKeys(const QString& name, Qt::Key key) {
+    QTest::keyClick(&Grid(), Qt::Key_F2);
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr) << "F2 opened no editor";
+    EXPECT_EQ(Grid().currentIndex().column(), 0);
+    editor->selectAll();
+    QTest::keyClicks(editor, name);
+    QTest::keyClick(editor, key, key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+    QApplication::processEvents();
+  }
+
+  std::string FocusedName() {
+    TKivNode* node = NodeOf(FocusedDN());
+    return node ? Grid().CellText(node, 0).toStdString() : std::string();
+  }
+
+  // Lists the test's unit in the grid, with the rows added since (F5).
+  void ShowNewRows() {
+    ASSERT_TRUE(SelectNode(ouDN));
+    Grid().setFocus();
+    QTest::keyClick(&Grid(), Qt::Key_F5);
+    ASSERT_TRUE(WaitForListing());
+  }
+
+  // Focuses a row as a keyboard user does, by typing a text of one of its
+  // cells after the pause that starts a new search.
+  void TypeAhead(const QString& text) {
+    QTest::qWait(1100);
+    Grid().setFocus();
+    QTest::keyClicks(&Grid(), text);
+  }
+};
+
+// Enter commits the name and Escape drops it; neither opens the row's
+// property window, which Enter opens when no edit is in progress. A name the
+// directory refuses is reported and the row can be renamed again.
+TEST_F(MainWindowKeysDcTest, KeysEndingARenameEndOnlyTheRename) {
+  const struct {
+    const char* label;
+    Qt::Key key;
+    bool renames;
+  } cases[] = {
+      {"Return", Qt::Key_Return, true}, {"Enter", Qt::Key_Enter, true}, {"Escape", Qt::Key_Escape, false}};
+  const std::string taken = Add("contact", "taken", ouDN);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const std::string old = Add("contact", std::string("old ") + c.label, ouDN);
+    const std::string renamed = "CN=new " + std::string(c.label) + "," + ouDN;
+    ShowNewRows();
+    TypeAhead(QString("old ") + c.label);
+    ASSERT_EQ(FocusedDN(), old);
+    const std::size_t seen = Modals().Seen().size();
+    RenameByKeys(QString("new ") + c.label, c.key);
+    EXPECT_EQ(Window().PropertiesList().Count(), 0);
+    EXPECT_EQ(QApplication::focusWidget(), &Grid());
+    EXPECT_EQ(Exists(renamed), c.renames);
+    EXPECT_EQ(Exists(old), !c.renames);
+    EXPECT_EQ(FocusedName(), c.renames ? "new " + std::string(c.label) : "old " + std::string(c.label));
+    EXPECT_EQ(Modals().Seen().size(), seen);
+    if (!c.renames) continue;
+
+    // Refused: the name is taken. The row keeps the name it has and a second
+    // rename goes through.
+    Modals().ThenClick("OK");
+    RenameByKeys("taken", c.key);
+    ASSERT_EQ(Modals().Seen().size(), seen + 1);
+    EXPECT_EQ(Modals().Seen().back().title, "LDAP Error");
+    Window().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Window()));
+    Grid().setFocus();
+    EXPECT_TRUE(Exists(renamed));
+    EXPECT_EQ(FocusedName(), "new " + std::string(c.label));
+    RenameByKeys(QString("final ") + c.label, c.key);
+    EXPECT_TRUE(Exists("CN=final " + std::string(c.label) + "," + ouDN));
+    EXPECT_FALSE(Exists(renamed));
+    EXPECT_TRUE(Exists(taken));
+    EXPECT_EQ(Window().PropertiesList().Count(), 0);
+  }
+}
+
+}  // namespace
+}  // namespace quarn::test
