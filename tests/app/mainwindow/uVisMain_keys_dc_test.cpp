@@ -104,5 +104,37 @@ TEST_F(MainWindowKeysDcTest, KeysEndingARenameEndOnlyTheRename) {
   }
 }
 
+// F2 renames the focused row whichever of its cells holds the focus: one
+// found by type-ahead in the Description column, or one clicked in any
+// column.
+TEST_F(MainWindowKeysDcTest, F2RenamesTheFocusedRowFromAnyOfItsCells) {
+  const struct {
+    const char* label;
+    int clickedColumn;  // -1: found by typing its description
+  } cases[] = {{"typed description", -1}, {"name cell", 0}, {"type cell", 1}, {"description cell", 2}};
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const std::string mark = "about" + std::to_string(n);
+    const std::string dn = AddContact("contact" + std::to_string(n), ouDN, mark);
+    const std::string renamed = "CN=renamed" + std::to_string(n) + "," + ouDN;
+    ShowNewRows();
+    if (c.clickedColumn < 0) {
+      TypeAhead(QString::fromStdString(mark));
+      ASSERT_EQ(Grid().currentIndex().column(), 2);
+    } else {
+      QTest::mouseClick(Grid().viewport(), Qt::LeftButton, Qt::NoModifier,
+                        Grid().visualRect(Grid().IndexOf(NodeOf(dn), c.clickedColumn)).center());
+      ASSERT_EQ(Grid().currentIndex().column(), c.clickedColumn);
+    }
+    ASSERT_EQ(FocusedDN(), dn);
+    RenameByKeys("renamed" + QString::number(n), Qt::Key_Return);
+    EXPECT_TRUE(Exists(renamed));
+    EXPECT_FALSE(Exists(dn));
+    EXPECT_EQ(SelectedDNs(), std::vector<std::string>{renamed});
+    ++n;
+  }
+}
+
 }  // namespace
 }  // namespace quarn::test
