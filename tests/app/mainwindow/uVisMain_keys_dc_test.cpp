@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "tests/app/mainwindow/tasks_dc_fixture.h"
+#include "ui_uvisproperties.h"
 
 namespace quarn::test {
 namespace {
@@ -33,6 +34,12 @@ class MainWindowKeysDcTest : public TasksDcTest {
     QTest::keyClicks(editor, name);
     QTest::keyClick(editor, key, key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
     QApplication::processEvents();
+  }
+
+  // Presses Enter in a box, active as the platform makes a modal window.
+  static void PressEnter(QWidget& box) {
+    QApplication::setActiveWindow(&box);
+    QTest::keyClick(&box, Qt::Key_Return);
   }
 
   std::string FocusedName() {
@@ -134,6 +141,58 @@ TEST_F(MainWindowKeysDcTest, F2RenamesTheFocusedRowFromAnyOfItsCells) {
     EXPECT_EQ(SelectedDNs(), std::vector<std::string>{renamed});
     ++n;
   }
+}
+
+// Enter on a warning answers its cautious button: the pending edits of a
+// property window stay when the question of Ctrl+Q (Cancel) is answered so,
+// and OK then writes them.
+TEST_F(MainWindowKeysDcTest, EnterOnTheUnsavedChangesQuestionKeepsTheEdits) {
+  const std::string dn = AddContact("described", ouDN, "before");
+  ShowNewRows();
+  TypeAhead("described");
+  QTest::keyClick(&Grid(), Qt::Key_Return);
+  ASSERT_EQ(Window().PropertiesList().Count(), 1);
+  TVisProperties& window = *Window().PropertiesList().Windows(0);
+  // The offscreen platform leaves its owner the active window.
+  QApplication::setActiveWindow(&window);
+  QLineEdit* description = DescriptionEdit(window);
+  ASSERT_NE(description, nullptr);
+  description->setFocus();
+  description->selectAll();
+  QTest::keyClicks(description, "after");
+
+  Modals().Then(PressEnter);
+  QTest::keyClick(description, Qt::Key_Q, Qt::ControlModifier);
+  ASSERT_EQ(Modals().Seen().size(), 1u);
+  EXPECT_EQ(Modals().Seen()[0].title, "Warning");
+  ASSERT_EQ(Window().PropertiesList().Count(), 1);
+  EXPECT_TRUE(window.isVisible());
+  EXPECT_EQ(description->text(), "after");
+  EXPECT_EQ(Value(dn, "description"), "before");
+
+  QTest::keyClick(window.ui().Btn_BottomOK, Qt::Key_Space);
+  EXPECT_EQ(Value(dn, "description"), "after");
+  EXPECT_EQ(Modals().Seen().size(), 1u);
+}
+
+// Enter on the warning before a computer's password is reset goes no
+// further; Yes opens the reset form.
+TEST_F(MainWindowKeysDcTest, EnterOnTheComputerResetWarningResetsNothing) {
+  const std::string computer = Add("computer", "host" + tag_.substr(0, 8), ouDN);
+  const std::string before = Value(computer, "pwdLastSet");
+  ShowNewRows();
+  ClickRow(computer);
+  Modals().Then(PressEnter);
+  Trigger("Action_TaskResetPassword");
+  ASSERT_EQ(Modals().Seen().size(), 1u);
+  EXPECT_EQ(Modals().Seen()[0].title, "Dangererous action");
+  EXPECT_EQ(Value(computer, "pwdLastSet"), before);
+
+  Modals().ThenClick("Yes");  // the reset form that follows is cancelled
+  Trigger("Action_TaskResetPassword");
+  ASSERT_EQ(Modals().Seen().size(), 3u);
+  EXPECT_EQ(Modals().Seen()[2].className, "TVisTaskResetPassword");
+  EXPECT_EQ(Value(computer, "pwdLastSet"), before);
 }
 
 }  // namespace
