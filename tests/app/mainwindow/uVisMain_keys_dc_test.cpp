@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QLineEdit>
+#include <QTabWidget>
 #include <QTest>
 
 #include "tests/app/mainwindow/tasks_dc_fixture.h"
+#include "tests/support/unnamed_fields.h"
 #include "ui_uvisproperties.h"
 
 namespace quarn::test {
@@ -193,6 +196,39 @@ TEST_F(MainWindowKeysDcTest, EnterOnTheComputerResetWarningResetsNothing) {
   ASSERT_EQ(Modals().Seen().size(), 3u);
   EXPECT_EQ(Modals().Seen()[2].className, "TVisTaskResetPassword");
   EXPECT_EQ(Value(computer, "pwdLastSet"), before);
+}
+
+// A screen reader names each field of the windows a user types into, by the
+// label beside it.
+TEST_F(MainWindowKeysDcTest, EveryEditableFieldHasAName) {
+  const char* openers[] = {"Action_LdapOptions", "Action_NewUser",    "Action_NewGroup",       "Action_NewOU",
+                           "Action_NewComputer", "Action_NewContact", "Action_NewSharedFolder"};
+  for (const char* opener : openers) {
+    SCOPED_TRACE(opener);
+    bool checked = false;
+    Modals().Then([&checked](QWidget& window) {
+      checked = true;
+      EXPECT_EQ(UnnamedFields(window), std::vector<std::string>{});
+      qobject_cast<QDialog*>(&window)->reject();
+    });
+    Trigger(opener);
+    EXPECT_TRUE(checked);
+  }
+  // The property window of a user, tab by tab.
+  const std::string user = Add("user", "named", ouDN);
+  QApplication::setActiveWindow(&Window());
+  ShowNewRows();
+  ClickRow(user);
+  QTest::keyClick(&Grid(), Qt::Key_Return);
+  ASSERT_EQ(Window().PropertiesList().Count(), 1);
+  TVisProperties& window = *Window().PropertiesList().Windows(0);
+  QTabWidget& tabs = *window.ui().PageControl;
+  for (int i = 0; i < tabs.count(); ++i) {
+    if (!tabs.isTabVisible(i)) continue;
+    SCOPED_TRACE(tabs.widget(i)->objectName().toStdString());
+    tabs.setCurrentIndex(i);
+    EXPECT_EQ(UnnamedFields(window), std::vector<std::string>{});
+  }
 }
 
 }  // namespace
