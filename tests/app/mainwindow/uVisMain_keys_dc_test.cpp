@@ -10,7 +10,7 @@
 #include <QTest>
 
 #include "tests/app/mainwindow/tasks_dc_fixture.h"
-#include "tests/support/unnamed_fields.h"
+#include "tests/support/unnamed_controls.h"
 #include "ui_uvisproperties.h"
 
 namespace quarn::test {
@@ -199,8 +199,8 @@ TEST_F(MainWindowKeysDcTest, EnterOnTheComputerResetWarningResetsNothing) {
 }
 
 // A screen reader names each field of the windows a user types into, by the
-// label beside it.
-TEST_F(MainWindowKeysDcTest, EveryEditableFieldHasAName) {
+// label beside it, and each button, icon-only ones included.
+TEST_F(MainWindowKeysDcTest, EveryFieldAndButtonHasAName) {
   const char* openers[] = {"Action_LdapOptions", "Action_NewUser",    "Action_NewGroup",       "Action_NewOU",
                            "Action_NewComputer", "Action_NewContact", "Action_NewSharedFolder"};
   for (const char* opener : openers) {
@@ -208,7 +208,7 @@ TEST_F(MainWindowKeysDcTest, EveryEditableFieldHasAName) {
     bool checked = false;
     Modals().Then([&checked](QWidget& window) {
       checked = true;
-      EXPECT_EQ(UnnamedFields(window), std::vector<std::string>{});
+      EXPECT_EQ(UnnamedControls(window), std::vector<std::string>{});
       qobject_cast<QDialog*>(&window)->reject();
     });
     Trigger(opener);
@@ -227,7 +227,7 @@ TEST_F(MainWindowKeysDcTest, EveryEditableFieldHasAName) {
     if (!tabs.isTabVisible(i)) continue;
     SCOPED_TRACE(tabs.widget(i)->objectName().toStdString());
     tabs.setCurrentIndex(i);
-    EXPECT_EQ(UnnamedFields(window), std::vector<std::string>{});
+    EXPECT_EQ(UnnamedControls(window), std::vector<std::string>{});
   }
 }
 
