@@ -422,6 +422,7 @@ class TKivGrid : public QTreeView {
   void ApplySort();
   std::vector<TKivNode*> FindNodes(const TKivDoc& aRow, bool aUseKeys);
   bool StartEditByKey(QKeyEvent* aEvent);
+  bool EndsEdit(const QKeyEvent& aEvent) const;
 
   TKivGridModel* FModel;
   TKivNodeAdapter FAdapter;

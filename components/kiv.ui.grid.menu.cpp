@@ -51,14 +51,24 @@ void TKivGrid::focusOutEvent(QFocusEvent* aEvent) {
 }
 
 // The shortcut of a menu entry goes to the grid while it has the focus,
-// before the window's shortcuts.
+// before the window's shortcuts. So do the keys that end an in-place edit:
+// Enter commits and Escape cancels the edit, and neither also runs an action
+// of the window bound to that key (such as opening the row's properties).
 bool TKivGrid::event(QEvent* aEvent) {
-  if (aEvent->type() == QEvent::ShortcutOverride &&
-      FPopupMenu->IsShortcut(*static_cast<QKeyEvent*>(aEvent))) {
-    aEvent->accept();
-    return true;
+  if (aEvent->type() == QEvent::ShortcutOverride) {
+    const auto& key = *static_cast<QKeyEvent*>(aEvent);
+    if (EndsEdit(key) || FPopupMenu->IsShortcut(key)) {
+      aEvent->accept();
+      return true;
+    }
   }
   return QTreeView::event(aEvent);
+}
+
+bool TKivGrid::EndsEdit(const QKeyEvent& aEvent) const {
+  const int key = aEvent.key();
+  return state() == QAbstractItemView::EditingState &&
+         (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape);
 }
 
 void TKivGrid::RunGuarded(const std::function<void()>& aTask) {

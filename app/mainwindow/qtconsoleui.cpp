@@ -60,7 +60,10 @@ TModalResult TQtConsoleUi::MessageBox(std::string_view title, std::string_view t
                   QApplication::activeWindow());
   // Directory texts are shown as they are, never as rich text.
   box.setTextFormat(Qt::PlainText);
-  // Closing the box without a choice answers its most cautious button.
-  box.setEscapeButton(ButtonOf(quarn::CautiousAnswer(buttons)));
+  // Closing the box without a choice answers its most cautious button; so
+  // does Enter in a warning, whose Yes is the risky answer.
+  const QMessageBox::StandardButton cautious = ButtonOf(quarn::CautiousAnswer(buttons));
+  box.setEscapeButton(cautious);
+  if (type == quarn::TMsgDlgType::mtWarning) box.setDefaultButton(cautious);
   return ResultOf(box.exec());
 }

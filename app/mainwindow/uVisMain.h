@@ -163,6 +163,7 @@ class TVisMain : public QMainWindow {
   void ContinueListing();
   void UpdateGridRow(const std::string& dn);
   void TypeAhead(const QString& character);
+  void FocusNameCell();
   bool SearchGrid(const QString& text);
   void GridDoubleClick();
   void GridMousePress(const QMouseEvent& event);

@@ -227,6 +227,7 @@ bool TVisMain::eventFilter(QObject* watched, QEvent* event) {
       TypeAhead(text);
       return true;
     }
+    if (key->key() == Qt::Key_F2 && key->modifiers() == Qt::NoModifier) FocusNameCell();
   }
   if (grid && watched == grid->viewport() && event->type() == QEvent::MouseButtonPress)
     GridMousePress(*static_cast<QMouseEvent*>(event));
@@ -234,6 +235,18 @@ bool TVisMain::eventFilter(QObject* watched, QEvent* event) {
     GridMouseMove(*static_cast<QMouseEvent*>(event));
   if (ui_ && DragEvent(watched, event)) return true;
   return QMainWindow::eventFilter(watched, event);
+}
+
+// F2 renames the focused row whichever of its cells was clicked or found by
+// type-ahead: the row's Name cell becomes the focused one, the selection
+// stays as it is.
+void TVisMain::FocusNameCell() {
+  TKivGrid& grid = *ui_->KivGrid_ObjectsView;
+  const TKivGridColumn* name = grid.FindColumnByPropertyName("name");
+  const QModelIndex current = grid.currentIndex();
+  if (!name || !current.isValid()) return;
+  grid.selectionModel()->setCurrentIndex(current.siblingAtColumn(name->Index()),
+                                         QItemSelectionModel::NoUpdate);
 }
 
 // Characters typed less than a second apart build one search text.

@@ -54,7 +54,10 @@ TMemberOfTab::TMemberOfTab(TVisProperties& window)
   options.SelectionOptions |= TKivSelectionOption::toMultiSelect;
   grid.SetTreeOptions(options);
   grid.SetSortColumn(0);
-  addAction(ui_->Action_MemberOfDelete);
+  // Del removes the selected groups while the list has the focus, not from
+  // the tab's buttons or its read-only primary group field.
+  ui_->Action_MemberOfDelete->setShortcutContext(Qt::WidgetShortcut);
+  grid.addAction(ui_->Action_MemberOfDelete);
   LinkButtonToAction(*ui_->Btn_mof_Add, *ui_->Action_MemberOfAdd);
   LinkButtonToAction(*ui_->Btn_mof_Delete, *ui_->Action_MemberOfDelete);
   connect(ui_->Action_MemberOfAdd, &QAction::triggered, this,

@@ -24,6 +24,7 @@
 #include "tests/support/tcp_relay.h"
 #include "tests/support/tempconfig.h"
 #include "tests/support/testdc_env.h"
+#include "tests/support/unnamed_controls.h"
 #include "tests/support/window_shot.h"
 #include "ui_uvisconnectoptions.h"
 
@@ -120,6 +121,12 @@ TEST_F(ConnectOptionsDcTest, TabFollowsTheDialogAsItReads) {
                 "Edit_Port", "CheckBox_TLS", "RadioButton_SimpleAuth", "RadioButton_GSSAPI", "CheckBox_SASL",
                 "cbIgnoreCertErrors", "CheckBox_UnsafePasswordBind", "Edit_User", "Edit_Password",
                 "CheckBox_Anonyme", "Button_Check", "Btn_OK", "Btn_Cancel"}));
+}
+
+// A screen reader names each field by the label beside it and the icon-only
+// refresh buttons by what they do (not by the title of their box).
+TEST_F(ConnectOptionsDcTest, EveryFieldAndButtonHasAName) {
+  EXPECT_EQ(quarn::test::UnnamedControls(options_), std::vector<std::string>{});
 }
 
 TEST_F(ConnectOptionsDcTest, DomainRefreshFindsTheDomainAndItsController) {

@@ -616,5 +616,42 @@ TEST_F(MembershipTabsDcTest, GroupsChangedMeanwhileEndAsTheUserChose) {
   EXPECT_EQ(DNs(loaded.begin(), loaded.end()), (DNs{ops, gym})) << "the window read the groups again";
 }
 
+// Del removes the selected groups while the list has the focus, after the
+// question; in the tab's other controls (the read-only primary group among
+// them) it does nothing.
+TEST_F(MembershipTabsDcTest, DelRemovesTheSelectedGroupOnlyFromTheList) {
+  const std::string user = AddUser("gil");
+  const std::string lab = AddGroup("lab");
+  Join(lab, user);
+  TVisProperties* window = Open(user);
+  ASSERT_NE(window, nullptr);
+  TMemberOfTab& tab = TabOf<TMemberOfTab>(*window);
+  ShowPage(*window, *window->ui().Tab_MemberOf);
+  QApplication::setActiveWindow(window);  // shortcuts act in the active window
+  Select(tab.Grid(), {lab});
+  for (QWidget* other : std::initializer_list<QWidget*>{tab.ui().Edit_mof_primaryGroup, tab.ui().Btn_mof_Add,
+                                                        tab.ui().Btn_mof_definePrimaryGroup}) {
+    SCOPED_TRACE(other->objectName().toStdString());
+    other->setFocus();
+    QTest::keyClick(other, Qt::Key_Delete);
+    EXPECT_TRUE(boxes_.shown.empty());
+    EXPECT_EQ(PendingMemberOf(*window), std::nullopt);
+  }
+
+  // In the list: No keeps the group, Yes removes it, Apply writes that.
+  tab.Grid().setFocus();
+  for (const TModalResult answer : {TModalResult::mrNo, TModalResult::mrYes}) {
+    boxes_.answers = {answer};
+    QTest::keyClick(&tab.Grid(), Qt::Key_Delete);
+  }
+  ASSERT_EQ(boxes_.shown.size(), 2u);
+  EXPECT_EQ(boxes_.shown[0].title, "Delete a group user");
+  boxes_.shown.clear();
+  EXPECT_EQ(PendingMemberOf(*window), Values{lab});
+  ApplyWithoutBox(*window);
+  EXPECT_EQ(GroupsOf(user), DNs{});
+  EXPECT_EQ(ReadBack(lab, "member"), std::nullopt);
+}
+
 }  // namespace
 }  // namespace quarn::test
