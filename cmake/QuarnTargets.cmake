@@ -36,14 +36,31 @@ function(quarn_library)
     add_library(${ARG_NAME} STATIC ${sources})
   endif()
   target_include_directories(${ARG_NAME} PUBLIC ${PROJECT_SOURCE_DIR})
-  if(CMAKE_AUTOUIC)
-    # Generated form classes (ui_*.h) are visible to the library's users (tests).
-    target_include_directories(${ARG_NAME} PUBLIC ${CMAKE_CURRENT_BINARY_DIR}/${ARG_NAME}_autogen/include)
-  endif()
   target_link_libraries(${ARG_NAME} PUBLIC ${ARG_LIBS})
   if(QUARN_PCH AND ARG_PCH)
     target_precompile_headers(${ARG_NAME} PRIVATE ${ARG_PCH})
   endif()
+endfunction()
+
+# quarn_forms(<target> <form>...)
+# Generates the form classes (ui_<form>.h) of the forms given, each by a build
+# step whose output the build tool knows: a changed form rebuilds the files
+# that include its class in the same build (the automatic uic step's headers
+# are unknown to the build tool until it has run, which left that for a
+# second build). The classes are visible to the library's users (tests).
+# Forms are named after their last dot (kiv.ui.grid.chart.ui gives
+# ui_kiv.ui.grid.chart.h), which Qt's own wrapper would cut at the first.
+function(quarn_forms target)
+  set(headers)
+  foreach(form IN LISTS ARGN)
+    get_filename_component(name ${form} NAME_WLE)
+    set(header ${CMAKE_CURRENT_BINARY_DIR}/ui_${name}.h)
+    add_custom_command(OUTPUT ${header} COMMAND Qt6::uic ${form} -o ${header} DEPENDS ${form} Qt6::uic
+      COMMENT "Generating ui_${name}.h" VERBATIM)
+    list(APPEND headers ${header})
+  endforeach()
+  target_sources(${target} PRIVATE ${headers})
+  target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_BINARY_DIR})
 endfunction()
 
 # quarn_tests_pch(<target> <gui: true or false> <lib>...)
