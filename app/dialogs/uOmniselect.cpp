@@ -16,6 +16,7 @@
 #include "app/widgets/waitcursor.h"
 #include "components/kiv.ui.grid.h"
 #include "components/kiv.ui.grid.node.h"
+#include "components/kivstrings.h"
 #include "directory/console/console_helpers.h"
 #include "directory/console/console_log.h"
 #include "directory/console/console_ui.h"
@@ -186,6 +187,10 @@ std::vector<std::string> TVisOmniselect::GetSelectedObjects() const {
   return dns;
 }
 
+void TVisOmniselect::Exclude(const std::vector<std::string>& dns) {
+  for (const std::string& dn : dns) excluded_.insert(StrLowerAscii(dn));
+}
+
 std::string TVisOmniselect::BuildFilter(const std::string& text, const std::vector<std::string>& keptDNs,
                                         const std::vector<std::string>& classes,
                                         const std::string& fragment) {
@@ -238,8 +243,10 @@ bool TVisOmniselect::LoadRows(const std::string& filter) {
         ok = false;
         break;
       }
-      for (int i = 0; i < client_.SearchResult.Count(); ++i)
-        grid.Data().push_back(RowOf(client_.SearchResult.Items(i)));
+      for (int i = 0; i < client_.SearchResult.Count(); ++i) {
+        TDocVariantData row = RowOf(client_.SearchResult.Items(i));
+        if (!excluded_.contains(StrLowerAscii(RowDN(&row)))) grid.Data().push_back(std::move(row));
+      }
       --pages;
     } while (!client_.SearchCookie.empty() && pages != 0);
   } catch (const std::exception& error) {

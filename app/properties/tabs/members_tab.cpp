@@ -71,8 +71,8 @@ void TMembersTab::KivGrid_memDblClick() {
 }
 
 void TMembersTab::Action_MembersAddExecute() {
-  TVisOmniselect picker(&window_, window_.Ldap(), kMemberClasses, window_.DefaultDN(), true,
-                        membership::NoneOfFilter(membership::RowDNs(Grid().Data())));
+  TVisOmniselect picker(&window_, window_.Ldap(), kMemberClasses, window_.DefaultDN(), true);
+  picker.Exclude(membership::RowDNs(Grid().Data()));
   picker.setWindowTitle(QString::fromStdString(Msg(rsTitleSelectGroups)));
   if (RunPicker(picker) != QDialog::Accepted) return;
   const std::vector<std::string> chosen = picker.GetSelectedObjects();
