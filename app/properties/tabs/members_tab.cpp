@@ -45,6 +45,10 @@ TMembersTab::TMembersTab(TVisProperties& window)
     Action_MembersAddUpdate();
     Action_MembersDeleteUpdate();
   });
+  // The next edit starts from what the directory holds, members another
+  // administrator added meanwhile included: rows left as they were would
+  // take those out unseen.
+  connect(&window_, &TVisProperties::Applied, this, &TMembersTab::ShowLoadedMembers);
 }
 
 TMembersTab::~TMembersTab() = default;
@@ -52,14 +56,19 @@ TMembersTab::~TMembersTab() = default;
 TMembersTab* TMembersTab::InitPanelMembers(TVisProperties& window) {
   auto* tab = new TMembersTab(window);
   window.ShowTab(*window.ui().Tab_Member, tab);
-  TKivGrid& grid = tab->Grid();
-  membership::GetMemberOf(window, "member", grid.Data());
-  // Rows of a list read only in part are never committed as the members.
-  tab->partial_ = window.LoadedIncomplete("member");
-  grid.LoadData();
-  tab->Action_MembersAddUpdate();
-  tab->Action_MembersDeleteUpdate();
+  tab->ShowLoadedMembers();
   return tab;
+}
+
+void TMembersTab::ShowLoadedMembers() {
+  if (window_.Diff().Get(nullptr, atMember)) return;
+  TKivGrid& grid = Grid();
+  membership::GetMemberOf(window_, "member", grid.Data());
+  // Rows of a list read only in part are never committed as the members.
+  partial_ = window_.LoadedIncomplete("member");
+  grid.LoadData();
+  Action_MembersAddUpdate();
+  Action_MembersDeleteUpdate();
 }
 
 TKivGrid& TMembersTab::Grid() const {

@@ -68,17 +68,19 @@ class LargeMembershipDcTest : public PropertyTabsDcTest {
     return values ? DNs(values->begin(), values->end()) : DNs{};
   }
 
-  // The group's members are `expected`: the difference is shown, not two
-  // lists of 1,600.
-  void ExpectMembers(const std::string& group, const DNs& expected) {
-    const DNs stored = MembersOf(group);
+  // The two lists are equal: the difference is shown, not two lists of 1,600.
+  static void ExpectSame(const DNs& actual, const DNs& expected) {
     DNs lost, extra;
-    std::set_difference(expected.begin(), expected.end(), stored.begin(), stored.end(),
+    std::set_difference(expected.begin(), expected.end(), actual.begin(), actual.end(),
                         std::inserter(lost, lost.end()));
-    std::set_difference(stored.begin(), stored.end(), expected.begin(), expected.end(),
+    std::set_difference(actual.begin(), actual.end(), expected.begin(), expected.end(),
                         std::inserter(extra, extra.end()));
-    EXPECT_EQ(lost, DNs{}) << "members lost";
-    EXPECT_EQ(extra, DNs{}) << "members not expected";
+    EXPECT_EQ(lost, DNs{}) << "missing";
+    EXPECT_EQ(extra, DNs{}) << "not expected";
+  }
+
+  void ExpectMembers(const std::string& group, const DNs& expected) {
+    ExpectSame(MembersOf(group), expected);
   }
 
   static DNs Listed(TKivGrid& grid) {
@@ -148,7 +150,7 @@ class LargeMembershipDcTest : public PropertyTabsDcTest {
 // One row deleted and one added among 1,600: the picker offers no listed
 // member, and Apply sends those two changes, not the whole list again, so a
 // member another administrator added while the window was applying stays in
-// the group.
+// the group, and is listed afterwards.
 TEST_F(LargeMembershipDcTest, OneMemberDeletedAndOneAddedChangeOnlyThoseTwo) {
   const std::string group = AddLargeGroup("large");
   OpenOverAConnectionOfTheirOwn();
@@ -158,7 +160,7 @@ TEST_F(LargeMembershipDcTest, OneMemberDeletedAndOneAddedChangeOnlyThoseTwo) {
   TMembersTab& tab = TabOf<TMembersTab>(*window);
   TKivGrid& grid = tab.Grid();
   ShowPage(*window, *window->ui().Tab_Member);
-  EXPECT_EQ(Listed(grid), DNs(members_.begin(), members_.end())) << "every member is listed";
+  ExpectSame(Listed(grid), DNs(members_.begin(), members_.end()));
   EXPECT_TRUE(tab.ui().Btn_mem_add->isEnabled());
 
   const std::string gone = members_[700];
@@ -194,6 +196,17 @@ TEST_F(LargeMembershipDcTest, OneMemberDeletedAndOneAddedChangeOnlyThoseTwo) {
   expected.insert({spare_[0], spare_[1]});
   ExpectMembers(group, expected);
   EXPECT_EQ(window->GetAttribute("member").size(), expected.size()) << "read again whole after Apply";
+
+  // The list then shows what the group holds, so the next deletion in the
+  // same window takes out that member alone, not the one added meanwhile.
+  ExpectSame(Listed(grid), expected);
+  Select(grid, members_[900]);
+  boxes_.answers = {TModalResult::mrYes};
+  QTest::mouseClick(tab.ui().Btn_mem_delete, Qt::LeftButton);
+  boxes_.shown.clear();
+  ApplyWithoutBox(*window);
+  expected.erase(members_[900]);
+  ExpectMembers(group, expected);
 }
 
 // A member's Member Of tab takes it out of the large group and into another:
