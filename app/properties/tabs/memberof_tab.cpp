@@ -64,6 +64,10 @@ TMemberOfTab::TMemberOfTab(TVisProperties& window)
   connect(grid.selectionModel(), &QItemSelectionModel::selectionChanged, this,
           &TMemberOfTab::Action_MemberOfDeleteUpdate);
   connect(grid.model(), &QAbstractItemModel::modelReset, this, &TMemberOfTab::Action_MemberOfDeleteUpdate);
+  // A row of a group the object has left meanwhile would, deleted, be a
+  // toggle that puts the object back: after Apply the list shows the groups
+  // the directory holds.
+  connect(&window_, &TVisProperties::Applied, this, &TMemberOfTab::ShowLoadedGroups);
 }
 
 TMemberOfTab::~TMemberOfTab() = default;
@@ -74,16 +78,22 @@ TMemberOfTab* TMemberOfTab::InitPanelMemberOf(TVisProperties& window) {
   window.PrimaryGroupDN =
       membership::GetPrimaryGroupDN(window.Ldap(), window.DefaultDN(), PrimaryGroupRid(window));
   tab->ShowPrimaryGroup();
-  TKivGrid& grid = tab->Grid();
-  membership::GetMemberOf(window, "memberOf", grid.Data());
+  tab->ShowLoadedGroups();
+  return tab;
+}
+
+void TMemberOfTab::ShowLoadedGroups() {
+  if (PendingToggles().Count() > 0) return;
+  TKivGrid& grid = Grid();
+  membership::GetMemberOf(window_, "memberOf", grid.Data());
   // The primary group is listed last; the loaded memberOf stays as read.
-  if (!window.PrimaryGroupDN.empty()) grid.Data().push_back(membership::RowOf(window.PrimaryGroupDN, false));
+  if (!window_.PrimaryGroupDN.empty())
+    grid.Data().push_back(membership::RowOf(window_.PrimaryGroupDN, false));
   // With groups read only in part, the picker could offer a group the
   // object is already in, and its toggle would take the object out.
-  tab->ui_->Action_MemberOfAdd->setEnabled(!window.LoadedIncomplete("memberOf"));
+  ui_->Action_MemberOfAdd->setEnabled(!window_.LoadedIncomplete("memberOf"));
   grid.LoadData();
-  tab->Action_MemberOfDeleteUpdate();
-  return tab;
+  Action_MemberOfDeleteUpdate();
 }
 
 void TMemberOfTab::ShowPrimaryGroup() {

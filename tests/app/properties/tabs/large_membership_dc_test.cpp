@@ -234,6 +234,34 @@ TEST_F(LargeMembershipDcTest, AMembersMemberOfTabTakesItOutOfTheLargeGroupAlone)
   EXPECT_EQ(ReadBack(other, "member"), Values{leaver});
 }
 
+// After Apply the Member Of tab lists the groups the object is then in: a
+// group another administrator took it out of meanwhile is no longer listed,
+// where deleting its row would have put the object back into that group.
+TEST_F(LargeMembershipDcTest, AfterApplyMemberOfListsTheGroupsTheObjectIsThenIn) {
+  const std::string group = AddLargeGroup("large");
+  const std::string other = "CN=other," + ou_;
+  Add(other, {{"objectClass", {"group"}}});
+  const std::string member = members_[42];
+  OpenOverAConnectionOfTheirOwn();
+  TVisProperties* window = Open(member);
+  ASSERT_NE(window, nullptr);
+  TMemberOfTab& tab = TabOf<TMemberOfTab>(*window);
+  ShowPage(*window, *window->ui().Tab_MemberOf);
+  ASSERT_TRUE(admin_->Modify(group, lmoDelete, atMember, member)) << admin_->ResultString();
+  tab.RunPicker = Choose({other}, {group});
+  QTest::mouseClick(tab.ui().Btn_mof_Add, Qt::LeftButton);
+  ApplyWithoutBox(*window);
+  EXPECT_EQ(Listed(tab.Grid()), DNs{other});
+
+  // The user takes the object out of every group the tab lists: it ends in none.
+  tab.Grid().selectAll();
+  boxes_.answers = {TModalResult::mrYes};
+  QTest::mouseClick(tab.ui().Btn_mof_Delete, Qt::LeftButton);
+  boxes_.shown.clear();
+  ApplyWithoutBox(*window);
+  EXPECT_EQ(ReadBack(member, "memberOf"), std::nullopt);
+}
+
 // The attribute editor lists every member. A member another administrator
 // took out meanwhile makes Apply write nothing and say so; opened again, the
 // same edit takes out only the member deleted in the editor.
