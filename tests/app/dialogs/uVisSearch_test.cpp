@@ -14,6 +14,7 @@
 #include "directory/console/console_log.h"
 #include "directory/ldap/ldap_client.h"
 #include "directory/ldap/ldap_filter.h"
+#include "tests/directory/ldap/scripted_ldap_peer.h"
 #include "ui_uVisSearch.h"
 
 namespace quarn::test {
@@ -191,7 +192,7 @@ TEST_F(VisSearchTest, PageNumbersThatAreNotNumbersLogAndKeepTheResults) {
     Ui().Edit_PageSize->setText(size);
     Ui().Edit_PageCount->setText(count);
     log.lines.clear();
-    dialog_->Action_SearchExecute();
+    QTest::mouseClick(Ui().BitBtn_Search, Qt::LeftButton);
     EXPECT_EQ(Result().Data().size(), 2u) << size << " " << count;
     EXPECT_NE(std::find(log.lines.begin(), log.lines.end(),
                         std::pair{TLogLevel::sllWarning, std::string("Cannot search.")}),
@@ -199,6 +200,51 @@ TEST_F(VisSearchTest, PageNumbersThatAreNotNumbersLogAndKeepTheResults) {
         << size << " " << count;
   }
   SetConsoleLog(previous);
+}
+
+// Pages of three entries, twelve in all, whatever page size is asked, as a
+// server with a smaller largest page (Active Directory: 1,000) sends them.
+std::vector<TScriptedLdapPeer::TStep> ShortPages(int& sent) {
+  const auto octets = [](std::string_view text) { return AsnTyped(text, ASN1_OCTSTR); };
+  const TScriptedLdapPeer::TStep page = [&sent, octets](const std::string& request) {
+    const std::int64_t id = TScriptedLdapPeer::MessageId(request);
+    std::string answer;
+    for (int i = 0; i < 3; ++i, ++sent) {
+      const std::string name = "e" + std::to_string(sent);
+      const std::string attribute = AsnSeq({octets("name"), AsnTyped(octets(name), 0x31)});
+      answer +=
+          TScriptedLdapPeer::Message(id, Asn(0x64, {octets("CN=" + name + ",DC=x"), AsnSeq({attribute})}));
+    }
+    const std::string done = Asn(0x65, {Asn(0, ASN1_ENUM), octets(""), octets("")});
+    const std::string cookie = AsnSeq({Asn(0), octets(sent < 12 ? "more" : "")});
+    const std::string control = AsnSeq({octets("1.2.840.113556.1.4.319"), octets(cookie)});
+    return answer + AsnSeq({Asn(id), done, AsnTyped(control, 0xA0)});
+  };
+  return std::vector<TScriptedLdapPeer::TStep>(4, page);
+}
+
+// A page count stands for that many pages of the size typed, however many
+// shorter pages the server sends them in; 0 reads them all.
+TEST_F(VisSearchTest, ThePageCountCountsPagesOfTheSizeTypedWhateverTheServerSends) {
+  struct Case {
+    const char* size;
+    const char* count;
+    std::size_t listed;
+  };
+  for (const Case& c :
+       {Case{"5", "1", 5}, Case{"5", "2", 10}, Case{"2", "1", 2}, Case{"5", "0", 12}, Case{"20", "1", 12}}) {
+    int sent = 0;
+    TScriptedLdapPeer peer(ShortPages(sent));
+    client_.Settings().TargetHost = "127.0.0.1";
+    client_.Settings().TargetPort = peer.Port();
+    client_.Settings().Timeout = 3000;
+    ASSERT_TRUE(client_.Connect(lccNoDiscovery, 0)) << client_.ResultString();
+    Ui().Edit_PageSize->setText(c.size);
+    Ui().Edit_PageCount->setText(c.count);
+    QTest::mouseClick(Ui().BitBtn_Search, Qt::LeftButton);
+    EXPECT_EQ(Result().Data().size(), c.listed) << c.size << " x " << c.count;
+    client_.Close();
+  }
 }
 
 TEST_F(VisSearchTest, TypingInTheResultsFindsTheLettersTypedWithinASecond) {
