@@ -67,7 +67,8 @@ TMemberOfTab::TMemberOfTab(TVisProperties& window)
   // A row of a group the object has left meanwhile would, deleted, be a
   // toggle that puts the object back: after Apply the list shows the groups
   // the directory holds.
-  connect(&window_, &TVisProperties::Applied, this, &TMemberOfTab::ShowLoadedGroups);
+  connect(&window_, &TVisProperties::Applied, this,
+          GuardedSlot(this, &TMemberOfTab::ShowLoadedGroups, Msg(rsTitleLdap)));
 }
 
 TMemberOfTab::~TMemberOfTab() = default;

@@ -48,7 +48,8 @@ TMembersTab::TMembersTab(TVisProperties& window)
   // The next edit starts from what the directory holds, members another
   // administrator added meanwhile included: rows left as they were would
   // take those out unseen.
-  connect(&window_, &TVisProperties::Applied, this, &TMembersTab::ShowLoadedMembers);
+  connect(&window_, &TVisProperties::Applied, this,
+          GuardedSlot(this, &TMembersTab::ShowLoadedMembers, Msg(rsTitleLdap)));
 }
 
 TMembersTab::~TMembersTab() = default;
