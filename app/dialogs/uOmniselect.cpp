@@ -36,7 +36,9 @@ const std::vector<std::string> kAttributes = {"name", "objectClass", "descriptio
 constexpr const char* kDN = "distinguishedName";
 
 // Page size and page count of a refresh: the view options of the main
-// window; without one, pages of the usual size with no page limit.
+// window; without one, pages of the usual size with no page limit. The
+// count stands for pages of that size, however many shorter pages the
+// server sends them in.
 struct TPaging {
   int size = 1000;
   int pages = 0;
@@ -236,7 +238,8 @@ bool TVisOmniselect::LoadRows(const std::string& filter) {
     const TSearchPagingScope pagingScope(client_, paging.size);
     grid.Clear();
     client_.SearchScope = lssWholeSubtree;
-    int pages = paging.pages;
+    const std::int64_t wanted = PagedEntriesWanted(paging.size, paging.pages);
+    std::int64_t received = 0;
     do {
       if (!client_.Search(base, false, filter, kAttributes)) {
         LdapErrorMessage(client_, ConsoleLog());
@@ -247,8 +250,8 @@ bool TVisOmniselect::LoadRows(const std::string& filter) {
         TDocVariantData row = RowOf(client_.SearchResult.Items(i));
         if (!excluded_.contains(StrLowerAscii(RowDN(&row)))) grid.Data().push_back(std::move(row));
       }
-      --pages;
-    } while (!client_.SearchCookie.empty() && pages != 0);
+      received += client_.SearchResult.Count();
+    } while (!client_.SearchCookie.empty() && (wanted < 0 || received < wanted));
   } catch (const std::exception& error) {
     // A filter the caller's fragment made invalid, or a connection that could
     // not be brought back.

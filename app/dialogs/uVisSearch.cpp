@@ -329,11 +329,7 @@ void TVisSearch::RunSearch(const std::string& filter, int pageSize, int pageCoun
     client_.SearchScope = static_cast<TLdapSearchScope>(
         std::clamp(ui_->ComboBox_SearchScope->currentIndex(), int(lssBaseObject), int(lssWholeSubtree)));
     const std::string base = ui_->Edit_Path->text().trimmed().toStdString();
-    // The pages asked for, counted in entries: a server sends pages no
-    // longer than its own largest (Active Directory: 1,000 entries), which
-    // may be shorter than the size typed. None but a positive size and
-    // count limits the search.
-    const std::int64_t wanted = pageSize > 0 && pageCount > 0 ? std::int64_t{pageSize} * pageCount : -1;
+    const std::int64_t wanted = PagedEntriesWanted(pageSize, pageCount);
     std::int64_t received = 0;
     do {
       if (!client_.Search(base, false, filter, kAttributes)) {

@@ -202,27 +202,6 @@ TEST_F(VisSearchTest, PageNumbersThatAreNotNumbersLogAndKeepTheResults) {
   SetConsoleLog(previous);
 }
 
-// Pages of three entries, twelve in all, whatever page size is asked, as a
-// server with a smaller largest page (Active Directory: 1,000) sends them.
-std::vector<TScriptedLdapPeer::TStep> ShortPages(int& sent) {
-  const auto octets = [](std::string_view text) { return AsnTyped(text, ASN1_OCTSTR); };
-  const TScriptedLdapPeer::TStep page = [&sent, octets](const std::string& request) {
-    const std::int64_t id = TScriptedLdapPeer::MessageId(request);
-    std::string answer;
-    for (int i = 0; i < 3; ++i, ++sent) {
-      const std::string name = "e" + std::to_string(sent);
-      const std::string attribute = AsnSeq({octets("name"), AsnTyped(octets(name), 0x31)});
-      answer +=
-          TScriptedLdapPeer::Message(id, Asn(0x64, {octets("CN=" + name + ",DC=x"), AsnSeq({attribute})}));
-    }
-    const std::string done = Asn(0x65, {Asn(0, ASN1_ENUM), octets(""), octets("")});
-    const std::string cookie = AsnSeq({Asn(0), octets(sent < 12 ? "more" : "")});
-    const std::string control = AsnSeq({octets("1.2.840.113556.1.4.319"), octets(cookie)});
-    return answer + AsnSeq({Asn(id), done, AsnTyped(control, 0xA0)});
-  };
-  return std::vector<TScriptedLdapPeer::TStep>(4, page);
-}
-
 // A page count stands for that many pages of the size typed, however many
 // shorter pages the server sends them in; 0 reads them all.
 TEST_F(VisSearchTest, ThePageCountCountsPagesOfTheSizeTypedWhateverTheServerSends) {
