@@ -1,8 +1,10 @@
 // A group with more members than a server sends in one slice (1,600 contacts,
 // made once for the whole program), on the test controller: its Members tab
-// lists them all, an edit of a few rows changes only those members in the
-// directory (while another administrator's changes made meanwhile stay),
-// and a member's Member Of tab takes it out of the group alone.
+// and the attribute editor list them all, an edit of a few rows changes only
+// those members in the directory (while another administrator's changes made
+// meanwhile stay, or stop Apply when the edit would undo them), the lists
+// show the directory again after Apply, and a member's Member Of tab takes
+// it out of the group alone.
 #include <QApplication>
 #include <QListWidget>
 #include <QTemporaryDir>
