@@ -16,6 +16,7 @@
 #include "app/widgets/waitcursor.h"
 #include "components/kiv.ui.grid.h"
 #include "components/kiv.ui.grid.node.h"
+#include "components/kivstrings.h"
 #include "directory/console/console_helpers.h"
 #include "directory/console/console_log.h"
 #include "directory/console/console_ui.h"
@@ -35,7 +36,9 @@ const std::vector<std::string> kAttributes = {"name", "objectClass", "descriptio
 constexpr const char* kDN = "distinguishedName";
 
 // Page size and page count of a refresh: the view options of the main
-// window; without one, pages of the usual size with no page limit.
+// window; without one, pages of the usual size with no page limit. The
+// count stands for pages of that size, however many shorter pages the
+// server sends them in.
 struct TPaging {
   int size = 1000;
   int pages = 0;
@@ -186,6 +189,10 @@ std::vector<std::string> TVisOmniselect::GetSelectedObjects() const {
   return dns;
 }
 
+void TVisOmniselect::Exclude(const std::vector<std::string>& dns) {
+  for (const std::string& dn : dns) excluded_.insert(StrLowerAscii(dn));
+}
+
 std::string TVisOmniselect::BuildFilter(const std::string& text, const std::vector<std::string>& keptDNs,
                                         const std::vector<std::string>& classes,
                                         const std::string& fragment) {
@@ -231,17 +238,20 @@ bool TVisOmniselect::LoadRows(const std::string& filter) {
     const TSearchPagingScope pagingScope(client_, paging.size);
     grid.Clear();
     client_.SearchScope = lssWholeSubtree;
-    int pages = paging.pages;
+    const std::int64_t wanted = PagedEntriesWanted(paging.size, paging.pages);
+    std::int64_t received = 0;
     do {
       if (!client_.Search(base, false, filter, kAttributes)) {
         LdapErrorMessage(client_, ConsoleLog());
         ok = false;
         break;
       }
-      for (int i = 0; i < client_.SearchResult.Count(); ++i)
-        grid.Data().push_back(RowOf(client_.SearchResult.Items(i)));
-      --pages;
-    } while (!client_.SearchCookie.empty() && pages != 0);
+      for (int i = 0; i < client_.SearchResult.Count(); ++i) {
+        TDocVariantData row = RowOf(client_.SearchResult.Items(i));
+        if (!excluded_.contains(StrLowerAscii(RowDN(&row)))) grid.Data().push_back(std::move(row));
+      }
+      received += client_.SearchResult.Count();
+    } while (!client_.SearchCookie.empty() && (wanted < 0 || received < wanted));
   } catch (const std::exception& error) {
     // A filter the caller's fragment made invalid, or a connection that could
     // not be brought back.

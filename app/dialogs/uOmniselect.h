@@ -9,6 +9,7 @@
 #include <QDialog>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 class QMenu;
@@ -40,6 +41,10 @@ class TVisOmniselect : public QDialog {
   void ListRefresh();
   // The DNs of the selected rows in grid order; empty when none is selected.
   std::vector<std::string> GetSelectedObjects() const;
+  // Objects never offered (those the caller lists already, letter case
+  // aside): they are left out as the entries arrive, since a filter term for
+  // each would have the server compare every object with all of them.
+  void Exclude(const std::vector<std::string>& dns);
 
   // The filter of a refresh: objects whose account name or name contains
   // the text, of one of the classes, or already chosen (keptDNs), all
@@ -67,4 +72,5 @@ class TVisOmniselect : public QDialog {
   quarn::TLdapClient& client_;
   std::string baseDN_;
   std::string filter_;
+  std::unordered_set<std::string> excluded_;  // DNs in lower case
 };

@@ -329,18 +329,18 @@ void TVisSearch::RunSearch(const std::string& filter, int pageSize, int pageCoun
     client_.SearchScope = static_cast<TLdapSearchScope>(
         std::clamp(ui_->ComboBox_SearchScope->currentIndex(), int(lssBaseObject), int(lssWholeSubtree)));
     const std::string base = ui_->Edit_Path->text().trimmed().toStdString();
-    int pagesRead = 0;
+    const std::int64_t wanted = PagedEntriesWanted(pageSize, pageCount);
+    std::int64_t received = 0;
     do {
       if (!client_.Search(base, false, filter, kAttributes)) {
         LdapErrorMessage(client_, ConsoleLog());
         break;
       }
-      for (int i = 0; i < client_.SearchResult.Count(); ++i) {
+      for (int i = 0; i < client_.SearchResult.Count() && received != wanted; ++i, ++received) {
         const TLdapResult& entry = client_.SearchResult.Items(i);
         if (entry.Attributes.Count() > 0) grid.Data().push_back(RowOf(entry));
       }
-      ++pagesRead;
-    } while (!client_.SearchCookie.empty() && pagesRead != pageCount);
+    } while (!client_.SearchCookie.empty() && received != wanted);
   } catch (const std::exception& error) {
     // A raw filter that is not a valid LDAP filter, or a connection that
     // could not be brought back.

@@ -96,6 +96,7 @@ void TObjectListing::Stop() {
   client_ = nullptr;
   cookie_.clear();
   pages_ = 0;
+  entries_ = 0;
   bytes_ = 0;
   rowOfDN_.Clear();
   ForgetWanted();
@@ -112,6 +113,7 @@ bool TObjectListing::ReadPage() {
     throw;
   }
   ++pages_;
+  entries_ += client_->SearchResult.Count();
   bytes_ += client_->SearchResult.Recv;
   if (ok) AppendRows(client_->SearchResult);
   return ok;
@@ -119,9 +121,12 @@ bool TObjectListing::ReadPage() {
 
 // The client's own limits against a server whose pages never end hold for
 // the whole listing, however many other searches come between its pages.
+// The page limit counts pages of the size asked, however many shorter pages
+// the server sends them in.
 void TObjectListing::AfterPage() {
-  const bool last = cookie_.empty() || pages_ == request_.pageLimit || pages_ >= client_->SearchMaxPages ||
-                    bytes_ >= client_->SearchMaxBytes;
+  const std::int64_t wanted = quarn::PagedEntriesWanted(request_.pageSize, request_.pageLimit);
+  const bool last = cookie_.empty() || (wanted >= 0 && entries_ >= wanted) ||
+                    pages_ >= client_->SearchMaxPages || bytes_ >= client_->SearchMaxBytes;
   if (last)
     Stop();
   else

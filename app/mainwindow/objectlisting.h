@@ -30,7 +30,7 @@ class TObjectListing : public QObject {
     std::string filter;
     std::vector<std::string> attributes;
     int pageSize = 1000;
-    int pageLimit = 0;  // pages read at most; 0: every page
+    int pageLimit = 0;  // pages of pageSize listed at most; 0: every page
   };
 
   explicit TObjectListing(TKivGrid& grid, QObject* parent = nullptr);
@@ -79,6 +79,7 @@ class TObjectListing : public QObject {
   TRequest request_;
   std::string cookie_;
   int pages_ = 0;
+  std::int64_t entries_ = 0;
   std::uint64_t bytes_ = 0;
   TRowsByDN rowOfDN_;
   TKivPackedRowWriter rowWriter_;

@@ -8,6 +8,7 @@
 #include <QScreen>
 #include <QWhatsThis>
 #include <algorithm>
+#include <unordered_set>
 
 #include "app/properties/changed_meanwhile.h"
 #include "app/properties/uvispropertieslist.h"
@@ -50,6 +51,17 @@ void DropValue(TLdapAttribute& attribute, int index) {
   values.erase(values.begin() + index);
   attribute.Clear();
   for (std::string& value : values) attribute.Add(std::move(value));
+}
+
+// The values of `values` that `others` lacks, in their order, as an
+// attribute of that name.
+TLdapAttribute ValuesNotIn(std::string_view name, const std::vector<std::string>& values,
+                           const std::vector<std::string>& others) {
+  const std::unordered_set<std::string_view> excluded(others.begin(), others.end());
+  TLdapAttribute result(name);
+  for (const std::string& value : values)
+    if (!excluded.contains(value)) result.Add(value);
+  return result;
 }
 
 std::string Utf8(const QString& text) {
@@ -382,6 +394,7 @@ bool TVisProperties::ApplyEntry(TLdapAttribute& entry, TLdapModifyOp operation) 
   if (LoadedIncomplete(entry.AttributeName())) return WarnIncomplete(entry.AttributeName());
   if (operation == lmoReplace && !UnchangedMeanwhile(entry)) return false;
   if (entry.AttributeType() == atNTSecurityDescriptor) return ApplySecurityDescriptor(entry, operation);
+  if (operation == lmoReplace && entry.AttributeType() == atMember) return ApplyMemberChanges(entry);
   return ApplyModify(operation, entry);
 }
 
@@ -410,6 +423,21 @@ bool TVisProperties::UnchangedMeanwhile(const TLdapAttribute& entry) const {
 
 bool TVisProperties::ApplyModify(TLdapModifyOp operation, const TLdapAttribute& attribute) {
   return ldap_->Modify(distinguishedName_, operation, attribute) || ReportRefusal();
+}
+
+// A group's new member list is written as the members taken out and those
+// put in, in one modification: a member someone else added or took out
+// meanwhile stays as they left it, and a list of thousands is not sent
+// again for one row. The same members in another order send nothing.
+bool TVisProperties::ApplyMemberChanges(const TLdapAttribute& members) {
+  const std::string& name = members.AttributeName();
+  const std::vector<std::string> loaded = GetAttribute(name);
+  const TLdapAttribute removed = ValuesNotIn(name, loaded, members.Values());
+  const TLdapAttribute added = ValuesNotIn(name, members.Values(), loaded);
+  std::vector<std::string> changes;
+  if (removed.Count() > 0) changes.push_back(TLdapClient::Modifier(lmoDelete, removed.ExportToAsnSeq()));
+  if (added.Count() > 0) changes.push_back(TLdapClient::Modifier(lmoAdd, added.ExportToAsnSeq()));
+  return changes.empty() || ldap_->Modify(distinguishedName_, changes) || ReportRefusal();
 }
 
 bool TVisProperties::ReportRefusal() const {

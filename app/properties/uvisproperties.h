@@ -131,6 +131,7 @@ class TVisProperties : public QWidget {
   // account flags, a descriptor).
   bool UnchangedMeanwhile(const quarn::TLdapAttribute& entry) const;
   bool ApplyModify(quarn::TLdapModifyOp operation, const quarn::TLdapAttribute& attribute);
+  bool ApplyMemberChanges(const quarn::TLdapAttribute& members);
   // Shows why the client's last modification was refused; false.
   bool ReportRefusal() const;
   bool ApplyMemberOf(quarn::TLdapAttribute& groups);

@@ -67,6 +67,11 @@ TMemberOfTab::TMemberOfTab(TVisProperties& window)
   connect(grid.selectionModel(), &QItemSelectionModel::selectionChanged, this,
           &TMemberOfTab::Action_MemberOfDeleteUpdate);
   connect(grid.model(), &QAbstractItemModel::modelReset, this, &TMemberOfTab::Action_MemberOfDeleteUpdate);
+  // A row of a group the object has left meanwhile would, deleted, be a
+  // toggle that puts the object back: after Apply the list shows the groups
+  // the directory holds.
+  connect(&window_, &TVisProperties::Applied, this,
+          GuardedSlot(this, &TMemberOfTab::ShowLoadedGroups, Msg(rsTitleLdap)));
 }
 
 TMemberOfTab::~TMemberOfTab() = default;
@@ -77,16 +82,22 @@ TMemberOfTab* TMemberOfTab::InitPanelMemberOf(TVisProperties& window) {
   window.PrimaryGroupDN =
       membership::GetPrimaryGroupDN(window.Ldap(), window.DefaultDN(), PrimaryGroupRid(window));
   tab->ShowPrimaryGroup();
-  TKivGrid& grid = tab->Grid();
-  membership::GetMemberOf(window, "memberOf", grid.Data());
+  tab->ShowLoadedGroups();
+  return tab;
+}
+
+void TMemberOfTab::ShowLoadedGroups() {
+  if (PendingToggles().Count() > 0) return;
+  TKivGrid& grid = Grid();
+  membership::GetMemberOf(window_, "memberOf", grid.Data());
   // The primary group is listed last; the loaded memberOf stays as read.
-  if (!window.PrimaryGroupDN.empty()) grid.Data().push_back(membership::RowOf(window.PrimaryGroupDN, false));
+  if (!window_.PrimaryGroupDN.empty())
+    grid.Data().push_back(membership::RowOf(window_.PrimaryGroupDN, false));
   // With groups read only in part, the picker could offer a group the
   // object is already in, and its toggle would take the object out.
-  tab->ui_->Action_MemberOfAdd->setEnabled(!window.LoadedIncomplete("memberOf"));
+  ui_->Action_MemberOfAdd->setEnabled(!window_.LoadedIncomplete("memberOf"));
   grid.LoadData();
-  tab->Action_MemberOfDeleteUpdate();
-  return tab;
+  Action_MemberOfDeleteUpdate();
 }
 
 void TMemberOfTab::ShowPrimaryGroup() {
@@ -116,8 +127,8 @@ TLdapAttribute TMemberOfTab::PendingToggles() const {
 
 void TMemberOfTab::Action_MemberOfAddExecute() {
   TKivGrid& grid = Grid();
-  TVisOmniselect picker(&window_, window_.Ldap(), {"group"}, window_.DefaultDN(), true,
-                        membership::NoneOfFilter(membership::RowDNs(grid.Data())));
+  TVisOmniselect picker(&window_, window_.Ldap(), {"group"}, window_.DefaultDN(), true);
+  picker.Exclude(membership::RowDNs(grid.Data()));
   picker.setWindowTitle(QString::fromStdString(Msg(rsTitleSelectGroups)));
   if (RunPicker(picker) != QDialog::Accepted) return;
   const std::vector<std::string> chosen = picker.GetSelectedObjects();

@@ -45,6 +45,8 @@ class TMemberOfTab : public QWidget {
 
  private:
   void ShowPrimaryGroup();
+  // Lists the loaded groups and the primary group, unless toggles are pending.
+  void ShowLoadedGroups();
   // The pending groups to toggle (a copy), or an empty list.
   quarn::TLdapAttribute PendingToggles() const;
   // The DN of the row to focus once the taken rows are gone; empty to

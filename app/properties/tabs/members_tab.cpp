@@ -45,6 +45,11 @@ TMembersTab::TMembersTab(TVisProperties& window)
     Action_MembersAddUpdate();
     Action_MembersDeleteUpdate();
   });
+  // The next edit starts from what the directory holds, members another
+  // administrator added meanwhile included: rows left as they were would
+  // take those out unseen.
+  connect(&window_, &TVisProperties::Applied, this,
+          GuardedSlot(this, &TMembersTab::ShowLoadedMembers, Msg(rsTitleLdap)));
 }
 
 TMembersTab::~TMembersTab() = default;
@@ -52,14 +57,19 @@ TMembersTab::~TMembersTab() = default;
 TMembersTab* TMembersTab::InitPanelMembers(TVisProperties& window) {
   auto* tab = new TMembersTab(window);
   window.ShowTab(*window.ui().Tab_Member, tab);
-  TKivGrid& grid = tab->Grid();
-  membership::GetMemberOf(window, "member", grid.Data());
-  // Rows of a list read only in part are never committed as the members.
-  tab->partial_ = window.LoadedIncomplete("member");
-  grid.LoadData();
-  tab->Action_MembersAddUpdate();
-  tab->Action_MembersDeleteUpdate();
+  tab->ShowLoadedMembers();
   return tab;
+}
+
+void TMembersTab::ShowLoadedMembers() {
+  if (window_.Diff().Get(nullptr, atMember)) return;
+  TKivGrid& grid = Grid();
+  membership::GetMemberOf(window_, "member", grid.Data());
+  // Rows of a list read only in part are never committed as the members.
+  partial_ = window_.LoadedIncomplete("member");
+  grid.LoadData();
+  Action_MembersAddUpdate();
+  Action_MembersDeleteUpdate();
 }
 
 TKivGrid& TMembersTab::Grid() const {
@@ -71,8 +81,8 @@ void TMembersTab::KivGrid_memDblClick() {
 }
 
 void TMembersTab::Action_MembersAddExecute() {
-  TVisOmniselect picker(&window_, window_.Ldap(), kMemberClasses, window_.DefaultDN(), true,
-                        membership::NoneOfFilter(membership::RowDNs(Grid().Data())));
+  TVisOmniselect picker(&window_, window_.Ldap(), kMemberClasses, window_.DefaultDN(), true);
+  picker.Exclude(membership::RowDNs(Grid().Data()));
   picker.setWindowTitle(QString::fromStdString(Msg(rsTitleSelectGroups)));
   if (RunPicker(picker) != QDialog::Accepted) return;
   const std::vector<std::string> chosen = picker.GetSelectedObjects();

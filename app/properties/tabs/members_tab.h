@@ -2,7 +2,8 @@
 
 // The Members tab of groups: the group's member values as a grid. Adding
 // (through the object picker) and deleting rows records the whole member
-// list as one pending change of the window.
+// list as one pending change of the window. After Apply the grid lists the
+// members the group then holds.
 
 #include <QWidget>
 #include <functional>
@@ -43,6 +44,8 @@ class TMembersTab : public QWidget {
   // search was refused (rows of pages read stay).
   bool AddChosen(const std::vector<std::string>& dns);
   void CommitMembers();
+  // Lists the window's loaded members, unless a change of them is pending.
+  void ShowLoadedMembers();
 
   std::unique_ptr<Ui::TMembersTab> ui_;
   TVisProperties& window_;

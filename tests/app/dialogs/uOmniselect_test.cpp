@@ -6,6 +6,12 @@
 #include <vector>
 
 #include "app/dialogs/uOmniselect.h"
+#include "app/mainwindow/uVisMain.h"
+#include "components/kiv.ui.grid.h"
+#include "directory/ldap/ldap_client.h"
+#include "tests/directory/ldap/scripted_ldap_peer.h"
+#include "tests/support/tempconfig.h"
+#include "ui_uOmniselect.h"
 
 namespace {
 
@@ -48,6 +54,33 @@ TEST(OmniselectFilterTest, TermsCombineAndEveryValueIsEscaped) {
   for (const auto& c : cases)
     EXPECT_EQ(TVisOmniselect::BuildFilter(c.text, c.kept, c.classes, c.fragment), c.expected)
         << c.text << " / " << c.kept.size() << " / " << c.fragment;
+}
+
+// The options' page count stands for pages of the options' page size,
+// however many shorter pages the server sends them in; 0 lists every page.
+TEST(OmniselectPagingTest, ThePageCountCountsPagesOfTheSizeSetWhateverTheServerSends) {
+  TempConfigHome home;
+  TVisMain main;
+  struct Case {
+    int size;
+    int count;
+    std::size_t listed;
+  };
+  for (const Case& c : {Case{5, 1, 6}, Case{6, 2, 12}, Case{3, 2, 6}, Case{5, 0, 12}, Case{20, 1, 12}}) {
+    main.Options().SetSearchPageSize(c.size);
+    main.Options().SetSearchPageNumber(c.count);
+    int sent = 0;
+    quarn::test::TScriptedLdapPeer peer(quarn::test::ShortPages(sent));
+    quarn::TLdapClient client;
+    client.Settings().TargetHost = "127.0.0.1";
+    client.Settings().TargetPort = peer.Port();
+    client.Settings().Timeout = 3000;
+    ASSERT_TRUE(client.Connect(quarn::lccNoDiscovery, 0)) << client.ResultString();
+    TVisOmniselect picker(nullptr, client, {"contact"}, "DC=x", true);
+    picker.ListRefresh();
+    EXPECT_EQ(picker.ui().KivGrid_Items->Data().size(), c.listed) << c.size << " x " << c.count;
+    client.Close();
+  }
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "directory/console/console_log.h"
 #include "directory/ldap/ldap_client.h"
 #include "directory/ldap/ldap_filter.h"
+#include "tests/directory/ldap/scripted_ldap_peer.h"
 #include "ui_uVisSearch.h"
 
 namespace quarn::test {
@@ -191,7 +192,7 @@ TEST_F(VisSearchTest, PageNumbersThatAreNotNumbersLogAndKeepTheResults) {
     Ui().Edit_PageSize->setText(size);
     Ui().Edit_PageCount->setText(count);
     log.lines.clear();
-    dialog_->Action_SearchExecute();
+    QTest::mouseClick(Ui().BitBtn_Search, Qt::LeftButton);
     EXPECT_EQ(Result().Data().size(), 2u) << size << " " << count;
     EXPECT_NE(std::find(log.lines.begin(), log.lines.end(),
                         std::pair{TLogLevel::sllWarning, std::string("Cannot search.")}),
@@ -199,6 +200,30 @@ TEST_F(VisSearchTest, PageNumbersThatAreNotNumbersLogAndKeepTheResults) {
         << size << " " << count;
   }
   SetConsoleLog(previous);
+}
+
+// A page count stands for that many pages of the size typed, however many
+// shorter pages the server sends them in; 0 reads them all.
+TEST_F(VisSearchTest, ThePageCountCountsPagesOfTheSizeTypedWhateverTheServerSends) {
+  struct Case {
+    const char* size;
+    const char* count;
+    std::size_t listed;
+  };
+  for (const Case& c :
+       {Case{"5", "1", 5}, Case{"5", "2", 10}, Case{"2", "1", 2}, Case{"5", "0", 12}, Case{"20", "1", 12}}) {
+    int sent = 0;
+    TScriptedLdapPeer peer(ShortPages(sent));
+    client_.Settings().TargetHost = "127.0.0.1";
+    client_.Settings().TargetPort = peer.Port();
+    client_.Settings().Timeout = 3000;
+    ASSERT_TRUE(client_.Connect(lccNoDiscovery, 0)) << client_.ResultString();
+    Ui().Edit_PageSize->setText(c.size);
+    Ui().Edit_PageCount->setText(c.count);
+    QTest::mouseClick(Ui().BitBtn_Search, Qt::LeftButton);
+    EXPECT_EQ(Result().Data().size(), c.listed) << c.size << " x " << c.count;
+    client_.Close();
+  }
 }
 
 TEST_F(VisSearchTest, TypingInTheResultsFindsTheLettersTypedWithinASecond) {

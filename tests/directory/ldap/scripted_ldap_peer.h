@@ -147,4 +147,27 @@ class TScriptedLdapPeer {
   std::thread thread_;
 };
 
+// Steps answering each search with a page of three entries (each with a
+// name), twelve in all, whatever page size was asked, as a server whose
+// largest page is smaller (Active Directory: 1,000) sends them; `sent`
+// counts the entries sent.
+inline std::vector<TScriptedLdapPeer::TStep> ShortPages(int& sent) {
+  const auto octets = [](std::string_view text) { return AsnTyped(text, ASN1_OCTSTR); };
+  const TScriptedLdapPeer::TStep page = [&sent, octets](const std::string& request) {
+    const std::int64_t id = TScriptedLdapPeer::MessageId(request);
+    std::string answer;
+    for (int i = 0; i < 3; ++i, ++sent) {
+      const std::string name = "e" + std::to_string(sent);
+      const std::string attribute = AsnSeq({octets("name"), AsnTyped(octets(name), 0x31)});
+      answer +=
+          TScriptedLdapPeer::Message(id, Asn(0x64, {octets("CN=" + name + ",DC=x"), AsnSeq({attribute})}));
+    }
+    const std::string done = Asn(0x65, {Asn(0, ASN1_ENUM), octets(""), octets("")});
+    const std::string cookie = AsnSeq({Asn(0), octets(sent < 12 ? "more" : "")});
+    const std::string control = AsnSeq({octets("1.2.840.113556.1.4.319"), octets(cookie)});
+    return answer + AsnSeq({Asn(id), done, AsnTyped(control, 0xA0)});
+  };
+  return std::vector<TScriptedLdapPeer::TStep>(4, page);
+}
+
 }  // namespace quarn::test
