@@ -575,6 +575,41 @@ TEST_F(NewObjectDcTest, AConnectionLostAtTheAddKeepsTheWizardForARetry) {
   }
 }
 
+// The user wizard reads the domain's NetBIOS name as it opens: a connection
+// lost by then is said in a box, the wizard opens all the same with the
+// name's field empty, and the user it creates once the controller answers
+// again is in the directory.
+TEST_F(NewObjectDcTest, AConnectionLostAsTheUserWizardOpensIsSaidAndTheWizardWorks) {
+  test::DroppableConnection<TLdapClient> connection(dc);
+  ASSERT_NE(connection.client(), nullptr);
+  wizard_ = std::make_unique<TVisNewObject>(&Window(), TNewObjectKind::nokUser, ouDN, Window().DefaultDN());
+  wizard_->PageCount = TVisNewObject::PagesOf(TNewObjectKind::nokUser);
+  wizard_->Ldap = connection.client();
+  connection.Drop();
+  wizard_->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(wizard_.get()));
+  ASSERT_EQ(boxes_->shown.size(), 1u);
+  EXPECT_TRUE(test::SaysConnectionLost(boxes_->shown[0]));
+  auto* frame = qobject_cast<TFrmNewUser*>(wizard_->Frame());
+  ASSERT_NE(frame, nullptr);
+  auto& ui = frame->ui();
+  EXPECT_EQ(ui.KivSearchEdit_UserLogonDomain->currentText().toStdString(), "@" + dc.domain);
+  EXPECT_TRUE(ui.Edit_nETBIOSDomain->text().isEmpty());
+
+  connection.Restore();
+  Type(*ui.Edit_FirstName, "Opened");
+  Type(*ui.Edit_LastName, tag_);
+  Type(*ui.Edit_UserLogon, "opened" + tag_);
+  Next().click();
+  Type(*ui.Edit_Password, "Abc12345!x");
+  Type(*ui.Edit_Confirm, "Abc12345!x");
+  Next().click();
+  Next().click();
+  ASSERT_TRUE(Accepted()) << boxes_->shown.back().text;
+  EXPECT_TRUE(Exists("CN=Opened " + tag_.toStdString() + "," + ouDN));
+  wizard_.reset();
+}
+
 TEST_F(NewObjectDcTest, AConnectionLostWhileTheComputersOwnerIsReadKeepsTheWizard) {
   test::DroppableConnection<TLdapClient> connection(dc);
   ASSERT_NE(connection.client(), nullptr);
