@@ -595,6 +595,7 @@ TEST_F(NewObjectDcTest, AConnectionLostAsTheUserWizardOpensIsSaidAndTheWizardWor
   auto& ui = frame->ui();
   EXPECT_EQ(ui.KivSearchEdit_UserLogonDomain->currentText().toStdString(), "@" + dc.domain);
   EXPECT_TRUE(ui.Edit_nETBIOSDomain->text().isEmpty());
+  Shot("newuser_connection_lost");
 
   connection.Restore();
   Type(*ui.Edit_FirstName, "Opened");
