@@ -84,6 +84,19 @@ class NewObjectDcTest : public MainWindowFixture {
     QTest::keyClicks(&edit, text);
   }
 
+  // Types the user's first name (the last name is the test's tag), logon
+  // name and password on the first two pages, and goes on to the summary.
+  void FillUser(Ui::TFrmNewUser& ui, const QString& firstName, const QString& logon,
+                const QString& password) {
+    Type(*ui.Edit_FirstName, firstName);
+    Type(*ui.Edit_LastName, tag_);
+    Type(*ui.Edit_UserLogon, logon);
+    Next().click();
+    Type(*ui.Edit_Password, password);
+    Type(*ui.Edit_Confirm, password);
+    Next().click();
+  }
+
   std::string Read(const std::string& dn, const char* attribute) {
     TLdapAttribute* found = Admin().SearchObject(dn, "", attribute);
     return found && found->Count() > 0 ? found->GetReadable(0) : std::string();
@@ -210,13 +223,7 @@ TEST_F(NewObjectDcTest, FocusOpensInTheFirstFieldAndTabEndsOnTheButtons) {
 
 TEST_F(NewObjectDcTest, RefusedUsersLeaveNothingAndTheWizardOpen) {
   auto& ui = Open<TFrmNewUser>(TNewObjectKind::nokUser).ui();
-  Type(*ui.Edit_FirstName, "Weak");
-  Type(*ui.Edit_LastName, tag_);
-  Type(*ui.Edit_UserLogon, "weak" + tag_);
-  Next().click();
-  Type(*ui.Edit_Password, "a");
-  Type(*ui.Edit_Confirm, "a");
-  Next().click();
+  FillUser(ui, "Weak", "weak" + tag_, "a");
   Next().click();
   EXPECT_FALSE(Accepted());
   ASSERT_EQ(boxes_->shown.size(), 1u);
@@ -508,14 +515,7 @@ TEST_F(NewObjectDcTest, AConnectionLostAtTheAddKeepsTheWizardForARetry) {
   const Case cases[] = {
       {"user",
        [&] {
-         auto& ui = Open<TFrmNewUser>(TNewObjectKind::nokUser).ui();
-         Type(*ui.Edit_FirstName, "Lost");
-         Type(*ui.Edit_LastName, tag_);
-         Type(*ui.Edit_UserLogon, "lost" + tag_);
-         Next().click();
-         Type(*ui.Edit_Password, "Abc12345!x");
-         Type(*ui.Edit_Confirm, "Abc12345!x");
-         Next().click();
+         FillUser(Open<TFrmNewUser>(TNewObjectKind::nokUser).ui(), "Lost", "lost" + tag_, "Abc12345!x");
          return "CN=Lost " + tag + "," + ouDN;
        }},
       {"group",
@@ -598,13 +598,7 @@ TEST_F(NewObjectDcTest, AConnectionLostAsTheUserWizardOpensIsSaidAndTheWizardWor
   Shot("newuser_connection_lost");
 
   connection.Restore();
-  Type(*ui.Edit_FirstName, "Opened");
-  Type(*ui.Edit_LastName, tag_);
-  Type(*ui.Edit_UserLogon, "opened" + tag_);
-  Next().click();
-  Type(*ui.Edit_Password, "Abc12345!x");
-  Type(*ui.Edit_Confirm, "Abc12345!x");
-  Next().click();
+  FillUser(ui, "Opened", "opened" + tag_, "Abc12345!x");
   Next().click();
   ASSERT_TRUE(Accepted()) << boxes_->shown.back().text;
   EXPECT_TRUE(Exists("CN=Opened " + tag_.toStdString() + "," + ouDN));
