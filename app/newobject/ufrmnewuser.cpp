@@ -31,7 +31,9 @@ QString Text(TMessage id) {
 TFrmNewUser::TFrmNewUser(TVisNewObject& host)
     : TFrmNewObject(host, rsNewObjectTitleUser, kUserImage), ui_(std::make_unique<Ui::TFrmNewUser>()) {
   ui_->setupUi(this);
-  FillDomain();
+  // A connection lost by now is said; the wizard opens without the NetBIOS
+  // name and adds the user once the controller answers again.
+  GuardedSlot(this, &TFrmNewUser::FillDomain, Msg(rsTitleLdap))();
   for (QLineEdit* edit : {ui_->Edit_FirstName, ui_->Edit_Initials, ui_->Edit_LastName})
     connect(edit, &QLineEdit::textEdited, this, &TFrmNewUser::NameChange);
   connect(ui_->Edit_UserLogon, &QLineEdit::textChanged, this,

@@ -84,6 +84,19 @@ class NewObjectDcTest : public MainWindowFixture {
     QTest::keyClicks(&edit, text);
   }
 
+  // Types the user's first name (the last name is the test's tag), logon
+  // name and password on the first two pages, and goes on to the summary.
+  void FillUser(Ui::TFrmNewUser& ui, const QString& firstName, const QString& logon,
+                const QString& password) {
+    Type(*ui.Edit_FirstName, firstName);
+    Type(*ui.Edit_LastName, tag_);
+    Type(*ui.Edit_UserLogon, logon);
+    Next().click();
+    Type(*ui.Edit_Password, password);
+    Type(*ui.Edit_Confirm, password);
+    Next().click();
+  }
+
   std::string Read(const std::string& dn, const char* attribute) {
     TLdapAttribute* found = Admin().SearchObject(dn, "", attribute);
     return found && found->Count() > 0 ? found->GetReadable(0) : std::string();
@@ -210,13 +223,7 @@ TEST_F(NewObjectDcTest, FocusOpensInTheFirstFieldAndTabEndsOnTheButtons) {
 
 TEST_F(NewObjectDcTest, RefusedUsersLeaveNothingAndTheWizardOpen) {
   auto& ui = Open<TFrmNewUser>(TNewObjectKind::nokUser).ui();
-  Type(*ui.Edit_FirstName, "Weak");
-  Type(*ui.Edit_LastName, tag_);
-  Type(*ui.Edit_UserLogon, "weak" + tag_);
-  Next().click();
-  Type(*ui.Edit_Password, "a");
-  Type(*ui.Edit_Confirm, "a");
-  Next().click();
+  FillUser(ui, "Weak", "weak" + tag_, "a");
   Next().click();
   EXPECT_FALSE(Accepted());
   ASSERT_EQ(boxes_->shown.size(), 1u);
@@ -508,14 +515,7 @@ TEST_F(NewObjectDcTest, AConnectionLostAtTheAddKeepsTheWizardForARetry) {
   const Case cases[] = {
       {"user",
        [&] {
-         auto& ui = Open<TFrmNewUser>(TNewObjectKind::nokUser).ui();
-         Type(*ui.Edit_FirstName, "Lost");
-         Type(*ui.Edit_LastName, tag_);
-         Type(*ui.Edit_UserLogon, "lost" + tag_);
-         Next().click();
-         Type(*ui.Edit_Password, "Abc12345!x");
-         Type(*ui.Edit_Confirm, "Abc12345!x");
-         Next().click();
+         FillUser(Open<TFrmNewUser>(TNewObjectKind::nokUser).ui(), "Lost", "lost" + tag_, "Abc12345!x");
          return "CN=Lost " + tag + "," + ouDN;
        }},
       {"group",
@@ -573,6 +573,36 @@ TEST_F(NewObjectDcTest, AConnectionLostAtTheAddKeepsTheWizardForARetry) {
     EXPECT_TRUE(Exists(dn)) << c.kind << " " << dn;
     wizard_.reset();
   }
+}
+
+// The user wizard reads the domain's NetBIOS name as it opens: a connection
+// lost by then is said in a box, the wizard opens all the same with the
+// name's field empty, and the user it creates once the controller answers
+// again is in the directory.
+TEST_F(NewObjectDcTest, AConnectionLostAsTheUserWizardOpensIsSaidAndTheWizardWorks) {
+  test::DroppableConnection<TLdapClient> connection(dc);
+  ASSERT_NE(connection.client(), nullptr);
+  wizard_ = std::make_unique<TVisNewObject>(&Window(), TNewObjectKind::nokUser, ouDN, Window().DefaultDN());
+  wizard_->PageCount = TVisNewObject::PagesOf(TNewObjectKind::nokUser);
+  wizard_->Ldap = connection.client();
+  connection.Drop();
+  wizard_->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(wizard_.get()));
+  ASSERT_EQ(boxes_->shown.size(), 1u);
+  EXPECT_TRUE(test::SaysConnectionLost(boxes_->shown[0]));
+  auto* frame = qobject_cast<TFrmNewUser*>(wizard_->Frame());
+  ASSERT_NE(frame, nullptr);
+  auto& ui = frame->ui();
+  EXPECT_EQ(ui.KivSearchEdit_UserLogonDomain->currentText().toStdString(), "@" + dc.domain);
+  EXPECT_TRUE(ui.Edit_nETBIOSDomain->text().isEmpty());
+  Shot("newuser_connection_lost");
+
+  connection.Restore();
+  FillUser(ui, "Opened", "opened" + tag_, "Abc12345!x");
+  Next().click();
+  ASSERT_TRUE(Accepted()) << boxes_->shown.back().text;
+  EXPECT_TRUE(Exists("CN=Opened " + tag_.toStdString() + "," + ouDN));
+  wizard_.reset();
 }
 
 TEST_F(NewObjectDcTest, AConnectionLostWhileTheComputersOwnerIsReadKeepsTheWizard) {
