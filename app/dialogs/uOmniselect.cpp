@@ -26,6 +26,7 @@
 #include "directory/ldap/ldap_client.h"
 #include "directory/ldap/ldap_filter.h"
 #include "directory/ldap/ldap_paging_scope.h"
+#include "directory/ldap/ldap_result_codes.h"
 #include "ui_uOmniselect.h"
 
 using namespace quarn;
@@ -241,16 +242,19 @@ bool TVisOmniselect::LoadRows(const std::string& filter) {
     const std::int64_t wanted = PagedEntriesWanted(paging.size, paging.pages);
     std::int64_t received = 0;
     do {
-      if (!client_.Search(base, false, filter, kAttributes)) {
+      ok = client_.Search(base, false, filter, kAttributes);
+      // A search cut short by a limit keeps the entries sent before it.
+      if (ok || IsSearchLimitResult(client_.ResultCode())) {
+        for (int i = 0; i < client_.SearchResult.Count(); ++i) {
+          TDocVariantData row = RowOf(client_.SearchResult.Items(i));
+          if (!excluded_.contains(StrLowerAscii(RowDN(&row)))) grid.Data().push_back(std::move(row));
+        }
+        received += client_.SearchResult.Count();
+      }
+      if (!ok) {
         LdapErrorMessage(client_, ConsoleLog());
-        ok = false;
         break;
       }
-      for (int i = 0; i < client_.SearchResult.Count(); ++i) {
-        TDocVariantData row = RowOf(client_.SearchResult.Items(i));
-        if (!excluded_.contains(StrLowerAscii(RowDN(&row)))) grid.Data().push_back(std::move(row));
-      }
-      received += client_.SearchResult.Count();
     } while (!client_.SearchCookie.empty() && (wanted < 0 || received < wanted));
   } catch (const std::exception& error) {
     // A filter the caller's fragment made invalid, or a connection that could

@@ -28,6 +28,7 @@
 #include "directory/ldap/ldap_client.h"
 #include "directory/ldap/ldap_filter.h"
 #include "directory/ldap/ldap_paging_scope.h"
+#include "directory/ldap/ldap_result_codes.h"
 #include "ui_uVisSearch.h"
 
 using namespace quarn;
@@ -332,13 +333,16 @@ void TVisSearch::RunSearch(const std::string& filter, int pageSize, int pageCoun
     const std::int64_t wanted = PagedEntriesWanted(pageSize, pageCount);
     std::int64_t received = 0;
     do {
-      if (!client_.Search(base, false, filter, kAttributes)) {
+      const bool ok = client_.Search(base, false, filter, kAttributes);
+      // A search cut short by a limit keeps the entries sent before it.
+      if (ok || IsSearchLimitResult(client_.ResultCode()))
+        for (int i = 0; i < client_.SearchResult.Count() && received != wanted; ++i, ++received) {
+          const TLdapResult& entry = client_.SearchResult.Items(i);
+          if (entry.Attributes.Count() > 0) grid.Data().push_back(RowOf(entry));
+        }
+      if (!ok) {
         LdapErrorMessage(client_, ConsoleLog());
         break;
-      }
-      for (int i = 0; i < client_.SearchResult.Count() && received != wanted; ++i, ++received) {
-        const TLdapResult& entry = client_.SearchResult.Items(i);
-        if (entry.Attributes.Count() > 0) grid.Data().push_back(RowOf(entry));
       }
     } while (!client_.SearchCookie.empty() && received != wanted);
   } catch (const std::exception& error) {

@@ -128,6 +128,11 @@ constexpr TSystemError SYSTEM_ERRORS[] = {
 
 }  // namespace
 
+bool IsSearchLimitResult(int code) {
+  const TLdapError error = RawLdapError(code);
+  return error == leTimeLimitExceeded || error == leSizeLimitExceeded || error == leAdminLimitExceeded;
+}
+
 TLdapError RawLdapError(int code) {
   for (const TCode& entry : LDAP_RES_CODE)
     if (entry.Code == code) return entry.Error;

@@ -61,6 +61,10 @@ inline constexpr int LDAP_RES_REFERRAL = 10;
 inline constexpr int LDAP_RES_SASL_BIND_IN_PROGRESS = 14;
 inline constexpr int LDAP_RES_INVALID_CREDENTIALS = 49;
 
+// True for a result that ends a search at one of the server's limits (time,
+// size or administrative): the entries sent before it are true entries, the
+// list is only cut short.
+bool IsSearchLimitResult(int code);
 // The member of a result code; leUnknown for a code the table does not hold.
 TLdapError RawLdapError(int code);
 // The member's name ("leNoSuchObject").

@@ -3,6 +3,7 @@
 // control, references, a broken response), against a scripted peer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "directory/base/utf8_text.h"
@@ -223,6 +224,44 @@ TEST(LdapClientSearchTest, ModificationRequestsOnTheWire) {
   EXPECT_EQ(TScriptedLdapPeer::Operation(requests[3]),
             "\x4A\x0E"
             "CN=b,OU=y,DC=d"s);
+}
+
+// A server at its limits or too busy: the result is said in words with the
+// server's diagnostic, a modification is sent once (never again by itself),
+// and a search keeps the entries sent before its result, which marks a
+// limit as a list cut short.
+TEST(LdapClientSearchTest, LimitsAndBusyAnswersAreSaidInWordsAndNothingIsSentTwice) {
+  const std::string diagnostic = "00002024: LdapErr: DSID-0C060598, comment: stopped here";
+  struct Case {
+    int code;
+    const char* words;
+    bool limit;
+  };
+  const Case cases[] = {
+      {3, "Time limit exceeded (#3)", true},    {4, "Size limit exceeded (#4)", true},
+      {11, "Admin limit exceeded (#11)", true}, {51, "Busy (#51)", false},
+      {52, "Unavailable (#52)", false},         {53, "Unwilling to perform (#53)", false},
+  };
+  for (const Case& c : cases) {
+    const auto refused = [&](const std::string& r) {
+      return TScriptedLdapPeer::Message(TScriptedLdapPeer::MessageId(r),
+                                        Asn(0x67, {Asn(c.code, ASN1_ENUM), Octets(""), Octets(diagnostic)}));
+    };
+    TScriptedLdapPeer peer({test::EntriesThenResult(2, c.code, diagnostic), refused});
+    auto client = ConnectedTo(peer);
+    EXPECT_FALSE(client->Search("DC=x", false, "", {"name"})) << c.code;
+    EXPECT_EQ(client->ResultString(), c.words + (" [" + diagnostic + "]"));
+    EXPECT_EQ(client->SearchResult.Count(), 2) << c.code;
+    EXPECT_EQ(IsSearchLimitResult(client->ResultCode()), c.limit) << c.code;
+    EXPECT_FALSE(client->Modify("CN=a,DC=x", lmoReplace, atDescription, "d")) << c.code;
+    EXPECT_EQ(client->ResultString(), c.words + (" [" + diagnostic + "]"));
+    client->Close();
+    const auto& requests = peer.Requests();
+    EXPECT_EQ(std::count_if(requests.begin(), requests.end(),
+                            [](const std::string& r) { return TScriptedLdapPeer::Operation(r)[0] == 0x66; }),
+              1)
+        << c.code;
+  }
 }
 
 TEST(LdapClientSearchTest, CallsOutOfOrderRaise) {

@@ -147,27 +147,48 @@ class TScriptedLdapPeer {
   std::thread thread_;
 };
 
+// A search result entry named `name`, its DN "CN=<name>,DC=x".
+inline std::string NamedEntry(std::int64_t id, const std::string& name) {
+  const auto octets = [](std::string_view text) { return AsnTyped(text, ASN1_OCTSTR); };
+  const std::string attribute = AsnSeq({octets("name"), AsnTyped(octets(name), 0x31)});
+  return TScriptedLdapPeer::Message(id, Asn(0x64, {octets("CN=" + name + ",DC=x"), AsnSeq({attribute})}));
+}
+
+// The end of a search: its result code and diagnostic, and the controls.
+inline std::string SearchDone(std::int64_t id, int code, std::string_view diagnostic = {},
+                              std::string_view controls = {}) {
+  const std::string done =
+      Asn(0x65, {Asn(code, ASN1_ENUM), AsnTyped("", ASN1_OCTSTR), AsnTyped(diagnostic, ASN1_OCTSTR)});
+  if (controls.empty()) return TScriptedLdapPeer::Message(id, done);
+  return AsnSeq({Asn(id), done, AsnTyped(controls, 0xA0)});
+}
+
 // Steps answering each search with a page of three entries (each with a
 // name), twelve in all, whatever page size was asked, as a server whose
 // largest page is smaller (Active Directory: 1,000) sends them; `sent`
 // counts the entries sent.
 inline std::vector<TScriptedLdapPeer::TStep> ShortPages(int& sent) {
-  const auto octets = [](std::string_view text) { return AsnTyped(text, ASN1_OCTSTR); };
-  const TScriptedLdapPeer::TStep page = [&sent, octets](const std::string& request) {
+  const TScriptedLdapPeer::TStep page = [&sent](const std::string& request) {
     const std::int64_t id = TScriptedLdapPeer::MessageId(request);
     std::string answer;
-    for (int i = 0; i < 3; ++i, ++sent) {
-      const std::string name = "e" + std::to_string(sent);
-      const std::string attribute = AsnSeq({octets("name"), AsnTyped(octets(name), 0x31)});
-      answer +=
-          TScriptedLdapPeer::Message(id, Asn(0x64, {octets("CN=" + name + ",DC=x"), AsnSeq({attribute})}));
-    }
-    const std::string done = Asn(0x65, {Asn(0, ASN1_ENUM), octets(""), octets("")});
+    for (int i = 0; i < 3; ++i, ++sent) answer += NamedEntry(id, "e" + std::to_string(sent));
+    const auto octets = [](std::string_view text) { return AsnTyped(text, ASN1_OCTSTR); };
     const std::string cookie = AsnSeq({Asn(0), octets(sent < 12 ? "more" : "")});
-    const std::string control = AsnSeq({octets("1.2.840.113556.1.4.319"), octets(cookie)});
-    return answer + AsnSeq({Asn(id), done, AsnTyped(control, 0xA0)});
+    return answer + SearchDone(id, 0, {}, AsnSeq({octets("1.2.840.113556.1.4.319"), octets(cookie)}));
   };
   return std::vector<TScriptedLdapPeer::TStep>(4, page);
+}
+
+// A step answering a search with `count` entries ("e0", "e1", ...) and then
+// the result `code` with its diagnostic, as a server that stops at one of
+// its limits or refuses midway sends them.
+inline TScriptedLdapPeer::TStep EntriesThenResult(int count, int code, std::string diagnostic) {
+  return [count, code, diagnostic](const std::string& request) {
+    const std::int64_t id = TScriptedLdapPeer::MessageId(request);
+    std::string answer;
+    for (int i = 0; i < count; ++i) answer += NamedEntry(id, "e" + std::to_string(i));
+    return answer + SearchDone(id, code, diagnostic);
+  };
 }
 
 }  // namespace quarn::test
