@@ -214,20 +214,30 @@ TEST_F(MainWindowKeysDcTest, EveryFieldAndButtonHasAName) {
     Trigger(opener);
     EXPECT_TRUE(checked);
   }
-  // The property window of a user, tab by tab.
-  const std::string user = Add("user", "named", ouDN);
-  QApplication::setActiveWindow(&Window());
-  ShowNewRows();
-  ClickRow(user);
-  QTest::keyClick(&Grid(), Qt::Key_Return);
-  ASSERT_EQ(Window().PropertiesList().Count(), 1);
-  TVisProperties& window = *Window().PropertiesList().Windows(0);
-  QTabWidget& tabs = *window.ui().PageControl;
-  for (int i = 0; i < tabs.count(); ++i) {
-    if (!tabs.isTabVisible(i)) continue;
-    SCOPED_TRACE(tabs.widget(i)->objectName().toStdString());
-    tabs.setCurrentIndex(i);
-    EXPECT_EQ(UnnamedControls(window), std::vector<std::string>{});
+  // The property windows of a user, a group, a computer and a unit, tab by
+  // tab.
+  const std::pair<const char*, const char*> objects[] = {{"user", "named"},
+                                                         {"group", "named group"},
+                                                         {"computer", "namedhost"},
+                                                         {"organizationalUnit", "named unit"}};
+  for (const auto& [objectClass, name] : objects) {
+    SCOPED_TRACE(objectClass);
+    const std::string dn = Add(objectClass, name, ouDN);
+    QApplication::setActiveWindow(&Window());
+    ShowNewRows();
+    ClickRow(dn);
+    QTest::keyClick(&Grid(), Qt::Key_Return);
+    ASSERT_EQ(Window().PropertiesList().Count(), 1);
+    TVisProperties& window = *Window().PropertiesList().Windows(0);
+    QTabWidget& tabs = *window.ui().PageControl;
+    for (int i = 0; i < tabs.count(); ++i) {
+      if (!tabs.isTabVisible(i)) continue;
+      SCOPED_TRACE(tabs.widget(i)->objectName().toStdString());
+      tabs.setCurrentIndex(i);
+      EXPECT_EQ(UnnamedControls(window), std::vector<std::string>{});
+    }
+    window.close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
 }
 
