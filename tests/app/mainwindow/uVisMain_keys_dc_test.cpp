@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTest>
+#include <set>
 
 #include "tests/app/mainwindow/tasks_dc_fixture.h"
 #include "tests/support/unnamed_controls.h"
@@ -196,6 +197,35 @@ TEST_F(MainWindowKeysDcTest, EnterOnTheComputerResetWarningResetsNothing) {
   ASSERT_EQ(Modals().Seen().size(), 3u);
   EXPECT_EQ(Modals().Seen()[2].className, "TVisTaskResetPassword");
   EXPECT_EQ(Value(computer, "pwdLastSet"), before);
+}
+
+// Ctrl+Tab turns the property window of a group, a computer and a unit
+// through the tabs it shows, each once in a round, and never to a hidden one.
+TEST_F(MainWindowKeysDcTest, CtrlTabTurnsToTheShownTabsOnly) {
+  const std::pair<const char*, const char*> objects[] = {
+      {"group", "turned group"}, {"computer", "turnedhost"}, {"organizationalUnit", "turned unit"}};
+  for (const auto& [objectClass, name] : objects) {
+    SCOPED_TRACE(objectClass);
+    const std::string dn = Add(objectClass, name, ouDN);
+    QApplication::setActiveWindow(&Window());
+    ShowNewRows();
+    ClickRow(dn);
+    QTest::keyClick(&Grid(), Qt::Key_Return);
+    ASSERT_EQ(Window().PropertiesList().Count(), 1);
+    TVisProperties& window = *Window().PropertiesList().Windows(0);
+    QApplication::setActiveWindow(&window);
+    QTabWidget& tabs = *window.ui().PageControl;
+    std::set<std::string> shown, turnedTo;
+    for (int i = 0; i < tabs.count(); ++i)
+      if (tabs.isTabVisible(i)) shown.insert(tabs.widget(i)->objectName().toStdString());
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+      QTest::keyClick(window.windowHandle(), Qt::Key_Tab, Qt::ControlModifier);
+      turnedTo.insert(tabs.currentWidget()->objectName().toStdString());
+    }
+    EXPECT_EQ(turnedTo, shown);
+    window.close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
 }
 
 // A screen reader names each field of the windows a user types into, by the
