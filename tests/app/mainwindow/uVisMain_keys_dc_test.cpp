@@ -59,6 +59,23 @@ class MainWindowKeysDcTest : public TasksDcTest {
     ASSERT_TRUE(WaitForListing());
   }
 
+  // Adds an object of a class to the test's unit and opens its property
+  // window by Enter on its row; none when no window opens.
+  TVisProperties* OpenNewObject(const char* objectClass, const char* name) {
+    const std::string dn = Add(objectClass, name, ouDN);
+    QApplication::setActiveWindow(&Window());
+    ShowNewRows();
+    ClickRow(dn);
+    QTest::keyClick(&Grid(), Qt::Key_Return);
+    return Window().PropertiesList().Count() == 1 ? Window().PropertiesList().Windows(0) : nullptr;
+  }
+
+  // Closes a property window, gone from the window list once this returns.
+  static void Close(TVisProperties& window) {
+    window.close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+
   // Focuses a row as a keyboard user does, by typing a text of one of its
   // cells after the pause that starts a new search.
   void TypeAhead(const QString& text) {
@@ -206,13 +223,9 @@ TEST_F(MainWindowKeysDcTest, CtrlTabTurnsToTheShownTabsOnly) {
       {"group", "turned group"}, {"computer", "turnedhost"}, {"organizationalUnit", "turned unit"}};
   for (const auto& [objectClass, name] : objects) {
     SCOPED_TRACE(objectClass);
-    const std::string dn = Add(objectClass, name, ouDN);
-    QApplication::setActiveWindow(&Window());
-    ShowNewRows();
-    ClickRow(dn);
-    QTest::keyClick(&Grid(), Qt::Key_Return);
-    ASSERT_EQ(Window().PropertiesList().Count(), 1);
-    TVisProperties& window = *Window().PropertiesList().Windows(0);
+    TVisProperties* opened = OpenNewObject(objectClass, name);
+    ASSERT_NE(opened, nullptr);
+    TVisProperties& window = *opened;
     QApplication::setActiveWindow(&window);
     QTabWidget& tabs = *window.ui().PageControl;
     std::set<std::string> shown, turnedTo;
@@ -223,8 +236,7 @@ TEST_F(MainWindowKeysDcTest, CtrlTabTurnsToTheShownTabsOnly) {
       turnedTo.insert(tabs.currentWidget()->objectName().toStdString());
     }
     EXPECT_EQ(turnedTo, shown);
-    window.close();
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    Close(window);
   }
 }
 
@@ -252,13 +264,9 @@ TEST_F(MainWindowKeysDcTest, EveryFieldAndButtonHasAName) {
                                                          {"organizationalUnit", "named unit"}};
   for (const auto& [objectClass, name] : objects) {
     SCOPED_TRACE(objectClass);
-    const std::string dn = Add(objectClass, name, ouDN);
-    QApplication::setActiveWindow(&Window());
-    ShowNewRows();
-    ClickRow(dn);
-    QTest::keyClick(&Grid(), Qt::Key_Return);
-    ASSERT_EQ(Window().PropertiesList().Count(), 1);
-    TVisProperties& window = *Window().PropertiesList().Windows(0);
+    TVisProperties* opened = OpenNewObject(objectClass, name);
+    ASSERT_NE(opened, nullptr);
+    TVisProperties& window = *opened;
     QTabWidget& tabs = *window.ui().PageControl;
     for (int i = 0; i < tabs.count(); ++i) {
       if (!tabs.isTabVisible(i)) continue;
@@ -266,8 +274,7 @@ TEST_F(MainWindowKeysDcTest, EveryFieldAndButtonHasAName) {
       tabs.setCurrentIndex(i);
       EXPECT_EQ(UnnamedControls(window), std::vector<std::string>{});
     }
-    window.close();
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    Close(window);
   }
 }
 
