@@ -5,6 +5,7 @@
 
 #include "app/widgets/guarded_slot.h"
 #include "app/widgets/secret_edit.h"
+#include "app/widgets/tabchain.h"
 #include "directory/base/percent_format.h"
 #include "directory/console/messages.h"
 #include "directory/ldap/dn.h"
@@ -113,6 +114,13 @@ void TFrmNewUser::ShowPage() {
   ui_->Panel_Page1->setVisible(page == 1);
   ui_->Panel_Page2->setVisible(page == 2);
   UpdateActions();
+  // The keys typed next go to the first field of a page of fields; on the
+  // summary to OK, so that Enter creates the user (the Back button, where the
+  // focus would fall from the hidden page, would turn back on Enter).
+  QWidget* next = page == 0   ? FirstTabStop(*ui_->Panel_Page0)
+                  : page == 1 ? FirstTabStop(*ui_->Panel_Page1)
+                              : Host().ui().Btn_Next;
+  if (next) next->setFocus();
 }
 
 void TFrmNewUser::FillResume() {

@@ -92,8 +92,12 @@ TVisProperties::TVisProperties(QWidget* owner, TVisPropertiesList* list, TQuarnL
       defaultDN_(std::move(defaultDN)) {
   setAttribute(Qt::WA_DeleteOnClose);
   ui_->setupUi(this);
-  // Every sheet stays hidden until its initialiser shows it.
-  for (int i = 0; i < ui_->PageControl->count(); ++i) ui_->PageControl->setTabVisible(i, false);
+  // Every sheet stays hidden until its initialiser shows it; a hidden one is
+  // off too, or Ctrl+Tab would still turn to it.
+  for (int i = 0; i < ui_->PageControl->count(); ++i) {
+    ui_->PageControl->setTabVisible(i, false);
+    ui_->PageControl->setTabEnabled(i, false);
+  }
   addAction(ui_->Action_Apply);
   addAction(ui_->Action_Cancel);
   addAction(ui_->Action_OK);
@@ -229,7 +233,9 @@ const std::vector<TVisProperties::TPanelInitialiser>& TVisProperties::PanelsOf(s
 
 void TVisProperties::ShowTab(QWidget& tabSheet, QWidget* content) {
   if (content) tabSheet.layout()->addWidget(content);
-  ui_->PageControl->setTabVisible(ui_->PageControl->indexOf(&tabSheet), true);
+  const int index = ui_->PageControl->indexOf(&tabSheet);
+  ui_->PageControl->setTabVisible(index, true);
+  ui_->PageControl->setTabEnabled(index, true);
 }
 
 // Loaded attributes.

@@ -66,7 +66,11 @@ class TScopeRestore {
 TVisOptions::TVisOptions(QWidget* owner, quarn::ILog* log, TOptions& options, quarn::TLdapClient* ldap)
     : QDialog(owner), ui_(std::make_unique<Ui::TVisOptions>()), log_(log), options_(options), ldap_(ldap) {
   ui_->setupUi(this);
+  // The page list chooses the page: the tabs are hidden, and so the page
+  // control takes no focus either, or Tab would stop at the hidden tab bar
+  // and stay where it is.
   ui_->PageControl->tabBar()->hide();
+  ui_->PageControl->setFocusPolicy(Qt::NoFocus);
   ui_->PageControl->setDocumentMode(true);
   Log(TLogLevel::sllInfo, "Create VisOptions");
   for (QLineEdit* number : {ui_->Edit_SearchPageSize, ui_->Edit_SearchPageNumber}) {

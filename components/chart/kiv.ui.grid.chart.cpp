@@ -100,8 +100,11 @@ QChartView& TKivChartForm::ChartView() const {
 void TKivChartForm::SetUpToolBar() {
   QToolBar& bar = *FUi->ToolBar;
   for (QAction* action :
-       {FUi->PieClipboardAction, FUi->PieCustomizeAction, FUi->PieRestoreAction, FUi->PieCloseAction})
+       {FUi->PieClipboardAction, FUi->PieCustomizeAction, FUi->PieRestoreAction, FUi->PieCloseAction}) {
     bar.addAction(action);
+    // The actions have no shortcuts: Tab reaches their buttons.
+    bar.widgetForAction(action)->setFocusPolicy(Qt::TabFocus);
+  }
   connect(FUi->PieClipboardAction, &QAction::triggered, this, &TKivChartForm::CopyToClipboard);
   connect(FUi->PieCustomizeAction, &QAction::toggled, FUi->PiePanel, &QWidget::setVisible);
   connect(FUi->PieRestoreAction, &QAction::triggered, this, [this] { SetSettings(FCreationSettings); });

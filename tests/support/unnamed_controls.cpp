@@ -1,6 +1,7 @@
 #include "tests/support/unnamed_controls.h"
 
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QAccessible>
 #include <QComboBox>
 #include <QLineEdit>
@@ -20,7 +21,8 @@ bool Editable(const QWidget& widget) {
 // The widget a screen reader names for a control; none when it names none.
 QWidget* NamedControl(QWidget& widget) {
   if (!Editable(widget)) return nullptr;
-  return qobject_cast<QComboBox*>(widget.parentWidget()) ? widget.parentWidget() : &widget;
+  QWidget* parent = widget.parentWidget();
+  return qobject_cast<QComboBox*>(parent) || qobject_cast<QAbstractSpinBox*>(parent) ? parent : &widget;
 }
 
 // A button is named by its own text or accessible name: an icon-only one

@@ -3,6 +3,7 @@
 // numbers that are not numbers, and the type-ahead of the result grid.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QTest>
 #include <memory>
 #include <string>
@@ -15,6 +16,7 @@
 #include "directory/ldap/ldap_client.h"
 #include "directory/ldap/ldap_filter.h"
 #include "tests/directory/ldap/scripted_ldap_peer.h"
+#include "tests/support/unnamed_controls.h"
 #include "ui_uVisSearch.h"
 
 namespace quarn::test {
@@ -254,6 +256,19 @@ TEST_F(VisSearchTest, ShowInViewNeedsTheFocusedResultGrid) {
   EXPECT_TRUE(Ui().Action_Properties->isEnabled());
   Ui().Action_SearchNew->trigger();
   EXPECT_EQ(Ui().Edit_Path->text(), "CN=Ada");
+}
+
+// Ctrl+Tab goes from page to page, and each page's fields have names (the
+// condition boxes by the grid's columns).
+TEST_F(VisSearchTest, EachPageIsReachedByCtrlTabAndItsFieldsAreNamed) {
+  const QWidget* pages[] = {Ui().TabSheet_Advanced, Ui().TabSheet_Expert, Ui().TabSheet_Options};
+  QApplication::setActiveWindow(dialog_);
+  for (const QWidget* page : pages) {
+    SCOPED_TRACE(page->objectName().toStdString());
+    QTest::keyClick(dialog_->windowHandle(), Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(Ui().PageControl_Search->currentWidget(), page);
+    EXPECT_EQ(UnnamedControls(*dialog_), std::vector<std::string>{});
+  }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTest>
+#include <set>
 
 #include "tests/app/mainwindow/tasks_dc_fixture.h"
 #include "tests/support/unnamed_controls.h"
@@ -56,6 +57,23 @@ class MainWindowKeysDcTest : public TasksDcTest {
     Grid().setFocus();
     QTest::keyClick(&Grid(), Qt::Key_F5);
     ASSERT_TRUE(WaitForListing());
+  }
+
+  // Adds an object of a class to the test's unit and opens its property
+  // window by Enter on its row; none when no window opens.
+  TVisProperties* OpenNewObject(const char* objectClass, const char* name) {
+    const std::string dn = Add(objectClass, name, ouDN);
+    QApplication::setActiveWindow(&Window());
+    ShowNewRows();
+    ClickRow(dn);
+    QTest::keyClick(&Grid(), Qt::Key_Return);
+    return Window().PropertiesList().Count() == 1 ? Window().PropertiesList().Windows(0) : nullptr;
+  }
+
+  // Closes a property window, gone from the window list once this returns.
+  static void Close(TVisProperties& window) {
+    window.close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
 
   // Focuses a row as a keyboard user does, by typing a text of one of its
@@ -198,6 +216,30 @@ TEST_F(MainWindowKeysDcTest, EnterOnTheComputerResetWarningResetsNothing) {
   EXPECT_EQ(Value(computer, "pwdLastSet"), before);
 }
 
+// Ctrl+Tab turns the property window of a group, a computer and a unit
+// through the tabs it shows, each once in a round, and never to a hidden one.
+TEST_F(MainWindowKeysDcTest, CtrlTabTurnsToTheShownTabsOnly) {
+  const std::pair<const char*, const char*> objects[] = {
+      {"group", "turned group"}, {"computer", "turnedhost"}, {"organizationalUnit", "turned unit"}};
+  for (const auto& [objectClass, name] : objects) {
+    SCOPED_TRACE(objectClass);
+    TVisProperties* opened = OpenNewObject(objectClass, name);
+    ASSERT_NE(opened, nullptr);
+    TVisProperties& window = *opened;
+    QApplication::setActiveWindow(&window);
+    QTabWidget& tabs = *window.ui().PageControl;
+    std::set<std::string> shown, turnedTo;
+    for (int i = 0; i < tabs.count(); ++i)
+      if (tabs.isTabVisible(i)) shown.insert(tabs.widget(i)->objectName().toStdString());
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+      QTest::keyClick(window.windowHandle(), Qt::Key_Tab, Qt::ControlModifier);
+      turnedTo.insert(tabs.currentWidget()->objectName().toStdString());
+    }
+    EXPECT_EQ(turnedTo, shown);
+    Close(window);
+  }
+}
+
 // A screen reader names each field of the windows a user types into, by the
 // label beside it, and each button, icon-only ones included.
 TEST_F(MainWindowKeysDcTest, EveryFieldAndButtonHasAName) {
@@ -214,20 +256,25 @@ TEST_F(MainWindowKeysDcTest, EveryFieldAndButtonHasAName) {
     Trigger(opener);
     EXPECT_TRUE(checked);
   }
-  // The property window of a user, tab by tab.
-  const std::string user = Add("user", "named", ouDN);
-  QApplication::setActiveWindow(&Window());
-  ShowNewRows();
-  ClickRow(user);
-  QTest::keyClick(&Grid(), Qt::Key_Return);
-  ASSERT_EQ(Window().PropertiesList().Count(), 1);
-  TVisProperties& window = *Window().PropertiesList().Windows(0);
-  QTabWidget& tabs = *window.ui().PageControl;
-  for (int i = 0; i < tabs.count(); ++i) {
-    if (!tabs.isTabVisible(i)) continue;
-    SCOPED_TRACE(tabs.widget(i)->objectName().toStdString());
-    tabs.setCurrentIndex(i);
-    EXPECT_EQ(UnnamedControls(window), std::vector<std::string>{});
+  // The property windows of a user, a group, a computer and a unit, tab by
+  // tab.
+  const std::pair<const char*, const char*> objects[] = {{"user", "named"},
+                                                         {"group", "named group"},
+                                                         {"computer", "namedhost"},
+                                                         {"organizationalUnit", "named unit"}};
+  for (const auto& [objectClass, name] : objects) {
+    SCOPED_TRACE(objectClass);
+    TVisProperties* opened = OpenNewObject(objectClass, name);
+    ASSERT_NE(opened, nullptr);
+    TVisProperties& window = *opened;
+    QTabWidget& tabs = *window.ui().PageControl;
+    for (int i = 0; i < tabs.count(); ++i) {
+      if (!tabs.isTabVisible(i)) continue;
+      SCOPED_TRACE(tabs.widget(i)->objectName().toStdString());
+      tabs.setCurrentIndex(i);
+      EXPECT_EQ(UnnamedControls(window), std::vector<std::string>{});
+    }
+    Close(window);
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -219,6 +220,57 @@ TEST_F(NewObjectDcTest, FocusOpensInTheFirstFieldAndTabEndsOnTheButtons) {
     EXPECT_EQ(wizard_->focusWidget()->objectName().toStdString(), c.stops[1]);
     EXPECT_EQ(TabStops(*wizard_), c.stops);
   }
+}
+
+// The user's wizard by keys alone: Enter goes to the next page, whose first
+// field takes what is typed next, Back by Space returns to the first field
+// of the page before, and Enter on the summary creates the user.
+TEST_F(NewObjectDcTest, TheUserPagesAreTypedIntoAfterEachEnter) {
+  auto& ui = Open<TFrmNewUser>(TNewObjectKind::nokUser).ui();
+  QApplication::setActiveWindow(wizard_.get());
+  auto type = [this](const QString& text) {
+    for (const QChar c : text) QTest::keyClick(wizard_->windowHandle(), c.toLatin1());
+  };
+  auto press = [this](Qt::Key key) { QTest::keyClick(wizard_->windowHandle(), key); };
+  auto focused = [] {
+    return QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString()
+                                       : std::string();
+  };
+  type("Keys");
+  press(Qt::Key_Tab);
+  press(Qt::Key_Tab);
+  type(tag_);
+  ui.Edit_UserLogon->setFocus();
+  type("keys" + tag_);
+  const struct {
+    Qt::Key key;
+    int page;
+    const char* focus;
+  } steps[] = {{Qt::Key_Return, 1, "Edit_Password"},
+               {Qt::Key_Return, 2, "Btn_Next"},
+               {Qt::Key_Space, 1, "Edit_Password"},  // on Back
+               {Qt::Key_Return, 2, "Btn_Next"}};
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.focus);
+    if (step.key == Qt::Key_Space) wizard_->ui().Btn_Back->setFocus();
+    press(step.key);
+    EXPECT_EQ(wizard_->Page, step.page);
+    EXPECT_EQ(focused(), step.focus);
+    if (step.page == 1 && ui.Edit_Password->text().isEmpty()) {
+      type("Abc12345!k");
+      press(Qt::Key_Tab);
+      type("Abc12345!k");
+      press(Qt::Key_Tab);
+      press(Qt::Key_Space);  // the user need not change it: the test binds
+    }
+  }
+  EXPECT_EQ(ui.Edit_Confirm->text(), ui.Edit_Password->text());
+  EXPECT_FALSE(ui.CheckBox_MustChangePassword->isChecked());
+  press(Qt::Key_Return);
+  ASSERT_TRUE(Accepted()) << (boxes_->shown.empty() ? "" : boxes_->shown.front().text);
+  const std::string dn = "CN=Keys " + tag_.toStdString() + "," + ouDN;
+  EXPECT_EQ(Read(dn, "sAMAccountName"), ("KEYS" + tag_).toUpper().toStdString());
+  EXPECT_TRUE(ConnectAs(dc, dn, "Abc12345!k"));
 }
 
 TEST_F(NewObjectDcTest, RefusedUsersLeaveNothingAndTheWizardOpen) {

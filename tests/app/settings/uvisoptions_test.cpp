@@ -8,6 +8,7 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -24,6 +25,7 @@
 #include "app/settings/uDMMain.h"
 #include "tests/support/scripted_console.h"
 #include "tests/support/tempconfig.h"
+#include "tests/support/unnamed_controls.h"
 #include "tests/support/window_shot.h"
 #include "ui_uvisoptions.h"
 
@@ -300,3 +302,37 @@ TEST_F(OptionsDialogTest, ProfileFilesShowTheirSizeAndAreDeleted) {
 }
 
 }  // namespace
+// Each page is reached from the page list by the arrow keys; Tab then goes
+// from the list through the page's fields to the buttons, out of the filter
+// box too (the filter keeps no tab typed), and every field has a name.
+TEST_F(OptionsDialogTest, EachPageIsWalkedByTheKeys) {
+  const struct {
+    int downs;                      // Down arrows in the page list
+    std::vector<std::string> walk;  // the focus after each Tab
+  } cases[] = {
+      {0, {"Edit_FilesSize", "Btn_DeleteFiles", "Btn_OK", "Btn_Cancel", "Btn_Apply"}},
+      {1,
+       {"Edit_SearchPageSize", "Edit_SearchPageNumber", "Memo_Filter", "Btn_OK", "Btn_Cancel", "Btn_Apply"}},
+      {2,
+       {"Edit_TreeViewFilter", "KivSearchEdit_TreeViewObjectList", "BitBtn_TreeViewAdd",
+        "ListBox_TreeViewSelectedObjects", "Btn_OK", "Btn_Cancel", "Btn_Apply"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.downs);
+    TVisOptions& dialog = Open();
+    QApplication::setActiveWindow(&dialog);
+    ui().TreeView1->setFocus();
+    for (int i = 0; i < c.downs; ++i) QTest::keyClick(dialog.windowHandle(), Qt::Key_Down);
+    EXPECT_EQ(ui().PageControl->currentIndex(), c.downs);
+    std::vector<std::string> walk;
+    for (std::size_t i = 0; i < c.walk.size(); ++i) {
+      QTest::keyClick(dialog.windowHandle(), Qt::Key_Tab);
+      walk.push_back(QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString()
+                                                 : "");
+    }
+    EXPECT_EQ(walk, c.walk);
+    EXPECT_FALSE(ui().Memo_Filter->toPlainText().contains('\t'));
+    EXPECT_EQ(quarn::test::UnnamedControls(dialog), std::vector<std::string>{});
+    dialog_.reset();
+  }
+}

@@ -1,6 +1,7 @@
 // The pie chart of a grid column: which slices the rows make, the window
 // that shows them as a user drives it, and the settings the column keeps.
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPieSeries>
@@ -13,11 +14,13 @@
 #include <cmath>
 #include <functional>
 #include <numbers>
+#include <set>
 #include <utility>
 
 #include "components/chart/kiv.ui.grid.chart.h"
 #include "tests/components/kivgrid_fixture.h"
 #include "tests/support/modal_answerer.h"
+#include "tests/support/unnamed_controls.h"
 #include "tests/support/window_shot.h"
 #include "ui_kiv.ui.grid.chart.h"
 
@@ -367,6 +370,36 @@ TEST_F(KivGridChartTest, NoChartWithoutAFocusedColumnThatAllowsIt) {
   FGrid->DoShowChart();
   EXPECT_TRUE(modals.Seen().empty());
   EXPECT_TRUE(FGrid->Columns().Items(0)->ChartSettings.isEmpty());
+}
+
+// The tool bar's actions have no shortcuts: Tab reaches each of their
+// buttons, and Space presses the one focused; the fields are all named.
+TEST_F(KivGridChartTest, TabReachesTheToolBarButtonsAndSpacePressesThem) {
+  MakeGrid({"city", "n"});
+  Load(R"([{"city":"Oslo","n":1},{"city":"Rome","n":1}])");
+  Focus(0, 0);
+  WithChart([](TKivChartForm& aForm) {
+    QApplication::setActiveWindow(&aForm);
+    QAction* actions[] = {aForm.ui().PieClipboardAction, aForm.ui().PieCustomizeAction,
+                          aForm.ui().PieRestoreAction, aForm.ui().PieCloseAction};
+    std::set<const QWidget*> reached;
+    for (int i = 0; i < 40; ++i) {
+      QTest::keyClick(aForm.windowHandle(), Qt::Key_Tab);
+      reached.insert(QApplication::focusWidget());
+    }
+    for (QAction* action : actions) {
+      SCOPED_TRACE(action->text().toStdString());
+      EXPECT_TRUE(reached.count(aForm.ui().ToolBar->widgetForAction(action)));
+    }
+    QWidget* customize = aForm.ui().ToolBar->widgetForAction(aForm.ui().PieCustomizeAction);
+    for (int i = 0; i < 40 && QApplication::focusWidget() != customize; ++i)
+      QTest::keyClick(aForm.windowHandle(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), customize);
+    const bool shown = aForm.ui().PiePanel->isVisible();
+    QTest::keyClick(aForm.windowHandle(), Qt::Key_Space);
+    EXPECT_NE(aForm.ui().PiePanel->isVisible(), shown);
+    EXPECT_EQ(quarn::test::UnnamedControls(aForm), std::vector<std::string>{});
+  });
 }
 
 }  // namespace
