@@ -67,10 +67,7 @@ TEST(SearchLimitsTest, EntriesBeforeALimitAreListedAndTheResultIsSaidInWords) {
       ScriptedConsoleUi boxes;
       TScriptedLdapPeer peer({EntriesThenResult(2, c.code, kDiagnostic)});
       TLdapClient client;
-      client.Settings().TargetHost = "127.0.0.1";
-      client.Settings().TargetPort = peer.Port();
-      client.Settings().Timeout = 3000;
-      ASSERT_TRUE(client.Connect(lccNoDiscovery, 0)) << client.ResultString();
+      ASSERT_TRUE(ConnectToPeer(client, peer)) << client.ResultString();
       EXPECT_EQ(path.list(client), c.listed) << path.name << " " << c.code;
       ASSERT_EQ(boxes.shown.size(), 1u) << path.name << " " << c.code;
       EXPECT_EQ(boxes.shown[0].title, "LDAP Error");

@@ -72,10 +72,7 @@ TEST(OmniselectPagingTest, ThePageCountCountsPagesOfTheSizeSetWhateverTheServerS
     int sent = 0;
     quarn::test::TScriptedLdapPeer peer(quarn::test::ShortPages(sent));
     quarn::TLdapClient client;
-    client.Settings().TargetHost = "127.0.0.1";
-    client.Settings().TargetPort = peer.Port();
-    client.Settings().Timeout = 3000;
-    ASSERT_TRUE(client.Connect(quarn::lccNoDiscovery, 0)) << client.ResultString();
+    ASSERT_TRUE(ConnectToPeer(client, peer)) << client.ResultString();
     TVisOmniselect picker(nullptr, client, {"contact"}, "DC=x", true);
     picker.ListRefresh();
     EXPECT_EQ(picker.ui().KivGrid_Items->Data().size(), c.listed) << c.size << " x " << c.count;

@@ -216,10 +216,7 @@ TEST_F(VisSearchTest, ThePageCountCountsPagesOfTheSizeTypedWhateverTheServerSend
        {Case{"5", "1", 5}, Case{"5", "2", 10}, Case{"2", "1", 2}, Case{"5", "0", 12}, Case{"20", "1", 12}}) {
     int sent = 0;
     TScriptedLdapPeer peer(ShortPages(sent));
-    client_.Settings().TargetHost = "127.0.0.1";
-    client_.Settings().TargetPort = peer.Port();
-    client_.Settings().Timeout = 3000;
-    ASSERT_TRUE(client_.Connect(lccNoDiscovery, 0)) << client_.ResultString();
+    ASSERT_TRUE(ConnectToPeer(client_, peer)) << client_.ResultString();
     Ui().Edit_PageSize->setText(c.size);
     Ui().Edit_PageCount->setText(c.count);
     QTest::mouseClick(Ui().BitBtn_Search, Qt::LeftButton);

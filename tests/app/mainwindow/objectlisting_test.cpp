@@ -25,10 +25,7 @@ TEST(ObjectListingTest, ThePageLimitCountsPagesOfTheSizeAskedWhateverTheServerSe
     int sent = 0;
     TScriptedLdapPeer peer(ShortPages(sent));
     TQuarnLdapClient client;
-    client.Settings().TargetHost = "127.0.0.1";
-    client.Settings().TargetPort = peer.Port();
-    client.Settings().Timeout = 3000;
-    ASSERT_TRUE(client.Connect(lccNoDiscovery, 0)) << client.ResultString();
+    ASSERT_TRUE(ConnectToPeer(client, peer)) << client.ResultString();
     TKivGrid grid;
     TObjectListing listing(grid);
     QObject::connect(&listing, &TObjectListing::PageDue, [&listing] { listing.NextPage(); });

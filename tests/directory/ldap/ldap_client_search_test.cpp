@@ -18,10 +18,7 @@ using test::TScriptedLdapPeer;
 
 std::unique_ptr<TLdapClient> ConnectedTo(const TScriptedLdapPeer& peer) {
   auto client = std::make_unique<TLdapClient>();
-  client->Settings().TargetHost = "127.0.0.1";
-  client->Settings().TargetPort = peer.Port();
-  client->Settings().Timeout = 3000;
-  EXPECT_TRUE(client->Connect(lccNoDiscovery, 0)) << client->ResultString();
+  EXPECT_TRUE(ConnectToPeer(*client, peer)) << client->ResultString();
   return client;
 }
 

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "directory/ldap/ber.h"
+#include "directory/ldap/ldap_client.h"
 
 namespace quarn::test {
 
@@ -189,6 +190,15 @@ inline TScriptedLdapPeer::TStep EntriesThenResult(int count, int code, std::stri
     for (int i = 0; i < count; ++i) answer += NamedEntry(id, "e" + std::to_string(i));
     return answer + SearchDone(id, code, diagnostic);
   };
+}
+
+// Points the client at the peer on loopback and connects it; each reply may
+// take long, as on a busy machine. False when it could not connect.
+inline bool ConnectToPeer(TLdapClient& client, const TScriptedLdapPeer& peer) {
+  client.Settings().TargetHost = "127.0.0.1";
+  client.Settings().TargetPort = peer.Port();
+  client.Settings().Timeout = 30000;
+  return client.Connect(lccNoDiscovery, 0);
 }
 
 }  // namespace quarn::test
