@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "app/properties/uvisproperties.h"
+#include "app/widgets/window_title.h"
 #include "directory/console/console_helpers.h"
 #include "directory/console/console_log.h"
 #include "directory/documents/quarn_ldap_client.h"
@@ -37,7 +38,7 @@ bool TVisPropertiesList::New(std::string_view name, std::string_view dn) {
       TVisProperties::Create(owner_, this, *client, std::string(dn), client->DefaultDN());
   if (!window) return true;
   const QString caption = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
-  window->setWindowTitle(caption);
+  SetLiteralWindowTitle(*window, caption);
   windows_.push_back(window);
   if (menu_) {
     // A menu takes "&" for a shortcut mark: doubled, the name shows whole.

@@ -11,6 +11,7 @@
 #include "app/widgets/action_button.h"
 #include "app/widgets/guarded_slot.h"
 #include "app/widgets/listgrid.h"
+#include "app/widgets/window_title.h"
 #include "components/kiv.ui.grid.h"
 #include "directory/base/percent_format.h"
 #include "directory/console/console_ui.h"
@@ -183,7 +184,8 @@ void TSecurityTab::KivGrid_SecurityListRightGetImageIndex(TKivNode* node, int co
 void TSecurityTab::Action_SecurityAdvancedExecute() {
   {
     TVisAdvancedSecurity dialog(window(), client_, descriptor_, distinguishedName_, defaultDN_);
-    dialog.setWindowTitle(QString::fromStdString(FormatUtf8(Msg(rsTitleAdvancedSecurity), objectName_)));
+    SetLiteralWindowTitle(dialog,
+                          QString::fromStdString(FormatUtf8(Msg(rsTitleAdvancedSecurity), objectName_)));
     dialog.exec();
     descriptor_ = dialog.Snapshot();
   }

@@ -18,6 +18,7 @@
 #include <QTabBar>
 #include <QTest>
 #include <QToolButton>
+#include <QWindow>
 #include <memory>
 #include <optional>
 
@@ -107,14 +108,15 @@ TEST_F(PropertiesDcTest, AFreshWindowHasNothingPendingAndOpeningItAgainFocusesIt
   EXPECT_TRUE(boxes_.shown.empty());
 }
 
-// The window and its menu item name the object as it is named, "&" and
-// markup included.
+// The window and its menu item name the object as it is named, "&",
+// markup and Qt's modified mark "[*]" included.
 TEST_F(PropertiesDcTest, TheWindowAndItsMenuItemShowTheNameAsItIs) {
-  const std::string name = "R&D <b>x</b>";
+  const std::string name = "R&D <b>x</b> [*]";
   const std::string dn = AddContact(LdapEscapeDnValue(name));
   ASSERT_TRUE(list_->Open(name, dn));
   ASSERT_EQ(list_->Count(), 1);
-  EXPECT_EQ(list_->Windows(0)->windowTitle().toStdString(), name);
+  ASSERT_NE(list_->Windows(0)->windowHandle(), nullptr);
+  EXPECT_EQ(list_->Windows(0)->windowHandle()->title().toStdString(), name) << "the title shown";
   ASSERT_EQ(menu_.actions().size(), 1);
   EXPECT_EQ(menu_.actions()[0]->iconText().toStdString(), name) << "the text a menu shows";
 }
