@@ -25,8 +25,7 @@
 #include "directory/documents/ldap_documents.h"
 #include "directory/ldap/ldap_client.h"
 #include "directory/ldap/ldap_filter.h"
-#include "directory/ldap/ldap_paging_scope.h"
-#include "directory/ldap/ldap_result_codes.h"
+#include "directory/ldap/ldap_paged_search.h"
 #include "ui_uOmniselect.h"
 
 using namespace quarn;
@@ -236,26 +235,14 @@ bool TVisOmniselect::LoadRows(const std::string& filter) {
     const std::string base = client_.DefaultDN(baseDN_);
     const TPaging paging = PagingOptions();
     const TScopeRestore scope(client_);
-    const TSearchPagingScope pagingScope(client_, paging.size);
     grid.Clear();
     client_.SearchScope = lssWholeSubtree;
-    const std::int64_t wanted = PagedEntriesWanted(paging.size, paging.pages);
-    std::int64_t received = 0;
-    do {
-      ok = client_.Search(base, false, filter, kAttributes);
-      // A search cut short by a limit keeps the entries sent before it.
-      if (ok || IsSearchLimitResult(client_.ResultCode())) {
-        for (int i = 0; i < client_.SearchResult.Count(); ++i) {
-          TDocVariantData row = RowOf(client_.SearchResult.Items(i));
-          if (!excluded_.contains(StrLowerAscii(RowDN(&row)))) grid.Data().push_back(std::move(row));
-        }
-        received += client_.SearchResult.Count();
-      }
-      if (!ok) {
-        LdapErrorMessage(client_, ConsoleLog());
-        break;
-      }
-    } while (!client_.SearchCookie.empty() && (wanted < 0 || received < wanted));
+    const TPagedSearch search{base, filter, kAttributes, paging.size, paging.pages, TPagedCut::WholePages};
+    ok = ReadPagedSearch(client_, search, [this, &grid](const TLdapResult& entry) {
+      TDocVariantData row = RowOf(entry);
+      if (!excluded_.contains(StrLowerAscii(RowDN(&row)))) grid.Data().push_back(std::move(row));
+    });
+    if (!ok) LdapErrorMessage(client_, ConsoleLog());
   } catch (const std::exception& error) {
     // A filter the caller's fragment made invalid, or a connection that could
     // not be brought back.

@@ -27,8 +27,7 @@
 #include "directory/console/messages.h"
 #include "directory/ldap/ldap_client.h"
 #include "directory/ldap/ldap_filter.h"
-#include "directory/ldap/ldap_paging_scope.h"
-#include "directory/ldap/ldap_result_codes.h"
+#include "directory/ldap/ldap_paged_search.h"
 #include "ui_uVisSearch.h"
 
 using namespace quarn;
@@ -326,25 +325,15 @@ void TVisSearch::RunSearch(const std::string& filter, int pageSize, int pageCoun
   const TWaitCursor wait;
   grid.Clear();
   try {
-    const TSearchPagingScope paging(client_, pageSize);
     client_.SearchScope = static_cast<TLdapSearchScope>(
         std::clamp(ui_->ComboBox_SearchScope->currentIndex(), int(lssBaseObject), int(lssWholeSubtree)));
     const std::string base = ui_->Edit_Path->text().trimmed().toStdString();
-    const std::int64_t wanted = PagedEntriesWanted(pageSize, pageCount);
-    std::int64_t received = 0;
-    do {
-      const bool ok = client_.Search(base, false, filter, kAttributes);
-      // A search cut short by a limit keeps the entries sent before it.
-      if (ok || IsSearchLimitResult(client_.ResultCode()))
-        for (int i = 0; i < client_.SearchResult.Count() && received != wanted; ++i, ++received) {
-          const TLdapResult& entry = client_.SearchResult.Items(i);
-          if (entry.Attributes.Count() > 0) grid.Data().push_back(RowOf(entry));
-        }
-      if (!ok) {
-        LdapErrorMessage(client_, ConsoleLog());
-        break;
-      }
-    } while (!client_.SearchCookie.empty() && received != wanted);
+    // The list ends at exactly the entries the pages typed stand for.
+    const TPagedSearch search{base, filter, kAttributes, pageSize, pageCount, TPagedCut::ExactCount};
+    const bool ok = ReadPagedSearch(client_, search, [&grid](const TLdapResult& entry) {
+      if (entry.Attributes.Count() > 0) grid.Data().push_back(RowOf(entry));
+    });
+    if (!ok) LdapErrorMessage(client_, ConsoleLog());
   } catch (const std::exception& error) {
     // A raw filter that is not a valid LDAP filter, or a connection that
     // could not be brought back.

@@ -68,15 +68,23 @@ void LdapResultToDocVariant(const TLdapResult& result, TDocVariantData& document
   }
 }
 
-void LdapResultListToDocVariantList(const TLdapResultList& list, TDocVariantData& document, bool readable,
-                                    bool arrays) {
+TDocVariantData& DocVariantList(TDocVariantData& document) {
   if (document.is_object()) throw EDocVariant("AddItem: the document is an object, not a list");
   if (!document.is_array()) document = TDocVariantData::array();
-  for (int i = 0; i < list.Count(); ++i) {
-    TDocVariantData row;
-    LdapResultToDocVariant(list.Items(i), row, readable, arrays);
-    document.push_back(std::move(row));
-  }
+  return document;
+}
+
+void LdapResultToDocVariantList(const TLdapResult& result, TDocVariantData& list, bool readable,
+                                bool arrays) {
+  TDocVariantData row;
+  LdapResultToDocVariant(result, row, readable, arrays);
+  list.push_back(std::move(row));
+}
+
+void LdapResultListToDocVariantList(const TLdapResultList& list, TDocVariantData& document, bool readable,
+                                    bool arrays) {
+  TDocVariantData& rows = DocVariantList(document);
+  for (int i = 0; i < list.Count(); ++i) LdapResultToDocVariantList(list.Items(i), rows, readable, arrays);
 }
 
 }  // namespace quarn

@@ -37,17 +37,25 @@ void AddDocMember(TDocVariantData& object, std::string_view name, TDocVariantDat
 // Values are raw or readable (SID, GUID, time texts ...).
 void LdapResultToDocVariant(const TLdapResult& result, TDocVariantData& document, bool readable, bool arrays);
 
-// Appends one object per entry to an array document (a document that is not
-// yet an array or object becomes an empty array first; an object document
-// raises EDocVariant and is left as it was).
+// The document as an array to append entries to: a document that is not
+// yet an array or object becomes an empty array; an object document raises
+// EDocVariant and is left as it was.
+TDocVariantData& DocVariantList(TDocVariantData& document);
+// Appends the entry as one object (LdapResultToDocVariant) to an array.
+void LdapResultToDocVariantList(const TLdapResult& result, TDocVariantData& list, bool readable, bool arrays);
+// Appends one object per entry to the document made an array
+// (DocVariantList).
 void LdapResultListToDocVariantList(const TLdapResultList& list, TDocVariantData& document, bool readable,
                                     bool arrays);
 
-// A paged search (1000 entries a page, at most pageLimit pages, 0 = every
+// A paged search (1000 entries a page, at most pageLimit pages of 1000
+// entries however many shorter pages the server sends them in, 0 = every
 // page) with the client's current scope, appending each entry to the
-// document. An empty base is the default naming context. A refused page is
-// reported through LdapErrorMessage and gives false; entries of earlier
-// pages stay. Paging is ended in every case.
+// document made an array (DocVariantList). An empty base is the default
+// naming context. A page that fails is reported through LdapErrorMessage
+// and gives false; entries of earlier pages stay, and so do those a page
+// sent before a time, size or administrative limit ended it. Paging is
+// ended in every case.
 bool LdapSearchToDocVariantList(TDocVariantData& document, TLdapClient& client, std::string_view filter,
                                 const std::vector<std::string>& attributes, std::string_view baseDN,
                                 int pageLimit, bool readable, bool arrays);

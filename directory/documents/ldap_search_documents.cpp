@@ -2,7 +2,7 @@
 #include "directory/console/ldap_error_message.h"
 #include "directory/documents/ldap_documents.h"
 #include "directory/ldap/ldap_client.h"
-#include "directory/ldap/ldap_paging_scope.h"
+#include "directory/ldap/ldap_paged_search.h"
 
 namespace quarn {
 namespace {
@@ -12,18 +12,14 @@ constexpr int kPageSize = 1000;
 bool LdapSearchToDocVariantList(TDocVariantData& document, TLdapClient& client, std::string_view filter,
                                 const std::vector<std::string>& attributes, std::string_view baseDN,
                                 int pageLimit, bool readable, bool arrays) {
+  TDocVariantData& rows = DocVariantList(document);
   const std::string base = client.DefaultDN(baseDN);
-  TSearchPagingScope paging(client, kPageSize);
-  int pagesLeft = pageLimit;
-  for (;;) {
-    if (!client.Search(base, false, filter, attributes)) {
-      LdapErrorMessage(client, ConsoleLog());
-      return false;
-    }
-    LdapResultListToDocVariantList(client.SearchResult, document, readable, arrays);
-    --pagesLeft;
-    if (client.SearchCookie.empty() || pagesLeft == 0) return true;
-  }
+  const TPagedSearch search{base, filter, attributes, kPageSize, pageLimit, TPagedCut::WholePages};
+  const bool ok = ReadPagedSearch(client, search, [&rows, readable, arrays](const TLdapResult& entry) {
+    LdapResultToDocVariantList(entry, rows, readable, arrays);
+  });
+  if (!ok) LdapErrorMessage(client, ConsoleLog());
+  return ok;
 }
 
 bool LdapSearchToDocVariantList(TDocVariantData& document, TLdapClient& client, std::string_view filter,

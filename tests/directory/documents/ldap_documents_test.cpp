@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "directory/ldap/ldap_entry.h"
+#include "tests/directory/ldap/scripted_ldap_peer.h"
+#include "tests/support/scripted_console.h"
 
 namespace quarn {
 namespace {
@@ -93,6 +95,37 @@ TEST(LdapResultListToDocVariantListTest, AppendsOneObjectPerEntryInOrder) {
   TDocVariantData object = {{"kept", 1}};
   EXPECT_THROW(LdapResultListToDocVariantList(list, object, true, false), EDocVariant);
   EXPECT_EQ(object.dump(), R"({"kept":1})");
+}
+
+// A page that a time, size or administrative limit ends keeps the entries
+// sent before the limit, after those of the pages before it; any other
+// failure keeps only the pages before. Both are reported once and give
+// false, and no further page is asked for.
+TEST(LdapSearchToDocVariantListTest, APageEndedByALimitKeepsItsEntries) {
+  struct Case {
+    int code;
+    std::size_t rows;
+  };
+  for (const Case& c : {Case{3, 5}, Case{4, 5}, Case{11, 5}, Case{51, 3}, Case{32, 3}}) {
+    test::ScriptedConsoleUi ui;
+    test::TScriptedLdapPeer peer({test::EntriesThenResult(3, 0, "", 0, test::PagingControl("more")),
+                                  test::EntriesThenResult(2, c.code, "stopped here", 3),
+                                  test::EntriesThenResult(1, 0, "", 5)});
+    TLdapClient client;
+    ASSERT_TRUE(test::ConnectToPeer(client, peer)) << client.ResultString();
+    TDocVariantData rows;
+    EXPECT_FALSE(LdapSearchToDocVariantList(rows, client, "", {"name"}, "DC=x", 0, true, false)) << c.code;
+    ASSERT_EQ(rows.size(), c.rows) << c.code;
+    for (std::size_t i = 0; i < c.rows; ++i) EXPECT_EQ(rows[i]["name"], "e" + std::to_string(i)) << c.code;
+    ASSERT_EQ(ui.shown.size(), 1u) << c.code;
+    EXPECT_EQ(ui.shown[0].title, "LDAP Error");
+    EXPECT_EQ(client.SearchPageSize(), 0);
+    client.Close();
+    std::size_t searches = 0;
+    for (const std::string& request : peer.Requests())
+      searches += test::TScriptedLdapPeer::Operation(request)[0] == 0x63;
+    EXPECT_EQ(searches, 2u) << c.code;
+  }
 }
 
 }  // namespace

@@ -164,6 +164,13 @@ inline std::string SearchDone(std::int64_t id, int code, std::string_view diagno
   return AsnSeq({Asn(id), done, AsnTyped(controls, 0xA0)});
 }
 
+// The paged-results control of a search's end, with the cookie of the next
+// page (empty: there is none).
+inline std::string PagingControl(std::string_view cookie) {
+  const auto octets = [](std::string_view text) { return AsnTyped(text, ASN1_OCTSTR); };
+  return AsnSeq({octets("1.2.840.113556.1.4.319"), octets(AsnSeq({Asn(0), octets(cookie)}))});
+}
+
 // Steps answering each search with a page of three entries (each with a
 // name), twelve in all, whatever page size was asked, as a server whose
 // largest page is smaller (Active Directory: 1,000) sends them; `sent`
@@ -173,22 +180,22 @@ inline std::vector<TScriptedLdapPeer::TStep> ShortPages(int& sent) {
     const std::int64_t id = TScriptedLdapPeer::MessageId(request);
     std::string answer;
     for (int i = 0; i < 3; ++i, ++sent) answer += NamedEntry(id, "e" + std::to_string(sent));
-    const auto octets = [](std::string_view text) { return AsnTyped(text, ASN1_OCTSTR); };
-    const std::string cookie = AsnSeq({Asn(0), octets(sent < 12 ? "more" : "")});
-    return answer + SearchDone(id, 0, {}, AsnSeq({octets("1.2.840.113556.1.4.319"), octets(cookie)}));
+    return answer + SearchDone(id, 0, {}, PagingControl(sent < 12 ? "more" : ""));
   };
   return std::vector<TScriptedLdapPeer::TStep>(4, page);
 }
 
-// A step answering a search with `count` entries ("e0", "e1", ...) and then
-// the result `code` with its diagnostic, as a server that stops at one of
-// its limits or refuses midway sends them.
-inline TScriptedLdapPeer::TStep EntriesThenResult(int count, int code, std::string diagnostic) {
-  return [count, code, diagnostic](const std::string& request) {
+// A step answering a search with `count` entries (e<first>, e<first + 1>,
+// ...) and then the result `code` with its diagnostic and the controls
+// given, as a server that stops at one of its limits or refuses midway
+// sends them.
+inline TScriptedLdapPeer::TStep EntriesThenResult(int count, int code, std::string diagnostic, int first = 0,
+                                                  std::string controls = {}) {
+  return [=](const std::string& request) {
     const std::int64_t id = TScriptedLdapPeer::MessageId(request);
     std::string answer;
-    for (int i = 0; i < count; ++i) answer += NamedEntry(id, "e" + std::to_string(i));
-    return answer + SearchDone(id, code, diagnostic);
+    for (int i = first; i < first + count; ++i) answer += NamedEntry(id, "e" + std::to_string(i));
+    return answer + SearchDone(id, code, diagnostic, controls);
   };
 }
 

@@ -1,0 +1,39 @@
+#include "directory/ldap/ldap_paged_search.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "directory/ldap/ldap_paging_scope.h"
+#include "directory/ldap/ldap_result_codes.h"
+
+namespace quarn {
+namespace {
+
+// How many entries of a page of `count` are kept when `received` came
+// before it and `wanted` are wanted (-1: no limit).
+int EntriesKept(const TPagedSearch& search, int count, std::int64_t received, std::int64_t wanted) {
+  if (search.cut == TPagedCut::WholePages || wanted < 0) return count;
+  return static_cast<int>(std::min<std::int64_t>(count, wanted - received));
+}
+
+}  // namespace
+
+bool ReadPagedSearch(TLdapClient& client, const TPagedSearch& search,
+                     const std::function<void(const TLdapResult& entry)>& entry) {
+  const TSearchPagingScope paging(client, search.pageSize);
+  const std::int64_t wanted = PagedEntriesWanted(search.pageSize, search.pageCount);
+  std::int64_t received = 0;
+  do {
+    const bool ok = client.Search(search.baseDN, false, search.filter, search.attributes);
+    if (ok || IsSearchLimitResult(client.ResultCode())) {
+      const TLdapResultList& page = client.SearchResult;
+      const int kept = EntriesKept(search, page.Count(), received, wanted);
+      for (int i = 0; i < kept; ++i) entry(page.Items(i));
+      received += kept;
+    }
+    if (!ok) return false;
+  } while (!client.SearchCookie.empty() && (wanted < 0 || received < wanted));
+  return true;
+}
+
+}  // namespace quarn

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <functional>
+#include <string_view>
+#include <vector>
+
+#include "directory/ldap/ldap_client.h"
+
+namespace quarn {
+
+// Where a paged read stops once the entries that its pages stand for
+// (PagedEntriesWanted) have come.
+enum class TPagedCut {
+  // The page that reaches the number is kept whole, so a server's shorter
+  // pages may give a few more entries than the number.
+  WholePages,
+  // The entries past the number are left out, also in the middle of a page.
+  ExactCount,
+};
+
+// A paged search: `pageCount` pages of `pageSize` entries at most, however
+// many shorter pages the server sends them in (0: every page).
+struct TPagedSearch {
+  std::string_view baseDN;
+  std::string_view filter;
+  const std::vector<std::string>& attributes;
+  int pageSize = 1000;
+  int pageCount = 0;
+  TPagedCut cut = TPagedCut::WholePages;
+};
+
+// Reads the search page by page with the client's current scope, inside a
+// paging block of its own, and hands each entry kept to `entry` in the
+// server's order. It stops after the last page, at the entries wanted, or
+// at a page that fails: that page's entries are kept when a time, size or
+// administrative limit ended it (they are true entries, the list is only
+// cut short), and dropped on any other failure. False when a page failed,
+// the client's result members saying why (reporting it is the caller's); an
+// invalid filter or a connection that cannot be brought back raises, as
+// Search does. Paging is ended in every case.
+bool ReadPagedSearch(TLdapClient& client, const TPagedSearch& search,
+                     const std::function<void(const TLdapResult& entry)>& entry);
+
+}  // namespace quarn
