@@ -161,7 +161,7 @@ class TVisMain : public QMainWindow {
   bool FillGrid(const std::string& baseDN);
   // The next page of the grid's listing, when it is due.
   void ContinueListing();
-  void UpdateGridRow(const std::string& dn);
+  void UpdateGridRow(const std::string& dn, const quarn::TLdapAttributeList& known);
   // The account task's caption: "Enable Account" for a disabled account,
   // else "Disable Account".
   void ShowAccountTaskCaption(bool disabled);
