@@ -426,7 +426,7 @@ bool TVisProperties::UnchangedMeanwhile(const TLdapAttribute& entry) const {
              entry.Count() > 1) {
     changed = ValuesChangedMeanwhile(*ldap_, distinguishedName_, name, loaded);
   }
-  return MayWriteOver(changed, name, *ldap_);
+  return MayWriteOver(changed, name, distinguishedName_, *ldap_);
 }
 
 bool TVisProperties::ApplyModify(TLdapModifyOp operation, const TLdapAttribute& attribute) {
