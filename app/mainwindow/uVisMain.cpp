@@ -47,7 +47,9 @@ TVisMain::TVisMain(QWidget* parent)
   ui_->setupUi(this);
   propertiesList_ = std::make_unique<TVisPropertiesList>(
       this, ui_->MenuItem_ViewWindows, [this] { return ldap_.get(); }, ImageList1Icon);
-  propertiesList_->OnApplied = [this](const std::string& dn) { Guard([this, dn] { UpdateGridRow(dn); }); };
+  propertiesList_->OnApplied = [this](const std::string& dn, const quarn::TLdapAttributeList& known) {
+    Guard([this, &dn, &known] { UpdateGridRow(dn, known); });
+  };
   previousUi_ = quarn::SetConsoleUi(&consoleUi_);
   statusPanel_ = new QLabel(this);
   statusPanel_->setObjectName("StatusBar1Panel");

@@ -161,7 +161,11 @@ class TVisMain : public QMainWindow {
   bool FillGrid(const std::string& baseDN);
   // The next page of the grid's listing, when it is due.
   void ContinueListing();
-  void UpdateGridRow(const std::string& dn);
+  void UpdateGridRow(const std::string& dn, const quarn::TLdapAttributeList& known);
+  // The account task's caption: "Enable Account" for a disabled account,
+  // else "Disable Account".
+  void ShowAccountTaskCaption(bool disabled);
+  static constexpr const char* kEnableAccount = "Enable Account";
   void TypeAhead(const QString& character);
   void FocusNameCell();
   bool SearchGrid(const QString& text);

@@ -177,8 +177,11 @@ void TVisMain::PopupMenu_ListUserPopup() {
   for (int i = 0; i < TaskItemCount; ++i) taskItems_[i]->setVisible((*mask >> i) & 1u);
   const std::string dn = FocusedRowDN();
   if (!taskItems_[tiDisableAccount]->isVisible() || dn.empty()) return;
-  if (const std::optional<bool> disabled = AccountDisabled(*ldap_, dn))
-    ui_->Action_TaskDisableAccount->setText(*disabled ? "Enable Account" : "Disable Account");
+  if (const std::optional<bool> disabled = AccountDisabled(*ldap_, dn)) ShowAccountTaskCaption(*disabled);
+}
+
+void TVisMain::ShowAccountTaskCaption(bool disabled) {
+  ui_->Action_TaskDisableAccount->setText(disabled ? kEnableAccount : "Disable Account");
 }
 
 void TVisMain::Action_NewAllUpdate() {

@@ -196,16 +196,20 @@ void TVisMain::ContinueListing() {
   quarn::LdapErrorMessage(*ldap_, quarn::ConsoleLog());
 }
 
-// The row of an object shows what the directory holds now.
-void TVisMain::UpdateGridRow(const std::string& dn) {
+// The row of an object shows what the directory holds now. What it does not
+// return (an attribute the account may write but not read, an object it may
+// no longer read) shows what the property window knows the object holds;
+// an attribute known to neither is gone.
+void TVisMain::UpdateGridRow(const std::string& dn, const quarn::TLdapAttributeList& known) {
   TKivGrid& grid = *ui_->KivGrid_ObjectsView;
   const std::vector<TKivNode*> nodes = grid.GetNodesBy("distinguishedName", dn);
   if (nodes.empty() || !ldap_) return;
   const quarn::TLdapResult* entry = ldap_->SearchObject(dn, "", gridAttributes_);
   TDocVariantData* row = grid.GetNodeAsPDocVariantData(nodes.front(), false);
-  if (!entry || !row || !row->is_object()) return;
+  if (!row || !row->is_object()) return;
   for (const std::string& name : gridAttributes_) {
-    const quarn::TLdapAttribute* attribute = entry->Find(name);
+    const quarn::TLdapAttribute* attribute = entry ? entry->Find(name) : nullptr;
+    if (!attribute) attribute = known.Find(name);
     if (attribute)
       (*row)[attribute->AttributeName()] = attribute->GetVariant();
     else

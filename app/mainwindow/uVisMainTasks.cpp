@@ -175,10 +175,16 @@ void TVisMain::Action_TaskAddToAGroupExecute() {
   AddToGroups(*ldap_, dn, groups);
 }
 
+// The task does what its caption offered, though the account may have been
+// changed since the menu read it: an account already as asked is left
+// alone. The caption then offers the other way.
 void TVisMain::Action_TaskDisableAccountExecute() {
   const quarn::TLogScope trace = ActionTrace(ui_->Action_TaskDisableAccount);
   const std::string dn = FocusedRowDN();
-  if (ldap_ && !dn.empty()) ToggleAccountDisabled(*ldap_, dn);
+  if (!ldap_ || dn.empty()) return;
+  const bool disable = ui_->Action_TaskDisableAccount->text() != kEnableAccount;
+  if (const std::optional<bool> disabled = SetAccountDisabled(*ldap_, dn, disable))
+    ShowAccountTaskCaption(*disabled);
 }
 
 // Reset password ------------------------------------------------------------------

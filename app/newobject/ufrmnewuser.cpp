@@ -7,6 +7,7 @@
 #include "app/widgets/secret_edit.h"
 #include "app/widgets/tabchain.h"
 #include "directory/base/percent_format.h"
+#include "directory/console/console_ui.h"
 #include "directory/console/messages.h"
 #include "directory/ldap/dn.h"
 #include "directory/ldap/ldap_attribute.h"
@@ -72,8 +73,12 @@ void TFrmNewUser::NameChange() {
 
 void TFrmNewUser::PasswordChange() {
   QPalette palette = ui_->Edit_Password->palette();
-  if (ui_->Edit_Password->text() != ui_->Edit_Confirm->text()) palette.setColor(QPalette::Text, Qt::red);
+  if (!PasswordConfirmed()) palette.setColor(QPalette::Text, Qt::red);
   ui_->Edit_Confirm->setPalette(palette);
+}
+
+bool TFrmNewUser::PasswordConfirmed() const {
+  return ui_->Edit_Password->text() == ui_->Edit_Confirm->text();
 }
 
 void TFrmNewUser::CheckBoxPwdChange(QObject* sender, bool ticked) {
@@ -96,7 +101,16 @@ void TFrmNewUser::UpdateActions() {
   Action_Back->setEnabled(page != 0);
 }
 
+// Past the password page the password must have been typed twice alike: an
+// account made with a mistyped one is one nobody can log on to. The pages
+// keep what was typed; the password page comes back to be typed again.
 void TFrmNewUser::Action_NextExecute() {
+  if (Host().Page >= 1 && !PasswordConfirmed()) {
+    ConsoleUi().MessageBox("", Msg(rsNewConfirmPassDifferent), TMsgDlgType::mtWarning, mbOK);
+    Host().Page = 1;
+    ShowPage();
+    return;
+  }
   ++Host().Page;
   if (Host().Page == Host().PageCount) return OkBtn();
   if (Host().Page == 2) FillResume();

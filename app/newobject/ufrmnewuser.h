@@ -34,6 +34,7 @@ class TFrmNewUser : public TFrmNewObject {
   void FillDomain();
   void NameChange();
   void PasswordChange();
+  bool PasswordConfirmed() const;
   void CheckBoxPwdChange(QObject* sender, bool ticked);
   void Action_NextExecute();
   void Action_BackExecute();

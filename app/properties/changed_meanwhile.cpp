@@ -4,6 +4,7 @@
 
 #include "directory/base/percent_format.h"
 #include "directory/console/console_ui.h"
+#include "directory/console/ldap_error_message.h"
 #include "directory/console/messages.h"
 #include "directory/ldap/ldap_client.h"
 #include "directory/ldap/ldap_range_scope.h"
@@ -62,7 +63,8 @@ TChangedMeanwhile DescriptorChangedMeanwhile(TLdapClient& client, std::string_vi
   return SameWrittenParts(now, read, parts) ? TChangedMeanwhile::cmUnchanged : TChangedMeanwhile::cmChanged;
 }
 
-bool MayWriteOver(TChangedMeanwhile changed, std::string_view attribute, const TLdapClient& client) {
+bool MayWriteOver(TChangedMeanwhile changed, std::string_view attribute, std::string_view dn,
+                  const TLdapClient& client) {
   switch (changed) {
     case TChangedMeanwhile::cmUnchanged:
       return true;
@@ -72,6 +74,6 @@ bool MayWriteOver(TChangedMeanwhile changed, std::string_view attribute, const T
     case TChangedMeanwhile::cmUnreadable:
       break;
   }
-  ShowErrorBox(Msg(rsTitleLdap), client.ResultString());
+  ShowErrorBox(Msg(rsTitleLdap), NothingReturnedReason(client, attribute, dn));
   return false;
 }

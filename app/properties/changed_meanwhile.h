@@ -31,7 +31,10 @@ TChangedMeanwhile DescriptorChangedMeanwhile(quarn::TLdapClient& client, std::st
                                              const quarn::TSecurityDescriptor& read,
                                              quarn::TSecurityDescriptorInfos parts);
 
-// Whether a write of `attribute` may go ahead after that check: true when
-// unchanged; otherwise false after a box saying that it was changed by
-// someone else and nothing was written, or why it could not be read again.
-bool MayWriteOver(TChangedMeanwhile changed, std::string_view attribute, const quarn::TLdapClient& client);
+// Whether a write of the object's `attribute` may go ahead after that check:
+// true when unchanged; otherwise false after a box saying that it was
+// changed by someone else and nothing was written, or why it could not be
+// read again (the client's reason, or that the directory returned no
+// `attribute` for `dn`).
+bool MayWriteOver(TChangedMeanwhile changed, std::string_view attribute, std::string_view dn,
+                  const quarn::TLdapClient& client);

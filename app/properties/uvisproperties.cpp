@@ -362,17 +362,19 @@ void TVisProperties::Edit_Change(QObject* sender) {
 bool TVisProperties::Apply() {
   TWaitCursor hourglass;
   bool reloaded = false;
+  TLdapAttributeList known;
   try {
     const bool written = ApplyList(diff_.Added, lmoAdd) && ApplyList(diff_.Deleted, lmoDelete) &&
                          ApplyList(diff_.Replaced, lmoReplace);
     UpdateActions();
+    if (written) known = attributes_;
     reloaded = written && Reload();
   } catch (const std::exception& error) {
     ShowErrorBox(Msg(rsTitleLdap), error.what());
     UpdateActions();
   }
   emit Applied();
-  if (reloaded && list_ && list_->OnApplied) list_->OnApplied(distinguishedName_);
+  if (reloaded && list_ && list_->OnApplied) list_->OnApplied(distinguishedName_, known);
   return reloaded;
 }
 
@@ -424,7 +426,7 @@ bool TVisProperties::UnchangedMeanwhile(const TLdapAttribute& entry) const {
              entry.Count() > 1) {
     changed = ValuesChangedMeanwhile(*ldap_, distinguishedName_, name, loaded);
   }
-  return MayWriteOver(changed, name, *ldap_);
+  return MayWriteOver(changed, name, distinguishedName_, *ldap_);
 }
 
 bool TVisProperties::ApplyModify(TLdapModifyOp operation, const TLdapAttribute& attribute) {

@@ -14,8 +14,9 @@ class QWidget;
 class TVisProperties;
 
 namespace quarn {
+class TLdapAttributeList;
 class TQuarnLdapClient;
-}
+}  // namespace quarn
 
 class TVisPropertiesList {
  public:
@@ -32,8 +33,11 @@ class TVisPropertiesList {
   TVisPropertiesList(const TVisPropertiesList&) = delete;
   TVisPropertiesList& operator=(const TVisPropertiesList&) = delete;
 
-  // Told the DN of an object whose window applied its changes.
-  std::function<void(const std::string& dn)> OnApplied;
+  // Told the DN of an object whose window applied its changes, with what the
+  // window holds of it once its writes were accepted, before reading it
+  // again: what an account that may write an attribute but not read it
+  // cannot read back.
+  std::function<void(const std::string& dn, const quarn::TLdapAttributeList& known)> OnApplied;
 
   // Brings the window of `dn` to the front, or opens a new one. False only
   // when there is no connected client.

@@ -120,7 +120,7 @@ std::optional<bool> AccountDisabled(TLdapClient& client, std::string_view dn) {
   return (*control & kUacAccountDisable) != 0;
 }
 
-bool ToggleAccountDisabled(TLdapClient& client, std::string_view dn) {
+std::optional<bool> SetAccountDisabled(TLdapClient& client, std::string_view dn, bool disable) {
   // Without the value read, the account's other flags are unknown: writing
   // the disable bit alone would clear them, so nothing is sent.
   const TLdapResult* entry = ReadControlEntry(client, dn);
@@ -128,12 +128,14 @@ bool ToggleAccountDisabled(TLdapClient& client, std::string_view dn) {
       entry ? FirstInteger(*entry, "userAccountControl", std::nullopt) : std::nullopt;
   if (!control) {
     NothingReturnedMessage(client, "userAccountControl", dn);
-    return false;
+    return std::nullopt;
   }
-  const std::string value = std::to_string(*control ^ kUacAccountDisable);
-  if (client.Modify(dn, {TLdapClient::Modifier(lmoReplace, "userAccountControl", value)})) return true;
+  const std::int64_t wanted = disable ? *control | kUacAccountDisable : *control & ~kUacAccountDisable;
+  if (wanted == *control) return disable;
+  const std::string value = std::to_string(wanted);
+  if (client.Modify(dn, {TLdapClient::Modifier(lmoReplace, "userAccountControl", value)})) return disable;
   ShowErrorBox(Msg(rsTitleLdap), client.ResultString());
-  return false;
+  return std::nullopt;
 }
 
 std::vector<std::string> AddToGroups(TLdapClient& client, std::string_view dn,

@@ -56,10 +56,13 @@ std::optional<std::int64_t> ReadAccountControl(quarn::TLdapClient& client, std::
 // Whether the account is disabled (bit 2 of userAccountControl); none when
 // that cannot be read.
 std::optional<bool> AccountDisabled(quarn::TLdapClient& client, std::string_view dn);
-// Flips the account-disabled bit; false when the object or its
-// userAccountControl could not be read (nothing is sent then) or the
-// change was refused, each shown with its reason.
-bool ToggleAccountDisabled(quarn::TLdapClient& client, std::string_view dn);
+// Sets (disable) or clears the account-disabled bit, the account's other
+// flags kept as the directory holds them now. An account already so is
+// left alone: nothing is sent. Whether the account is disabled afterwards;
+// none when the object or its userAccountControl could not be read
+// (nothing is sent then) or the change was refused, each shown with its
+// reason.
+std::optional<bool> SetAccountDisabled(quarn::TLdapClient& client, std::string_view dn, bool disable);
 
 // Adds dn to the members of each group, in order. A group that cannot be
 // read (gone, or hidden from the user) and a refused addition are shown,

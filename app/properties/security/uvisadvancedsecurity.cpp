@@ -347,7 +347,7 @@ bool TVisAdvancedSecurity::Action_ApplyExecute() {
 // entries someone else changed meanwhile are not undone unseen.
 bool TVisAdvancedSecurity::WriteAndReadBack() {
   if (!MayWriteOver(DescriptorChangedMeanwhile(client_, distinguishedName_, snapshot_, sdiDacl),
-                    "nTSecurityDescriptor", client_))
+                    "nTSecurityDescriptor", distinguishedName_, client_))
     return false;
   if (!WriteSecurityDescriptor(client_, distinguishedName_, descriptor_, sdiDacl)) {
     ShowErrorBox(Msg(rsTitleLdap), client_.ResultString());

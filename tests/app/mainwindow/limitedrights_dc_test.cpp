@@ -119,6 +119,52 @@ TEST_F(LimitedRightsDcTest, ObjectsWhoseAttributesCannotBeReadAreListedByName) {
   Shot(Window(), "TVisMain_unreadable_rows");
 }
 
+// After Apply the grid's row shows the object as the directory returns it;
+// what it no longer returns to this user (an attribute, or the whole object,
+// the user was denied reading meanwhile, while still allowed to write) shows
+// what the property window wrote and read, never a blank. A value the user
+// took out is gone from the row too.
+TEST_F(LimitedRightsDcTest, AnAppliedRowKeepsWhatTheDirectoryNoLongerReturns) {
+  constexpr const char* kDescriptionGuid = "bf967950-0de6-11d0-a285-00aa003049e2";
+  const struct {
+    const char* name;
+    std::string deniedMeanwhile;  // entries on the object, in SDDL
+    const char* typed;
+  } cases[] = {
+      {"Unreadable description", std::string("(OD;;RP;") + kDescriptionGuid + ";;%S)", "after"},
+      {"Unreadable object", "(D;;RP;;;%S)", "after"},
+      {"Description taken out", "", ""},
+  };
+  Grant(ouDN, "(A;CI;GA;;;%S)");
+  OpenContainer(ouDN);
+  ScriptedConsoleUi boxes;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string contact = AddContact(c.name, ouDN, "before");
+    Trigger("Action_Refresh");
+    ASSERT_TRUE(WaitForListing());
+    ASSERT_EQ(Grid().CellText(NodeOf(contact), 2).toStdString(), "before");
+    ClickRow(contact);
+    Trigger("Action_Properties");
+    ASSERT_GT(Window().PropertiesList().Count(), 0);
+    TVisProperties& window = *Window().PropertiesList().Windows(Window().PropertiesList().Count() - 1);
+    QLineEdit* description = DescriptionEdit(window);
+    ASSERT_NE(description, nullptr);
+    if (!c.deniedMeanwhile.empty()) Grant(contact, c.deniedMeanwhile);
+    description->setText(c.typed);
+    window.findChild<QAction*>("Action_Apply")->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(Value(contact, "description"), c.typed);
+    TKivNode* row = NodeOf(contact);
+    ASSERT_NE(row, nullptr) << "the row lost its DN";
+    EXPECT_EQ(Grid().CellText(row, 0).toStdString(), c.name);
+    EXPECT_EQ(Grid().CellText(row, 2).toStdString(), c.typed);
+    EXPECT_TRUE(boxes.shown.empty()) << boxes.shown.front().text;
+    Shot(Window(), QString("TVisMain_row_after_apply_%1").arg(&c - cases));
+    window.close();
+  }
+}
+
 // A user who may read the unit but change nothing in it: each task the
 // controller refuses shows one "LDAP Error" box saying why, and the entry
 // and the grid stay as they were. A second attempt is refused the same way.

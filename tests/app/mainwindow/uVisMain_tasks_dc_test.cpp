@@ -308,6 +308,53 @@ TEST_F(TasksDcTest, DisableEnableAndAddToAGroupReadBack) {
   EXPECT_TRUE(Modals().AllAnswered());
 }
 
+// Another administrator changes the account between the menu's reading and
+// the click: the task does what its caption said. An account already as
+// asked is left alone (nothing is written: its change number stays), and
+// the caption then offers the other way; flags set meanwhile are kept.
+TEST_F(TasksDcTest, TheAccountTaskDoesWhatItsCaptionSaidThoughChangedMeanwhile) {
+  const struct {
+    const char* before;
+    const char* caption;
+    const char* meanwhile;
+    const char* after;
+    const char* captionAfter;
+  } cases[] = {
+      {"512", "Disable Account", "514", "514", "Enable Account"},
+      {"514", "Enable Account", "512", "512", "Disable Account"},
+      {"512", "Disable Account", "66048", "66050", "Enable Account"},
+      {"514", "Enable Account", "66050", "66048", "Disable Account"},
+  };
+  ASSERT_TRUE(SelectNode(ouDN));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.caption) + " on " + c.meanwhile);
+    const std::string user = Add("user", std::string("Switched ") + c.before + " " + c.meanwhile, ouDN);
+    ASSERT_TRUE(Admin().Modify(user, lmoReplace, atUserAccountControl, c.before));
+    Trigger("Action_Refresh");
+    ASSERT_TRUE(WaitForListing());
+    ASSERT_TRUE(TaskItemsFor(user).count(c.caption));
+    ASSERT_TRUE(Admin().Modify(user, lmoReplace, atUserAccountControl, c.meanwhile));
+    const std::string written = Value(user, "uSNChanged");
+    Trigger("Action_TaskDisableAccount");
+    EXPECT_EQ(Value(user, "userAccountControl"), c.after);
+    if (std::string_view(c.after) == c.meanwhile) {
+      EXPECT_EQ(Value(user, "uSNChanged"), written) << "nothing written";
+    }
+    EXPECT_EQ(Window().ui().Action_TaskDisableAccount->text().toStdString(), c.captionAfter);
+    EXPECT_TRUE(Modals().Seen().empty()) << SeenText();
+  }
+  // The caption shown after the task is what the next click does.
+  const std::string user = Add("user", "Switched again", ouDN);
+  ASSERT_TRUE(Admin().Modify(user, lmoReplace, atUserAccountControl, "512"));
+  Trigger("Action_Refresh");
+  ASSERT_TRUE(WaitForListing());
+  ASSERT_TRUE(TaskItemsFor(user).count("Disable Account"));
+  ASSERT_TRUE(Admin().Modify(user, lmoReplace, atUserAccountControl, "514"));
+  Trigger("Action_TaskDisableAccount");
+  Trigger("Action_TaskDisableAccount");
+  EXPECT_EQ(Value(user, "userAccountControl"), "512");
+}
+
 // An object another administrator deleted after the grid listed it: each
 // task on its row says that it is gone, in one "LDAP Error" box, and
 // changes nothing; a group deleted while the group picker was open is named

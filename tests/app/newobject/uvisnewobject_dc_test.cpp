@@ -289,6 +289,7 @@ TEST_F(NewObjectDcTest, RefusedUsersLeaveNothingAndTheWizardOpen) {
   // Back, a good password: created. The same name again: refused.
   wizard_->ui().Btn_Back->click();
   Type(*ui.Edit_Password, "Abc12345!x");
+  Type(*ui.Edit_Confirm, "Abc12345!x");
   Next().click();
   Next().click();
   EXPECT_TRUE(Accepted());
@@ -395,6 +396,54 @@ TEST_F(NewObjectDcTest, ComputerAccountsGetTheirPasswordAndJoinRights) {
   const std::string password = TFrmNewComputer::RandomPassword();
   EXPECT_EQ(password.size(), 16u);
   EXPECT_NE(password, TFrmNewComputer::RandomPassword());
+}
+
+// A password whose confirmation differs goes no further than its page,
+// whether the pages are walked for the first time or the password is changed
+// after a visit to the summary: the box says why, the pages keep what was
+// typed and nothing is created. Typed again alike, the user is created once,
+// with the password confirmed.
+TEST_F(NewObjectDcTest, AnUnconfirmedPasswordCreatesNoUserUntilTypedAgainAlike) {
+  auto& ui = Open<TFrmNewUser>(TNewObjectKind::nokUser).ui();
+  const QString logon = "conf" + tag_;
+  const std::string dn = "CN=Confirmed " + tag_.toStdString() + "," + ouDN;
+  const auto refused = [&](const char* password, const char* confirm) {
+    SCOPED_TRACE(confirm);
+    Type(*ui.Edit_Password, password);
+    Type(*ui.Edit_Confirm, confirm);
+    boxes_->shown.clear();
+    Next().click();
+    ASSERT_EQ(boxes_->shown.size(), 1u);
+    EXPECT_EQ(boxes_->shown[0].text, "The New and Confirm passwords must match. Please re-type them.");
+    EXPECT_TRUE(ui.Panel_Page1->isVisible());
+    EXPECT_TRUE(wizard_->isVisible());
+    EXPECT_EQ(ui.Edit_Password->text(), password);
+    EXPECT_EQ(ui.Edit_Confirm->text(), confirm);
+    EXPECT_EQ(ui.Edit_UserLogon->text(), logon);
+    EXPECT_FALSE(Exists(dn));
+  };
+  Type(*ui.Edit_FirstName, "Confirmed");
+  Type(*ui.Edit_LastName, tag_);
+  Type(*ui.Edit_UserLogon, logon);
+  Next().click();
+  ui.CheckBox_MustChangePassword->setChecked(false);  // the test binds with it
+  refused("Abc12345!x", "Abc12345!y");
+  Shot("newuser_unconfirmed");
+  Type(*ui.Edit_Confirm, "Abc12345!x");
+  Next().click();
+  ASSERT_TRUE(ui.Panel_Page2->isVisible());
+  wizard_->ui().Btn_Back->click();
+  refused("Abc12345!z", "Abc12345!x");
+
+  Type(*ui.Edit_Confirm, "Abc12345!z");
+  Next().click();
+  Next().click();
+  ASSERT_TRUE(Accepted()) << (boxes_->shown.empty() ? "" : boxes_->shown.back().text);
+  ASSERT_TRUE(Admin().Search(ouDN, true, "(sAMAccountName=" + logon.toUpper().toStdString() + ")",
+                             std::vector<std::string>{"cn"}));
+  ASSERT_EQ(Admin().SearchResult.Count(), 1);
+  EXPECT_EQ(Admin().SearchResult.Items(0).ObjectName, dn);
+  EXPECT_NE(ConnectAs(dc, dn, "Abc12345!z"), nullptr);
 }
 
 // A connection that is neither encrypted nor sealed never carries a new
