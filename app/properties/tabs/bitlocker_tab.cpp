@@ -8,7 +8,7 @@
 #include "directory/console/console_log.h"
 #include "directory/console/ldap_error_message.h"
 #include "directory/documents/quarn_ldap_client.h"
-#include "directory/ldap/ldap_paging_scope.h"
+#include "directory/ldap/ldap_paged_search.h"
 #include "ui_bitlocker_tab.h"
 #include "ui_uvisproperties.h"
 
@@ -77,25 +77,25 @@ TKivGrid& TBitLockerTab::Grid() const {
 }
 
 // Page after page until the last one or the options' page count; a refused
-// page ends the listing after its box, keeping the rows read before.
+// page ends the listing after its box, keeping the rows read before (and
+// those of a page a limit cut short).
 void TBitLockerTab::Fill() {
   TLdapClient& client = window_.Ldap();
   const auto [pageSize, pageCount] = Paging();
   const std::string computer = window_.GetAttributeIndex("dNSHostName", 0, "");
-  TSearchPagingScope paging(client, pageSize);
   client.SearchScope = lssSingleLevel;
   TKivGrid& grid = Grid();
-  for (int page = 1;; ++page) {
-    if (!client.Search(window_.DistinguishedName(), false, "objectClass=msFVE-RecoveryInformation",
-                       kRecoveryAttributes)) {
-      LdapErrorMessage(client, ConsoleLog());
-      break;
-    }
-    for (int i = 0; i < client.SearchResult.Count(); ++i)
-      grid.Data().push_back(RecoveryToDoc(client.SearchResult.Items(i), computer));
-    grid.LoadData();
-    if (client.SearchCookie.empty() || page == pageCount) break;
-  }
+  const TPagedSearch search{window_.DistinguishedName(),
+                            "objectClass=msFVE-RecoveryInformation",
+                            kRecoveryAttributes,
+                            pageSize,
+                            pageCount,
+                            TPagedCut::WholePages};
+  const bool ok = ReadPagedSearch(client, search, [&grid, &computer](const TLdapResult& entry) {
+    grid.Data().push_back(RecoveryToDoc(entry, computer));
+  });
+  grid.LoadData();
+  if (!ok) LdapErrorMessage(client, ConsoleLog());
 }
 
 void TBitLockerTab::KivGrid1Change(TKivNode* node) {
