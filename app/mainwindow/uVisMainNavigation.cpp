@@ -196,12 +196,14 @@ void TVisMain::ContinueListing() {
   quarn::LdapErrorMessage(*ldap_, quarn::ConsoleLog());
 }
 
-// The row of an object shows what the directory holds now.
+// The row of an object shows what the directory holds now, long
+// multi-valued attributes whole, as the listing shows them.
 void TVisMain::UpdateGridRow(const std::string& dn) {
   TKivGrid& grid = *ui_->KivGrid_ObjectsView;
   const std::vector<TKivNode*> nodes = grid.GetNodesBy("distinguishedName", dn);
   if (nodes.empty() || !ldap_) return;
-  const quarn::TLdapResult* entry = ldap_->SearchObject(dn, "", gridAttributes_);
+  bool complete = true;
+  const quarn::TLdapResult* entry = ldap_->SearchObjectWhole(dn, "", gridAttributes_, complete);
   TDocVariantData* row = grid.GetNodeAsPDocVariantData(nodes.front(), false);
   if (!entry || !row || !row->is_object()) return;
   for (const std::string& name : gridAttributes_) {

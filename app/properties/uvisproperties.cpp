@@ -22,7 +22,6 @@
 #include "directory/console/messages.h"
 #include "directory/documents/quarn_ldap_client.h"
 #include "directory/ldap/ldap_filter.h"
-#include "directory/ldap/ldap_range_scope.h"
 #include "directory/net/socket.h"
 #include "directory/permissions/acl_order.h"
 #include "directory/permissions/security_descriptor_ldap.h"
@@ -516,21 +515,13 @@ bool TVisProperties::ApplySecurityDescriptor(TLdapAttribute& entry, TLdapModifyO
 // read, which is loaded marked incomplete.
 bool TVisProperties::ReadObject() {
   incompleteReason_.clear();
-  {
-    TSearchRangeScope ranged(*ldap_);
-    if (!ldap_->SearchObject(distinguishedName_, "", kAllUserAttributes)) {
-      ShowErrorBox(Msg(rsTitleLdap), ldap_->ResultString());
-      return false;
-    }
-    if (!ranged.End()) incompleteReason_ = ldap_->ResultString();
-  }
-  // Ranged retrieval completes the entry in the client's SearchResult.
-  const TLdapResult* entry = ldap_->SearchResult.Find(distinguishedName_);
-  if (!entry && ldap_->SearchResult.Count() > 0) entry = &ldap_->SearchResult.Items(0);
+  bool complete = true;
+  const TLdapResult* entry = ldap_->SearchObjectWhole(distinguishedName_, "", kAllUserAttributes, complete);
   if (!entry) {
     ShowErrorBox(Msg(rsTitleLdap), ldap_->ResultString());
     return false;
   }
+  if (!complete) incompleteReason_ = ldap_->ResultString();
   attributes_ = entry->Attributes;
   if (!incompleteReason_.empty()) WarnIncomplete(IncompleteAttributes());
   return true;

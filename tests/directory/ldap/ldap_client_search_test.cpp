@@ -192,6 +192,36 @@ TEST(LdapClientSearchTest, ASliceThatIsEmptyOrMissingLeavesTheListIncomplete) {
   }
 }
 
+// One object read whole, as the main window's row of an object after
+// Apply and a property window read it: the slices joined under the
+// attribute's own name, or the values received, marked incomplete, when a
+// slice cannot be read.
+TEST(LdapClientSearchTest, AnObjectReadWholeJoinsItsSlices) {
+  const std::pair<const char*, bool> secondSlices[] = {{"member;range=2-*", true}, {"cn", false}};
+  for (const auto& [name, whole] : secondSlices) {
+    SCOPED_TRACE(name);
+    const auto answer = [](std::string_view attribute, std::vector<std::string> values) {
+      return [attribute, values](const std::string& r) {
+        const auto id = TScriptedLdapPeer::MessageId(r);
+        return GroupEntryMessage(id, attribute, values) + DoneMessage(id, false);
+      };
+    };
+    TScriptedLdapPeer peer(
+        {answer("member;range=0-1", {"CN=a,DC=x", "CN=b,DC=x"}), answer(name, {"CN=c,DC=x"})});
+    auto client = ConnectedTo(peer);
+    bool complete = !whole;
+    const TLdapResult* entry = client->SearchObjectWhole("CN=g,DC=x", "", {"member"}, complete);
+    ASSERT_NE(entry, nullptr) << client->ResultString();
+    EXPECT_EQ(complete, whole);
+    const TLdapAttribute* member = entry->Find("member");
+    ASSERT_NE(member, nullptr);
+    EXPECT_EQ(member->Count(), whole ? 3 : 2);
+    EXPECT_EQ(member->Incomplete(), !whole);
+    EXPECT_EQ(entry->Find("member", true), nullptr) << "no slice is left under its ranged name";
+    client->Close();
+  }
+}
+
 TEST(LdapClientSearchTest, ModificationRequestsOnTheWire) {
   const auto ok = [](int tag) {
     return [tag](const std::string& r) {
