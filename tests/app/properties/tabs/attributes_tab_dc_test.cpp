@@ -20,17 +20,25 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
+#include "app/properties/tabs/general_tabs.h"
+#include "app/properties/tabs/managed_by_tab.h"
+#include "app/properties/tabs/members_tab.h"
+#include "app/properties/tabs/membership_rows.h"
 #include "app/properties/uvisattributeeditor.h"
 #include "app/properties/uvisproperties.h"
 #include "app/stores/quarnstorage.h"
 #include "components/kiv.ui.grid.h"
 #include "directory/documents/quarn_ldap_client.h"
+#include "directory/ldap/dn.h"
 #include "directory/security/security_descriptor.h"
 #include "tests/support/ldap_dc_helpers.h"
 #include "tests/support/scripted_console.h"
 #include "tests/support/testdc_env.h"
 #include "tests/support/window_shot.h"
 #include "ui_attributes_tab.h"
+#include "ui_group_general_tab.h"
+#include "ui_managed_by_tab.h"
+#include "ui_members_tab.h"
 #include "ui_uvisattributeeditor.h"
 #include "ui_uvisproperties.h"
 
@@ -158,6 +166,12 @@ class AttributesTabDcTest : public ::testing::Test {
       SetSingle(editor, texts[0]);
     else
       AddToList(editor, texts);
+  }
+
+  // The pending values of an attribute (none when it is not pending).
+  Values ReadBackPending(const std::string& name) const {
+    const TLdapAttribute* pending = window_->Diff().Get(nullptr, name);
+    return pending ? pending->Values() : Values{};
   }
 
   Values ReadBack(const std::string& dn, const std::string& attribute) {
@@ -398,6 +412,90 @@ TEST_F(AttributesTabDcTest, ChangesDeletionsAndAppliedValuesAreShownAsTheyAre) {
   EXPECT_EQ((*Row(*tab, "otherTelephone"))["value"], nlohmann::ordered_json(stored)) << "the values applied";
   EXPECT_EQ(tab->ValueLook(*Row(*tab, "otherTelephone")), TLook::vlNormal);
   EXPECT_EQ(Row(*tab, "otherPager"), nullptr) << "no values left to show";
+}
+
+// The attribute editor and the group's other tabs edit the same attributes
+// one after the other before Apply: each tab shows what the editor left
+// pending and edits from it, and the directory ends with every edit.
+TEST_F(AttributesTabDcTest, EditsInTheEditorAreWhatTheGroupsOtherTabsShowAndEditFrom) {
+  const std::string ada = AddUser("ada"), bob = AddUser("bob"), carl = AddUser("carl"),
+                    dave = AddUser("dave");
+  const std::string before = AddUser("mgr1"), after = AddUser("mgr2");
+  const std::string group = "CN=team," + ouDN;
+  TLdapAttributeList attributes;
+  attributes.Add("objectClass", "group");
+  for (const std::string& member : {ada, bob}) attributes.Add("member", member);
+  attributes.Add("description", "old");
+  attributes.Add("managedBy", before);
+  ASSERT_TRUE(Admin().Add(group, attributes)) << Admin().ResultString();
+  TAttributesTab* tab = Open(group);
+  ASSERT_NE(tab, nullptr);
+  window_->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window_));
+  auto* members = window_->findChild<TMembersTab*>();
+  auto* general = window_->findChild<TGroupGeneralTab*>();
+  auto* managedBy = window_->findChild<TManagedByTab*>();
+  ASSERT_TRUE(members && general && managedBy);
+  const auto listed = [members] {
+    const Values dns = membership::RowDNs(members->Grid().Data());
+    return std::set<std::string>(dns.begin(), dns.end());
+  };
+  const auto replaceList = [](const QStringList& texts) {
+    return [texts](TVisAttributeEditor& editor) {
+      QListWidget& list = *editor.ui().ListBox_StringList;
+      while (list.count() > 0) {
+        list.item(0)->setSelected(true);
+        editor.ui().BitBtn_Delete->click();
+      }
+      AddToList(editor, texts);
+    };
+  };
+
+  // Members: a member added in the editor is listed, and a row deleted next
+  // keeps it; one added in the editor after that is listed too.
+  Modify(*tab, "member",
+         [&](TVisAttributeEditor& editor) { AddToList(editor, {QString::fromStdString(carl)}); });
+  EXPECT_EQ(listed(), (std::set<std::string>{ada, bob, carl}));
+  window_->ui().PageControl->setCurrentWidget(window_->ui().Tab_Member);
+  TKivGrid& grid = members->Grid();
+  for (TKivNode* node : grid.VisibleNodes())
+    if (membership::RowDN(*grid.GetNodeAsPDocVariantData(node, false)) == bob)
+      QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.visualRect(grid.IndexOf(node, 1)).center());
+  boxes_.answers = {TModalResult::mrYes};
+  QTest::mouseClick(members->ui().Btn_mem_delete, Qt::LeftButton);
+  EXPECT_EQ(listed(), (std::set<std::string>{ada, carl}));
+  window_->ui().PageControl->setCurrentWidget(window_->ui().Tab_Attributes);
+  Modify(*tab, "member",
+         [&](TVisAttributeEditor& editor) { AddToList(editor, {QString::fromStdString(dave)}); });
+  EXPECT_EQ(listed(), (std::set<std::string>{ada, carl, dave}));
+
+  // A field shows the value left in the editor and is typed over from it.
+  Modify(*tab, "description", replaceList({"new"}));
+  EXPECT_EQ(general->ui().Edit_grp_description->text(), "new");
+  general->ui().Edit_grp_description->insert(" text");
+  EXPECT_EQ(ReadBackPending("description"), Values{"new text"});
+
+  // The scope chosen after the editor made the group a distribution group
+  // keeps that type.
+  Modify(*tab, "groupType", [](TVisAttributeEditor& editor) { SetSingle(editor, "2"); });
+  EXPECT_TRUE(general->ui().RadioBtn_Distribution->isChecked());
+  general->ui().RadioBtn_Universal->click();
+  EXPECT_EQ(ReadBackPending("groupType"), Values{"8"});
+
+  // The Managed By tab shows the manager named in the editor.
+  Modify(*tab, "managedBy",
+         [&](TVisAttributeEditor& editor) { SetSingle(editor, QString::fromStdString(after)); });
+  EXPECT_EQ(managedBy->Manager().GetByName("distinguishedName"), after);
+  EXPECT_EQ(managedBy->ui().Edit_man_managedBy->text().toStdString(), DNToCN(after, true));
+  window_->ui().PageControl->setCurrentWidget(window_->ui().Tab_ManagedBy);
+  EXPECT_FALSE(Shot(*window_, "edits_across_tabs").isEmpty());
+
+  ASSERT_TRUE(window_->Apply()) << (boxes_.shown.empty() ? "" : boxes_.shown[0].text);
+  const Values stored = ReadBack(group, "member");
+  EXPECT_EQ(std::set<std::string>(stored.begin(), stored.end()), (std::set<std::string>{ada, carl, dave}));
+  EXPECT_EQ(ReadBack(group, "description"), Values{"new text"});
+  EXPECT_EQ(ReadBack(group, "groupType"), Values{"8"});
+  EXPECT_EQ(ReadBack(group, "managedBy"), Values{after});
 }
 
 // memberOf is computed from the groups' members: the tab shows it, but an
