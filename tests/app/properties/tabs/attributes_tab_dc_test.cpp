@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -20,6 +21,7 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
+#include "app/properties/tabs/account_tab.h"
 #include "app/properties/tabs/general_tabs.h"
 #include "app/properties/tabs/managed_by_tab.h"
 #include "app/properties/tabs/members_tab.h"
@@ -35,6 +37,7 @@
 #include "tests/support/scripted_console.h"
 #include "tests/support/testdc_env.h"
 #include "tests/support/window_shot.h"
+#include "ui_account_tab.h"
 #include "ui_attributes_tab.h"
 #include "ui_group_general_tab.h"
 #include "ui_managed_by_tab.h"
@@ -496,6 +499,44 @@ TEST_F(AttributesTabDcTest, EditsInTheEditorAreWhatTheGroupsOtherTabsShowAndEdit
   EXPECT_EQ(ReadBack(group, "description"), Values{"new text"});
   EXPECT_EQ(ReadBack(group, "groupType"), Values{"8"});
   EXPECT_EQ(ReadBack(group, "managedBy"), Values{after});
+}
+
+// A user's logon names and account flags set in the editor are what the
+// Account tab shows and edits from: a name typed there next keeps the
+// suffix set in the editor, a box toggled next acts on the flags it shows.
+TEST_F(AttributesTabDcTest, AccountValuesSetInTheEditorAreWhatTheAccountTabEditsFrom) {
+  const std::string dn = AddUser("logon", {{"userPrincipalName", {"logon@quarn.test"}}});
+  TAttributesTab* tab = Open(dn);
+  ASSERT_NE(tab, nullptr);
+  auto* account = window_->findChild<TAccountTab*>();
+  ASSERT_NE(account, nullptr);
+  const std::string account2000 = "other" + std::to_string(getpid() % 100000);
+  Modify(*tab, "userPrincipalName",
+         [](TVisAttributeEditor& editor) { SetSingle(editor, "renamed@elsewhere.test"); });
+  Modify(*tab, "sAMAccountName",
+         [&](TVisAttributeEditor& editor) { SetSingle(editor, QString::fromStdString(account2000)); });
+  EXPECT_EQ(account->ui().Edit_acc_Name->text(), "renamed");
+  EXPECT_EQ(account->ui().ComboBox_acc_Domain->currentText(), "@elsewhere.test");
+  EXPECT_EQ(account->ui().Edit_acc_sAMAccountName->text().toStdString(), account2000);
+  account->ui().Edit_acc_Name->insert("2");
+  EXPECT_EQ(ReadBackPending("userPrincipalName"), Values{"renamed2@elsewhere.test"});
+
+  // The account enabled in the editor shows so; the box checked next
+  // disables it again, as the user sees it.
+  ASSERT_EQ(ReadBack(dn, "userAccountControl"), Values{"546"}) << "made disabled, no password required";
+  Modify(*tab, "userAccountControl", [](TVisAttributeEditor& editor) { SetSingle(editor, "544"); });
+  QCheckBox& disabled = *account->ui().CheckBox_acc_opt_Disabled;
+  EXPECT_FALSE(disabled.isChecked());
+  disabled.click();
+  EXPECT_EQ(window_->Diff().Get(nullptr, "userAccountControl"), nullptr) << "disabled again, as loaded";
+  Modify(*tab, "userAccountControl", [](TVisAttributeEditor& editor) { SetSingle(editor, "66080"); });
+  EXPECT_FALSE(disabled.isChecked());
+  EXPECT_TRUE(account->ui().CheckBox_acc_opt_NeverExpires->isChecked());
+
+  ASSERT_TRUE(window_->Apply()) << (boxes_.shown.empty() ? "" : boxes_.shown[0].text);
+  EXPECT_EQ(ReadBack(dn, "userPrincipalName"), Values{"renamed2@elsewhere.test"});
+  EXPECT_EQ(ReadBack(dn, "sAMAccountName"), Values{account2000});
+  EXPECT_EQ(ReadBack(dn, "userAccountControl"), Values{"66080"});
 }
 
 // memberOf is computed from the groups' members: the tab shows it, but an
