@@ -26,6 +26,7 @@
 #include "app/properties/tabs/managed_by_tab.h"
 #include "app/properties/tabs/members_tab.h"
 #include "app/properties/tabs/membership_rows.h"
+#include "app/properties/tabs/published_certificates_tab.h"
 #include "app/properties/uvisattributeeditor.h"
 #include "app/properties/uvisproperties.h"
 #include "app/stores/quarnstorage.h"
@@ -35,6 +36,7 @@
 #include "directory/security/security_descriptor.h"
 #include "tests/support/ldap_dc_helpers.h"
 #include "tests/support/scripted_console.h"
+#include "tests/support/test_certificates.h"
 #include "tests/support/testdc_env.h"
 #include "tests/support/window_shot.h"
 #include "ui_account_tab.h"
@@ -42,6 +44,7 @@
 #include "ui_group_general_tab.h"
 #include "ui_managed_by_tab.h"
 #include "ui_members_tab.h"
+#include "ui_published_certificates_tab.h"
 #include "ui_uvisattributeeditor.h"
 #include "ui_uvisproperties.h"
 
@@ -537,6 +540,32 @@ TEST_F(AttributesTabDcTest, AccountValuesSetInTheEditorAreWhatTheAccountTabEdits
   EXPECT_EQ(ReadBack(dn, "userPrincipalName"), Values{"renamed2@elsewhere.test"});
   EXPECT_EQ(ReadBack(dn, "sAMAccountName"), Values{account2000});
   EXPECT_EQ(ReadBack(dn, "userAccountControl"), Values{"66080"});
+}
+
+// A certificate deleted in the editor leaves the Published Certificates
+// tab too, so that removing the other one there leaves none.
+TEST_F(AttributesTabDcTest, CertificatesDeletedInTheEditorAreGoneFromTheirTab) {
+  const std::string jane = test::MakeCertificateDer({"Jane Doe", "Quarn CA", "", "20310517102030Z"});
+  const std::string mail = test::MakeCertificateDer({"Mail Gateway", "Quarn CA", "", "20290101000000Z"});
+  ASSERT_FALSE(jane.empty() || mail.empty());
+  const std::string dn = AddUser("certs", {{"userCertificate", {jane, mail}}});
+  TAttributesTab* tab = Open(dn);
+  ASSERT_NE(tab, nullptr);
+  auto* certificates = window_->findChild<TPublishedCertificatesTab*>();
+  ASSERT_NE(certificates, nullptr);
+  ASSERT_EQ(certificates->Grid().Data().size(), 2u);
+  Modify(*tab, "userCertificate", [](TVisAttributeEditor& editor) {
+    editor.ui().ListBox_StringList->item(0)->setSelected(true);
+    editor.ui().BitBtn_Delete->click();
+    editor.ui().BitBtn_OK->click();
+  });
+  ASSERT_EQ(ReadBackPending("userCertificate").size(), 1u);
+  ASSERT_EQ(certificates->Grid().Data().size(), 1u);
+  certificates->Grid().SetFocusedRow(&certificates->Grid().Data()[0]);
+  certificates->ui().BitBtn_cer_remove->click();
+  EXPECT_NE(window_->Diff().Deleted.Find("userCertificate"), nullptr) << "none left";
+  ASSERT_TRUE(window_->Apply()) << (boxes_.shown.empty() ? "" : boxes_.shown[0].text);
+  EXPECT_TRUE(ReadBack(dn, "userCertificate").empty());
 }
 
 // memberOf is computed from the groups' members: the tab shows it, but an
