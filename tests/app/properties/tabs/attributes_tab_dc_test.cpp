@@ -26,6 +26,7 @@
 #include "app/properties/tabs/managed_by_tab.h"
 #include "app/properties/tabs/members_tab.h"
 #include "app/properties/tabs/membership_rows.h"
+#include "app/properties/tabs/profile_tab.h"
 #include "app/properties/tabs/published_certificates_tab.h"
 #include "app/properties/uvisattributeeditor.h"
 #include "app/properties/uvisproperties.h"
@@ -44,6 +45,7 @@
 #include "ui_group_general_tab.h"
 #include "ui_managed_by_tab.h"
 #include "ui_members_tab.h"
+#include "ui_profile_tab.h"
 #include "ui_published_certificates_tab.h"
 #include "ui_uvisattributeeditor.h"
 #include "ui_uvisproperties.h"
@@ -540,6 +542,28 @@ TEST_F(AttributesTabDcTest, AccountValuesSetInTheEditorAreWhatTheAccountTabEdits
   EXPECT_EQ(ReadBack(dn, "userPrincipalName"), Values{"renamed2@elsewhere.test"});
   EXPECT_EQ(ReadBack(dn, "sAMAccountName"), Values{account2000});
   EXPECT_EQ(ReadBack(dn, "userAccountControl"), Values{"66080"});
+}
+
+// A home folder and drive set in the editor are what the Profile tab shows,
+// so that a path typed there next starts from them.
+TEST_F(AttributesTabDcTest, AHomeFolderSetInTheEditorIsWhatTheProfileTabEditsFrom) {
+  const std::string dn = AddUser("home", {{"homeDirectory", {"C:\\home"}}});
+  TAttributesTab* tab = Open(dn);
+  ASSERT_NE(tab, nullptr);
+  auto* profile = window_->findChild<TProfileTab*>();
+  ASSERT_NE(profile, nullptr);
+  ASSERT_TRUE(profile->ui().RadioButton_pro_homeDirectory->isChecked()) << "a local path";
+  Toggle(*tab, "Action_AttributesShowValues");  // lists homeDrive, which the user lacks
+  Modify(*tab, "homeDirectory", [](TVisAttributeEditor& editor) { SetSingle(editor, "\\\\srv\\users"); });
+  Modify(*tab, "homeDrive", [](TVisAttributeEditor& editor) { SetSingle(editor, "K:"); });
+  EXPECT_TRUE(profile->ui().RadioButton_pro_ConnectTo->isChecked());
+  EXPECT_EQ(profile->ui().ComboBox_pro_ConnectTo->currentText(), "K:");
+  EXPECT_EQ(profile->ui().Edit_pr0_homeDirectory->text(), "\\\\srv\\users");
+  EXPECT_TRUE(profile->ui().Edit_pro_homeDirectory->text().isEmpty());
+  profile->ui().Edit_pr0_homeDirectory->insert("\\ann");
+  ASSERT_TRUE(window_->Apply()) << (boxes_.shown.empty() ? "" : boxes_.shown[0].text);
+  EXPECT_EQ(ReadBack(dn, "homeDirectory"), Values{"\\\\srv\\users\\ann"});
+  EXPECT_EQ(ReadBack(dn, "homeDrive"), Values{"K:"});
 }
 
 // A certificate deleted in the editor leaves the Published Certificates
