@@ -26,6 +26,7 @@
 #include "app/properties/tabs/managed_by_tab.h"
 #include "app/properties/tabs/members_tab.h"
 #include "app/properties/tabs/membership_rows.h"
+#include "app/properties/tabs/organization_tab.h"
 #include "app/properties/tabs/profile_tab.h"
 #include "app/properties/tabs/published_certificates_tab.h"
 #include "app/properties/uvisattributeeditor.h"
@@ -45,6 +46,7 @@
 #include "ui_group_general_tab.h"
 #include "ui_managed_by_tab.h"
 #include "ui_members_tab.h"
+#include "ui_organization_tab.h"
 #include "ui_profile_tab.h"
 #include "ui_published_certificates_tab.h"
 #include "ui_uvisattributeeditor.h"
@@ -564,6 +566,23 @@ TEST_F(AttributesTabDcTest, AHomeFolderSetInTheEditorIsWhatTheProfileTabEditsFro
   ASSERT_TRUE(window_->Apply()) << (boxes_.shown.empty() ? "" : boxes_.shown[0].text);
   EXPECT_EQ(ReadBack(dn, "homeDirectory"), Values{"\\\\srv\\users\\ann"});
   EXPECT_EQ(ReadBack(dn, "homeDrive"), Values{"K:"});
+}
+
+// The manager named in the editor is the one the Organization tab names.
+TEST_F(AttributesTabDcTest, AManagerNamedInTheEditorIsNamedInTheOrganizationTab) {
+  const std::string first = AddUser("boss1"), second = AddUser("boss2");
+  const std::string dn = AddUser("worker", {{"manager", {first}}});
+  TAttributesTab* tab = Open(dn);
+  ASSERT_NE(tab, nullptr);
+  auto* organization = window_->findChild<TOrganizationTab*>();
+  ASSERT_NE(organization, nullptr);
+  QLineEdit& manager = *organization->ui().Edit_org_manager;
+  ASSERT_EQ(manager.text(), "boss1");
+  Modify(*tab, "manager",
+         [&](TVisAttributeEditor& editor) { SetSingle(editor, QString::fromStdString(second)); });
+  EXPECT_EQ(manager.text(), "boss2");
+  ASSERT_TRUE(window_->Apply()) << (boxes_.shown.empty() ? "" : boxes_.shown[0].text);
+  EXPECT_EQ(ReadBack(dn, "manager"), Values{second});
 }
 
 // A certificate deleted in the editor leaves the Published Certificates
