@@ -110,6 +110,16 @@ class AttributesTabDcTest : public ::testing::Test {
     return tab;
   }
 
+  // Opens the window of `dn` as Open does and gives its tab of class Tab;
+  // null, with a failure, when either is missing.
+  template <typename Tab>
+  Tab* OpenWith(const std::string& dn, TAttributesTab*& tab) {
+    tab = Open(dn);
+    Tab* other = tab ? window_->findChild<Tab*>() : nullptr;
+    EXPECT_NE(other, nullptr) << dn;
+    return other;
+  }
+
   static QString Shot(QWidget& widget, const QString& name) { return test::SaveWindowShot(widget, name); }
 
   static std::vector<std::string> Listed(TAttributesTab& tab) {
@@ -513,9 +523,8 @@ TEST_F(AttributesTabDcTest, EditsInTheEditorAreWhatTheGroupsOtherTabsShowAndEdit
 // suffix set in the editor, a box toggled next acts on the flags it shows.
 TEST_F(AttributesTabDcTest, AccountValuesSetInTheEditorAreWhatTheAccountTabEditsFrom) {
   const std::string dn = AddUser("logon", {{"userPrincipalName", {"logon@quarn.test"}}});
-  TAttributesTab* tab = Open(dn);
-  ASSERT_NE(tab, nullptr);
-  auto* account = window_->findChild<TAccountTab*>();
+  TAttributesTab* tab = nullptr;
+  auto* account = OpenWith<TAccountTab>(dn, tab);
   ASSERT_NE(account, nullptr);
   const std::string account2000 = "other" + std::to_string(getpid() % 100000);
   Modify(*tab, "userPrincipalName",
@@ -550,9 +559,8 @@ TEST_F(AttributesTabDcTest, AccountValuesSetInTheEditorAreWhatTheAccountTabEdits
 // so that a path typed there next starts from them.
 TEST_F(AttributesTabDcTest, AHomeFolderSetInTheEditorIsWhatTheProfileTabEditsFrom) {
   const std::string dn = AddUser("home", {{"homeDirectory", {"C:\\home"}}});
-  TAttributesTab* tab = Open(dn);
-  ASSERT_NE(tab, nullptr);
-  auto* profile = window_->findChild<TProfileTab*>();
+  TAttributesTab* tab = nullptr;
+  auto* profile = OpenWith<TProfileTab>(dn, tab);
   ASSERT_NE(profile, nullptr);
   ASSERT_TRUE(profile->ui().RadioButton_pro_homeDirectory->isChecked()) << "a local path";
   Toggle(*tab, "Action_AttributesShowValues");  // lists homeDrive, which the user lacks
@@ -572,9 +580,8 @@ TEST_F(AttributesTabDcTest, AHomeFolderSetInTheEditorIsWhatTheProfileTabEditsFro
 TEST_F(AttributesTabDcTest, AManagerNamedInTheEditorIsNamedInTheOrganizationTab) {
   const std::string first = AddUser("boss1"), second = AddUser("boss2");
   const std::string dn = AddUser("worker", {{"manager", {first}}});
-  TAttributesTab* tab = Open(dn);
-  ASSERT_NE(tab, nullptr);
-  auto* organization = window_->findChild<TOrganizationTab*>();
+  TAttributesTab* tab = nullptr;
+  auto* organization = OpenWith<TOrganizationTab>(dn, tab);
   ASSERT_NE(organization, nullptr);
   QLineEdit& manager = *organization->ui().Edit_org_manager;
   ASSERT_EQ(manager.text(), "boss1");
@@ -592,9 +599,8 @@ TEST_F(AttributesTabDcTest, CertificatesDeletedInTheEditorAreGoneFromTheirTab) {
   const std::string mail = test::MakeCertificateDer({"Mail Gateway", "Quarn CA", "", "20290101000000Z"});
   ASSERT_FALSE(jane.empty() || mail.empty());
   const std::string dn = AddUser("certs", {{"userCertificate", {jane, mail}}});
-  TAttributesTab* tab = Open(dn);
-  ASSERT_NE(tab, nullptr);
-  auto* certificates = window_->findChild<TPublishedCertificatesTab*>();
+  TAttributesTab* tab = nullptr;
+  auto* certificates = OpenWith<TPublishedCertificatesTab>(dn, tab);
   ASSERT_NE(certificates, nullptr);
   ASSERT_EQ(certificates->Grid().Data().size(), 2u);
   Modify(*tab, "userCertificate", [](TVisAttributeEditor& editor) {
