@@ -9,6 +9,7 @@
 #include "directory/ldap/dn.h"
 #include "directory/ldap/ldap_entry.h"
 #include "directory/ldap/ldap_paging_scope.h"
+#include "directory/ldap/ldap_range_scope.h"
 
 namespace {
 
@@ -102,12 +103,17 @@ void TObjectListing::Stop() {
   ForgetWanted();
 }
 
+// A long multi-valued attribute (a large group's member list, which Active
+// Directory sends in slices of 1,500) is completed before its row is made,
+// so that a row never holds a slice.
 bool TObjectListing::ReadPage() {
   bool ok = false;
   try {
     const TPageScope page(*client_, request_.pageSize, cookie_);
+    quarn::TSearchRangeScope ranged(*client_);
     ok = client_->Search(request_.baseDN, false, request_.filter, request_.attributes);
     cookie_ = client_->SearchCookie;
+    if (ok) ranged.End();
   } catch (...) {
     Stop();
     throw;

@@ -196,7 +196,8 @@ void TVisMain::ContinueListing() {
   quarn::LdapErrorMessage(*ldap_, quarn::ConsoleLog());
 }
 
-// The row of an object shows what the directory holds now. What it does not
+// The row of an object shows what the directory holds now, long
+// multi-valued attributes whole, as the listing shows them. What it does not
 // return (an attribute the account may write but not read, an object it may
 // no longer read) shows what the property window knows the object holds;
 // an attribute known to neither is gone.
@@ -204,7 +205,8 @@ void TVisMain::UpdateGridRow(const std::string& dn, const quarn::TLdapAttributeL
   TKivGrid& grid = *ui_->KivGrid_ObjectsView;
   const std::vector<TKivNode*> nodes = grid.GetNodesBy("distinguishedName", dn);
   if (nodes.empty() || !ldap_) return;
-  const quarn::TLdapResult* entry = ldap_->SearchObject(dn, "", gridAttributes_);
+  bool complete = true;
+  const quarn::TLdapResult* entry = ldap_->SearchObjectWhole(dn, "", gridAttributes_, complete);
   TDocVariantData* row = grid.GetNodeAsPDocVariantData(nodes.front(), false);
   if (!row || !row->is_object()) return;
   for (const std::string& name : gridAttributes_) {

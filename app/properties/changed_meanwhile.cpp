@@ -7,7 +7,6 @@
 #include "directory/console/ldap_error_message.h"
 #include "directory/console/messages.h"
 #include "directory/ldap/ldap_client.h"
-#include "directory/ldap/ldap_range_scope.h"
 #include "directory/permissions/security_descriptor_ldap.h"
 
 using namespace quarn;
@@ -34,15 +33,10 @@ bool SameWrittenParts(const TSecurityDescriptor& a, const TSecurityDescriptor& b
 
 TChangedMeanwhile ValuesChangedMeanwhile(TLdapClient& client, std::string_view dn, std::string_view attribute,
                                          const std::vector<std::string>& read) {
-  {
-    TSearchRangeScope ranged(client);
-    if (!client.SearchObject(dn, "", std::vector<std::string>{std::string(attribute)}) || !ranged.End())
-      return TChangedMeanwhile::cmUnreadable;
-  }
-  // Ranged retrieval completes the entry in the client's results.
-  const TLdapResult* entry = client.SearchResult.Find(dn);
-  if (!entry && client.SearchResult.Count() > 0) entry = &client.SearchResult.Items(0);
-  if (!entry) return TChangedMeanwhile::cmUnreadable;
+  bool complete = true;
+  const TLdapResult* entry =
+      client.SearchObjectWhole(dn, "", std::vector<std::string>{std::string(attribute)}, complete);
+  if (!entry || !complete) return TChangedMeanwhile::cmUnreadable;
   const TLdapAttribute* values = entry->Find(attribute);
   const std::vector<std::string> now = values ? values->Values() : std::vector<std::string>();
   return Sorted(now) == Sorted(read) ? TChangedMeanwhile::cmUnchanged : TChangedMeanwhile::cmChanged;

@@ -6,6 +6,7 @@
 #include <QPlainTextEdit>
 #include <QScopedValueRollback>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QWhatsThis>
 #include <algorithm>
 #include <unordered_set>
@@ -22,7 +23,6 @@
 #include "directory/console/messages.h"
 #include "directory/documents/quarn_ldap_client.h"
 #include "directory/ldap/ldap_filter.h"
-#include "directory/ldap/ldap_range_scope.h"
 #include "directory/net/socket.h"
 #include "directory/permissions/acl_order.h"
 #include "directory/permissions/security_descriptor_ldap.h"
@@ -77,6 +77,18 @@ std::string ToDirectoryLines(const QString& text) {
 QString ToMemoLines(const std::string& value) {
   QString lines = QString::fromStdString(value);
   return lines.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+}
+
+// Marks the fields bound to the attribute their name ends with.
+constexpr const char* kBoundField = "boundToAttribute";
+
+// A value longer than the field's limit (one the directory made, as a
+// group's generated pre-2000 name, or another tool wrote) is shown whole, so
+// filling the field does not cut it.
+void ShowInField(QLineEdit& edit, const std::string& value) {
+  const QString text = QString::fromStdString(value);
+  if (text.size() > edit.maxLength()) edit.setMaxLength(static_cast<int>(text.size()));
+  edit.setText(text);
 }
 
 }  // namespace
@@ -281,6 +293,11 @@ TLdapAttribute TVisProperties::CurrentAttribute(std::string_view name) const {
   return current ? *current : TLdapAttribute(name);
 }
 
+std::string TVisProperties::CurrentValue(std::string_view name, std::string_view fallback) const {
+  const TLdapAttribute current = CurrentAttribute(name);
+  return current.Count() > 0 ? current.Values().front() : std::string(fallback);
+}
+
 void TVisProperties::Commit(std::string_view name, const TLdapAttribute* attribute) {
   diff_.Commit(&attributes_, name, attribute);
   UpdateActions();
@@ -294,6 +311,12 @@ void TVisProperties::Commit(TLdapAttributeType type, const TLdapAttribute* attri
       !diff_.Replaced.Find(type))
     diff_.Replaced.Add(attribute->AttributeName()) = *attribute;
   UpdateActions();
+}
+
+void TVisProperties::CommitEdited(std::string_view name, const TLdapAttribute* attribute) {
+  Commit(name, attribute);
+  ShowCurrentInFields(name);
+  emit AttributeEdited(std::string(name));
 }
 
 void TVisProperties::UpdateActions() {
@@ -311,20 +334,34 @@ std::string TVisProperties::FieldAttribute(std::string_view componentName) {
   return std::string(componentName.substr(kFieldPrefixSize));
 }
 
-// A loaded value longer than the field's limit (one the directory made, as a
-// group's generated pre-2000 name, or another tool wrote) is shown whole, so
-// filling the field does not cut it.
 void TVisProperties::BindField(QLineEdit& edit) {
   connect(&edit, &QLineEdit::textChanged, this, [this, &edit] { Edit_Change(&edit); });
-  const QString loaded =
-      QString::fromStdString(GetAttributeIndex(FieldAttribute(Utf8(edit.objectName())), 0, ""));
-  if (loaded.size() > edit.maxLength()) edit.setMaxLength(static_cast<int>(loaded.size()));
-  edit.setText(loaded);
+  edit.setProperty(kBoundField, true);
+  ShowInField(edit, GetAttributeIndex(FieldAttribute(Utf8(edit.objectName())), 0, ""));
 }
 
 void TVisProperties::BindField(QPlainTextEdit& memo) {
   connect(&memo, &QPlainTextEdit::textChanged, this, [this, &memo] { Edit_Change(&memo); });
+  memo.setProperty(kBoundField, true);
   memo.setPlainText(ToMemoLines(GetAttributeIndex(FieldAttribute(Utf8(memo.objectName())), 0, "")));
+}
+
+void TVisProperties::ShowCurrentInFields(std::string_view name) {
+  const std::string value = CurrentValue(name);
+  const auto showing = [name](const QWidget& field) {
+    return field.property(kBoundField).toBool() &&
+           SameAttributeName(FieldAttribute(Utf8(field.objectName())), name);
+  };
+  for (QLineEdit* edit : findChildren<QLineEdit*>())
+    if (showing(*edit)) {
+      const QSignalBlocker quiet(edit);
+      ShowInField(*edit, value);
+    }
+  for (QPlainTextEdit* memo : findChildren<QPlainTextEdit*>())
+    if (showing(*memo)) {
+      const QSignalBlocker quiet(memo);
+      memo->setPlainText(ToMemoLines(value));
+    }
 }
 
 // A field shows the first loaded value, a memo with its own line breaks:
@@ -518,21 +555,13 @@ bool TVisProperties::ApplySecurityDescriptor(TLdapAttribute& entry, TLdapModifyO
 // read, which is loaded marked incomplete.
 bool TVisProperties::ReadObject() {
   incompleteReason_.clear();
-  {
-    TSearchRangeScope ranged(*ldap_);
-    if (!ldap_->SearchObject(distinguishedName_, "", kAllUserAttributes)) {
-      ShowErrorBox(Msg(rsTitleLdap), ldap_->ResultString());
-      return false;
-    }
-    if (!ranged.End()) incompleteReason_ = ldap_->ResultString();
-  }
-  // Ranged retrieval completes the entry in the client's SearchResult.
-  const TLdapResult* entry = ldap_->SearchResult.Find(distinguishedName_);
-  if (!entry && ldap_->SearchResult.Count() > 0) entry = &ldap_->SearchResult.Items(0);
+  bool complete = true;
+  const TLdapResult* entry = ldap_->SearchObjectWhole(distinguishedName_, "", kAllUserAttributes, complete);
   if (!entry) {
     ShowErrorBox(Msg(rsTitleLdap), ldap_->ResultString());
     return false;
   }
+  if (!complete) incompleteReason_ = ldap_->ResultString();
   attributes_ = entry->Attributes;
   if (!incompleteReason_.empty()) WarnIncomplete(IncompleteAttributes());
   return true;

@@ -71,11 +71,17 @@ class TVisProperties : public QWidget {
   // attribute pending deletion), else the loaded ones; an attribute without
   // values when it is absent.
   quarn::TLdapAttribute CurrentAttribute(std::string_view name) const;
+  // Its first value; `fallback` when it has none.
+  std::string CurrentValue(std::string_view name, std::string_view fallback = {}) const;
 
   // Records an attribute's new state against the loaded ones and refreshes
   // Apply and OK; the way tabs record their edits.
   void Commit(std::string_view name, const quarn::TLdapAttribute* attribute);
   void Commit(quarn::TLdapAttributeType type, const quarn::TLdapAttribute* attribute);
+  // Records what the attribute editor made of an attribute that other tabs
+  // may show too: they show its pending values from then on, so that an
+  // edit there starts from them instead of undoing them unseen.
+  void CommitEdited(std::string_view name, const quarn::TLdapAttribute* attribute);
   // Apply and OK are enabled exactly when something is pending.
   void UpdateActions();
 
@@ -101,6 +107,8 @@ class TVisProperties : public QWidget {
   // Apply changed the loaded attributes (every entry written, or those
   // written before a refusal).
   void Applied();
+  // The attribute editor changed the pending values of `name`.
+  void AttributeEdited(const std::string& name);
 
  public slots:
   void Edit_Change(QObject* sender);
@@ -123,6 +131,9 @@ class TVisProperties : public QWidget {
   // changed here; false.
   bool WarnIncomplete(const std::string& names) const;
   void InitPanels();
+  // The bound fields of the attribute show its first current value; nothing
+  // is committed.
+  void ShowCurrentInFields(std::string_view name);
   void Place();
   bool ApplyList(quarn::TLdapAttributeList& list, quarn::TLdapModifyOp operation);
   bool ApplyEntry(quarn::TLdapAttribute& entry, quarn::TLdapModifyOp operation);

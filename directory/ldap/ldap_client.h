@@ -214,6 +214,13 @@ class TLdapClient {
                             TLdapSearchScope scope = lssBaseObject);
   TLdapAttribute* SearchObject(std::string_view objectDN, std::string_view filter, std::string_view attribute,
                                TLdapSearchScope scope = lssBaseObject);
+  // SearchObject inside a ranged-retrieval block: long multi-valued
+  // attributes (a large group's member) arrive whole. The entry, or null
+  // when the object cannot be read; `complete` is false when an attribute
+  // could not be read to its end (it keeps the values received, marked
+  // Incomplete, and ResultString says why).
+  TLdapResult* SearchObjectWhole(std::string_view objectDN, std::string_view filter,
+                                 const std::vector<std::string>& attributes, bool& complete);
   TLdapAttribute* SearchObject(TLdapAttributeType type, std::string_view objectDN,
                                std::string_view filter = {}, TLdapSearchScope scope = lssBaseObject);
   void SearchBegin(int pageSize = 1000);

@@ -9,6 +9,7 @@
 #include "directory/ldap/ber.h"
 #include "directory/ldap/ldap_client.h"
 #include "directory/ldap/ldap_filter.h"
+#include "directory/ldap/ldap_range_scope.h"
 #include "directory/ldap/ldap_search_settings_scope.h"
 #include "directory/net/socket.h"
 
@@ -157,6 +158,17 @@ TLdapAttribute* TLdapClient::SearchObject(std::string_view objectDN, std::string
   TLdapResult* entry =
       SearchObject(objectDN, filter, std::vector<std::string>{std::string(attribute)}, scope);
   return entry ? entry->Find(attribute) : nullptr;
+}
+
+TLdapResult* TLdapClient::SearchObjectWhole(std::string_view objectDN, std::string_view filter,
+                                            const std::vector<std::string>& attributes, bool& complete) {
+  TSearchRangeScope ranged(*this);
+  if (!SearchObject(objectDN, filter, attributes)) return nullptr;
+  complete = ranged.End();
+  // The completed entry is in SearchResult, under the DN as the server
+  // spells it.
+  TLdapResult* entry = SearchResult.Find(objectDN);
+  return entry || SearchResult.Count() == 0 ? entry : &SearchResult.Items(0);
 }
 
 TLdapAttribute* TLdapClient::SearchObject(TLdapAttributeType type, std::string_view objectDN,

@@ -68,11 +68,6 @@ std::string Utf8(const QString& text) {
   return text.toUtf8().toStdString();
 }
 
-// The first value of a pending or loaded attribute, or nothing.
-const std::string* FirstValue(const TLdapAttribute* attribute) {
-  return attribute && attribute->Count() > 0 ? &attribute->Values().front() : nullptr;
-}
-
 std::int64_t LastValue(const TLdapAttribute* attribute) {
   return attribute && attribute->Count() > 0 ? DecimalValue(attribute->Values().back()) : 0;
 }
@@ -87,12 +82,6 @@ const RawSid& Self() {
 
 const RawSid& Everyone() {
   return KnownRawSid(TWellKnownSid::wksWorld);
-}
-
-bool Decode(const std::string* binary, TSecurityDescriptor& descriptor) {
-  if (binary && descriptor.FromBinary(*binary)) return true;
-  ShowErrorBox(Msg(rsTitleParsing), Msg(rsAceParsing));
-  return false;
 }
 
 bool DeniesPasswordChange(const TSecurityDescriptor& descriptor) {
@@ -146,30 +135,45 @@ bool TAccountTab::FillLogonNames() {
     if (root != partition.end() && root->is_string())
       ui_->ComboBox_acc_Domain->addItem(QString::fromStdString("@" + root->get<std::string>()));
   }
-  ui_->ComboBox_acc_Domain->setCurrentIndex(-1);
-  const std::string upn = window_.GetAttributeIndex("userPrincipalName", 0, "@");
-  if (upn != "@") {
-    const std::size_t at = upn.find('@');
-    ui_->Edit_acc_Name->setText(QString::fromStdString(upn.substr(0, at)));
-    if (at != std::string::npos) {
-      const QString suffix = QString::fromStdString(upn.substr(at));
-      int index = ui_->ComboBox_acc_Domain->findText(suffix, Qt::MatchExactly | Qt::MatchCaseSensitive);
-      if (index < 0) {
-        ui_->ComboBox_acc_Domain->addItem(suffix);
-        index = ui_->ComboBox_acc_Domain->count() - 1;
-      }
-      ui_->ComboBox_acc_Domain->setCurrentIndex(index);
-    }
-  }
+  ShowPrincipalName(window_.GetAttributeIndex("userPrincipalName", 0, ""));
   window_.BindField(*ui_->Edit_acc_sAMAccountName);
   ui_->Edit_acc_SAMDomain->setText(QString::fromStdString(ldap.NetbiosDN() + "\\"));
   return true;
 }
 
+void TAccountTab::ShowPrincipalName(const std::string& upn) {
+  ui_->Edit_acc_Name->clear();
+  ui_->ComboBox_acc_Domain->setCurrentIndex(-1);
+  if (upn.empty()) return;
+  const std::size_t at = upn.find('@');
+  ui_->Edit_acc_Name->setText(QString::fromStdString(upn.substr(0, at)));
+  if (at == std::string::npos) return;
+  const QString suffix = QString::fromStdString(upn.substr(at));
+  int index = ui_->ComboBox_acc_Domain->findText(suffix, Qt::MatchExactly | Qt::MatchCaseSensitive);
+  if (index < 0) {
+    ui_->ComboBox_acc_Domain->addItem(suffix);
+    index = ui_->ComboBox_acc_Domain->count() - 1;
+  }
+  ui_->ComboBox_acc_Domain->setCurrentIndex(index);
+}
+
+void TAccountTab::ShowEditedPrincipalName(const std::string& name) {
+  if (!SameAttributeName(name, AttributeTypeName(atUserPrincipalName))) return;
+  const QSignalBlocker quietName(ui_->Edit_acc_Name);
+  const QSignalBlocker quietDomain(ui_->ComboBox_acc_Domain);
+  ShowPrincipalName(window_.CurrentValue(name));
+}
+
 void TAccountTab::FillOptions() {
-  const auto flags = DecimalValue(window_.GetAttributeIndex("userAccountControl", 0, "0"));
-  const auto types = DecimalValue(window_.GetAttributeIndex(kEncryptionTypes, 0, "0"));
-  ui_->CheckBox_acc_opt_MustChange->setChecked(window_.GetAttributeIndex("pwdLastSet", 0, "0") == "0");
+  ShowOptions();
+  ui_->CheckBox_acc_Unlock->setChecked(false);
+}
+
+// The boxes show the current flags, those pending first.
+void TAccountTab::ShowOptions() {
+  const auto flags = DecimalValue(window_.CurrentValue("userAccountControl", "0"));
+  const auto types = DecimalValue(window_.CurrentValue(kEncryptionTypes, "0"));
+  ui_->CheckBox_acc_opt_MustChange->setChecked(window_.CurrentValue("pwdLastSet", "0") == "0");
   for (const TOptionBit& option : kOptionBits) {
     auto* box = findChild<QCheckBox*>(QString::fromUtf8(option.box.data(), option.box.size()));
     box->setChecked(((option.encryptionType ? types : flags) & option.bit) != 0);
@@ -178,10 +182,17 @@ void TAccountTab::FillOptions() {
   cannotChange.setChecked((flags & kCannotChangePassword) != 0);
   if (!cannotChange.isChecked()) {
     TSecurityDescriptor descriptor;
-    const std::string* binary = FirstValue(window_.Attributes().Find(atNTSecurityDescriptor));
-    cannotChange.setChecked(Decode(binary, descriptor) && DeniesPasswordChange(descriptor));
+    cannotChange.setChecked(PendingDescriptor(window_, descriptor) && DeniesPasswordChange(descriptor));
   }
-  ui_->CheckBox_acc_Unlock->setChecked(false);
+}
+
+void TAccountTab::ShowEditedOptions(const std::string& name) {
+  const bool shown = SameAttributeName(name, "userAccountControl") ||
+                     SameAttributeName(name, kEncryptionTypes) || SameAttributeName(name, "pwdLastSet");
+  if (!shown) return;
+  std::vector<QSignalBlocker> quiet;
+  for (QCheckBox* box : ui_->Panel_acc_opt->findChildren<QCheckBox*>()) quiet.emplace_back(box);
+  ShowOptions();
 }
 
 // The picker shows the UTC date of a set expiry, else today.
@@ -197,6 +208,8 @@ void TAccountTab::FillExpiry() {
 }
 
 void TAccountTab::Connect() {
+  connect(&window_, &TVisProperties::AttributeEdited, this, &TAccountTab::ShowEditedPrincipalName);
+  connect(&window_, &TVisProperties::AttributeEdited, this, &TAccountTab::ShowEditedOptions);
   connect(ui_->Edit_acc_Name, &QLineEdit::textChanged, this, &TAccountTab::acc_userPrincipalNameChange);
   connect(ui_->ComboBox_acc_Domain, &QComboBox::currentIndexChanged, this,
           &TAccountTab::acc_userPrincipalNameChange);
@@ -336,8 +349,7 @@ void TAccountTab::CommitExpiry() {
 // as no value. A stored value of another length than 21 bytes is shown as
 // the editor can hold it, once the user knows.
 void TAccountTab::Btn_acc_LogonHoursClick() {
-  const TLdapAttribute current = window_.CurrentAttribute(kLogonHours);
-  std::string value = current.Count() > 0 ? current.Values().front() : AllLogonHours();
+  std::string value = window_.CurrentValue(kLogonHours, AllLogonHours());
   if (value.size() != kLogonHoursBytes &&
       ConsoleUi().MessageBox(Msg(rsTitleWarning), FormatUtf8(Msg(rsLogonHoursLength), value.size()),
                              TMsgDlgType::mtWarning, mbOK | mbCancel) != TModalResult::mrOk)
@@ -351,8 +363,7 @@ void TAccountTab::Btn_acc_LogonHoursClick() {
 
 // An empty text lets the user log on to every computer.
 void TAccountTab::Btn_acc_LogOnToClick() {
-  const TLdapAttribute current = window_.CurrentAttribute(kUserWorkstations);
-  std::string text = current.Count() > 0 ? current.Values().front() : std::string();
+  std::string text = window_.CurrentValue(kUserWorkstations);
   TVisLogonWorkstation editor(&window_, text);
   if (editor.exec() == QDialog::Accepted) CommitText(window_, kUserWorkstations, text);
 }

@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 namespace Ui {
 class TAccountTab;
@@ -42,7 +43,19 @@ class TAccountTab : public QWidget {
  private:
   bool Fill();
   bool FillLogonNames();
+  // The name and suffix of a user principal name (empty: none); the suffix
+  // is offered when the list lacks it, so the name stays whole.
+  void ShowPrincipalName(const std::string& upn);
+  // After the attribute editor changed `name`: when it is userPrincipalName,
+  // the name and suffix show its pending value, so that a name typed next
+  // keeps the suffix chosen there.
+  void ShowEditedPrincipalName(const std::string& name);
   void FillOptions();
+  void ShowOptions();
+  // After the attribute editor changed `name`: when the boxes stand for its
+  // bits, they show its pending value, so that a box toggled next changes
+  // only its own bit of it.
+  void ShowEditedOptions(const std::string& name);
   void FillExpiry();
   void Connect();
   // Turns the two change-password entries into deny (checked) or allow

@@ -13,6 +13,7 @@
 #include "app/properties/uvisproperties.h"
 #include "app/stores/quarnstorage.h"
 #include "app/widgets/action_button.h"
+#include "app/widgets/guarded_slot.h"
 #include "app/widgets/listgrid.h"
 #include "components/kiv.ui.grid.h"
 #include "components/kiv.ui.grid.painting.h"
@@ -92,7 +93,7 @@ TAttributesTab::TAttributesTab(TVisProperties& window, TStorageSource storage)
   connect(ui_->Action_AttributesFilter, &QAction::triggered, this,
           &TAttributesTab::Action_AttributesFilterExecute);
   connect(ui_->Action_AttributesModify, &QAction::triggered, this,
-          &TAttributesTab::Action_AttributesModifyExecute);
+          GuardedSlot(this, &TAttributesTab::Action_AttributesModifyExecute, Msg(rsTitleLdap)));
   // After Apply the list shows what the directory now holds.
   connect(&window_, &TVisProperties::Applied, this, &TAttributesTab::UpdatePanelAttributes);
   // Entering the tab lists the attributes afresh.
@@ -280,6 +281,6 @@ void TAttributesTab::Action_AttributesModifyExecute() {
   TVisAttributeEditor editor(window(), current, LookUpAttributeSchema(storage_(), name));
   if (IsMembership(name)) editor.SetReadOnly(QString::fromStdString(Msg(rsMemberOfReadOnly)));
   if (editor.exec() != QDialog::Accepted) return;
-  if (const std::optional<TLdapAttribute> result = editor.Result()) window_.Commit(name, &*result);
+  if (const std::optional<TLdapAttribute> result = editor.Result()) window_.CommitEdited(name, &*result);
   Grid().viewport()->update();
 }

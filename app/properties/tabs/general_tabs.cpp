@@ -1,6 +1,7 @@
 #include "app/properties/tabs/general_tabs.h"
 
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <array>
 #include <string>
 #include <utility>
@@ -55,18 +56,38 @@ TGroupGeneralTab::TGroupGeneralTab(TVisProperties& window)
   ui_->setupUi(this);
   ui_->Edit_grp_cn->setText(LoadedName(window));
   BindTabFields(window, *this);
-  const auto loaded = static_cast<std::uint32_t>(DecimalValue(window.GetAttributeIndex("groupType", 0, "0")));
-  otherBits_ = loaded & ~kButtonBits;
-  ui_->RadioBtn_Local->setChecked(loaded & kDomainLocal);
-  ui_->RadioBtn_Global->setChecked(loaded & kGlobal);
-  ui_->RadioBtn_Universal->setChecked(loaded & kUniversal);
-  ui_->RadioBtn_Security->setChecked(loaded & kSecurity);
-  ui_->RadioBtn_Distribution->setChecked(!ui_->RadioBtn_Security->isChecked());
-  for (QRadioButton* button : {ui_->RadioBtn_Local, ui_->RadioBtn_Global, ui_->RadioBtn_Universal,
-                               ui_->RadioBtn_Security, ui_->RadioBtn_Distribution})
+  ShowGroupType(static_cast<std::uint32_t>(DecimalValue(window.GetAttributeIndex("groupType", 0, "0"))));
+  for (QRadioButton* button : Buttons())
     connect(button, &QRadioButton::toggled, this, [this](bool checked) {
       if (checked) RadioBtn_Change();
     });
+  connect(&window_, &TVisProperties::AttributeEdited, this, &TGroupGeneralTab::ShowEditedGroupType);
+}
+
+std::array<QRadioButton*, 5> TGroupGeneralTab::Buttons() const {
+  return {ui_->RadioBtn_Local, ui_->RadioBtn_Global, ui_->RadioBtn_Universal, ui_->RadioBtn_Security,
+          ui_->RadioBtn_Distribution};
+}
+
+// An auto-exclusive button cannot be unchecked: each one is set with its
+// exclusivity off, so that the buttons show exactly the value's bits.
+void TGroupGeneralTab::ShowGroupType(std::uint32_t value) {
+  otherBits_ = value & ~kButtonBits;
+  const std::array<bool, 5> checked = {(value & kDomainLocal) != 0, (value & kGlobal) != 0,
+                                       (value & kUniversal) != 0, (value & kSecurity) != 0,
+                                       (value & kSecurity) == 0};
+  const std::array<QRadioButton*, 5> buttons = Buttons();
+  for (std::size_t i = 0; i < buttons.size(); ++i) {
+    const QSignalBlocker quiet(buttons[i]);
+    buttons[i]->setAutoExclusive(false);
+    buttons[i]->setChecked(checked[i]);
+    buttons[i]->setAutoExclusive(true);
+  }
+}
+
+void TGroupGeneralTab::ShowEditedGroupType(const std::string& name) {
+  if (!SameAttributeName(name, "groupType")) return;
+  ShowGroupType(static_cast<std::uint32_t>(DecimalValue(window_.CurrentValue(name, "0"))));
 }
 
 TGroupGeneralTab::~TGroupGeneralTab() = default;

@@ -4,14 +4,17 @@
 // (with the group's scope and type), and of objects of any other class.
 
 #include <QWidget>
+#include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 namespace Ui {
 class TUserGeneralTab;
 class TGroupGeneralTab;
 class TDefaultGeneralTab;
 }  // namespace Ui
+class QRadioButton;
 class TVisProperties;
 
 class TUserGeneralTab : public QWidget {
@@ -42,6 +45,14 @@ class TGroupGeneralTab : public QWidget {
 
  private:
   std::uint32_t CheckedTypeBits() const;
+  // Scope (local, global, universal), then type (security, distribution).
+  std::array<QRadioButton*, 5> Buttons() const;
+  // The buttons and the other bits of a groupType value; nothing is committed.
+  void ShowGroupType(std::uint32_t value);
+  // After the attribute editor changed `name`: when it is groupType, the
+  // buttons show its pending value, so that a scope or type chosen next
+  // keeps the rest of it.
+  void ShowEditedGroupType(const std::string& name);
 
   std::unique_ptr<Ui::TGroupGeneralTab> ui_;
   TVisProperties& window_;

@@ -77,6 +77,8 @@ TManagedByTab::TManagedByTab(TVisProperties& window)
           GuardedSlot(this, &TManagedByTab::Action_ManagedByClearExecute, Msg(rsTitleLdap)));
   connect(ui_->Action_ManagedByCheckBox, &QAction::triggered, this,
           GuardedSlot(this, &TManagedByTab::Action_ManagedByCheckBoxExecute, Msg(rsTitleLdap)));
+  connect(&window_, &TVisProperties::AttributeEdited, this,
+          GuardedSlot(this, &TManagedByTab::ShowEditedManager, Msg(rsTitleLdap)));
   FillLoaded();
   Action_ManagedByUpdate();
 }
@@ -149,11 +151,15 @@ bool TManagedByTab::SetRight(bool grant, const RawSid& sid, bool reportMissing) 
   return CommitDescriptor(window_, descriptor);
 }
 
-void TManagedByTab::Clear() {
-  const RawSid sid = ManagerSid();
+void TManagedByTab::ClearManager() {
   manager_.Clear();
   for (QLineEdit* edit : findChildren<QLineEdit*>()) edit->clear();
   ui_->Memo_man_streetAddress->clear();
+}
+
+void TManagedByTab::Clear() {
+  const RawSid sid = ManagerSid();
+  ClearManager();
   CommitText(window_, "managedBy", "");
   if (ui_->CheckBox_man->isChecked()) {
     ui_->CheckBox_man->setChecked(false);
@@ -184,6 +190,16 @@ void TManagedByTab::Action_ManagedByChangeExecute() {
                      Decode(&loadedBinary, loaded) && HoldsRight(loaded, ManagerSid());
   ui_->CheckBox_man->setChecked(grant);
   SetRight(grant, ManagerSid(), false);
+}
+
+void TManagedByTab::ShowEditedManager(const std::string& name) {
+  if (!SameAttributeName(name, "managedBy")) return;
+  const std::string dn = window_.CurrentValue(name);
+  if (dn == manager_.GetByName("distinguishedName")) return;
+  ClearManager();
+  if (!dn.empty() && ReadManager(dn, manager_)) ShowManager();
+  ShowPendingRight(false);
+  Action_ManagedByUpdate();
 }
 
 void TManagedByTab::Action_ManagedByPropertiesExecute() {

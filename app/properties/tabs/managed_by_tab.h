@@ -53,7 +53,14 @@ class TManagedByTab : public QWidget {
   // Reads the attributes the tab shows of `dn`; false after an "LDAP Error" box.
   bool ReadManager(const std::string& dn, quarn::TLdapAttributeList& attributes) const;
   void ShowManager();
+  // Empties the fields that show the managing object; nothing is committed.
+  void ClearManager();
   void Clear();
+  // After the attribute editor changed `name`: when it is managedBy and
+  // names another object than the one shown, that object is read and shown
+  // with the right the pending descriptor gives it, so that the check box
+  // grants or withdraws the right of the managing object Apply will write.
+  void ShowEditedManager(const std::string& name);
   quarn::RawSid ManagerSid() const;
   // Grants or withdraws the manager's right in the current descriptor and
   // records it in canonical order; false (nothing recorded) when the

@@ -50,6 +50,8 @@ TMembersTab::TMembersTab(TVisProperties& window)
   // take those out unseen.
   connect(&window_, &TVisProperties::Applied, this,
           GuardedSlot(this, &TMembersTab::ShowLoadedMembers, Msg(rsTitleLdap)));
+  connect(&window_, &TVisProperties::AttributeEdited, this,
+          GuardedSlot(this, &TMembersTab::ShowEditedMembers, Msg(rsTitleLdap)));
 }
 
 TMembersTab::~TMembersTab() = default;
@@ -69,6 +71,16 @@ void TMembersTab::ShowLoadedMembers() {
   partial_ = window_.LoadedIncomplete("member");
   grid.LoadData();
   Action_MembersAddUpdate();
+  Action_MembersDeleteUpdate();
+}
+
+void TMembersTab::ShowEditedMembers(const std::string& name) {
+  if (!SameAttributeName(name, "member")) return;
+  const std::vector<std::string> members = window_.CurrentAttribute(name).Values();
+  TKivGrid& grid = Grid();
+  if (membership::RowDNs(grid.Data()) == members) return;
+  membership::RowsOf(members, grid.Data());
+  grid.LoadData();
   Action_MembersDeleteUpdate();
 }
 

@@ -2,8 +2,9 @@
 
 // The Members tab of groups: the group's member values as a grid. Adding
 // (through the object picker) and deleting rows records the whole member
-// list as one pending change of the window. After Apply the grid lists the
-// members the group then holds.
+// list as one pending change of the window. The rows follow the members
+// edited in the Attributes tab; after Apply they list the members the group
+// then holds.
 
 #include <QWidget>
 #include <functional>
@@ -46,6 +47,10 @@ class TMembersTab : public QWidget {
   void CommitMembers();
   // Lists the window's loaded members, unless a change of them is pending.
   void ShowLoadedMembers();
+  // After the attribute editor changed `name`: when it is member, the rows
+  // become the members it left pending (rows already listing them stay as
+  // they are), so that the next edit here starts from them.
+  void ShowEditedMembers(const std::string& name);
 
   std::unique_ptr<Ui::TMembersTab> ui_;
   TVisProperties& window_;

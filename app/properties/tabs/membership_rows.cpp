@@ -100,9 +100,13 @@ TDocVariantData RowOf(std::string_view dn, bool ownFolder) {
   return row;
 }
 
-void GetMemberOf(const TVisProperties& window, std::string_view attributeName, TDocVariantData& rows) {
+void RowsOf(const std::vector<std::string>& dns, TDocVariantData& rows) {
   rows = TDocVariantData::array();
-  for (const std::string& dn : window.GetAttribute(attributeName)) rows.push_back(RowOf(dn, false));
+  for (const std::string& dn : dns) rows.push_back(RowOf(dn, false));
+}
+
+void GetMemberOf(const TVisProperties& window, std::string_view attributeName, TDocVariantData& rows) {
+  RowsOf(window.GetAttribute(attributeName), rows);
 }
 
 std::string RowDN(const TDocVariantData& row) {

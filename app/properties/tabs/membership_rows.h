@@ -30,6 +30,9 @@ constexpr int kImageOther = 17;
 // canonical name of its container (ownFolder: its own full canonical name).
 quarn::TDocVariantData RowOf(std::string_view dn, bool ownFolder);
 
+// Makes `rows` an array with one row per DN, in order (RowOf, the folder
+// being the container's).
+void RowsOf(const std::vector<std::string>& dns, quarn::TDocVariantData& rows);
 // Makes `rows` an array with one row per loaded value of `attributeName`
 // (member or memberOf), in value order.
 void GetMemberOf(const TVisProperties& window, std::string_view attributeName, quarn::TDocVariantData& rows);

@@ -53,6 +53,8 @@ TOrganizationTab::TOrganizationTab(TVisProperties& window)
   connect(ui_->Edit_org_manager, &QLineEdit::textChanged, this, &TOrganizationTab::Action_OrganizationUpdate);
   connect(&grid, &QAbstractItemView::doubleClicked, this,
           &TOrganizationTab::KivGrid_org_directReportsDblClick);
+  connect(&window_, &TVisProperties::AttributeEdited, this,
+          GuardedSlot(this, &TOrganizationTab::ShowEditedManager, Msg(rsTitleLdap)));
   BindTabFields(window, *this);
   FillManagerAndReports();
   Action_OrganizationUpdate();
@@ -102,13 +104,28 @@ void TOrganizationTab::BitBtn_org_changeClick() {
   if (RunPicker(picker) != QDialog::Accepted) return;
   const std::vector<std::string> chosen = picker.GetSelectedObjects();
   if (chosen.empty()) return;
-  const TLdapAttribute* name = window_.Ldap().SearchObject(atName, chosen.front());
-  if (!name) {
-    NothingReturnedMessage(window_.Ldap(), "name", chosen.front());
-    return;
-  }
-  ui_->Edit_org_manager->setText(QString::fromStdString(name->GetReadable(0)));
+  QString shown;
+  if (!ManagerName(chosen.front(), shown)) return;
+  ui_->Edit_org_manager->setText(shown);
   CommitText(window_, "manager", chosen.front());
+}
+
+bool TOrganizationTab::ManagerName(const std::string& dn, QString& shown) const {
+  const TLdapAttribute* name = window_.Ldap().SearchObject(atName, dn);
+  if (!name) {
+    NothingReturnedMessage(window_.Ldap(), "name", dn);
+    return false;
+  }
+  shown = QString::fromStdString(name->GetReadable(0));
+  return true;
+}
+
+void TOrganizationTab::ShowEditedManager(const std::string& name) {
+  if (!SameAttributeName(name, "manager")) return;
+  const std::string dn = window_.CurrentValue(name);
+  QString shown;
+  if (!dn.empty()) ManagerName(dn, shown);
+  ui_->Edit_org_manager->setText(shown);
 }
 
 void TOrganizationTab::Action_OrganizationPropertiesExecute() {

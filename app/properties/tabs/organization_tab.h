@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace Ui {
 class TOrganizationTab;
@@ -41,6 +42,11 @@ class TOrganizationTab : public QWidget {
 
  private:
   void FillManagerAndReports();
+  // The name of the manager `dn`; false after a box when it cannot be read.
+  bool ManagerName(const std::string& dn, QString& shown) const;
+  // After the attribute editor changed `name`: when it is manager, the
+  // field names the manager it left pending (none when that cannot be read).
+  void ShowEditedManager(const std::string& name);
 
   std::unique_ptr<Ui::TOrganizationTab> ui_;
   TVisProperties& window_;

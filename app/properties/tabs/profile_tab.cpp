@@ -1,6 +1,9 @@
 #include "app/properties/tabs/profile_tab.h"
 
 #include <QSignalBlocker>
+#include <initializer_list>
+#include <string>
+#include <vector>
 
 #include "app/properties/tab_fields.h"
 #include "app/properties/tabs/checked_path.h"
@@ -35,6 +38,7 @@ TProfileTab::TProfileTab(TVisProperties& window)
             [this, button](bool checked) { RadioButton_pro_Change(*button, checked); });
   connect(ui_->ComboBox_pro_ConnectTo, &QComboBox::currentIndexChanged, this,
           &TProfileTab::ComboBox_pro_ConnectToChange);
+  connect(&window_, &TVisProperties::AttributeEdited, this, &TProfileTab::ShowEditedHome);
   Fill();
 }
 
@@ -52,16 +56,30 @@ TProfileTab* TProfileTab::InitPanelProfile(TVisProperties& window) {
 void TProfileTab::Fill() {
   window_.BindField(*ui_->Edit_pro_profilePath);
   window_.BindField(*ui_->Edit_pro_scriptPath);
+  ShowHome(Loaded(window_, "homeDrive"), Loaded(window_, "homeDirectory"));
+}
+
+void TProfileTab::ShowHome(const QString& drive, const QString& directory) {
   {
     const QSignalBlocker quiet(ui_->ComboBox_pro_ConnectTo);
-    ui_->ComboBox_pro_ConnectTo->setCurrentIndex(
-        DriveIndex(*ui_->ComboBox_pro_ConnectTo, Loaded(window_, "homeDrive")));
+    ui_->ComboBox_pro_ConnectTo->setCurrentIndex(DriveIndex(*ui_->ComboBox_pro_ConnectTo, drive));
   }
   const bool local = ui_->ComboBox_pro_ConnectTo->currentIndex() < 0;
   (local ? ui_->RadioButton_pro_homeDirectory : ui_->RadioButton_pro_ConnectTo)->setChecked(true);
   EnableHomeFields(local);
-  (local ? ui_->Edit_pro_homeDirectory : ui_->Edit_pr0_homeDirectory)
-      ->setText(Loaded(window_, "homeDirectory"));
+  (local ? ui_->Edit_pr0_homeDirectory : ui_->Edit_pro_homeDirectory)->clear();
+  (local ? ui_->Edit_pro_homeDirectory : ui_->Edit_pr0_homeDirectory)->setText(directory);
+}
+
+void TProfileTab::ShowEditedHome(const std::string& name) {
+  if (!SameAttributeName(name, "homeDirectory") && !SameAttributeName(name, "homeDrive")) return;
+  std::vector<QSignalBlocker> quiet;
+  for (QObject* control :
+       std::initializer_list<QObject*>{ui_->RadioButton_pro_homeDirectory, ui_->RadioButton_pro_ConnectTo,
+                                       ui_->Edit_pro_homeDirectory, ui_->Edit_pr0_homeDirectory})
+    quiet.emplace_back(control);
+  ShowHome(QString::fromStdString(window_.CurrentValue("homeDrive")),
+           QString::fromStdString(window_.CurrentValue("homeDirectory")));
 }
 
 void TProfileTab::EnableHomeFields(bool local) {

@@ -7,6 +7,7 @@
 
 #include <QWidget>
 #include <memory>
+#include <string>
 
 namespace Ui {
 class TProfileTab;
@@ -33,6 +34,13 @@ class TProfileTab : public QWidget {
 
  private:
   void Fill();
+  // The home folder in the field of its kind: a drive listed means a share
+  // connected to it; a drive that is not listed selects none.
+  void ShowHome(const QString& drive, const QString& directory);
+  // After the attribute editor changed `name`: when it is the home folder
+  // or its drive, the fields show their pending values, so that a path
+  // typed next is recorded with the drive shown.
+  void ShowEditedHome(const std::string& name);
   void EnableHomeFields(bool local);
 
   std::unique_ptr<Ui::TProfileTab> ui_;

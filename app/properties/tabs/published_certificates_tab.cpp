@@ -122,6 +122,8 @@ TPublishedCertificatesTab::TPublishedCertificatesTab(TVisProperties& window)
           GuardedSlot(this, &TPublishedCertificatesTab::Action_CertificateRemoveExecute, Msg(rsTitleFile)));
   connect(ui_->Action_CertificateCopy, &QAction::triggered, this,
           GuardedSlot(this, &TPublishedCertificatesTab::Action_CertificateCopyExecute, Msg(rsTitleFile)));
+  connect(&window_, &TVisProperties::AttributeEdited, this,
+          GuardedSlot(this, &TPublishedCertificatesTab::ShowEditedCertificates, Msg(rsTitleFile)));
 }
 
 TPublishedCertificatesTab::~TPublishedCertificatesTab() = default;
@@ -158,6 +160,10 @@ void TPublishedCertificatesTab::FillGrid(const std::vector<std::string>& values)
   for (const std::string& value : values) rows.push_back(CertToDoc(value));
   Grid().LoadData(rows);
   UpdateActions();
+}
+
+void TPublishedCertificatesTab::ShowEditedCertificates(const std::string& name) {
+  if (SameAttributeName(name, kUserCertificate)) FillGrid(window_.CurrentAttribute(name).Values());
 }
 
 void TPublishedCertificatesTab::UpdateActions() {

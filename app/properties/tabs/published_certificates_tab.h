@@ -60,6 +60,10 @@ class TPublishedCertificatesTab : public QWidget {
  private:
   void SetUpGrid();
   void FillGrid(const std::vector<std::string>& values);
+  // After the attribute editor changed `name`: when it is userCertificate,
+  // the rows become the certificates it left pending, so that a removal
+  // here starts from them.
+  void ShowEditedCertificates(const std::string& name);
   void CommitRows();
   void UpdateActions();
   void ViewCertificate(const std::string& certificate);

@@ -8,6 +8,7 @@
 
 #include "app/mainwindow/objectlisting.h"
 #include "components/kiv.ui.grid.h"
+#include "components/kiv.ui.grid.packedrow.h"
 #include "tests/directory/ldap/scripted_ldap_peer.h"
 
 namespace quarn::test {
@@ -33,6 +34,42 @@ TEST(ObjectListingTest, ThePageLimitCountsPagesOfTheSizeAskedWhateverTheServerSe
     EXPECT_TRUE(QTest::qWaitFor([&listing] { return !listing.Active(); }, 10000));
     EXPECT_EQ(grid.Data().size(), c.listed) << c.size << " x " << c.limit;
     client.Close();
+  }
+}
+
+// Active Directory sends a long multi-valued attribute in slices (member;
+// range=0-1499, ...), which the test controller never does: the row holds
+// the values of every slice, under the attribute's own name, also when the
+// last slice cannot be read (then with the values received).
+TEST(ObjectListingTest, AnAttributeSentInSlicesIsListedWhole) {
+  struct Case {
+    const char* secondSlice;
+    std::vector<std::string> listed;
+  };
+  const std::vector<std::string> all = {"CN=a,DC=x", "CN=b,DC=x", "CN=c,DC=x"};
+  for (const Case& c : {Case{"member;range=2-*", all}, Case{"cn", {"CN=a,DC=x", "CN=b,DC=x"}}}) {
+    SCOPED_TRACE(c.secondSlice);
+    const auto answer = [](std::string name, std::vector<std::string> values) {
+      return [name, values](const std::string& request) {
+        const std::int64_t id = TScriptedLdapPeer::MessageId(request);
+        return EntryOf(id, "CN=g,DC=x", {{"name", {"g"}}, {name, values}}) + SearchDone(id, 0);
+      };
+    };
+    TScriptedLdapPeer peer(
+        {answer("member;range=0-1", {"CN=a,DC=x", "CN=b,DC=x"}), answer(c.secondSlice, {"CN=c,DC=x"})});
+    TQuarnLdapClient client;
+    ASSERT_TRUE(ConnectToPeer(client, peer)) << client.ResultString();
+    TKivGrid grid;
+    TObjectListing listing(grid);
+    ASSERT_TRUE(listing.Start(client, {"DC=x", "", {"name", "member"}, 100, 0}));
+    EXPECT_FALSE(listing.Active());
+    ASSERT_EQ(grid.Data().size(), 1u);
+    const TKivDoc& stored = grid.Data()[0];
+    const TKivDoc row = IsPackedRow(stored) ? UnpackRow(stored) : stored;
+    EXPECT_EQ(row.value("member", TKivDoc()), TKivDoc(c.listed)) << row.dump();
+    client.Close();
+    ASSERT_EQ(peer.Requests().size(), 3u) << "the page, one slice, the unbind";
+    EXPECT_NE(peer.Requests()[1].find("member;range=2-3"), std::string::npos);
   }
 }
 

@@ -162,6 +162,14 @@ std::string GroupEntryMessage(std::int64_t id, std::string_view name,
   return TScriptedLdapPeer::Message(id, Asn(0x64, {Octets("CN=g,DC=x"), AsnSeq({attribute})}));
 }
 
+// A step answering a search with the group's entry holding one attribute.
+TScriptedLdapPeer::TStep GroupAnswer(std::string attribute, std::vector<std::string> values) {
+  return [attribute, values](const std::string& r) {
+    const auto id = TScriptedLdapPeer::MessageId(r);
+    return GroupEntryMessage(id, attribute, values) + DoneMessage(id, false);
+  };
+}
+
 // Slices the test controller never sends: an empty one that is not the
 // last, and an answer without the attribute. Either leaves the values
 // received marked incomplete, after one request for the slice, never a loop.
@@ -170,14 +178,8 @@ TEST(LdapClientSearchTest, ASliceThatIsEmptyOrMissingLeavesTheListIncomplete) {
                                                                            {"cn", {"g"}}};
   for (const auto& [name, values] : secondSlices) {
     SCOPED_TRACE(name);
-    const auto answer = [](std::string_view attribute, std::vector<std::string> answerValues) {
-      return [attribute, answerValues](const std::string& r) {
-        const auto id = TScriptedLdapPeer::MessageId(r);
-        return GroupEntryMessage(id, attribute, answerValues) + DoneMessage(id, false);
-      };
-    };
-    TScriptedLdapPeer peer({answer("member;range=0-1", {"CN=a,DC=x", "CN=b,DC=x"}), answer(name, values),
-                            answer("member;range=4-*", {"CN=e,DC=x"})});
+    TScriptedLdapPeer peer({GroupAnswer("member;range=0-1", {"CN=a,DC=x", "CN=b,DC=x"}),
+                            GroupAnswer(name, values), GroupAnswer("member;range=4-*", {"CN=e,DC=x"})});
     auto client = ConnectedTo(peer);
     client->SearchRangeBegin();
     ASSERT_TRUE(client->Search("CN=g,DC=x", false, "", {"member"}));
@@ -189,6 +191,30 @@ TEST(LdapClientSearchTest, ASliceThatIsEmptyOrMissingLeavesTheListIncomplete) {
     EXPECT_TRUE(member->Incomplete());
     client->Close();
     EXPECT_EQ(peer.Requests().size(), 3u) << "the first search, one slice, the unbind";
+  }
+}
+
+// One object read whole, as the main window's row of an object after
+// Apply and a property window read it: the slices joined under the
+// attribute's own name, or the values received, marked incomplete, when a
+// slice cannot be read.
+TEST(LdapClientSearchTest, AnObjectReadWholeJoinsItsSlices) {
+  const std::pair<const char*, bool> secondSlices[] = {{"member;range=2-*", true}, {"cn", false}};
+  for (const auto& [name, whole] : secondSlices) {
+    SCOPED_TRACE(name);
+    TScriptedLdapPeer peer(
+        {GroupAnswer("member;range=0-1", {"CN=a,DC=x", "CN=b,DC=x"}), GroupAnswer(name, {"CN=c,DC=x"})});
+    auto client = ConnectedTo(peer);
+    bool complete = !whole;
+    const TLdapResult* entry = client->SearchObjectWhole("CN=g,DC=x", "", {"member"}, complete);
+    ASSERT_NE(entry, nullptr) << client->ResultString();
+    EXPECT_EQ(complete, whole);
+    const TLdapAttribute* member = entry->Find("member");
+    ASSERT_NE(member, nullptr);
+    EXPECT_EQ(member->Count(), whole ? 3 : 2);
+    EXPECT_EQ(member->Incomplete(), !whole);
+    EXPECT_EQ(entry->Find("member", true), nullptr) << "no slice is left under its ranged name";
+    client->Close();
   }
 }
 

@@ -148,11 +148,22 @@ class TScriptedLdapPeer {
   std::thread thread_;
 };
 
+// A search result entry: its DN, then each attribute's name and values.
+inline std::string EntryOf(std::int64_t id, std::string_view dn,
+                           const std::vector<std::pair<std::string, std::vector<std::string>>>& attributes) {
+  const auto octets = [](std::string_view text) { return AsnTyped(text, ASN1_OCTSTR); };
+  std::string list;
+  for (const auto& [name, values] : attributes) {
+    std::string set;
+    for (const std::string& value : values) set += octets(value);
+    list += AsnSeq({octets(name), AsnTyped(set, 0x31)});
+  }
+  return TScriptedLdapPeer::Message(id, Asn(0x64, {octets(dn), AsnSeq({list})}));
+}
+
 // A search result entry named `name`, its DN "CN=<name>,DC=x".
 inline std::string NamedEntry(std::int64_t id, const std::string& name) {
-  const auto octets = [](std::string_view text) { return AsnTyped(text, ASN1_OCTSTR); };
-  const std::string attribute = AsnSeq({octets("name"), AsnTyped(octets(name), 0x31)});
-  return TScriptedLdapPeer::Message(id, Asn(0x64, {octets("CN=" + name + ",DC=x"), AsnSeq({attribute})}));
+  return EntryOf(id, "CN=" + name + ",DC=x", {{"name", {name}}});
 }
 
 // The end of a search: its result code and diagnostic, and the controls.

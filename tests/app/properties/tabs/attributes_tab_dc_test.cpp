@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -20,17 +21,34 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
+#include "app/properties/tabs/account_tab.h"
+#include "app/properties/tabs/general_tabs.h"
+#include "app/properties/tabs/managed_by_tab.h"
+#include "app/properties/tabs/members_tab.h"
+#include "app/properties/tabs/membership_rows.h"
+#include "app/properties/tabs/organization_tab.h"
+#include "app/properties/tabs/profile_tab.h"
+#include "app/properties/tabs/published_certificates_tab.h"
 #include "app/properties/uvisattributeeditor.h"
 #include "app/properties/uvisproperties.h"
 #include "app/stores/quarnstorage.h"
 #include "components/kiv.ui.grid.h"
 #include "directory/documents/quarn_ldap_client.h"
+#include "directory/ldap/dn.h"
 #include "directory/security/security_descriptor.h"
 #include "tests/support/ldap_dc_helpers.h"
 #include "tests/support/scripted_console.h"
+#include "tests/support/test_certificates.h"
 #include "tests/support/testdc_env.h"
 #include "tests/support/window_shot.h"
+#include "ui_account_tab.h"
 #include "ui_attributes_tab.h"
+#include "ui_group_general_tab.h"
+#include "ui_managed_by_tab.h"
+#include "ui_members_tab.h"
+#include "ui_organization_tab.h"
+#include "ui_profile_tab.h"
+#include "ui_published_certificates_tab.h"
 #include "ui_uvisattributeeditor.h"
 #include "ui_uvisproperties.h"
 
@@ -90,6 +108,16 @@ class AttributesTabDcTest : public ::testing::Test {
     tab->UpdatePanelAttributes();
     window_->ui().PageControl->setCurrentWidget(window_->ui().Tab_Attributes);
     return tab;
+  }
+
+  // Opens the window of `dn` as Open does and gives its tab of class Tab;
+  // null, with a failure, when either is missing.
+  template <typename Tab>
+  Tab* OpenWith(const std::string& dn, TAttributesTab*& tab) {
+    tab = Open(dn);
+    Tab* other = tab ? window_->findChild<Tab*>() : nullptr;
+    EXPECT_NE(other, nullptr) << dn;
+    return other;
   }
 
   static QString Shot(QWidget& widget, const QString& name) { return test::SaveWindowShot(widget, name); }
@@ -158,6 +186,12 @@ class AttributesTabDcTest : public ::testing::Test {
       SetSingle(editor, texts[0]);
     else
       AddToList(editor, texts);
+  }
+
+  // The pending values of an attribute (none when it is not pending).
+  Values ReadBackPending(const std::string& name) const {
+    const TLdapAttribute* pending = window_->Diff().Get(nullptr, name);
+    return pending ? pending->Values() : Values{};
   }
 
   Values ReadBack(const std::string& dn, const std::string& attribute) {
@@ -398,6 +432,189 @@ TEST_F(AttributesTabDcTest, ChangesDeletionsAndAppliedValuesAreShownAsTheyAre) {
   EXPECT_EQ((*Row(*tab, "otherTelephone"))["value"], nlohmann::ordered_json(stored)) << "the values applied";
   EXPECT_EQ(tab->ValueLook(*Row(*tab, "otherTelephone")), TLook::vlNormal);
   EXPECT_EQ(Row(*tab, "otherPager"), nullptr) << "no values left to show";
+}
+
+// The attribute editor and the group's other tabs edit the same attributes
+// one after the other before Apply: each tab shows what the editor left
+// pending and edits from it, and the directory ends with every edit.
+TEST_F(AttributesTabDcTest, EditsInTheEditorAreWhatTheGroupsOtherTabsShowAndEditFrom) {
+  const std::string ada = AddUser("ada"), bob = AddUser("bob"), carl = AddUser("carl"),
+                    dave = AddUser("dave");
+  const std::string before = AddUser("mgr1"), after = AddUser("mgr2");
+  const std::string group = "CN=team," + ouDN;
+  TLdapAttributeList attributes;
+  attributes.Add("objectClass", "group");
+  for (const std::string& member : {ada, bob}) attributes.Add("member", member);
+  attributes.Add("description", "old");
+  attributes.Add("managedBy", before);
+  ASSERT_TRUE(Admin().Add(group, attributes)) << Admin().ResultString();
+  TAttributesTab* tab = Open(group);
+  ASSERT_NE(tab, nullptr);
+  window_->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window_));
+  auto* members = window_->findChild<TMembersTab*>();
+  auto* general = window_->findChild<TGroupGeneralTab*>();
+  auto* managedBy = window_->findChild<TManagedByTab*>();
+  ASSERT_TRUE(members && general && managedBy);
+  const auto listed = [members] {
+    const Values dns = membership::RowDNs(members->Grid().Data());
+    return std::set<std::string>(dns.begin(), dns.end());
+  };
+  const auto replaceList = [](const QStringList& texts) {
+    return [texts](TVisAttributeEditor& editor) {
+      QListWidget& list = *editor.ui().ListBox_StringList;
+      while (list.count() > 0) {
+        list.item(0)->setSelected(true);
+        editor.ui().BitBtn_Delete->click();
+      }
+      AddToList(editor, texts);
+    };
+  };
+
+  // Members: a member added in the editor is listed, and a row deleted next
+  // keeps it; one added in the editor after that is listed too.
+  Modify(*tab, "member",
+         [&](TVisAttributeEditor& editor) { AddToList(editor, {QString::fromStdString(carl)}); });
+  EXPECT_EQ(listed(), (std::set<std::string>{ada, bob, carl}));
+  window_->ui().PageControl->setCurrentWidget(window_->ui().Tab_Member);
+  TKivGrid& grid = members->Grid();
+  for (TKivNode* node : grid.VisibleNodes())
+    if (membership::RowDN(*grid.GetNodeAsPDocVariantData(node, false)) == bob)
+      QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.visualRect(grid.IndexOf(node, 1)).center());
+  boxes_.answers = {TModalResult::mrYes};
+  QTest::mouseClick(members->ui().Btn_mem_delete, Qt::LeftButton);
+  EXPECT_EQ(listed(), (std::set<std::string>{ada, carl}));
+  window_->ui().PageControl->setCurrentWidget(window_->ui().Tab_Attributes);
+  Modify(*tab, "member",
+         [&](TVisAttributeEditor& editor) { AddToList(editor, {QString::fromStdString(dave)}); });
+  EXPECT_EQ(listed(), (std::set<std::string>{ada, carl, dave}));
+
+  // A field shows the value left in the editor and is typed over from it.
+  Modify(*tab, "description", replaceList({"new"}));
+  EXPECT_EQ(general->ui().Edit_grp_description->text(), "new");
+  general->ui().Edit_grp_description->insert(" text");
+  EXPECT_EQ(ReadBackPending("description"), Values{"new text"});
+
+  // The scope chosen after the editor made the group a distribution group
+  // keeps that type.
+  Modify(*tab, "groupType", [](TVisAttributeEditor& editor) { SetSingle(editor, "2"); });
+  EXPECT_TRUE(general->ui().RadioBtn_Distribution->isChecked());
+  general->ui().RadioBtn_Universal->click();
+  EXPECT_EQ(ReadBackPending("groupType"), Values{"8"});
+
+  // The Managed By tab shows the manager named in the editor.
+  Modify(*tab, "managedBy",
+         [&](TVisAttributeEditor& editor) { SetSingle(editor, QString::fromStdString(after)); });
+  EXPECT_EQ(managedBy->Manager().GetByName("distinguishedName"), after);
+  EXPECT_EQ(managedBy->ui().Edit_man_managedBy->text().toStdString(), DNToCN(after, true));
+  window_->ui().PageControl->setCurrentWidget(window_->ui().Tab_ManagedBy);
+  EXPECT_FALSE(Shot(*window_, "edits_across_tabs").isEmpty());
+
+  ASSERT_TRUE(window_->Apply()) << (boxes_.shown.empty() ? "" : boxes_.shown[0].text);
+  const Values stored = ReadBack(group, "member");
+  EXPECT_EQ(std::set<std::string>(stored.begin(), stored.end()), (std::set<std::string>{ada, carl, dave}));
+  EXPECT_EQ(ReadBack(group, "description"), Values{"new text"});
+  EXPECT_EQ(ReadBack(group, "groupType"), Values{"8"});
+  EXPECT_EQ(ReadBack(group, "managedBy"), Values{after});
+}
+
+// A user's logon names and account flags set in the editor are what the
+// Account tab shows and edits from: a name typed there next keeps the
+// suffix set in the editor, a box toggled next acts on the flags it shows.
+TEST_F(AttributesTabDcTest, AccountValuesSetInTheEditorAreWhatTheAccountTabEditsFrom) {
+  const std::string dn = AddUser("logon", {{"userPrincipalName", {"logon@quarn.test"}}});
+  TAttributesTab* tab = nullptr;
+  auto* account = OpenWith<TAccountTab>(dn, tab);
+  ASSERT_NE(account, nullptr);
+  const std::string account2000 = "other" + std::to_string(getpid() % 100000);
+  Modify(*tab, "userPrincipalName",
+         [](TVisAttributeEditor& editor) { SetSingle(editor, "renamed@elsewhere.test"); });
+  Modify(*tab, "sAMAccountName",
+         [&](TVisAttributeEditor& editor) { SetSingle(editor, QString::fromStdString(account2000)); });
+  EXPECT_EQ(account->ui().Edit_acc_Name->text(), "renamed");
+  EXPECT_EQ(account->ui().ComboBox_acc_Domain->currentText(), "@elsewhere.test");
+  EXPECT_EQ(account->ui().Edit_acc_sAMAccountName->text().toStdString(), account2000);
+  account->ui().Edit_acc_Name->insert("2");
+  EXPECT_EQ(ReadBackPending("userPrincipalName"), Values{"renamed2@elsewhere.test"});
+
+  // The account enabled in the editor shows so; the box checked next
+  // disables it again, as the user sees it.
+  ASSERT_EQ(ReadBack(dn, "userAccountControl"), Values{"546"}) << "made disabled, no password required";
+  Modify(*tab, "userAccountControl", [](TVisAttributeEditor& editor) { SetSingle(editor, "544"); });
+  QCheckBox& disabled = *account->ui().CheckBox_acc_opt_Disabled;
+  EXPECT_FALSE(disabled.isChecked());
+  disabled.click();
+  EXPECT_EQ(window_->Diff().Get(nullptr, "userAccountControl"), nullptr) << "disabled again, as loaded";
+  Modify(*tab, "userAccountControl", [](TVisAttributeEditor& editor) { SetSingle(editor, "66080"); });
+  EXPECT_FALSE(disabled.isChecked());
+  EXPECT_TRUE(account->ui().CheckBox_acc_opt_NeverExpires->isChecked());
+
+  ASSERT_TRUE(window_->Apply()) << (boxes_.shown.empty() ? "" : boxes_.shown[0].text);
+  EXPECT_EQ(ReadBack(dn, "userPrincipalName"), Values{"renamed2@elsewhere.test"});
+  EXPECT_EQ(ReadBack(dn, "sAMAccountName"), Values{account2000});
+  EXPECT_EQ(ReadBack(dn, "userAccountControl"), Values{"66080"});
+}
+
+// A home folder and drive set in the editor are what the Profile tab shows,
+// so that a path typed there next starts from them.
+TEST_F(AttributesTabDcTest, AHomeFolderSetInTheEditorIsWhatTheProfileTabEditsFrom) {
+  const std::string dn = AddUser("home", {{"homeDirectory", {"C:\\home"}}});
+  TAttributesTab* tab = nullptr;
+  auto* profile = OpenWith<TProfileTab>(dn, tab);
+  ASSERT_NE(profile, nullptr);
+  ASSERT_TRUE(profile->ui().RadioButton_pro_homeDirectory->isChecked()) << "a local path";
+  Toggle(*tab, "Action_AttributesShowValues");  // lists homeDrive, which the user lacks
+  Modify(*tab, "homeDirectory", [](TVisAttributeEditor& editor) { SetSingle(editor, "\\\\srv\\users"); });
+  Modify(*tab, "homeDrive", [](TVisAttributeEditor& editor) { SetSingle(editor, "K:"); });
+  EXPECT_TRUE(profile->ui().RadioButton_pro_ConnectTo->isChecked());
+  EXPECT_EQ(profile->ui().ComboBox_pro_ConnectTo->currentText(), "K:");
+  EXPECT_EQ(profile->ui().Edit_pr0_homeDirectory->text(), "\\\\srv\\users");
+  EXPECT_TRUE(profile->ui().Edit_pro_homeDirectory->text().isEmpty());
+  profile->ui().Edit_pr0_homeDirectory->insert("\\ann");
+  ASSERT_TRUE(window_->Apply()) << (boxes_.shown.empty() ? "" : boxes_.shown[0].text);
+  EXPECT_EQ(ReadBack(dn, "homeDirectory"), Values{"\\\\srv\\users\\ann"});
+  EXPECT_EQ(ReadBack(dn, "homeDrive"), Values{"K:"});
+}
+
+// The manager named in the editor is the one the Organization tab names.
+TEST_F(AttributesTabDcTest, AManagerNamedInTheEditorIsNamedInTheOrganizationTab) {
+  const std::string first = AddUser("boss1"), second = AddUser("boss2");
+  const std::string dn = AddUser("worker", {{"manager", {first}}});
+  TAttributesTab* tab = nullptr;
+  auto* organization = OpenWith<TOrganizationTab>(dn, tab);
+  ASSERT_NE(organization, nullptr);
+  QLineEdit& manager = *organization->ui().Edit_org_manager;
+  ASSERT_EQ(manager.text(), "boss1");
+  Modify(*tab, "manager",
+         [&](TVisAttributeEditor& editor) { SetSingle(editor, QString::fromStdString(second)); });
+  EXPECT_EQ(manager.text(), "boss2");
+  ASSERT_TRUE(window_->Apply()) << (boxes_.shown.empty() ? "" : boxes_.shown[0].text);
+  EXPECT_EQ(ReadBack(dn, "manager"), Values{second});
+}
+
+// A certificate deleted in the editor leaves the Published Certificates
+// tab too, so that removing the other one there leaves none.
+TEST_F(AttributesTabDcTest, CertificatesDeletedInTheEditorAreGoneFromTheirTab) {
+  const std::string jane = test::MakeCertificateDer({"Jane Doe", "Quarn CA", "", "20310517102030Z"});
+  const std::string mail = test::MakeCertificateDer({"Mail Gateway", "Quarn CA", "", "20290101000000Z"});
+  ASSERT_FALSE(jane.empty() || mail.empty());
+  const std::string dn = AddUser("certs", {{"userCertificate", {jane, mail}}});
+  TAttributesTab* tab = nullptr;
+  auto* certificates = OpenWith<TPublishedCertificatesTab>(dn, tab);
+  ASSERT_NE(certificates, nullptr);
+  ASSERT_EQ(certificates->Grid().Data().size(), 2u);
+  Modify(*tab, "userCertificate", [](TVisAttributeEditor& editor) {
+    editor.ui().ListBox_StringList->item(0)->setSelected(true);
+    editor.ui().BitBtn_Delete->click();
+    editor.ui().BitBtn_OK->click();
+  });
+  ASSERT_EQ(ReadBackPending("userCertificate").size(), 1u);
+  ASSERT_EQ(certificates->Grid().Data().size(), 1u);
+  certificates->Grid().SetFocusedRow(&certificates->Grid().Data()[0]);
+  certificates->ui().BitBtn_cer_remove->click();
+  EXPECT_NE(window_->Diff().Deleted.Find("userCertificate"), nullptr) << "none left";
+  ASSERT_TRUE(window_->Apply()) << (boxes_.shown.empty() ? "" : boxes_.shown[0].text);
+  EXPECT_TRUE(ReadBack(dn, "userCertificate").empty());
 }
 
 // memberOf is computed from the groups' members: the tab shows it, but an
