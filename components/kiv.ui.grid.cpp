@@ -508,6 +508,22 @@ void TKivGrid::SetFocusedColumnObject(const TKivGridColumn* aColumn) {
   selectionModel()->setCurrentIndex(current.siblingAtColumn(column), QItemSelectionModel::NoUpdate);
 }
 
+// A hidden column holding the focus would keep it from the arrow keys and
+// let typing edit a cell the user does not see.
+void TKivGrid::FocusShownColumn() {
+  const QModelIndex current = currentIndex();
+  if (!current.isValid() || !FHeader->isSectionHidden(current.column())) return;
+  const int from = FHeader->visualIndex(current.column());
+  for (int step = 1; step < FHeader->count(); ++step) {
+    for (const int position : {from + step, from - step}) {
+      const int column = FHeader->logicalIndex(position);
+      if (column < 0 || FHeader->isSectionHidden(column)) continue;
+      selectionModel()->setCurrentIndex(current.siblingAtColumn(column), QItemSelectionModel::NoUpdate);
+      return;
+    }
+  }
+}
+
 void TKivGrid::SetSortColumn(int aColumn) {
   FSortColumn = FindColumnByIndex(aColumn) == nullptr ? -1 : aColumn;
   ApplySort();
