@@ -167,6 +167,16 @@ TEST_F(KivGridDialogKeysTest, TheFocusLeavesAHiddenColumnForAShownOne) {
          PressInMenu(
              {Qt::Key_Down, Qt::Key_Right, Qt::Key_Down, Qt::Key_Return});  // "Show/hide columns", note
        }},
+      {"hidden again by restoring the default columns",
+       [this] {
+         FGrid->Columns().Items(1)->SetVisible(false);
+         FGrid->Loaded();  // the default columns, as a form has set them up
+         FGrid->Columns().Items(1)->SetVisible(true);
+         FGrid->setCurrentIndex(At(1, 1));
+         PressMenuKey();
+         PressInMenu({Qt::Key_Up, Qt::Key_Return});
+         PressInMenu({Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Return});
+       }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
