@@ -341,8 +341,8 @@ namespace {
 
 // Pending edits answered from the keyboard: Escape cancels them and writes
 // nothing, Enter in a one-line field is OK, Enter in the filter memo starts a
-// new line, Enter on a focused button presses that button; what Apply
-// already wrote stays when Escape follows.
+// new line, in a search box searches, and on a focused button presses that
+// button; what Apply already wrote stays when Escape follows.
 TEST_F(OptionsDialogTest, PendingEditsAreAnsweredByEnterAndEscape) {
   // A key pressed where the focus is; with a text, that text typed over a
   // line's selected text.
@@ -382,6 +382,22 @@ TEST_F(OptionsDialogTest, PendingEditsAreAnsweredByEnterAndEscape) {
        2,
        {tab, type("group"), tab, enter},
        {"container", "organizationalUnit", "group"},
+       0,
+       1000,
+       "",
+       stored},
+      {"class chooser, Enter",
+       2,
+       {tab, type("group"), enter},
+       {"container", "organizationalUnit"},
+       0,
+       1000,
+       "",
+       stored},
+      {"page search, Enter",
+       0,
+       {back, back, type("Grid"), enter},
+       {"container", "organizationalUnit"},
        0,
        1000,
        "",
