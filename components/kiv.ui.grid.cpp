@@ -780,7 +780,10 @@ bool TKivGrid::StartEditByKey(QKeyEvent* aEvent) {
   if ((character.isNull() && key != Qt::Key_F2) || (modifiers & (Qt::AltModifier | Qt::ControlModifier)))
     return false;
   const QModelIndex current = currentIndex();
-  if (!current.isValid() || !CanEditCell(NodeOf(current), current.column())) return true;
+  // A cell of a hidden column (every column hidden) is not shown: it is not edited.
+  if (!current.isValid() || isColumnHidden(current.column()) ||
+      !CanEditCell(NodeOf(current), current.column()))
+    return true;
   edit(current);
   if (QWidget* editor = indexWidget(current); editor != nullptr && !character.isNull()) {
     QKeyEvent typed(QEvent::KeyPress, key, Qt::NoModifier, QString(character));

@@ -198,6 +198,28 @@ TEST_F(KivGridDialogKeysTest, TheFocusLeavesAHiddenColumnForAShownOne) {
   }
 }
 
+// "Hide all columns" hides the focused column too: typing then edits no
+// cell, none being shown.
+TEST_F(KivGridDialogKeysTest, WithEveryColumnHiddenTypingEditsNothing) {
+  MakeFocusedGrid({"name", "note"}, R"([{"name":"alpha","note":"x"},{"name":"beta","note":"y"}])");
+  TKivStringTreeOptions options = FGrid->TreeOptions();
+  options.MiscOptions |= TKivMiscOption::toEditable;
+  FGrid->SetTreeOptions(options);
+  FGrid->setCurrentIndex(At(1, 1));
+  PressMenuKey();
+  PressInMenu({Qt::Key_Up, Qt::Key_Return});
+  PressInMenu({Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Return});  // "Hide all columns"
+  ASSERT_FALSE(FGrid->Columns().Items(0)->Visible());
+  ASSERT_FALSE(FGrid->Columns().Items(1)->Visible());
+  QApplication::setActiveWindow(FGrid.get());
+  for (const Qt::Key key : {Qt::Key_Z, Qt::Key_F2}) {
+    Press(key);
+    EXPECT_EQ(QApplication::focusWidget(), FGrid.get());
+    Press(Qt::Key_Return);
+  }
+  EXPECT_EQ(FGrid->Data(), TKivDoc::parse(R"([{"name":"alpha","note":"x"},{"name":"beta","note":"y"}])"));
+}
+
 // Ctrl+Shift+S opens copy special in its format; Tab and Shift+Tab go round
 // its controls; Escape copies nothing; the arrows choose JSON and the
 // selected rows, and Enter copies them in the order the grid shows them.
