@@ -508,8 +508,9 @@ void TKivGrid::SetFocusedColumnObject(const TKivGridColumn* aColumn) {
   selectionModel()->setCurrentIndex(current.siblingAtColumn(column), QItemSelectionModel::NoUpdate);
 }
 
-// A hidden column holding the focus would keep it from the arrow keys and
-// let typing edit a cell the user does not see.
+// A hidden column holding the focus shows no focused cell, and the keys that
+// act on the focused cell (typing, copy cell) would act on a value the user
+// does not see.
 void TKivGrid::FocusShownColumn() {
   const QModelIndex current = currentIndex();
   if (!current.isValid() || !FHeader->isSectionHidden(current.column())) return;
