@@ -508,6 +508,23 @@ void TKivGrid::SetFocusedColumnObject(const TKivGridColumn* aColumn) {
   selectionModel()->setCurrentIndex(current.siblingAtColumn(column), QItemSelectionModel::NoUpdate);
 }
 
+// A hidden column holding the focus shows no focused cell, and the keys that
+// act on the focused cell (typing, copy cell) would act on a value the user
+// does not see.
+void TKivGrid::FocusShownColumn() {
+  const QModelIndex current = currentIndex();
+  if (!current.isValid() || !FHeader->isSectionHidden(current.column())) return;
+  const int from = FHeader->visualIndex(current.column());
+  for (int step = 1; step < FHeader->count(); ++step) {
+    for (const int position : {from + step, from - step}) {
+      const int column = FHeader->logicalIndex(position);
+      if (column < 0 || FHeader->isSectionHidden(column)) continue;
+      selectionModel()->setCurrentIndex(current.siblingAtColumn(column), QItemSelectionModel::NoUpdate);
+      return;
+    }
+  }
+}
+
 void TKivGrid::SetSortColumn(int aColumn) {
   FSortColumn = FindColumnByIndex(aColumn) == nullptr ? -1 : aColumn;
   ApplySort();
@@ -764,7 +781,10 @@ bool TKivGrid::StartEditByKey(QKeyEvent* aEvent) {
   if ((character.isNull() && key != Qt::Key_F2) || (modifiers & (Qt::AltModifier | Qt::ControlModifier)))
     return false;
   const QModelIndex current = currentIndex();
-  if (!current.isValid() || !CanEditCell(NodeOf(current), current.column())) return true;
+  // A cell of a hidden column (every column hidden) is not shown: it is not edited.
+  if (!current.isValid() || isColumnHidden(current.column()) ||
+      !CanEditCell(NodeOf(current), current.column()))
+    return true;
   edit(current);
   if (QWidget* editor = indexWidget(current); editor != nullptr && !character.isNull()) {
     QKeyEvent typed(QEvent::KeyPress, key, Qt::NoModifier, QString(character));

@@ -203,6 +203,10 @@ class TKivGrid : public QTreeView {
   TKivGridColumn* FindColumnByPropertyName(const std::string& aName) const;
   TKivGridColumn* GetFocusedColumnObject() const;
   void SetFocusedColumnObject(const TKivGridColumn* aColumn);
+  // Moves the focus off a hidden column to the nearest shown one of the same
+  // row, the next one first; nothing while the focused column is shown or
+  // every column is hidden.
+  void FocusShownColumn();
   TKivGridHeader& Header() const { return *FHeader; }
   int SortColumn() const { return FSortColumn; }
   int SortDirection() const { return FSortDirection; }

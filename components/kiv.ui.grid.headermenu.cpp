@@ -300,6 +300,7 @@ void TKivGridHeaderPopupMenu::ColumnClick(TKivGridHeaderMenuItem& aItem, bool) {
   if (column == nullptr) return;
   const bool visible = !column->Visible();
   column->SetVisible(visible);
+  Grid()->FocusShownColumn();
   DoColumnChange(aItem.Tag, visible);
 }
 
@@ -325,6 +326,7 @@ void TKivGridHeaderPopupMenu::HideAllColumnsClick(TKivGridHeaderMenuItem&, bool)
 
 void TKivGridHeaderPopupMenu::RestoreColumnsClick(TKivGridHeaderMenuItem&, bool) {
   Grid()->RestoreSettings();
+  Grid()->FocusShownColumn();
 }
 
 // Filters on the removed column no longer apply: the rows they hid come

@@ -121,6 +121,8 @@ void TKivGrid::FindStep(bool aReportMiss) {
   clearSelection();
   selectionModel()->setCurrentIndex(IndexOf(match, column),
                                     QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  // A match in a hidden column finds its row; the focus stays where it shows.
+  FocusShownColumn();
   scrollTo(currentIndex(), QAbstractItemView::EnsureVisible);
   SetFocusSafe(this);
 }

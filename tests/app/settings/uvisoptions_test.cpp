@@ -336,3 +336,116 @@ TEST_F(OptionsDialogTest, EachPageIsWalkedByTheKeys) {
     dialog_.reset();
   }
 }
+
+namespace {
+
+// Pending edits answered from the keyboard: Escape cancels them and writes
+// nothing, Enter in a one-line field is OK, Enter in the filter memo starts a
+// new line, in a search box searches, and on a focused button presses that
+// button; what Apply already wrote stays when Escape follows.
+TEST_F(OptionsDialogTest, PendingEditsAreAnsweredByEnterAndEscape) {
+  // A key pressed where the focus is; with a text, that text typed over a
+  // line's selected text.
+  struct Key {
+    Qt::Key key;
+    const char* typed = nullptr;
+  };
+  const Key tab{Qt::Key_Tab}, back{Qt::Key_Backtab}, enter{Qt::Key_Return}, escape{Qt::Key_Escape},
+      space{Qt::Key_Space};
+  auto type = [](const char* aText) { return Key{Qt::Key_unknown, aText}; };
+  // The classes as stored, and as Apply stores them again (reversed).
+  const std::vector<std::string> stored{"container", "organizationalUnit"};
+  const std::vector<std::string> applied{"organizationalUnit", "container"};
+  const struct {
+    const char* name;
+    int downs;  // Down arrows in the page list, then Tab to the page's first field
+    std::vector<Key> keys;
+    QStringList listed;  // when the dialog stays open; else empty
+    int writes;
+    int pageSize;
+    std::string treeFilter;
+    std::vector<std::string> classes;
+  } cases[] = {
+      {"page size, Escape", 1, {type("500"), escape}, {}, 0, 1000, "", stored},
+      {"page size, Enter", 1, {type("500"), enter}, {}, 1, 500, "", applied},
+      {"memo, Enter",
+       1,
+       {tab, tab, type("name=a*"), enter},
+       {"container", "organizationalUnit"},
+       0,
+       1000,
+       "",
+       stored},
+      {"memo, Enter, Escape", 1, {tab, tab, type("name=a*"), enter, escape}, {}, 0, 1000, "", stored},
+      {"tree filter, Enter", 2, {type("(cn=x)"), enter}, {}, 1, 1000, "(cn=x)", applied},
+      {"class, Enter on Add",
+       2,
+       {tab, type("group"), tab, enter},
+       {"container", "organizationalUnit", "group"},
+       0,
+       1000,
+       "",
+       stored},
+      {"class chooser, Enter",
+       2,
+       {tab, type("group"), enter},
+       {"container", "organizationalUnit"},
+       0,
+       1000,
+       "",
+       stored},
+      {"page search, Enter",
+       0,
+       {back, back, type("Grid"), enter},
+       {"container", "organizationalUnit"},
+       0,
+       1000,
+       "",
+       stored},
+      {"class, Enter on Add, Escape", 2, {tab, type("group"), tab, enter, escape}, {}, 0, 1000, "", stored},
+      {"Apply, then Escape",
+       1,
+       {type("500"), tab, tab, tab, tab, tab, space, back, back, back, back, back, type("9"), escape},
+       {},
+       1,
+       500,
+       "",
+       applied},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TVisOptions& dialog = Open();
+    QApplication::setActiveWindow(&dialog);
+    ui().TreeView1->setFocus();
+    for (int i = 0; i < c.downs; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    for (const Key& key : c.keys) {
+      QWidget* focused = QApplication::focusWidget();
+      ASSERT_NE(focused, nullptr);
+      if (key.typed == nullptr) {
+        QTest::keyClick(focused, key.key);
+        continue;
+      }
+      if (auto* line = qobject_cast<QLineEdit*>(focused)) line->selectAll();
+      QTest::keyClicks(focused, key.typed);
+    }
+    EXPECT_EQ(dialog.isVisible(), !c.listed.isEmpty());
+    if (c.listed.isEmpty()) {
+      const bool ok = c.keys.back().key == Qt::Key_Return;
+      EXPECT_EQ(dialog.result(), ok ? QDialog::Accepted : QDialog::Rejected);
+    } else {
+      EXPECT_EQ(ListedClasses(), c.listed);
+    }
+    EXPECT_EQ(writes_->Take(), c.writes);
+    EXPECT_EQ(options_.SearchPageSize(), c.pageSize);
+    EXPECT_EQ(options_.ViewFilter(), "");
+    EXPECT_EQ(options_.CustomTreeFilter(), c.treeFilter);
+    EXPECT_EQ(options_.TreeObjectClass, c.classes);
+    dialog_.reset();
+    std::filesystem::remove(home_.File("options.ini"));
+    options_.LoadOptions();
+    writes_->Take();
+  }
+}
+
+}  // namespace

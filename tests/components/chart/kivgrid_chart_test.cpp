@@ -2,15 +2,21 @@
 // that shows them as a user drives it, and the settings the column keeps.
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
 #include <QPieSeries>
 #include <QPieSlice>
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QTest>
+#include <QToolBar>
 #include <QtCharts/QChart>
 #include <QtCharts/QChartView>
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <numbers>
@@ -20,6 +26,7 @@
 #include "components/chart/kiv.ui.grid.chart.h"
 #include "tests/components/kivgrid_fixture.h"
 #include "tests/support/modal_answerer.h"
+#include "tests/support/tab_stops.h"
 #include "tests/support/unnamed_controls.h"
 #include "tests/support/window_shot.h"
 #include "ui_kiv.ui.grid.chart.h"
@@ -400,6 +407,58 @@ TEST_F(KivGridChartTest, TabReachesTheToolBarButtonsAndSpacePressesThem) {
     EXPECT_NE(aForm.ui().PiePanel->isVisible(), shown);
     EXPECT_EQ(quarn::test::UnnamedControls(aForm), std::vector<std::string>{});
   });
+}
+
+// From the grid's menu opened by the menu key: "Show chart" opens the
+// window; the customise button shows the options, whose fields Tab then
+// reaches; Space on the copy button copies the picture; Escape closes the
+// window, the column keeps what was typed, and the grid has the focus back.
+TEST_F(KivGridChartTest, TheMenuKeyOpensTheChartAndEscapeClosesItKeepingTheSettings) {
+  MakeGrid({"city", "n"});
+  Load(R"([{"city":"Oslo","n":1},{"city":"Rome","n":1}])");
+  QApplication::setActiveWindow(FGrid.get());
+  FGrid->setFocus();
+  Focus(0, 0);
+  auto tabTo = [](const QWidget* aTarget) {
+    for (int i = 0; i < 60 && QApplication::focusWidget() != aTarget; ++i)
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), aTarget);
+  };
+  quarn::test::ModalAnswerer modals;
+  std::vector<std::string> panelStops;
+  bool copied = false;
+  modals.Then([&](QWidget& aModal) {
+    auto& form = static_cast<TKivChartForm&>(aModal);
+    Ui::TKivChartForm& ui = form.ui();
+    QApplication::setActiveWindow(&form);
+    tabTo(ui.ToolBar->widgetForAction(ui.PieCustomizeAction));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    panelStops = quarn::test::TabStops(form);
+    tabTo(ui.PieTitleEdit);
+    QTest::keyClicks(QApplication::focusWidget(), "Towns");
+    QApplication::clipboard()->clear();
+    tabTo(ui.ToolBar->widgetForAction(ui.PieClipboardAction));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    copied = QApplication::clipboard()->mimeData()->hasImage();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+  });
+  QWidget* grid = QApplication::focusWidget();
+  ASSERT_EQ(grid, FGrid.get());
+  const QPoint cell = grid->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
+  QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, cell, grid->mapToGlobal(cell));
+  QApplication::sendEvent(grid, &menuKey);
+  FGrid->PopupMenu()->setActiveAction(FGrid->PopupMenuEntry(rsGridShowChart));
+  QTest::keyClick(FGrid->PopupMenu(), Qt::Key_Return);
+
+  ASSERT_EQ(modals.Seen().size(), 1u);
+  for (const char* field :
+       {"PieTitleEdit", "PieValuesCombo", "MostUsedCheckbox", "TopMostUsedEdit", "seWords"})
+    EXPECT_NE(std::find(panelStops.begin(), panelStops.end(), field), panelStops.end()) << field;
+  EXPECT_TRUE(copied);
+  const TKivDoc settings = TKivDoc::parse(
+      QByteArray::fromBase64(FGrid->Columns().Items(0)->ChartSettings.toLatin1()).toStdString());
+  EXPECT_EQ(settings["title"], "Towns");
+  EXPECT_EQ(FGrid->window()->focusWidget(), FGrid.get());
 }
 
 }  // namespace
