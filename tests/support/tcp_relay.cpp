@@ -88,6 +88,9 @@ struct TcpRelay::Link {
   SSL* ssl = nullptr;
   // Server bytes still to forward before the link is cut; -1: no limit.
   std::atomic<long long> budget{-1};
+  // Client requests still to forward before the server's next bytes cut
+  // the link instead of being forwarded; -1: no such cut.
+  std::atomic<int> requestsBeforeCut{-1};
 
   ~Link() {
     SSL_free(ssl);
@@ -151,6 +154,11 @@ void TcpRelay::CutAfterServerBytes(std::size_t bytes) {
   }
 }
 
+void TcpRelay::CutBeforeAnswerTo(int request) {
+  const std::lock_guard lock(mutex_);
+  for (const auto& link : links_) link->requestsBeforeCut = request;
+}
+
 void TcpRelay::Record(const char* data, std::size_t size) {
   const std::lock_guard lock(mutex_);
   recorded_.append(data, size);
@@ -202,8 +210,10 @@ void TcpRelay::Forward(Link& link) {
     if (pending || p[0].revents) {
       const int n = link.ReadClient(buffer, sizeof buffer);
       if (n <= 0 || !SendAll(link.server, buffer, static_cast<std::size_t>(n))) return;
+      if (link.requestsBeforeCut > 0) --link.requestsBeforeCut;
     }
     if (p[1].revents) {
+      if (link.requestsBeforeCut == 0) return;
       const long long room = budget < 0 ? sizeof buffer : std::min<long long>(budget, sizeof buffer);
       const auto n = static_cast<int>(recv(link.server, buffer, static_cast<std::size_t>(room), 0));
       if (n <= 0) return;

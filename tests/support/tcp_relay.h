@@ -46,6 +46,13 @@ class TcpRelay {
   // Every open connection forwards at most `bytes` more bytes from the
   // server, then both of its sides are closed without a TLS goodbye.
   void CutAfterServerBytes(std::size_t bytes);
+  // Every open connection goes on forwarding, and is cut as above when the
+  // server starts answering the `request`-th request the client sends from
+  // now (1: the next), none of which answer is forwarded: the server has done
+  // what was asked, the client never hears. Requests are counted by the
+  // reads that bring them, so this suits a client that waits for each
+  // answer before it sends again.
+  void CutBeforeAnswerTo(int request = 1);
   // Closes every open connection now.
   void CutAll() { CutAfterServerBytes(0); }
   // Every connection accepted from now on forwards at most `bytes` bytes
