@@ -24,17 +24,23 @@ constexpr TLogonRefusal LOGON_REFUSALS[] = {
 
 }  // namespace
 
+std::string LdapFailureText(const TLdapClient& client) {
+  if (!client.AnswerLost()) return client.ResultString();
+  const TMessage lead = client.ChangeUncertain() ? rsChangeUncertain : rsAnswerLost;
+  return FormatUtf8(Msg(lead), client.Settings().TargetHost) + "\n\n" + client.ResultString();
+}
+
 void LdapErrorMessage(const TLdapClient& client, ILog* log) noexcept {
   try {
     LogLine(log, TLogLevel::sllWarning, client.ResultString(), client.Settings().TargetUri());
-    ShowErrorBox(Msg(rsTitleLdap), client.ResultString());
+    ShowErrorBox(Msg(rsTitleLdap), LdapFailureText(client));
   } catch (...) {
     // Reporting must not turn a refused operation into a crash.
   }
 }
 
 std::string NothingReturnedReason(const TLdapClient& client, std::string_view what, std::string_view name) {
-  if (client.ResultCode() != LDAP_RES_SUCCESS) return client.ResultString();
+  if (client.ResultCode() != LDAP_RES_SUCCESS) return LdapFailureText(client);
   return FormatUtf8(Msg(rsNothingReturned), what, name);
 }
 

@@ -10,9 +10,14 @@ namespace quarn {
 class ILog;
 class TLdapClient;
 
+// The client's last failure in words: its ResultString, led by the plain
+// sentence that the connection was lost before the answer when it was, and
+// for a change, that the change may or may not have been made.
+std::string LdapFailureText(const TLdapClient& client);
+
 // Reports the client's last failure: a warning line in the log (when given
-// and keeping warnings), then a modal "LDAP Error" box with ResultString and
-// one OK button. Never raises.
+// and keeping warnings), then a modal "LDAP Error" box with LdapFailureText
+// and one OK button. Never raises.
 void LdapErrorMessage(const TLdapClient& client, ILog* log = nullptr) noexcept;
 
 // Why a read gave nothing: the client's ResultString when the search
