@@ -272,8 +272,9 @@ bool TLdapClient::ChangeUncertain() const {
 }
 
 void TLdapClient::SendPacket(std::string_view operation) {
+  const int tag = operation.empty() ? -1 : static_cast<unsigned char>(operation.front());
   answerLost_ = false;
-  requestTag_ = operation.empty() ? -1 : static_cast<unsigned char>(operation.front());
+  requestTag_ = tag;
   if (!socket_) throw ELdap(fmt::format("{}.SendPacket: not connected", ClassName()));
   // A connection the peer has closed is found before sending, rather than
   // by a request that goes nowhere.
@@ -288,6 +289,7 @@ void TLdapClient::SendPacket(std::string_view operation) {
   } else if (settings_.AutoReconnect && !Reconnect("SendPacket")) {
     throw ELdap(fmt::format("{}.SendPacket: AutoReconnect failed as {}", ClassName(), resultString_));
   }
+  requestTag_ = tag;  // the bind of the reconnection was the last request sent until now
   if (socket_ && socket_->Connected() && SendFramed(operation)) return;
   if (socket_) socket_->Close();  // dead: a later EnsureConnected opens it again
   throw ENetSock(fmt::format("{}.SendPacket({}) failed", ClassName(), settings_.TargetUri()));

@@ -44,6 +44,16 @@ int ConnectTo(const std::string& host, const std::string& port) {
   return fd;
 }
 
+// The protocol operation of the plain LDAP message that starts `data`, or
+// -1 when it is none.
+int LdapOperation(const unsigned char* data, std::size_t size) {
+  if (size < 2 || data[0] != 0x30) return -1;
+  std::size_t at = 2 + ((data[1] & 0x80) ? (data[1] & 0x7F) : 0);  // past the length
+  if (at + 2 > size || data[at] != 0x02) return -1;
+  at += 2 + data[at + 1];  // past the message ID
+  return at < size ? data[at] : -1;
+}
+
 bool SendAll(int fd, const char* data, std::size_t size) {
   while (size > 0) {
     const ssize_t n = send(fd, data, size, MSG_NOSIGNAL);
@@ -91,6 +101,8 @@ struct TcpRelay::Link {
   // Client requests still to forward before the server's next bytes cut
   // the link instead of being forwarded; -1: no such cut.
   std::atomic<int> requestsBeforeCut{-1};
+  // The operation whose next request sets requestsBeforeCut to 0; -1: none.
+  std::atomic<int> cutOperation{-1};
 
   ~Link() {
     SSL_free(ssl);
@@ -159,6 +171,11 @@ void TcpRelay::CutBeforeAnswerTo(int request) {
   for (const auto& link : links_) link->requestsBeforeCut = request;
 }
 
+void TcpRelay::CutBeforeAnswerToOperation(int tag) {
+  const std::lock_guard lock(mutex_);
+  for (const auto& link : links_) link->cutOperation = tag;
+}
+
 void TcpRelay::Record(const char* data, std::size_t size) {
   const std::lock_guard lock(mutex_);
   recorded_.append(data, size);
@@ -175,6 +192,7 @@ void TcpRelay::Accept() {
     link->client = client;
     link->server = ConnectTo(serverHost_, serverPort_);
     link->budget = newLinkBudget_.load();
+    link->requestsBeforeCut = newLinkRequestsBeforeCut_.load();
     ++accepted_;
     const std::lock_guard lock(mutex_);
     links_.push_back(link);
@@ -211,6 +229,9 @@ void TcpRelay::Forward(Link& link) {
       const int n = link.ReadClient(buffer, sizeof buffer);
       if (n <= 0 || !SendAll(link.server, buffer, static_cast<std::size_t>(n))) return;
       if (link.requestsBeforeCut > 0) --link.requestsBeforeCut;
+      if (link.cutOperation >= 0 && LdapOperation(reinterpret_cast<const unsigned char*>(buffer),
+                                                  static_cast<std::size_t>(n)) == link.cutOperation)
+        link.requestsBeforeCut = 0;
     }
     if (p[1].revents) {
       if (link.requestsBeforeCut == 0) return;

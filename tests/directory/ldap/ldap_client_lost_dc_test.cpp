@@ -157,6 +157,22 @@ TEST_F(LostAnswerDcTest, AChangeWhoseAnswerIsLostIsToldUncertainAndIsNotSentAgai
   }
 }
 
+// The controller closed the connection (a restart, an idle time-out): the
+// next change reconnects and binds first, and its answer lost is still told
+// as an uncertain change, not as the bind's.
+TEST_F(LostAnswerDcTest, AChangeSentAfterAnAutomaticReconnectionIsToldUncertainWhenItsAnswerIsLost) {
+  client_->Settings().AutoReconnect = true;
+  const std::string contact = AddContact("reconnected", unit_);
+  relay_->CutAll();
+  relay_->CutEachNewBeforeAnswerTo(2);  // the bind, then the change
+  EXPECT_FALSE(client_->Modify(contact, {TLdapClient::Modifier(lmoReplace, "description", "sent again")}));
+  relay_->CutEachNewBeforeAnswerTo(-1);
+  ExpectAnswerLost(true);
+  const TLdapAttribute* description = admin_->SearchObject(contact, "", "description");
+  ASSERT_NE(description, nullptr);
+  EXPECT_EQ(description->Values(), std::vector<std::string>{"sent again"});
+}
+
 TEST_F(LostAnswerDcTest, ASearchWhoseAnswerIsLostIsNoUncertainChange) {
   relay_->CutBeforeAnswerTo(1);
   EXPECT_FALSE(client_->Search(unit_, false, "(objectClass=*)", {"*"}));
