@@ -22,12 +22,24 @@ constexpr TLogonRefusal LOGON_REFUSALS[] = {
     {1909, rsLogonAccountLockedOut},
 };
 
+// The technical detail after a plain sentence about the client's connection.
+std::string LedByConnection(TMessage sentence, const TLdapClient& client, std::string_view detail) {
+  return FormatUtf8(Msg(sentence), client.Settings().TargetHost) + "\n\n" + std::string(detail);
+}
+
 }  // namespace
 
 std::string LdapFailureText(const TLdapClient& client) {
-  if (!client.AnswerLost()) return client.ResultString();
-  const TMessage lead = client.ChangeUncertain() ? rsChangeUncertain : rsAnswerLost;
-  return FormatUtf8(Msg(lead), client.Settings().TargetHost) + "\n\n" + client.ResultString();
+  if (client.AnswerLost())
+    return LedByConnection(client.ChangeUncertain() ? rsChangeUncertain : rsAnswerLost, client,
+                           client.ResultString());
+  return RaisedFailureText(client, client.ResultString());
+}
+
+std::string RaisedFailureText(const TLdapClient& client, std::string_view error) {
+  // Lost: bound before, and no longer connected.
+  if (client.Connected() || client.BoundAs() == lcbNone) return std::string(error);
+  return LedByConnection(rsConnectionLost, client, error);
 }
 
 void LdapErrorMessage(const TLdapClient& client, ILog* log) noexcept {
