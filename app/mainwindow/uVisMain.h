@@ -162,6 +162,9 @@ class TVisMain : public QMainWindow {
   // The next page of the grid's listing, when it is due.
   void ContinueListing();
   void UpdateGridRow(const std::string& dn);
+  // After a task on a row whose change lost its answer: the row shows what
+  // the directory holds (read on a connection opened again).
+  void RereadUncertainRow(const std::string& dn);
   void TypeAhead(const QString& character);
   void FocusNameCell();
   bool SearchGrid(const QString& text);

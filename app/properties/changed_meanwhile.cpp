@@ -4,6 +4,7 @@
 
 #include "directory/base/percent_format.h"
 #include "directory/console/console_ui.h"
+#include "directory/console/ldap_error_message.h"
 #include "directory/console/messages.h"
 #include "directory/ldap/ldap_client.h"
 #include "directory/ldap/ldap_range_scope.h"
@@ -72,6 +73,6 @@ bool MayWriteOver(TChangedMeanwhile changed, std::string_view attribute, const T
     case TChangedMeanwhile::cmUnreadable:
       break;
   }
-  ShowErrorBox(Msg(rsTitleLdap), client.ResultString());
+  ShowErrorBox(Msg(rsTitleLdap), LdapFailureText(client));
   return false;
 }
