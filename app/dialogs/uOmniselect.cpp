@@ -246,7 +246,7 @@ bool TVisOmniselect::LoadRows(const std::string& filter) {
   } catch (const std::exception& error) {
     // A filter the caller's fragment made invalid, or a connection that could
     // not be brought back.
-    ShowErrorBox(Msg(rsTitleLdap), error.what());
+    ShowErrorBox(Msg(rsTitleLdap), RaisedFailureText(client_, error.what()));
     ok = false;
   }
   grid.LoadData();

@@ -337,7 +337,7 @@ void TVisSearch::RunSearch(const std::string& filter, int pageSize, int pageCoun
   } catch (const std::exception& error) {
     // A raw filter that is not a valid LDAP filter, or a connection that
     // could not be brought back.
-    ShowErrorBox(Msg(rsTitleLdap), error.what());
+    ShowErrorBox(Msg(rsTitleLdap), RaisedFailureText(client_, error.what()));
   }
   grid.LoadData();
 }

@@ -193,7 +193,8 @@ void TVisMain::Guard(const std::function<void()>& work) {
   } catch (const std::exception& error) {
     TraceLine(quarn::TLogLevel::sllError, error.what());
     quarn::LogLine(quarn::ConsoleLog(), quarn::TLogLevel::sllWarning, error.what());
-    quarn::ShowErrorBox(quarn::Msg(quarn::rsTitleLdap), error.what());
+    quarn::ShowErrorBox(quarn::Msg(quarn::rsTitleLdap),
+                        ldap_ ? quarn::RaisedFailureText(*ldap_, error.what()) : std::string(error.what()));
     if (ldap_ && !ldap_->Connected()) LoseConnection();
   }
   UpdateActions();

@@ -166,6 +166,9 @@ class TVisMain : public QMainWindow {
   // else "Disable Account".
   void ShowAccountTaskCaption(bool disabled);
   static constexpr const char* kEnableAccount = "Enable Account";
+  // After a task on a row whose change lost its answer: the row shows what
+  // the directory holds (read on a connection opened again).
+  void RereadUncertainRow(const std::string& dn);
   void TypeAhead(const QString& character);
   void FocusNameCell();
   bool SearchGrid(const QString& text);

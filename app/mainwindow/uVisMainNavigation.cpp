@@ -220,6 +220,10 @@ void TVisMain::UpdateGridRow(const std::string& dn, const quarn::TLdapAttributeL
   grid.viewport()->update();
 }
 
+void TVisMain::RereadUncertainRow(const std::string& dn) {
+  if (ldap_ && ldap_->ChangeUncertain()) UpdateGridRow(dn, {});
+}
+
 // Type-ahead, mouse and double-click ----------------------------------------
 
 bool TVisMain::eventFilter(QObject* watched, QEvent* event) {

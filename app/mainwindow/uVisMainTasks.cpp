@@ -105,7 +105,7 @@ void TVisMain::Action_DeleteExecute() {
   if (fromTree && node->ParentNode()) ui_->Tree_User->SetSelected(node->ParentNode());
   if (!ldap_) return;  // the parent's listing lost the connection, and said so
   const TTaskOutcome outcome = DeleteEntries(*ldap_, dns);
-  if (outcome.done.empty()) return;
+  if (outcome.done.empty() && !outcome.uncertain) return;
   Action_RefreshExecute();
   if (outcome.refusals.empty()) FocusRow(next);
 }
@@ -131,7 +131,8 @@ void TVisMain::Action_TaskMoveExecute() {
   }
   if (!ldap_) return;  // lost while the picker was open
   const std::string next = NextUnselectedRowDN();
-  if (MoveEntries(*ldap_, dns, target).done.empty()) return;
+  const TTaskOutcome outcome = MoveEntries(*ldap_, dns, target);
+  if (outcome.done.empty() && !outcome.uncertain) return;
   Action_RefreshExecute();
   FocusRow(next);
 }
@@ -173,6 +174,7 @@ void TVisMain::Action_TaskAddToAGroupExecute() {
   }
   if (!ldap_) return;  // lost while the picker was open
   AddToGroups(*ldap_, dn, groups);
+  RereadUncertainRow(dn);
 }
 
 // The task does what its caption offered, though the account may have been
@@ -185,6 +187,7 @@ void TVisMain::Action_TaskDisableAccountExecute() {
   const bool disable = ui_->Action_TaskDisableAccount->text() != kEnableAccount;
   if (const std::optional<bool> disabled = SetAccountDisabled(*ldap_, dn, disable))
     ShowAccountTaskCaption(*disabled);
+  RereadUncertainRow(dn);
 }
 
 // Reset password ------------------------------------------------------------------
@@ -216,6 +219,7 @@ void TVisMain::Action_TaskResetPasswordExecute() {
   }
   if (!ldap_) return;  // lost while the form was open
   ApplyPasswordReset(*ldap_, dn, state->locked, {dialog.NewPassword(), dialog.MustChange(), dialog.Unlock()});
+  RereadUncertainRow(dn);
 }
 
 // New objects -------------------------------------------------------------------

@@ -51,7 +51,11 @@ bool TFrmNewObject::AddEntry(std::string& dn, const TLdapAttributeList& attribut
     host_.CreatedDN = dn;
     return true;
   }
-  ShowErrorBox(Msg(rsTitleLdap), FormatUtf8(Msg(rsAddFailed), Ldap().ResultString()));
+  ShowErrorBox(Msg(rsTitleLdap), FormatUtf8(Msg(rsAddFailed), LdapFailureText(Ldap())));
+  // With the answer lost, the directory tells whether the entry was made:
+  // when it was, the retry goes on from it instead of adding it again.
+  if (Ldap().ChangeUncertain() && Ldap().SearchObject(dn, "", std::vector<std::string>{"1.1"}))
+    host_.CreatedDN = dn;
   return false;
 }
 

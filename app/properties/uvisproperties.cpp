@@ -20,6 +20,7 @@
 #include "directory/console/console_helpers.h"
 #include "directory/console/console_log.h"
 #include "directory/console/console_ui.h"
+#include "directory/console/ldap_error_message.h"
 #include "directory/console/messages.h"
 #include "directory/documents/quarn_ldap_client.h"
 #include "directory/ldap/ldap_filter.h"
@@ -407,7 +408,7 @@ bool TVisProperties::Apply() {
     if (written) known = attributes_;
     reloaded = written && Reload();
   } catch (const std::exception& error) {
-    ShowErrorBox(Msg(rsTitleLdap), error.what());
+    ShowErrorBox(Msg(rsTitleLdap), RaisedFailureText(*ldap_, error.what()));
     UpdateActions();
   }
   emit Applied();
@@ -487,7 +488,7 @@ bool TVisProperties::ApplyMemberChanges(const TLdapAttribute& members) {
 
 bool TVisProperties::ReportRefusal() const {
   ShowErrorBox(Msg(rsTitleLdap),
-               ldap_->ResultCode() == kInsufficientAccessRights ? Msg(rsRights) : ldap_->ResultString());
+               ldap_->ResultCode() == kInsufficientAccessRights ? Msg(rsRights) : LdapFailureText(*ldap_));
   return false;
 }
 
@@ -504,12 +505,12 @@ bool TVisProperties::ApplyMemberOf(TLdapAttribute& groups) {
     const bool wanted = !loaded || loaded->FindIndex(group) < 0;
     bool isMember = false;
     if (!IsMemberOf(group, isMember)) {
-      ShowErrorBox(Msg(rsTitleLdap), ldap_->ResultString());
+      ShowErrorBox(Msg(rsTitleLdap), LdapFailureText(*ldap_));
       return false;
     }
     if (isMember != wanted &&
         !ldap_->Modify(group, wanted ? lmoAdd : lmoDelete, atMember, distinguishedName_)) {
-      ShowErrorBox(Msg(rsTitleLdap), ldap_->ResultString());
+      ShowErrorBox(Msg(rsTitleLdap), LdapFailureText(*ldap_));
       return false;
     }
     DropValue(groups, 0);
@@ -558,7 +559,7 @@ bool TVisProperties::ReadObject() {
   bool complete = true;
   const TLdapResult* entry = ldap_->SearchObjectWhole(distinguishedName_, "", kAllUserAttributes, complete);
   if (!entry) {
-    ShowErrorBox(Msg(rsTitleLdap), ldap_->ResultString());
+    ShowErrorBox(Msg(rsTitleLdap), LdapFailureText(*ldap_));
     return false;
   }
   if (!complete) incompleteReason_ = ldap_->ResultString();

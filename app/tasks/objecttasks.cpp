@@ -1,6 +1,9 @@
 #include "app/tasks/objecttasks.h"
 
+#include <algorithm>
 #include <charconv>
+#include <string>
+#include <vector>
 
 #include "app/tasks/passwordreset.h"
 #include "directory/base/percent_format.h"
@@ -46,6 +49,21 @@ void ShowRefusals(const std::vector<std::string>& refusals) {
   if (!refusals.empty()) ShowErrorBox(Msg(rsTitleLdap), JoinedLines(refusals));
 }
 
+// The line that names the entries below `dn` that its delete removed
+// before it stopped (the first few of them), or empty: they stay deleted.
+std::string DeletedBelow(const TLdapClient& client, const std::string& dn) {
+  constexpr std::size_t kNamed = 10;
+  std::vector<std::string> below;
+  for (const std::string& entry : client.DeletedEntries())
+    if (entry.ends_with("," + dn)) below.push_back(entry);
+  if (below.empty()) return {};
+  std::vector<std::string> named(below.begin(), below.begin() + std::min(below.size(), kNamed));
+  if (below.size() > kNamed) named.emplace_back("...");
+  std::string names;
+  for (const std::string& name : named) names += (names.empty() ? "" : "; ") + name;
+  return "\n" + FormatUtf8(Msg(rsDeletedBeforeStop), below.size(), names);
+}
+
 }  // namespace
 
 std::string FirstRdn(std::string_view dn) {
@@ -70,8 +88,8 @@ std::string DirectoryDN(TLdapClient& client, const std::string& dn) {
 TTaskOutcome DeleteEntries(TLdapClient& client, const std::vector<std::string>& dns) {
   TTaskOutcome outcome = RunEntrySteps(
       client, dns, [&](std::size_t i) { return client.Delete(dns[i], true); },
-      [](const std::string& dn, std::string_view reason) {
-        return FormatUtf8(Msg(rsDeleteFailed), reason) + " (" + dn + ")";
+      [&client](const std::string& dn, std::string_view reason) {
+        return FormatUtf8(Msg(rsDeleteFailed), reason) + " (" + dn + ")" + DeletedBelow(client, dn);
       });
   ShowRefusals(outcome.refusals);
   return outcome;
@@ -99,12 +117,15 @@ TRenameResult RenameEntry(TQuarnLdapClient& client, std::string_view dn, std::st
     return TRenameResult::rrInvalid;
   }
   const std::string newRdn = pairs.front().first + "=" + LdapEscapeDnValue(newName);
+  const std::string_view rest = dn.substr(std::min(dn.size(), FirstRdn(dn).size() + 1));
+  const std::string renamed = rest.empty() ? newRdn : newRdn + "," + std::string(rest);
   if (!client.RenameLdapEntry(dn, newRdn)) {
     LdapErrorMessage(client, ConsoleLog());
-    return TRenameResult::rrRefused;
+    // With the answer lost, the directory tells whether the rename was made.
+    if (!client.ChangeUncertain() || !client.SearchObject(renamed, "", std::vector<std::string>{"1.1"}))
+      return TRenameResult::rrRefused;
   }
-  const std::string_view rest = dn.substr(std::min(dn.size(), FirstRdn(dn).size() + 1));
-  newDN = DirectoryDN(client, rest.empty() ? newRdn : newRdn + "," + std::string(rest));
+  newDN = DirectoryDN(client, renamed);
   return TRenameResult::rrRenamed;
 }
 
@@ -134,7 +155,7 @@ std::optional<bool> SetAccountDisabled(TLdapClient& client, std::string_view dn,
   if (wanted == *control) return disable;
   const std::string value = std::to_string(wanted);
   if (client.Modify(dn, {TLdapClient::Modifier(lmoReplace, "userAccountControl", value)})) return disable;
-  ShowErrorBox(Msg(rsTitleLdap), client.ResultString());
+  ShowErrorBox(Msg(rsTitleLdap), LdapFailureText(client));
   return std::nullopt;
 }
 
@@ -152,7 +173,7 @@ std::vector<std::string> AddToGroups(TLdapClient& client, std::string_view dn,
         added.push_back(group);
         continue;
       } else {
-        refusal = client.ResultString();
+        refusal = LdapFailureText(client);
       }
     } catch (const std::exception& error) {
       EndEntrySteps({}, groups, i, error.what(), EntryRefusal);

@@ -22,19 +22,37 @@ constexpr TLogonRefusal LOGON_REFUSALS[] = {
     {1909, rsLogonAccountLockedOut},
 };
 
+// The technical detail after a plain sentence about the client's connection.
+std::string LedByConnection(TMessage sentence, const TLdapClient& client, std::string_view detail) {
+  return FormatUtf8(Msg(sentence), client.Settings().TargetHost) + "\n\n" + std::string(detail);
+}
+
 }  // namespace
+
+std::string LdapFailureText(const TLdapClient& client) {
+  if (client.AnswerLost())
+    return LedByConnection(client.ChangeUncertain() ? rsChangeUncertain : rsAnswerLost, client,
+                           client.ResultString());
+  return RaisedFailureText(client, client.ResultString());
+}
+
+std::string RaisedFailureText(const TLdapClient& client, std::string_view error) {
+  // Lost: bound before, and no longer connected.
+  if (client.Connected() || client.BoundAs() == lcbNone) return std::string(error);
+  return LedByConnection(rsConnectionLost, client, error);
+}
 
 void LdapErrorMessage(const TLdapClient& client, ILog* log) noexcept {
   try {
     LogLine(log, TLogLevel::sllWarning, client.ResultString(), client.Settings().TargetUri());
-    ShowErrorBox(Msg(rsTitleLdap), client.ResultString());
+    ShowErrorBox(Msg(rsTitleLdap), LdapFailureText(client));
   } catch (...) {
     // Reporting must not turn a refused operation into a crash.
   }
 }
 
 std::string NothingReturnedReason(const TLdapClient& client, std::string_view what, std::string_view name) {
-  if (client.ResultCode() != LDAP_RES_SUCCESS) return client.ResultString();
+  if (client.ResultCode() != LDAP_RES_SUCCESS) return LdapFailureText(client);
   return FormatUtf8(Msg(rsNothingReturned), what, name);
 }
 

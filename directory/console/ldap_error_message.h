@@ -10,9 +10,19 @@ namespace quarn {
 class ILog;
 class TLdapClient;
 
+// The client's last failure in words: its ResultString, led by a plain
+// sentence when the connection was lost: before the answer (and for a
+// change, that it may or may not have been made), or for good.
+std::string LdapFailureText(const TLdapClient& client);
+
+// The text of an error an operation on the client raised: led by the plain
+// sentence that the connection is lost when the client, bound before, is no
+// longer connected.
+std::string RaisedFailureText(const TLdapClient& client, std::string_view error);
+
 // Reports the client's last failure: a warning line in the log (when given
-// and keeping warnings), then a modal "LDAP Error" box with ResultString and
-// one OK button. Never raises.
+// and keeping warnings), then a modal "LDAP Error" box with LdapFailureText
+// and one OK button. Never raises.
 void LdapErrorMessage(const TLdapClient& client, ILog* log = nullptr) noexcept;
 
 // Why a read gave nothing: the client's ResultString when the search

@@ -261,6 +261,10 @@ namespace quarn {
   X(rsLogonHoursDenied, "The account may not log on at this time.") \
   X(rsLogonWorkstationDenied, "The account may not log on from this computer.") \
   X(rsNothingReturned, "The directory returned no % for \"%\": there is none, or this account may not read it.") \
+  X(rsConnectionLost, "The connection to % is lost.") \
+  X(rsAnswerLost, "The connection to % was lost before the directory answered.") \
+  X(rsChangeUncertain, "The connection to % was lost before the directory answered: the change may or may not have been made. Look at the object again before you repeat it.") \
+  X(rsDeletedBeforeStop, "Deleted before it stopped (%): %") \
   /* end */
 // clang-format on
 

@@ -5,6 +5,7 @@
 
 #include "directory/base/percent_format.h"
 #include "directory/console/console_log.h"
+#include "directory/console/ldap_error_message.h"
 #include "directory/ldap/eldap.h"
 #include "directory/ldap/ldap_client.h"
 
@@ -23,7 +24,8 @@ TTaskOutcome RunEntrySteps(TLdapClient& client, const std::vector<std::string>& 
       EndEntrySteps(std::move(outcome.refusals), entries, i, error.what(), refusal);
     }
     LogLine(ConsoleLog(), TLogLevel::sllWarning, client.ResultString(), client.Settings().TargetUri());
-    outcome.refusals.push_back(refusal(entries[i], client.ResultString()));
+    outcome.uncertain = outcome.uncertain || client.ChangeUncertain();
+    outcome.refusals.push_back(refusal(entries[i], LdapFailureText(client)));
   }
   return outcome;
 }

@@ -13,11 +13,13 @@ namespace quarn {
 
 class TLdapClient;
 
-// What a task over several entries did: the entries it changed, and one
-// line per refusal.
+// What a task over several entries did: the entries it changed, one line
+// per refusal, and whether a step's answer was lost, so that the directory
+// may hold a change the task could not count as done.
 struct TTaskOutcome {
   std::vector<std::string> done;
   std::vector<std::string> refusals;
+  bool uncertain = false;
 };
 
 // The step on the entry at an index: true when done, false when refused

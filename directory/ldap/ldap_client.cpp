@@ -206,6 +206,7 @@ void TLdapClient::ResetState(bool full) {
 }
 
 bool TLdapClient::EnsureConnected(std::string_view context) {
+  answerLost_ = false;
   if (Connected()) return true;
   return boundAs_ != lcbNone && Reconnect(context);
 }
@@ -257,7 +258,23 @@ bool TLdapClient::SendFramed(std::string_view operation) {
   }
 }
 
+bool TLdapClient::ChangeUncertain() const {
+  if (!answerLost_) return false;
+  switch (requestTag_) {
+    case LDAP_ASN1_ADD_REQUEST:
+    case LDAP_ASN1_MODIFY_REQUEST:
+    case LDAP_ASN1_MODIFY_DN_REQUEST:
+    case LDAP_ASN1_DELETE_REQUEST:
+      return true;
+    default:
+      return false;
+  }
+}
+
 void TLdapClient::SendPacket(std::string_view operation) {
+  const int tag = operation.empty() ? -1 : static_cast<unsigned char>(operation.front());
+  answerLost_ = false;
+  requestTag_ = tag;
   if (!socket_) throw ELdap(fmt::format("{}.SendPacket: not connected", ClassName()));
   // A connection the peer has closed is found before sending, rather than
   // by a request that goes nowhere.
@@ -272,6 +289,7 @@ void TLdapClient::SendPacket(std::string_view operation) {
   } else if (settings_.AutoReconnect && !Reconnect("SendPacket")) {
     throw ELdap(fmt::format("{}.SendPacket: AutoReconnect failed as {}", ClassName(), resultString_));
   }
+  requestTag_ = tag;  // the bind of the reconnection was the last request sent until now
   if (socket_ && socket_->Connected() && SendFramed(operation)) return;
   if (socket_) socket_->Close();  // dead: a later EnsureConnected opens it again
   throw ENetSock(fmt::format("{}.SendPacket({}) failed", ClassName(), settings_.TargetUri()));
@@ -282,6 +300,9 @@ void TLdapClient::SendPacket(std::string_view operation) {
 // Keeps a readable reason for the empty response that follows, and raises.
 void TLdapClient::ReceiveFailed(TNetResult kind, int error, std::string reason) {
   const std::string peer = fmt::format("{}:{}", settings_.TargetHost, settings_.TargetPort);
+  // A reason given is something the peer sent; without one the connection
+  // itself failed.
+  answerLost_ = reason.empty();
   if (reason.empty()) {
     if (kind == TNetResult::nrRetry && error == ETIMEDOUT)
       reason = fmt::format("the answer from {} did not end within {} s", peer, OperationTimeLimit);

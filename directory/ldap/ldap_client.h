@@ -49,6 +49,9 @@ inline constexpr int LDAP_ASN1_SEARCH_REQUEST = 0x63;
 inline constexpr int LDAP_ASN1_SEARCH_ENTRY = 0x64;
 inline constexpr int LDAP_ASN1_SEARCH_DONE = 0x65;
 inline constexpr int LDAP_ASN1_SEARCH_REFERENCE = 0x73;
+inline constexpr int LDAP_ASN1_MODIFY_REQUEST = 0x66;
+inline constexpr int LDAP_ASN1_ADD_REQUEST = 0x68;
+inline constexpr int LDAP_ASN1_MODIFY_DN_REQUEST = 0x6C;
 inline constexpr int LDAP_ASN1_DELETE_REQUEST = 0x4A;
 inline constexpr int LDAP_ASN1_DELETE_RESPONSE = 0x6B;
 
@@ -109,6 +112,13 @@ class TLdapClient {
   int ResultCode() const { return resultCode_; }
   TLdapError ResultError() const { return resultError_; }
   const std::string& ResultString() const { return resultString_; }
+  // The last request went out, but the connection was lost (closed, reset,
+  // or silent past the time-out) before its answer came: a change may or
+  // may not have been made by the directory.
+  bool AnswerLost() const { return answerLost_; }
+  // AnswerLost, and the request was a change (add, modify, rename or move,
+  // delete).
+  bool ChangeUncertain() const;
   // Called when a send finds the connection closed by the peer; replaces
   // the automatic reconnection.
   TOnLdapClientEvent OnDisconnect;
@@ -252,6 +262,9 @@ class TLdapClient {
   // With deleteChildren, the whole sub-tree goes; the first entry that
   // cannot be deleted stops it, and its DN ends ResultString.
   bool Delete(std::string_view dn, bool deleteChildren = false);
+  // The entries the last Delete removed, in the order it removed them (the
+  // children before their parent): those it stopped after stay deleted.
+  const std::vector<std::string>& DeletedEntries() const { return deletedEntries_; }
 
   // Directory information (ldap_client_info.cpp), read at most once per
   // connection.
@@ -291,6 +304,7 @@ class TLdapClient {
   RawSid domainSid_;
   std::array<std::string, kLdapKnownObjectCount> wellKnownObjects_;
   std::string netbiosDN_;
+  std::vector<std::string> deletedEntries_;
 
  protected:
   // The class name used in error texts.
@@ -355,6 +369,8 @@ class TLdapClient {
   std::string responseDN_;
   std::vector<std::string> referrals_;
   std::string receiveError_;  // why the last receive gave nothing, readable
+  bool answerLost_ = false;
+  int requestTag_ = -1;  // the protocol operation of the last request sent
 };
 
 }  // namespace quarn

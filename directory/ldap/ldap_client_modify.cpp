@@ -12,9 +12,6 @@ namespace quarn {
 
 namespace {
 
-constexpr int kAddRequest = 0x68;
-constexpr int kModifyRequest = 0x66;
-constexpr int kModifyDnRequest = 0x6C;
 constexpr int kNewSuperiorTag = 0x80;
 constexpr int kAsn1Set = 0x31;
 constexpr int kNotAllowedOnNonLeaf = 66;
@@ -49,7 +46,7 @@ bool TLdapClient::Add(std::string_view dn, const TLdapAttributeList& attributes)
   parts.reserve(static_cast<std::size_t>(attributes.Count()));
   for (int i = 0; i < attributes.Count(); ++i) parts.push_back(attributes.Items(i).ExportToAsnSeq());
   std::string list = AsnSeq(parts);
-  std::string request = Asn(kAddRequest, {OctetString(dn), list});
+  std::string request = Asn(LDAP_ASN1_ADD_REQUEST, {OctetString(dn), list});
   const bool ok = SendModification(request, "Add", dn);
   for (std::string& part : parts) WipeString(part);
   WipeString(list);
@@ -60,7 +57,7 @@ bool TLdapClient::Add(std::string_view dn, const TLdapAttributeList& attributes)
 bool TLdapClient::Modify(std::string_view dn, const std::vector<std::string>& modifications) {
   if (modifications.empty() || (modifications.size() == 1 && modifications[0].empty())) return false;
   std::string changes = AsnSeq(modifications);
-  std::string request = Asn(kModifyRequest, {OctetString(dn), changes});
+  std::string request = Asn(LDAP_ASN1_MODIFY_REQUEST, {OctetString(dn), changes});
   WipeString(changes);
   const bool ok = SendModification(request, "Modify", dn);
   WipeString(request);
@@ -105,13 +102,19 @@ std::string TLdapClient::Modifier(TLdapModifyOp op, std::string_view name, std::
 bool TLdapClient::ModifyDN(std::string_view dn, std::string_view newRdn, std::string_view newSuperior,
                            bool deleteOldRdn) {
   const std::string request =
-      Asn(kModifyDnRequest, {OctetString(dn), OctetString(newRdn), ASN1_BOOLEAN_VALUE[deleteOldRdn ? 1 : 0],
-                             newSuperior.empty() ? std::string() : AsnTyped(newSuperior, kNewSuperiorTag)});
+      Asn(LDAP_ASN1_MODIFY_DN_REQUEST,
+          {OctetString(dn), OctetString(newRdn), ASN1_BOOLEAN_VALUE[deleteOldRdn ? 1 : 0],
+           newSuperior.empty() ? std::string() : AsnTyped(newSuperior, kNewSuperiorTag)});
   return SendModification(request, "ModifyDN", dn);
 }
 
 bool TLdapClient::Delete(std::string_view dn, bool deleteChildren) {
-  if (!deleteChildren) return SendModification(AsnTyped(dn, LDAP_ASN1_DELETE_REQUEST), "Delete", dn);
+  deletedEntries_.clear();
+  if (!deleteChildren) {
+    if (!SendModification(AsnTyped(dn, LDAP_ASN1_DELETE_REQUEST), "Delete", dn)) return false;
+    deletedEntries_.emplace_back(dn);
+    return true;
+  }
   if (!EnsureConnected("Delete")) return false;
   std::string failedDN;
   const bool ok = DeleteTree(dn, failedDN);
@@ -137,7 +140,10 @@ bool TLdapClient::DeleteTree(std::string_view dn, std::string& failedDN) {
       if (!DeleteTree(child, failedDN)) return false;
     SendAndReceive(request);
   }
-  if (resultCode_ == 0) return true;
+  if (resultCode_ == 0) {
+    deletedEntries_.emplace_back(dn);
+    return true;
+  }
   failedDN = dn;
   return false;
 }

@@ -2,7 +2,8 @@
 
 // A client bound as the administrator to the test controller through a
 // loopback relay, whose connection a test can lose for good (the relay goes,
-// so reconnecting is refused too) and bring back on the same port.
+// so reconnecting is refused too) and bring back on the same port, or cut
+// before the answer to a request.
 
 #include <gtest/gtest.h>
 
@@ -32,6 +33,9 @@ class DroppableConnection {
   // The controller can no longer be reached: the open connection is cut and
   // nothing listens on the relay's port.
   void Drop() { relay_.reset(); }
+  // The controller does the next request but its answer is lost: the
+  // connection is cut before it (see TcpRelay::CutBeforeAnswerTo).
+  void CutBeforeAnswerToOperation(int tag) { relay_->CutBeforeAnswerToOperation(tag); }
   // The relay listens again where the client reconnects.
   void Restore() {
     relay_ = std::make_unique<TcpRelay>(dc_.host, std::to_string(dc_.port), std::nullopt, "127.0.0.1",

@@ -44,6 +44,16 @@ int ConnectTo(const std::string& host, const std::string& port) {
   return fd;
 }
 
+// The protocol operation of the plain LDAP message that starts `data`, or
+// -1 when it is none.
+int LdapOperation(const unsigned char* data, std::size_t size) {
+  if (size < 2 || data[0] != 0x30) return -1;
+  std::size_t at = 2 + ((data[1] & 0x80) ? (data[1] & 0x7F) : 0);  // past the length
+  if (at + 2 > size || data[at] != 0x02) return -1;
+  at += 2 + data[at + 1];  // past the message ID
+  return at < size ? data[at] : -1;
+}
+
 bool SendAll(int fd, const char* data, std::size_t size) {
   while (size > 0) {
     const ssize_t n = send(fd, data, size, MSG_NOSIGNAL);
@@ -88,6 +98,11 @@ struct TcpRelay::Link {
   SSL* ssl = nullptr;
   // Server bytes still to forward before the link is cut; -1: no limit.
   std::atomic<long long> budget{-1};
+  // Client requests still to forward before the server's next bytes cut
+  // the link instead of being forwarded; -1: no such cut.
+  std::atomic<int> requestsBeforeCut{-1};
+  // The operation whose next request sets requestsBeforeCut to 0; -1: none.
+  std::atomic<int> cutOperation{-1};
 
   ~Link() {
     SSL_free(ssl);
@@ -151,6 +166,16 @@ void TcpRelay::CutAfterServerBytes(std::size_t bytes) {
   }
 }
 
+void TcpRelay::CutBeforeAnswerTo(int request) {
+  const std::lock_guard lock(mutex_);
+  for (const auto& link : links_) link->requestsBeforeCut = request;
+}
+
+void TcpRelay::CutBeforeAnswerToOperation(int tag) {
+  const std::lock_guard lock(mutex_);
+  for (const auto& link : links_) link->cutOperation = tag;
+}
+
 void TcpRelay::Record(const char* data, std::size_t size) {
   const std::lock_guard lock(mutex_);
   recorded_.append(data, size);
@@ -167,6 +192,7 @@ void TcpRelay::Accept() {
     link->client = client;
     link->server = ConnectTo(serverHost_, serverPort_);
     link->budget = newLinkBudget_.load();
+    link->requestsBeforeCut = newLinkRequestsBeforeCut_.load();
     ++accepted_;
     const std::lock_guard lock(mutex_);
     links_.push_back(link);
@@ -202,8 +228,13 @@ void TcpRelay::Forward(Link& link) {
     if (pending || p[0].revents) {
       const int n = link.ReadClient(buffer, sizeof buffer);
       if (n <= 0 || !SendAll(link.server, buffer, static_cast<std::size_t>(n))) return;
+      if (link.requestsBeforeCut > 0) --link.requestsBeforeCut;
+      if (link.cutOperation >= 0 && LdapOperation(reinterpret_cast<const unsigned char*>(buffer),
+                                                  static_cast<std::size_t>(n)) == link.cutOperation)
+        link.requestsBeforeCut = 0;
     }
     if (p[1].revents) {
+      if (link.requestsBeforeCut == 0) return;
       const long long room = budget < 0 ? sizeof buffer : std::min<long long>(budget, sizeof buffer);
       const auto n = static_cast<int>(recv(link.server, buffer, static_cast<std::size_t>(room), 0));
       if (n <= 0) return;

@@ -46,11 +46,24 @@ class TcpRelay {
   // Every open connection forwards at most `bytes` more bytes from the
   // server, then both of its sides are closed without a TLS goodbye.
   void CutAfterServerBytes(std::size_t bytes);
+  // Every open connection goes on forwarding, and is cut as above when the
+  // server starts answering the `request`-th request the client sends from
+  // now (1: the next), none of which answer is forwarded: the server has done
+  // what was asked, the client never hears. Requests are counted by the
+  // reads that bring them, so this suits a client that waits for each
+  // answer before it sends again.
+  void CutBeforeAnswerTo(int request = 1);
+  // As CutBeforeAnswerTo, for the next request of a plain LDAP connection
+  // whose protocol operation has this tag (0x68 an add, 0x66 a modify).
+  void CutBeforeAnswerToOperation(int tag);
   // Closes every open connection now.
   void CutAll() { CutAfterServerBytes(0); }
   // Every connection accepted from now on forwards at most `bytes` bytes
   // from the server, then is cut as above.
   void CutEachNewAfterServerBytes(std::size_t bytes) { newLinkBudget_ = static_cast<long long>(bytes); }
+  // Every connection accepted from now on is cut before the answer to its
+  // `request`-th request, as CutBeforeAnswerTo says; -1: no longer.
+  void CutEachNewBeforeAnswerTo(int request) { newLinkRequestsBeforeCut_ = request; }
 
  private:
   struct Link;
@@ -65,6 +78,7 @@ class TcpRelay {
   std::atomic<bool> stopping_{false}, frozen_{false};
   std::atomic<int> accepted_{0};
   std::atomic<long long> newLinkBudget_{-1};
+  std::atomic<int> newLinkRequestsBeforeCut_{-1};
   std::mutex mutex_;  // guards links_, threads_ and recorded_
   std::vector<std::shared_ptr<Link>> links_;
   std::vector<std::thread> threads_;

@@ -337,7 +337,7 @@ bool TVisAdvancedSecurity::Action_ApplyExecute() {
   try {
     return WriteAndReadBack();
   } catch (const std::exception& error) {
-    ShowErrorBox(Msg(rsTitleLdap), error.what());
+    ShowErrorBox(Msg(rsTitleLdap), RaisedFailureText(client_, error.what()));
     return false;
   }
 }

@@ -987,5 +987,153 @@ TEST_F(LostTasksDcTest, AConnectionLostWhileATasksDialogIsOpenChangesNothing) {
   }
 }
 
+// A task whose change the controller made but whose answer the relay cut:
+// the box says the change may or may not have been made, the grid shows
+// what the directory holds, and the next click reconnects by itself.
+TEST_F(LostTasksDcTest, ATaskWhoseAnswerIsLostSaysTheChangeMayHaveBeenMade) {
+  const std::string target = Add("organizationalUnit", "Target", ouDN);
+  const std::string group = Add("group", "Team " + tag_, ouDN);
+  // The relay cuts before the answer to the `request`-th request from the
+  // moment the modal is answered (or the task starts).
+  const auto cutAt = [this](int request) { relay_->CutBeforeAnswerTo(request); };
+  const auto clickYes = [&] {
+    Modals().Then([&](QWidget& modal) {
+      cutAt(1);
+      qobject_cast<QMessageBox*>(&modal)->button(QMessageBox::Yes)->click();
+    });
+  };
+  const auto pickTarget = [&] {
+    Modals().Then([&](QWidget& modal) {
+      if (TVisChangeDN* picker = ChooseInPicker(modal, target)) {
+        cutAt(1);
+        picker->accept();
+      }
+    });
+  };
+  const auto pickGroup = [&] {
+    Modals().Then([&](QWidget& modal) {
+      if (TVisOmniselect* picker = SelectInObjectPicker(modal, {group})) {
+        cutAt(2);  // the group is read first
+        picker->ui().Button_OK->click();
+      }
+    });
+  };
+  const auto typePassword = [&] {
+    Modals().Then([&](QWidget& modal) {
+      auto* form = qobject_cast<TVisTaskResetPassword*>(&modal);
+      ASSERT_NE(form, nullptr);
+      form->ui().Edit_NewPassword->setText("Lost-Answer-4321");
+      form->ui().Edit_ConfirmPassword->setText("Lost-Answer-4321");
+      form->ui().CheckBox_Change->setChecked(false);
+      cutAt(1);
+      form->accept();
+    });
+  };
+  const auto renamedDN = [&](const std::string& dn) {
+    return "CN=Renamed " + dn.substr(3, dn.find(',') - 3) + "," + ouDN;
+  };
+  const auto movedDN = [&](const std::string& dn) { return dn.substr(0, dn.find(',')) + "," + target; };
+  const auto trigger = [&](const char* action) {
+    return [this, action](const std::string&) { Trigger(action); };
+  };
+  const auto none = [](const std::string&) { return std::string(); };
+  const auto same = [](const std::string& dn) { return dn; };
+  struct Case {
+    const char* name;
+    std::function<void()> answer;  // the modals the task opens, answered in turn
+    std::function<void(const std::string& dn)> act;
+    std::function<bool(const std::string& dn)> made;
+    std::function<std::string(const std::string& dn)> row;  // the row the grid then lists, empty: none
+  };
+  const Case cases[] = {
+      {"delete", clickYes, trigger("Action_Delete"), [&](const std::string& dn) { return !Exists(dn); },
+       none},
+      {"move", pickTarget, trigger("Action_TaskMove"),
+       [&](const std::string& dn) { return Exists(movedDN(dn)) && !Exists(dn); }, none},
+      {"rename", [] {},
+       [&](const std::string& dn) {
+         cutAt(1);
+         EditName(dn, QString::fromStdString(renamedDN(dn).substr(3, renamedDN(dn).find(',') - 3)));
+       },
+       [&](const std::string& dn) { return Exists(renamedDN(dn)) && !Exists(dn); }, renamedDN},
+      {"add to a group", pickGroup, trigger("Action_TaskAddToAGroup"),
+       [&](const std::string& dn) { return Value(group, "member") == dn; }, same},
+      {"disable", [&] { cutAt(2); }, trigger("Action_TaskDisableAccount"),  // the account is read first
+       [&](const std::string& dn) { return Value(dn, "userAccountControl") == "514"; }, same},
+      {"reset password", typePassword, trigger("Action_TaskResetPassword"),
+       [&](const std::string& dn) { return ConnectAs(dc, dn, "Lost-Answer-4321") != nullptr; }, same},
+  };
+  for (const Case& task : cases) {
+    SCOPED_TRACE(task.name);
+    const std::string dn = Add("user", std::string("Lost ") + task.name, ouDN);
+    ASSERT_TRUE(Admin().Modify(
+        dn, {TLdapClient::Modifier(lmoReplace, "unicodePwd", LdapUnicodePwd(SpiUtf8("First-Pass-1234")))}));
+    ASSERT_TRUE(Admin().Modify(dn, lmoReplace, atUserAccountControl, "512"));
+    ASSERT_TRUE(SelectNode(ouDN));
+    Trigger("Action_Refresh");
+    ASSERT_TRUE(WaitForListing());
+    ClickRow(dn);
+    const std::size_t boxes = Modals().Seen().size();
+    task.answer();
+    // The box, as the user sees it, saved beside the other shots.
+    Modals().Then([this, &task](QWidget& modal) {
+      Shot(modal, QString("answer-lost-") + QString(task.name).replace(' ', '-'));
+      qobject_cast<QMessageBox*>(&modal)->button(QMessageBox::Ok)->click();
+    });
+    task.act(dn);
+    ASSERT_GE(Modals().Seen().size(), boxes + 1) << SeenText();
+    const SeenModal& box = Modals().Seen().back();
+    EXPECT_EQ(box.title, "LDAP Error");
+    EXPECT_TRUE(
+        box.text.contains("was lost before the directory answered: the change may or may not have been made"))
+        << box.text.toStdString();
+    EXPECT_TRUE(task.made(dn));
+    // What the grid shows was read again, on a connection opened again.
+    EXPECT_TRUE(Window().Connected());
+    EXPECT_FALSE(Window().ConnectionLost());
+    const std::string row = task.row(dn);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return (NodeOf(dn) != nullptr) == (row == dn); }, 60000)) << SeenText();
+    if (!row.empty()) {
+      EXPECT_NE(NodeOf(row), nullptr) << row;
+    }
+    EXPECT_TRUE(Modals().AllAnswered());
+  }
+}
+
+// A container deleted with its children, its answer cut after the second
+// child went: the box names the first child as deleted before the delete
+// stopped, and the retry deletes what is left.
+TEST_F(LostTasksDcTest, ASubTreeDeleteLostPartwayNamesTheChildrenItDeleted) {
+  const std::string box = Add("organizationalUnit", "Box", ouDN);
+  const std::string first = Add("contact", "a", box), second = Add("contact", "b", box);
+  const std::string third = Add("contact", "c", box);
+  ASSERT_TRUE(SelectNode(ouDN));
+  Trigger("Action_Refresh");
+  ASSERT_TRUE(WaitForListing());
+  ClickRow(box);
+  Modals().Then([&](QWidget& modal) {
+    // The refused delete of the container, the listing of its children,
+    // the first child, then the second.
+    relay_->CutBeforeAnswerTo(4);
+    qobject_cast<QMessageBox*>(&modal)->button(QMessageBox::Yes)->click();
+  });
+  Modals().ThenClick("OK");
+  Trigger("Action_Delete");
+  ASSERT_EQ(Modals().Seen().size(), 2u) << SeenText();
+  const QString text = Modals().Seen()[1].text;
+  EXPECT_TRUE(text.contains("the change may or may not have been made")) << text.toStdString();
+  EXPECT_TRUE(text.contains(QString::fromStdString("Deleted before it stopped (1): " + first)))
+      << text.toStdString();
+  EXPECT_FALSE(Exists(first) || Exists(second));
+  EXPECT_TRUE(Exists(third) && Exists(box));
+
+  ClickRow(box);
+  Modals().ThenClick("Yes");
+  Trigger("Action_Delete");
+  EXPECT_FALSE(Exists(box));
+  EXPECT_EQ(Modals().Seen().size(), 3u) << SeenText();
+  EXPECT_TRUE(Modals().AllAnswered());
+}
+
 }  // namespace
 }  // namespace quarn::test

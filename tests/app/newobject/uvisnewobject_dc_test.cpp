@@ -612,7 +612,7 @@ TEST_F(NewObjectDcTest, AConnectionLostAtTheAddKeepsTheWizardForARetry) {
     // Opens the wizard and fills it up to the step that adds; the new DN.
     std::function<std::string()> fill;
   };
-  const std::string tag = tag_.toStdString();
+  std::string tag = tag_.toStdString();
   const Case cases[] = {
       {"user",
        [&] {
@@ -650,29 +650,48 @@ TEST_F(NewObjectDcTest, AConnectionLostAtTheAddKeepsTheWizardForARetry) {
          return "CN=lostsf" + tag + "," + ouDN;
        }},
   };
-  for (const Case& c : cases) {
-    test::DroppableConnection<TLdapClient> connection(dc);
-    ASSERT_NE(connection.client(), nullptr);
-    const std::string dn = c.fill();
-    wizard_->Ldap = connection.client();
-    QWidget* page = wizard_->Frame();
-    boxes_->shown.clear();
+  // The connection lost for good (nothing is added), or cut after the
+  // controller added the entry and before its answer (the retry goes on
+  // from the entry without adding it again).
+  for (const bool answerLost : {false, true}) {
+    if (answerLost) {  // names of their own
+      tag_ += "a";
+      tag = tag_.toStdString();
+    }
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.kind) + (answerLost ? ", answer lost" : ", lost for good"));
+      test::DroppableConnection<TLdapClient> connection(dc);
+      ASSERT_NE(connection.client(), nullptr);
+      const std::string dn = c.fill();
+      wizard_->Ldap = connection.client();
+      QWidget* page = wizard_->Frame();
+      boxes_->shown.clear();
 
-    connection.Drop();
-    ASSERT_TRUE(Next().isEnabled()) << c.kind;
-    Next().click();
-    ASSERT_EQ(boxes_->shown.size(), 1u) << c.kind;
-    EXPECT_TRUE(test::SaysConnectionLost(boxes_->shown[0])) << c.kind;
-    EXPECT_FALSE(Accepted()) << c.kind;
-    EXPECT_TRUE(wizard_->isVisible()) << c.kind;
-    EXPECT_EQ(wizard_->Frame(), page) << c.kind;
-    EXPECT_FALSE(Exists(dn)) << c.kind;
+      if (answerLost)
+        connection.CutBeforeAnswerToOperation(LDAP_ASN1_ADD_REQUEST);
+      else
+        connection.Drop();
+      ASSERT_TRUE(Next().isEnabled());
+      Next().click();
+      ASSERT_EQ(boxes_->shown.size(), 1u);
+      if (answerLost)
+        EXPECT_TRUE(boxes_->shown[0].text.find("the change may or may not have been made") !=
+                    std::string::npos)
+            << boxes_->shown[0].text;
+      else
+        EXPECT_TRUE(test::SaysConnectionLost(boxes_->shown[0]));
+      EXPECT_FALSE(Accepted());
+      EXPECT_TRUE(wizard_->isVisible());
+      EXPECT_EQ(wizard_->Frame(), page);
+      EXPECT_EQ(Exists(dn), answerLost);
 
-    connection.Restore();
-    Next().click();
-    EXPECT_TRUE(Accepted()) << c.kind << ": " << boxes_->shown.back().text;
-    EXPECT_TRUE(Exists(dn)) << c.kind << " " << dn;
-    wizard_.reset();
+      if (!answerLost) connection.Restore();
+      Next().click();
+      EXPECT_TRUE(Accepted()) << boxes_->shown.back().text;
+      EXPECT_EQ(boxes_->shown.size(), 1u) << boxes_->shown.back().text;
+      EXPECT_TRUE(Exists(dn)) << dn;
+      wizard_.reset();
+    }
   }
 }
 

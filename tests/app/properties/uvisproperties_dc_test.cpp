@@ -272,32 +272,54 @@ TEST_F(PropertiesDcTest, ARefusedChangeIsReportedAndNothingTypedIsLost) {
   list_.reset();  // the windows go before the client they borrow
 }
 
+// The connection lost for good at Apply (nothing is written), or cut after
+// the controller wrote the value and before its answer (the box says the
+// change may or may not have been made): either way the window stays with
+// what was typed, and OK once the controller answers writes it and closes.
 TEST_F(PropertiesDcTest, AConnectionLostAtApplyIsReportedAndTheRetryWritesWhatWasTyped) {
-  test::DroppableConnection<TQuarnLdapClient> connection(dc_);
-  ASSERT_NE(connection.client(), nullptr);
-  client_ = connection.client();
-  const std::string dn = AddContact("unreachable", "description", {"kept"});
-  TVisProperties* window = Open(dn);
-  ASSERT_NE(window, nullptr);
-  QLineEdit& field = PlugField<QLineEdit>(*window, "Edit_tst_description");
-  Type(field, "typed by the user");
+  for (const bool answerLost : {false, true}) {
+    SCOPED_TRACE(answerLost ? "answer lost" : "lost for good");
+    test::DroppableConnection<TQuarnLdapClient> connection(dc_);
+    ASSERT_NE(connection.client(), nullptr);
+    client_ = connection.client();
+    const std::string dn = AddContact(answerLost ? "unanswered" : "unreachable", "description", {"kept"});
+    TVisProperties* window = Open(dn);
+    ASSERT_NE(window, nullptr);
+    QLineEdit& field = PlugField<QLineEdit>(*window, "Edit_tst_description");
+    Type(field, "typed by the user");
 
-  connection.Drop();
-  QTest::mouseClick(window->ui().Btn_BottomOK, Qt::LeftButton);
-  ASSERT_EQ(boxes_.shown.size(), 1u);
-  EXPECT_TRUE(test::SaysConnectionLost(boxes_.shown[0]));
-  ProcessDeletes();
-  ASSERT_EQ(list_->Count(), 1) << "the window stays with what was typed";
-  EXPECT_TRUE(Pending(*window));
-  EXPECT_EQ(field.text(), "typed by the user");
-  EXPECT_EQ(ReadBack(dn, "description"), Values{"kept"});
+    boxes_.shown.clear();
+    if (answerLost)
+      connection.CutBeforeAnswerToOperation(LDAP_ASN1_MODIFY_REQUEST);
+    else
+      connection.Drop();
+    QTest::mouseClick(window->ui().Btn_BottomOK, Qt::LeftButton);
+    ASSERT_EQ(boxes_.shown.size(), 1u);
+    if (answerLost) {
+      EXPECT_EQ(boxes_.shown[0].title, "LDAP Error");
+      EXPECT_TRUE(
+          boxes_.shown[0].text.starts_with("The connection to 127.0.0.1 was lost before the directory "
+                                           "answered: the change may or may not have been made."))
+          << boxes_.shown[0].text;
+    } else {
+      EXPECT_TRUE(test::SaysConnectionLost(boxes_.shown[0]));
+      EXPECT_TRUE(boxes_.shown[0].text.starts_with("The connection to 127.0.0.1 is lost.\n\n"))
+          << boxes_.shown[0].text;
+    }
+    ProcessDeletes();
+    ASSERT_EQ(list_->Count(), 1) << "the window stays with what was typed";
+    EXPECT_TRUE(Pending(*window));
+    EXPECT_EQ(field.text(), "typed by the user");
+    EXPECT_EQ(ReadBack(dn, "description"), Values{answerLost ? "typed by the user" : "kept"});
 
-  connection.Restore();
-  boxes_.shown.clear();
-  QTest::mouseClick(window->ui().Btn_BottomOK, Qt::LeftButton);
-  EXPECT_TRUE(boxes_.shown.empty()) << boxes_.shown[0].text;
-  EXPECT_EQ(ReadBack(dn, "description"), Values{"typed by the user"});
-  list_.reset();  // the windows go before the client they borrow
+    if (!answerLost) connection.Restore();
+    boxes_.shown.clear();
+    QTest::mouseClick(window->ui().Btn_BottomOK, Qt::LeftButton);
+    EXPECT_TRUE(boxes_.shown.empty()) << boxes_.shown[0].text;
+    EXPECT_EQ(ReadBack(dn, "description"), Values{"typed by the user"});
+    ProcessDeletes();
+    EXPECT_EQ(list_->Count(), 0);  // the window goes before the client it borrows
+  }
 }
 
 TEST_F(PropertiesDcTest, ClosingWithPendingChangesAsksBeforeDiscardingThem) {
