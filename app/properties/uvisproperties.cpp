@@ -38,10 +38,14 @@ constexpr std::size_t kFieldPrefixSize = 9;  // "Edit_usr_" or "Memo_grp_"
 
 const std::vector<std::string> kAllUserAttributes{"*"};
 
-// Attributes whose value is a set of bits the property tabs toggle one by one.
-bool IsFlagsAttribute(const TLdapAttribute& attribute) {
-  return attribute.AttributeType() == atUserAccountControl ||
-         SameAttributeName(attribute.AttributeName(), "msDS-SupportedEncryptionTypes");
+// Attributes whose one value the property tabs rebuild from the loaded one,
+// changing a part of it: bits toggled one by one, hours of the week, a list
+// of computers.
+bool IsRebuiltValue(const TLdapAttribute& attribute) {
+  const std::string& name = attribute.AttributeName();
+  return attribute.AttributeType() == atUserAccountControl || attribute.AttributeType() == atGroupType ||
+         SameAttributeName(name, "msDS-SupportedEncryptionTypes") || SameAttributeName(name, "logonHours") ||
+         SameAttributeName(name, "userWorkstations");
 }
 
 // Rebuilds the attribute without its value at `index` (none out of range).
@@ -444,8 +448,9 @@ bool TVisProperties::ApplyEntry(TLdapAttribute& entry, TLdapModifyOp operation) 
 }
 
 // A list of values (a group's members, a user's other telephone numbers),
-// the account's flags (where a box changes one bit and the others are
-// written as loaded) and a descriptor are rebuilt whole from the loaded
+// a value an editor changes in part (the account's flags, a group's scope
+// and type, logon hours, the computers a user may log on to: what the user
+// left is written as loaded) and a descriptor are rebuilt whole from the loaded
 // ones: they are written only while the directory still holds what was
 // loaded, so that a change someone else made meanwhile is not undone
 // unseen. Any other single value is the user's to set; an addition or a
@@ -459,7 +464,7 @@ bool TVisProperties::UnchangedMeanwhile(const TLdapAttribute& entry) const {
     if (loaded.empty() || !descriptor.FromBinary(loaded.front())) return true;
     const auto parts = static_cast<TSecurityDescriptorInfos>(ldap_->SearchSDFlags);
     changed = DescriptorChangedMeanwhile(*ldap_, distinguishedName_, descriptor, parts);
-  } else if (entry.AttributeType() == atMember || IsFlagsAttribute(entry) || loaded.size() > 1 ||
+  } else if (entry.AttributeType() == atMember || IsRebuiltValue(entry) || loaded.size() > 1 ||
              entry.Count() > 1) {
     changed = ValuesChangedMeanwhile(*ldap_, distinguishedName_, name, loaded);
   }
