@@ -48,6 +48,16 @@ bool IsRebuiltValue(const TLdapAttribute& attribute) {
          SameAttributeName(name, "userWorkstations");
 }
 
+// The names of the pending entries but memberOf, whose toggles keep the
+// loaded memberOf themselves.
+std::vector<std::string> PendingNames(const TLDiff& diff) {
+  std::vector<std::string> names;
+  for (const TLdapAttributeList* list : {&diff.Added, &diff.Deleted, &diff.Replaced})
+    for (int i = 0; i < list->Count(); ++i)
+      if (list->Items(i).AttributeType() != atMemberOf) names.push_back(list->Items(i).AttributeName());
+  return names;
+}
+
 // Rebuilds the attribute without its value at `index` (none out of range).
 void DropValue(TLdapAttribute& attribute, int index) {
   if (index < 0 || index >= attribute.Count()) return;
@@ -405,8 +415,10 @@ bool TVisProperties::Apply() {
   bool reloaded = false;
   TLdapAttributeList known;
   try {
+    const std::vector<std::string> pending = PendingNames(diff_);
     const bool written = ApplyList(diff_.Added, lmoAdd) && ApplyList(diff_.Deleted, lmoDelete) &&
                          ApplyList(diff_.Replaced, lmoReplace);
+    if (!written) ReadBackWritten(pending);
     UpdateActions();
     if (written) known = attributes_;
     reloaded = written && Reload();
@@ -417,6 +429,24 @@ bool TVisProperties::Apply() {
   emit Applied();
   if (reloaded && list_ && list_->OnApplied) list_->OnApplied(distinguishedName_, known);
   return reloaded;
+}
+
+// After a refusal, what was written before it joins the loaded attributes as
+// the directory stored it (a DN in its object's case, values in the
+// directory's order, a descriptor as the server completed it), so that a
+// later edit is compared with that and not with what was sent. An attribute
+// the directory does not return, or not whole, keeps what was sent.
+void TVisProperties::ReadBackWritten(const std::vector<std::string>& pending) {
+  std::vector<std::string> written;
+  for (const std::string& name : pending)
+    if (!diff_.Get(nullptr, name)) written.push_back(name);
+  if (written.empty()) return;
+  bool complete = true;
+  const TLdapResult* entry = ldap_->SearchObjectWhole(distinguishedName_, "", written, complete);
+  if (!entry) return;
+  for (const std::string& name : written)
+    if (const TLdapAttribute* stored = entry->Find(name); stored && !stored->Incomplete())
+      UpdateAttribute(name, stored->Values());
 }
 
 bool TVisProperties::ApplyList(TLdapAttributeList& list, TLdapModifyOp operation) {

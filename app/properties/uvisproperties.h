@@ -148,6 +148,7 @@ class TVisProperties : public QWidget {
   bool ApplyMemberOf(quarn::TLdapAttribute& groups);
   bool IsMemberOf(const std::string& group, bool& member) const;
   bool ApplySecurityDescriptor(quarn::TLdapAttribute& entry, quarn::TLdapModifyOp operation);
+  void ReadBackWritten(const std::vector<std::string>& pending);
   bool Reload();
   void PageControlChange(int index);
 
