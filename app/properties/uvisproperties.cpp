@@ -333,6 +333,20 @@ void TVisProperties::CommitEdited(std::string_view name, const TLdapAttribute* a
   emit AttributeEdited(std::string(name));
 }
 
+void TVisProperties::CommitList(std::string_view name, const TLdapAttribute* attribute) {
+  MarkList(name);
+  Commit(name, attribute);
+}
+
+void TVisProperties::MarkList(std::string_view name) {
+  if (!EditedAsList(name)) lists_.emplace_back(name);
+}
+
+bool TVisProperties::EditedAsList(std::string_view name) const {
+  return std::any_of(lists_.begin(), lists_.end(),
+                     [name](const std::string& list) { return SameAttributeName(list, name); });
+}
+
 void TVisProperties::UpdateActions() {
   const bool pending = !diff_.IsEmpty();
   for (QAction* action : {ui_->Action_Apply, ui_->Action_OK}) action->setEnabled(pending);
@@ -494,8 +508,8 @@ bool TVisProperties::UnchangedMeanwhile(const TLdapAttribute& entry) const {
     if (loaded.empty() || !descriptor.FromBinary(loaded.front())) return true;
     const auto parts = static_cast<TSecurityDescriptorInfos>(ldap_->SearchSDFlags);
     changed = DescriptorChangedMeanwhile(*ldap_, distinguishedName_, descriptor, parts);
-  } else if (entry.AttributeType() == atMember || IsRebuiltValue(entry) || loaded.size() > 1 ||
-             entry.Count() > 1) {
+  } else if (entry.AttributeType() == atMember || IsRebuiltValue(entry) || EditedAsList(name) ||
+             loaded.size() > 1 || entry.Count() > 1) {
     changed = ValuesChangedMeanwhile(*ldap_, distinguishedName_, name, loaded);
   }
   return MayWriteOver(changed, name, distinguishedName_, *ldap_);

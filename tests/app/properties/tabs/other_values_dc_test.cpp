@@ -150,6 +150,42 @@ TEST_F(OtherValuesDcTest, AListChangedMeanwhileIsNotWrittenOver) {
   EXPECT_EQ(Sorted(ReadBack(dn, "otherTelephone")), (Values{"0101", "0102", "0150", "0199"}));
 }
 
+// A list of one number replaced by another is rebuilt whole like any list:
+// written only while the directory still holds the number the window read,
+// not over a number another administrator added meanwhile.
+TEST_F(OtherValuesDcTest, AOneNumberListReplacedMeanwhileIsNotWrittenOver) {
+  const std::string dn = AddUser("single", {{"otherTelephone", {"0101"}}});
+  OpenOverAConnectionOfTheirOwn();
+  const auto replaceNumber = [](TVisProperties& window) {
+    EditList(window, "BitBtn_usr_otherTelephone", [](TVisListOther& editor) {
+      SelectEntry(*editor.ui().ListBox_Current, "0101");
+      editor.ui().BitBtn_Remove->click();
+      editor.ui().Edit_NewValue->setText("0199");
+      editor.ui().BitBtn_Add->click();
+      editor.ui().Btn_BottomOK->click();
+    });
+  };
+  TVisProperties* window = Open(dn);
+  ASSERT_NE(window, nullptr);
+  replaceNumber(*window);
+  EXPECT_EQ(PendingValues(*window, "otherTelephone"), Values{"0199"});
+  ASSERT_TRUE(admin_->Modify(dn, {TLdapClient::Modifier(lmoAdd, "otherTelephone", "0150")}))
+      << admin_->ResultString();
+
+  QTest::mouseClick(window->ui().Btn_BottomApply, Qt::LeftButton);
+  ASSERT_EQ(boxes_.shown.size(), 1u);
+  EXPECT_TRUE(SaysChangedMeanwhile(boxes_.shown[0], "otherTelephone"));
+  boxes_.shown.clear();
+  EXPECT_EQ(Sorted(ReadBack(dn, "otherTelephone")), (Values{"0101", "0150"}));
+
+  Discard(*window);
+  window = Open(dn);
+  ASSERT_NE(window, nullptr);
+  replaceNumber(*window);
+  ApplyWithoutBox(*window);
+  EXPECT_EQ(Sorted(ReadBack(dn, "otherTelephone")), (Values{"0150", "0199"}));
+}
+
 // A user without the right to write the target's properties: the list's
 // change is refused and stays pending; once the right is given, the retry
 // writes it, once.
