@@ -18,15 +18,18 @@ std::vector<std::string> Sorted(std::vector<std::string> values) {
   return values;
 }
 
-// No parts named: the server's default, the whole descriptor.
+// No parts named: the server's default, the whole descriptor. A list is
+// compared with its presence and its protection from inheritance.
 bool SameWrittenParts(const TSecurityDescriptor& a, const TSecurityDescriptor& b,
                       TSecurityDescriptorInfos parts) {
   const auto named = [parts](TSecurityDescriptorInfos part) { return parts == 0 || (parts & part) != 0; };
-  const auto protection = [](const TSecurityDescriptor& sd) {
-    return std::pair(sd.IsPresent(TSecAceScope::sasDacl), (sd.flags & scDaclProtected) != 0);
+  const auto sameAcl = [&a, &b](TSecAceScope scope, TSecControls protection) {
+    return a.Acl(scope) == b.Acl(scope) && a.IsPresent(scope) == b.IsPresent(scope) &&
+           (a.flags & protection) == (b.flags & protection);
   };
   return (!named(sdiOwner) || a.owner == b.owner) && (!named(sdiGroup) || a.group == b.group) &&
-         (!named(sdiDacl) || (a.dacl == b.dacl && protection(a) == protection(b)));
+         (!named(sdiDacl) || sameAcl(TSecAceScope::sasDacl, scDaclProtected)) &&
+         (!named(sdiSacl) || sameAcl(TSecAceScope::sasSacl, scSaclProtected));
 }
 
 }  // namespace

@@ -24,9 +24,9 @@ TChangedMeanwhile ValuesChangedMeanwhile(quarn::TLdapClient& client, std::string
                                          std::string_view attribute, const std::vector<std::string>& read);
 
 // The object's descriptor now, read with `parts`, against the one read
-// before: those of its owner, group and DACL (with the DACL's protection)
-// that `parts` names, the parts a write with `parts` replaces (all three
-// when it names none).
+// before: those of its owner, group, DACL and SACL (each list with its
+// protection) that `parts` names, the parts a write with `parts` replaces
+// (all four when it names none).
 TChangedMeanwhile DescriptorChangedMeanwhile(quarn::TLdapClient& client, std::string_view dn,
                                              const quarn::TSecurityDescriptor& read,
                                              quarn::TSecurityDescriptorInfos parts);

@@ -39,10 +39,24 @@ constexpr std::size_t kFieldPrefixSize = 9;  // "Edit_usr_" or "Memo_grp_"
 
 const std::vector<std::string> kAllUserAttributes{"*"};
 
-// Attributes whose value is a set of bits the property tabs toggle one by one.
-bool IsFlagsAttribute(const TLdapAttribute& attribute) {
-  return attribute.AttributeType() == atUserAccountControl ||
-         SameAttributeName(attribute.AttributeName(), "msDS-SupportedEncryptionTypes");
+// Attributes whose one value the property tabs rebuild from the loaded one,
+// changing a part of it: bits toggled one by one, hours of the week, a list
+// of computers.
+bool IsRebuiltValue(const TLdapAttribute& attribute) {
+  const std::string& name = attribute.AttributeName();
+  return attribute.AttributeType() == atUserAccountControl || attribute.AttributeType() == atGroupType ||
+         SameAttributeName(name, "msDS-SupportedEncryptionTypes") || SameAttributeName(name, "logonHours") ||
+         SameAttributeName(name, "userWorkstations");
+}
+
+// The names of the pending entries but memberOf, whose toggles keep the
+// loaded memberOf themselves.
+std::vector<std::string> PendingNames(const TLDiff& diff) {
+  std::vector<std::string> names;
+  for (const TLdapAttributeList* list : {&diff.Added, &diff.Deleted, &diff.Replaced})
+    for (int i = 0; i < list->Count(); ++i)
+      if (list->Items(i).AttributeType() != atMemberOf) names.push_back(list->Items(i).AttributeName());
+  return names;
 }
 
 // Rebuilds the attribute without its value at `index` (none out of range).
@@ -320,6 +334,20 @@ void TVisProperties::CommitEdited(std::string_view name, const TLdapAttribute* a
   emit AttributeEdited(std::string(name));
 }
 
+void TVisProperties::CommitList(std::string_view name, const TLdapAttribute* attribute) {
+  MarkList(name);
+  Commit(name, attribute);
+}
+
+void TVisProperties::MarkList(std::string_view name) {
+  if (!EditedAsList(name)) lists_.emplace_back(name);
+}
+
+bool TVisProperties::EditedAsList(std::string_view name) const {
+  return std::any_of(lists_.begin(), lists_.end(),
+                     [name](const std::string& list) { return SameAttributeName(list, name); });
+}
+
 void TVisProperties::UpdateActions() {
   const bool pending = !diff_.IsEmpty();
   for (QAction* action : {ui_->Action_Apply, ui_->Action_OK}) action->setEnabled(pending);
@@ -402,8 +430,10 @@ bool TVisProperties::Apply() {
   bool reloaded = false;
   TLdapAttributeList known;
   try {
+    const std::vector<std::string> pending = PendingNames(diff_);
     const bool written = ApplyList(diff_.Added, lmoAdd) && ApplyList(diff_.Deleted, lmoDelete) &&
                          ApplyList(diff_.Replaced, lmoReplace);
+    if (!written) ReadBackWritten(pending);
     UpdateActions();
     if (written) known = attributes_;
     reloaded = written && Reload();
@@ -414,6 +444,24 @@ bool TVisProperties::Apply() {
   emit Applied();
   if (reloaded && list_ && list_->OnApplied) list_->OnApplied(distinguishedName_, known);
   return reloaded;
+}
+
+// After a refusal, what was written before it joins the loaded attributes as
+// the directory stored it (a DN in its object's case, values in the
+// directory's order, a descriptor as the server completed it), so that a
+// later edit is compared with that and not with what was sent. An attribute
+// the directory does not return, or not whole, keeps what was sent.
+void TVisProperties::ReadBackWritten(const std::vector<std::string>& pending) {
+  std::vector<std::string> written;
+  for (const std::string& name : pending)
+    if (!diff_.Get(nullptr, name)) written.push_back(name);
+  if (written.empty()) return;
+  bool complete = true;
+  const TLdapResult* entry = ldap_->SearchObjectWhole(distinguishedName_, "", written, complete);
+  if (!entry) return;
+  for (const std::string& name : written)
+    if (const TLdapAttribute* stored = entry->Find(name); stored && !stored->Incomplete())
+      UpdateAttribute(name, stored->Values());
 }
 
 bool TVisProperties::ApplyList(TLdapAttributeList& list, TLdapModifyOp operation) {
@@ -445,8 +493,9 @@ bool TVisProperties::ApplyEntry(TLdapAttribute& entry, TLdapModifyOp operation) 
 }
 
 // A list of values (a group's members, a user's other telephone numbers),
-// the account's flags (where a box changes one bit and the others are
-// written as loaded) and a descriptor are rebuilt whole from the loaded
+// a value an editor changes in part (the account's flags, a group's scope
+// and type, logon hours, the computers a user may log on to: what the user
+// left is written as loaded) and a descriptor are rebuilt whole from the loaded
 // ones: they are written only while the directory still holds what was
 // loaded, so that a change someone else made meanwhile is not undone
 // unseen. Any other single value is the user's to set; an addition or a
@@ -460,8 +509,8 @@ bool TVisProperties::UnchangedMeanwhile(const TLdapAttribute& entry) const {
     if (loaded.empty() || !descriptor.FromBinary(loaded.front())) return true;
     const auto parts = static_cast<TSecurityDescriptorInfos>(ldap_->SearchSDFlags);
     changed = DescriptorChangedMeanwhile(*ldap_, distinguishedName_, descriptor, parts);
-  } else if (entry.AttributeType() == atMember || IsFlagsAttribute(entry) || loaded.size() > 1 ||
-             entry.Count() > 1) {
+  } else if (entry.AttributeType() == atMember || IsRebuiltValue(entry) || EditedAsList(name) ||
+             loaded.size() > 1 || entry.Count() > 1) {
     changed = ValuesChangedMeanwhile(*ldap_, distinguishedName_, name, loaded);
   }
   return MayWriteOver(changed, name, distinguishedName_, *ldap_);

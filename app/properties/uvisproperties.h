@@ -82,6 +82,12 @@ class TVisProperties : public QWidget {
   // may show too: they show its pending values from then on, so that an
   // edit there starts from them instead of undoing them unseen.
   void CommitEdited(std::string_view name, const quarn::TLdapAttribute* attribute);
+  // Commit for a list of values edited as a list (the values the user left
+  // are written as loaded): written only while the directory still holds
+  // the loaded list, however many values the two have.
+  void CommitList(std::string_view name, const quarn::TLdapAttribute* attribute);
+  // Marks an attribute as edited as a list, as CommitList does.
+  void MarkList(std::string_view name);
   // Apply and OK are enabled exactly when something is pending.
   void UpdateActions();
 
@@ -141,6 +147,7 @@ class TVisProperties : public QWidget {
   // values of an attribute the entry replaces whole (a list of values,
   // account flags, a descriptor).
   bool UnchangedMeanwhile(const quarn::TLdapAttribute& entry) const;
+  bool EditedAsList(std::string_view name) const;
   bool ApplyModify(quarn::TLdapModifyOp operation, const quarn::TLdapAttribute& attribute);
   bool ApplyMemberChanges(const quarn::TLdapAttribute& members);
   // Shows why the client's last modification was refused; false.
@@ -148,6 +155,7 @@ class TVisProperties : public QWidget {
   bool ApplyMemberOf(quarn::TLdapAttribute& groups);
   bool IsMemberOf(const std::string& group, bool& member) const;
   bool ApplySecurityDescriptor(quarn::TLdapAttribute& entry, quarn::TLdapModifyOp operation);
+  void ReadBackWritten(const std::vector<std::string>& pending);
   bool Reload();
   void PageControlChange(int index);
 
@@ -189,4 +197,6 @@ class TVisProperties : public QWidget {
   std::string objectClass_;
   // Why the last read left attributes incomplete; empty when it did not.
   std::string incompleteReason_;
+  // The attributes committed as lists.
+  std::vector<std::string> lists_;
 };

@@ -281,6 +281,10 @@ void TAttributesTab::Action_AttributesModifyExecute() {
   TVisAttributeEditor editor(window(), current, LookUpAttributeSchema(storage_(), name));
   if (IsMembership(name)) editor.SetReadOnly(QString::fromStdString(Msg(rsMemberOfReadOnly)));
   if (editor.exec() != QDialog::Accepted) return;
-  if (const std::optional<TLdapAttribute> result = editor.Result()) window_.CommitEdited(name, &*result);
+  if (const std::optional<TLdapAttribute> result = editor.Result()) {
+    // A list edited in the editor is written only over the list it showed.
+    if (editor.IsSingleValued() != "TRUE") window_.MarkList(name);
+    window_.CommitEdited(name, &*result);
+  }
   Grid().viewport()->update();
 }

@@ -55,5 +55,5 @@ void BitBtn_other_Click(TVisProperties& window, const QPushButton& sender) {
   if (editor.exec() != QDialog::Accepted || SameValues(values, current)) return;
   TLdapAttribute attribute(name);
   for (const std::string& value : values) attribute.Add(value);
-  window.Commit(name, &attribute);
+  window.CommitList(name, &attribute);
 }

@@ -186,7 +186,7 @@ void TPublishedCertificatesTab::BitBtn_cer_addClick() {
       added = attribute.Add(std::move(*content), aoNoDuplicateValue) || added;
   if (!added) return;
   FillGrid(attribute.Values());
-  window_.Commit(kUserCertificate, &attribute);
+  window_.CommitList(kUserCertificate, &attribute);
 }
 
 void TPublishedCertificatesTab::Action_CertificateRemoveExecute() {
@@ -204,7 +204,7 @@ void TPublishedCertificatesTab::Action_CertificateRemoveExecute() {
 void TPublishedCertificatesTab::CommitRows() {
   TLdapAttribute attribute(kUserCertificate);
   for (const TDocVariantData& row : Grid().Data()) attribute.Add(Member(row, "certificate"));
-  window_.Commit(kUserCertificate, &attribute);
+  window_.CommitList(kUserCertificate, &attribute);
 }
 
 void TPublishedCertificatesTab::Action_CertificateCopyExecute() {

@@ -19,6 +19,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <QWindow>
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -26,6 +27,7 @@
 #include "directory/console/messages.h"
 #include "directory/documents/quarn_ldap_client.h"
 #include "directory/permissions/acl_order.h"
+#include "directory/permissions/security_descriptor_ldap.h"
 #include "directory/security/security_descriptor.h"
 #include "tests/app/properties/property_tabs_dc_fixture.h"
 #include "tests/support/droppable_connection.h"
@@ -518,6 +520,57 @@ TEST_F(PropertiesDcTest, APendingDescriptorIsWrittenInCanonicalOrder) {
   EXPECT_EQ(boxes_.shown[0].text, "Failed to parse ACL.");
   EXPECT_TRUE(Pending(*window));
   EXPECT_TRUE(stored.FromBinary(ReadBack(dn, "nTSecurityDescriptor").value_or(Values{""})[0]));
+}
+
+// A window that read the descriptor with its SACL writes the SACL back
+// with its DACL: an audit entry another administrator added meanwhile is
+// not undone unseen, and the box says why. Opened again, the window's entry
+// is written beside theirs.
+TEST_F(PropertiesDcTest, ASaclChangedMeanwhileIsNotWrittenOver) {
+  const std::string dn = AddContact("audited");
+  OpenOverAConnectionOfTheirOwn();
+  client_->SearchSDFlags = sdiOwner | sdiGroup | sdiDacl | sdiSacl;
+  const auto denyEveryone = [this](TVisProperties& window) {
+    TSecurityDescriptor sd = LoadedDescriptor(window);
+    ASSERT_NE(sd.Add(TSecAceType::satAccessDenied, "S-1-1-0", "0x10", "", "", TSecAceScope::sasDacl, 0),
+              nullptr);
+    TLdapAttribute edited("nTSecurityDescriptor");
+    edited.Add(sd.ToBinary());
+    window.Commit(atNTSecurityDescriptor, &edited);
+  };
+  const auto stored = [&] {
+    TSecurityDescriptor sd;
+    EXPECT_EQ(ReadSecurityDescriptor(*admin_, dn, sd, sdiDacl | sdiSacl), TSdRead::sdrOk);
+    return sd;
+  };
+  const auto holds = [](const TSecAcl& acl, TSecAceType type) {
+    return std::any_of(acl.begin(), acl.end(),
+                       [type](const TSecAce& ace) { return ace.type == type && !AceIsInherited(ace); });
+  };
+  TVisProperties* window = Open(dn);
+  ASSERT_NE(window, nullptr);
+  denyEveryone(*window);
+  TSecurityDescriptor theirs = stored();
+  ASSERT_NE(theirs.Add(TSecAceType::satAudit, "S-1-1-0", "0x10", "", "", TSecAceScope::sasSacl,
+                       safSuccessfulAccess),
+            nullptr);
+  ASSERT_TRUE(WriteSecurityDescriptor(*admin_, dn, theirs, sdiSacl)) << admin_->ResultString();
+
+  EXPECT_FALSE(window->Apply());
+  ASSERT_EQ(boxes_.shown.size(), 1u);
+  EXPECT_TRUE(test::SaysChangedMeanwhile(boxes_.shown[0], "nTSecurityDescriptor"));
+  boxes_.shown.clear();
+  EXPECT_TRUE(holds(stored().sacl, TSecAceType::satAudit));
+  EXPECT_FALSE(holds(stored().dacl, TSecAceType::satAccessDenied)) << "nothing was written";
+
+  Discard(*window);
+  window = Open(dn);
+  ASSERT_NE(window, nullptr);
+  denyEveryone(*window);
+  ASSERT_TRUE(window->Apply()) << (boxes_.shown.empty() ? "" : boxes_.shown[0].text);
+  EXPECT_TRUE(holds(stored().sacl, TSecAceType::satAudit));
+  EXPECT_TRUE(holds(stored().dacl, TSecAceType::satAccessDenied));
+  Discard(*window);
 }
 
 // Each class's tabs, in the page control's order; the window opens on the

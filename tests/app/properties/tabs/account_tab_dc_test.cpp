@@ -131,6 +131,62 @@ TEST_F(AccountTabDcTest, FlagsChangedMeanwhileAreNotWrittenOver) {
   EXPECT_EQ(ReadBack(dn, "userAccountControl"), Values{std::to_string(514 | 0x10000)});
 }
 
+// Another administrator changes the hours or the computers a user may log on
+// to while the account's window is open: what the editor rebuilt from the
+// value the window read is not written over that change; the box says why.
+// Opened again, the window writes its edit beside the change.
+TEST_F(AccountTabDcTest, HoursAndComputersChangedMeanwhileAreNotWrittenOver) {
+  const ZoneGuard zone("UTC0");
+  const std::string allHours(21, '\xff');
+  std::string eveningDenied = allHours;
+  eveningDenied[20] = '\0';
+  std::string sundayDenied = eveningDenied;
+  sundayDenied[0] = sundayDenied[1] = sundayDenied[2] = '\0';
+  const auto denySunday = [](Ui::TAccountTab& ui) {
+    EditWith<TVisLogonHours>(*ui.Btn_acc_LogonHours, [](TVisLogonHours& editor) {
+      ClickCell(*editor.ui().DrawGrid, {0, 1});
+      editor.ui().RadioButton_Denied->click();
+      editor.ui().Btn_OK->click();
+    });
+  };
+  const auto addPc2 = [](Ui::TAccountTab& ui) {
+    EditWith<TVisLogonWorkstation>(*ui.Btn_acc_LogOnTo, [](TVisLogonWorkstation& editor) {
+      editor.ui().Edit_Name->setText("pc2");
+      editor.ui().Btn_Add->click();
+      editor.ui().Btn_OK->click();
+    });
+  };
+  const struct {
+    const char* attribute;
+    std::string loaded, theirs, retried;
+    std::function<void(Ui::TAccountTab&)> edit;
+  } cases[] = {
+      {"logonHours", allHours, eveningDenied, sundayDenied, denySunday},
+      {"userWorkstations", "pc1", "pc1,pc9", "pc1,pc2,pc9", addPc2},
+  };
+  OpenOverAConnectionOfTheirOwn();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.attribute);
+    const std::string dn = AddUser(std::string("meanwhile-") + c.attribute, {{c.attribute, {c.loaded}}});
+    c.edit(OpenAccount(dn));
+    TLdapAttribute theirs(c.attribute);
+    theirs.Add(c.theirs);
+    ASSERT_TRUE(admin_->Modify(dn, lmoReplace, theirs)) << admin_->ResultString();
+
+    QTest::mouseClick(window_->ui().Btn_BottomApply, Qt::LeftButton);
+    ASSERT_EQ(boxes_.shown.size(), 1u);
+    EXPECT_TRUE(SaysChangedMeanwhile(boxes_.shown[0], c.attribute));
+    boxes_.shown.clear();
+    EXPECT_EQ(ReadBack(dn, c.attribute), Values{c.theirs});
+
+    Discard(*window_);
+    c.edit(OpenAccount(dn));
+    ApplyWithoutBox(*window_);
+    EXPECT_EQ(ReadBack(dn, c.attribute), Values{c.retried});
+    Discard(*window_);
+  }
+}
+
 TEST_F(AccountTabDcTest, MustChangePasswordWritesPwdLastSet) {
   // A user made without a password has pwdLastSet 0; one with a password not.
   const std::string fresh = AddUser("fresh");

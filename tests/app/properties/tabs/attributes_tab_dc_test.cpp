@@ -16,6 +16,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
+#include <cctype>
 #include <set>
 
 #include <fmt/format.h>
@@ -615,6 +617,61 @@ TEST_F(AttributesTabDcTest, CertificatesDeletedInTheEditorAreGoneFromTheirTab) {
   EXPECT_NE(window_->Diff().Deleted.Find("userCertificate"), nullptr) << "none left";
   ASSERT_TRUE(window_->Apply()) << (boxes_.shown.empty() ? "" : boxes_.shown[0].text);
   EXPECT_TRUE(ReadBack(dn, "userCertificate").empty());
+}
+
+// Members typed in lower case are written, then a new name that another
+// administrator took meanwhile is refused. The members join the loaded
+// values as the directory stored them (their objects' DNs), so a later
+// addition is compared with those and written, not refused as a change
+// someone else made.
+TEST_F(AttributesTabDcTest, WhatWasWrittenBeforeARefusalIsComparedAsStored) {
+  const auto lower = [](std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+  };
+  const auto held = [this](const std::string& dn) {
+    const Values values = ReadBack(dn, "member");
+    return std::set<std::string>(values.begin(), values.end());
+  };
+  const std::string ada = AddUser("ada");
+  const std::string bob = AddUser("bob");
+  const std::string carl = AddUser("carl");
+  const std::string group = "CN=crew," + ouDN;
+  TLdapAttributeList attributes;
+  attributes.Add("objectClass", "group");
+  attributes.Add("sAMAccountName", "crew" + std::to_string(getpid() % 100000));
+  ASSERT_TRUE(Admin().Add(group, attributes)) << Admin().ResultString();
+  TAttributesTab* tab = Open(group);
+  ASSERT_NE(tab, nullptr);
+  Toggle(*tab, "Action_AttributesShowValues");
+  Modify(*tab, "member", [&](TVisAttributeEditor& editor) {
+    AddToList(editor, {QString::fromStdString(lower(ada)), QString::fromStdString(lower(bob))});
+  });
+  const std::string taken = "taken" + std::to_string(getpid() % 100000);
+  Modify(*tab, "sAMAccountName",
+         [&](TVisAttributeEditor& editor) { SetSingle(editor, QString::fromStdString(taken)); });
+  const auto other = test::ConnectAs<TQuarnLdapClient>(dc, dc.adminDn, dc.password);
+  ASSERT_TRUE(other && other->Connected());
+  TLdapAttributeList user;
+  user.Add("objectClass", "user");
+  user.Add("sAMAccountName", taken);
+  ASSERT_TRUE(other->Add("CN=taker," + ouDN, user)) << other->ResultString();
+
+  EXPECT_FALSE(window_->Apply());
+  ASSERT_EQ(boxes_.shown.size(), 1u);
+  EXPECT_EQ(boxes_.shown[0].title, "LDAP Error");
+  boxes_.shown.clear();
+  EXPECT_EQ(held(group), (std::set<std::string>{ada, bob}));
+  EXPECT_EQ(ReadBack(group, "sAMAccountName"), attributes.Find("sAMAccountName")->Values());
+
+  Modify(*tab, "member",
+         [&](TVisAttributeEditor& editor) { AddToList(editor, {QString::fromStdString(carl)}); });
+  Modify(*tab, "sAMAccountName", [&](TVisAttributeEditor& editor) { SetSingle(editor, "crew-renamed"); });
+  EXPECT_TRUE(window_->Apply());
+  EXPECT_TRUE(boxes_.shown.empty()) << boxes_.shown[0].text;
+  EXPECT_EQ(held(group), (std::set<std::string>{ada, bob, carl}));
+  EXPECT_EQ(ReadBack(group, "sAMAccountName"), Values{"crew-renamed"});
+  EXPECT_EQ(ReadBack("CN=taker," + ouDN, "sAMAccountName"), Values{taken});
 }
 
 // memberOf is computed from the groups' members: the tab shows it, but an

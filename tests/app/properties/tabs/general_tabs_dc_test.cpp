@@ -226,6 +226,37 @@ TEST_F(GeneralTabsDcTest, GroupFieldsAndARefusedTypeChangeThatStaysPending) {
   EXPECT_EQ(ReadBack(dn, "groupType"), Values{"-2147483646"});
 }
 
+// Another administrator makes a global group universal while its window is
+// open: a type chosen in the window does not write the scope as it was read,
+// which would make the group global again; the box says why. Opened again,
+// the window shows the group universal and the type is written beside it.
+TEST_F(GeneralTabsDcTest, AScopeChangedMeanwhileIsNotWrittenOver) {
+  const std::string dn = "CN=scoped," + ou_;
+  Add(dn, {{"objectClass", {"group"}}, {"groupType", {"-2147483646"}}});
+  OpenOverAConnectionOfTheirOwn();
+  TVisProperties* window = Open(dn);
+  ASSERT_NE(window, nullptr);
+  TabOf<TGroupGeneralTab>(*window).ui().RadioBtn_Distribution->click();
+  ASSERT_TRUE(admin_->Modify(dn, lmoReplace, atGroupType, "-2147483640")) << admin_->ResultString();
+
+  EXPECT_FALSE(window->Apply());
+  ASSERT_EQ(boxes_.shown.size(), 1u);
+  EXPECT_TRUE(SaysChangedMeanwhile(boxes_.shown[0], "groupType"));
+  boxes_.shown.clear();
+  EXPECT_EQ(PendingValues(*window, "groupType"), Values{"2"}) << "the edit stays pending";
+  EXPECT_EQ(ReadBack(dn, "groupType"), Values{"-2147483640"});
+
+  Discard(*window);
+  window = Open(dn);
+  ASSERT_NE(window, nullptr);
+  Ui::TGroupGeneralTab& ui = TabOf<TGroupGeneralTab>(*window).ui();
+  EXPECT_TRUE(ui.RadioBtn_Universal->isChecked());
+  ui.RadioBtn_Distribution->click();
+  ApplyWithoutBox(*window);
+  EXPECT_EQ(ReadBack(dn, "groupType"), Values{"8"});
+  Discard(*window);
+}
+
 TEST_F(GeneralTabsDcTest, ABuiltInGroupKeepsItsBuiltInBit) {
   const std::string dn = "CN=Administrators,CN=Builtin," + dc_.baseDn;
   TVisProperties* window = Open(dn);

@@ -118,36 +118,55 @@ TEST_F(OtherValuesDcTest, AnEmptiedListRemovesTheAttributeAndReopensEmpty) {
 }
 
 // Another administrator adds a number to the list while the window is open
-// on it: the list the window rebuilt is not written over that number, and
-// the box says why. Opened again, the window adds beside it.
+// on it: the list the window rebuilt (a number added, or the only number
+// replaced by another) is not written over that number, and the box says
+// why. Opened again, the window's edit is written beside it.
 TEST_F(OtherValuesDcTest, AListChangedMeanwhileIsNotWrittenOver) {
-  const std::string dn = AddUser("crowded", {{"otherTelephone", {"0101", "0102"}}});
   OpenOverAConnectionOfTheirOwn();
-  const auto addNumber = [](TVisProperties& window) {
-    EditList(window, "BitBtn_usr_otherTelephone", [](TVisListOther& editor) {
-      editor.ui().Edit_NewValue->setText("0199");
-      editor.ui().BitBtn_Add->click();
-      editor.ui().Btn_BottomOK->click();
-    });
+  const struct {
+    const char* cn;
+    Values loaded;
+    const char* removed;  // by the window's edit, if any
+    Values held;          // after the refusal
+    Values retried;
+  } cases[] = {
+      {"crowded", {"0101", "0102"}, nullptr, {"0101", "0102", "0150"}, {"0101", "0102", "0150", "0199"}},
+      {"single", {"0101"}, "0101", {"0101", "0150"}, {"0150", "0199"}},
   };
-  TVisProperties* window = Open(dn);
-  ASSERT_NE(window, nullptr);
-  addNumber(*window);
-  ASSERT_TRUE(admin_->Modify(dn, {TLdapClient::Modifier(lmoAdd, "otherTelephone", "0150")}))
-      << admin_->ResultString();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cn);
+    const std::string dn = AddUser(c.cn, {{"otherTelephone", c.loaded}});
+    const auto edit = [&c](TVisProperties& window) {
+      EditList(window, "BitBtn_usr_otherTelephone", [&c](TVisListOther& editor) {
+        if (c.removed) {
+          SelectEntry(*editor.ui().ListBox_Current, c.removed);
+          editor.ui().BitBtn_Remove->click();
+        }
+        editor.ui().Edit_NewValue->setText("0199");
+        editor.ui().BitBtn_Add->click();
+        editor.ui().Btn_BottomOK->click();
+      });
+    };
+    TVisProperties* window = Open(dn);
+    ASSERT_NE(window, nullptr);
+    edit(*window);
+    ASSERT_TRUE(admin_->Modify(dn, {TLdapClient::Modifier(lmoAdd, "otherTelephone", "0150")}))
+        << admin_->ResultString();
 
-  QTest::mouseClick(window->ui().Btn_BottomApply, Qt::LeftButton);
-  ASSERT_EQ(boxes_.shown.size(), 1u);
-  EXPECT_TRUE(SaysChangedMeanwhile(boxes_.shown[0], "otherTelephone"));
-  boxes_.shown.clear();
-  EXPECT_EQ(Sorted(ReadBack(dn, "otherTelephone")), (Values{"0101", "0102", "0150"}));
+    QTest::mouseClick(window->ui().Btn_BottomApply, Qt::LeftButton);
+    ASSERT_EQ(boxes_.shown.size(), 1u);
+    EXPECT_TRUE(SaysChangedMeanwhile(boxes_.shown[0], "otherTelephone"));
+    boxes_.shown.clear();
+    EXPECT_EQ(Sorted(ReadBack(dn, "otherTelephone")), c.held);
 
-  Discard(*window);
-  window = Open(dn);
-  ASSERT_NE(window, nullptr);
-  addNumber(*window);
-  ApplyWithoutBox(*window);
-  EXPECT_EQ(Sorted(ReadBack(dn, "otherTelephone")), (Values{"0101", "0102", "0150", "0199"}));
+    Discard(*window);
+    window = Open(dn);
+    ASSERT_NE(window, nullptr);
+    edit(*window);
+    ApplyWithoutBox(*window);
+    EXPECT_EQ(Sorted(ReadBack(dn, "otherTelephone")), c.retried);
+    Discard(*window);
+  }
 }
 
 // A user without the right to write the target's properties: the list's
