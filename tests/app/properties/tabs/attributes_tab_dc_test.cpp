@@ -618,6 +618,8 @@ TEST_F(AttributesTabDcTest, AStreetAndACountrySetInTheEditorAreWhatTheOUGeneralT
   EXPECT_EQ(general->ui().ComboBox_ogu_co->currentText(), "France");
   street.moveCursor(QTextCursor::End);
   street.insertPlainText(", Dock 4");
+  window_->ui().PageControl->setCurrentWidget(window_->ui().Tab_OUGeneral);
+  EXPECT_FALSE(Shot(*window_, "ou_general_after_editor").isEmpty());
   ASSERT_TRUE(window_->Apply()) << (boxes_.shown.empty() ? "" : boxes_.shown[0].text);
   EXPECT_EQ(ReadBack(dn, "street"), Values{"2 New Road, Dock 4"});
   EXPECT_EQ(ReadBack(dn, "co"), Values{"France"});
