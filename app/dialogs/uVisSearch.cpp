@@ -328,8 +328,9 @@ void TVisSearch::RunSearch(const std::string& filter, int pageSize, int pageCoun
     client_.SearchScope = static_cast<TLdapSearchScope>(
         std::clamp(ui_->ComboBox_SearchScope->currentIndex(), int(lssBaseObject), int(lssWholeSubtree)));
     const std::string base = ui_->Edit_Path->text().trimmed().toStdString();
-    // The list ends at exactly the entries the pages typed stand for.
-    const TPagedSearch search{base, filter, kAttributes, pageSize, pageCount, TPagedCut::ExactCount};
+    // The list ends at exactly the entries the pages typed stand for; a
+    // description sent in slices is read whole, as the main grid reads it.
+    const TPagedSearch search{base, filter, kAttributes, pageSize, pageCount, TPagedCut::ExactCount, true};
     const bool ok = ReadPagedSearch(client_, search, [&grid](const TLdapResult& entry) {
       if (entry.Attributes.Count() > 0) grid.Data().push_back(RowOf(entry));
     });

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "directory/ldap/ldap_paging_scope.h"
+#include "directory/ldap/ldap_range_scope.h"
 #include "directory/ldap/ldap_result_codes.h"
 
 namespace quarn {
@@ -16,6 +17,15 @@ int EntriesKept(const TPagedSearch& search, int count, std::int64_t received, st
   return static_cast<int>(std::min<std::int64_t>(count, wanted - received));
 }
 
+// One page of the search; a failed one keeps the first slices it sent.
+bool SearchPage(TLdapClient& client, const TPagedSearch& search) {
+  if (!search.wholeValues) return client.Search(search.baseDN, false, search.filter, search.attributes);
+  TSearchRangeScope ranged(client);
+  const bool ok = client.Search(search.baseDN, false, search.filter, search.attributes);
+  if (ok) ranged.End();
+  return ok;
+}
+
 }  // namespace
 
 bool ReadPagedSearch(TLdapClient& client, const TPagedSearch& search,
@@ -24,7 +34,7 @@ bool ReadPagedSearch(TLdapClient& client, const TPagedSearch& search,
   const std::int64_t wanted = PagedEntriesWanted(search.pageSize, search.pageCount);
   std::int64_t received = 0;
   do {
-    const bool ok = client.Search(search.baseDN, false, search.filter, search.attributes);
+    const bool ok = SearchPage(client, search);
     if (ok || IsSearchLimitResult(client.ResultCode())) {
       const TLdapResultList& page = client.SearchResult;
       const int kept = EntriesKept(search, page.Count(), received, wanted);

@@ -27,6 +27,10 @@ struct TPagedSearch {
   int pageSize = 1000;
   int pageCount = 0;
   TPagedCut cut = TPagedCut::WholePages;
+  // Each page inside a ranged-retrieval block, so that a long multi-valued
+  // attribute sent in slices arrives whole (with the values received, marked
+  // Incomplete, when a slice cannot be read or a limit ended the page).
+  bool wholeValues = false;
 };
 
 // Reads the search page by page with the client's current scope, inside a

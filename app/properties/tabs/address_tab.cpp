@@ -3,6 +3,7 @@
 #include "app/properties/tab_fields.h"
 #include "app/properties/tabs/country_codes.h"
 #include "app/properties/uvisproperties.h"
+#include "directory/console/console_helpers.h"
 #include "ui_address_tab.h"
 #include "ui_uvisproperties.h"
 
@@ -15,6 +16,7 @@ TAddressTab::TAddressTab(TVisProperties& window)
           &TAddressTab::ComboBox_adr_CountryCodeDropDown);
   connect(ui_->ComboBox_adr_CountryCode, &QComboBox::currentIndexChanged, this,
           &TAddressTab::ComboBox_adr_CountryCodeChange);
+  connect(&window_, &TVisProperties::AttributeEdited, this, &TAddressTab::ShowEditedCountry);
 }
 
 TAddressTab::~TAddressTab() = default;
@@ -38,4 +40,14 @@ void TAddressTab::ComboBox_adr_CountryCodeDropDown() {
 // Until the list holds the table, its one entry is the loaded country.
 void TAddressTab::ComboBox_adr_CountryCodeChange(int index) {
   if (ListsCountries()) CommitCountry(window_, index);
+}
+
+// Until the list holds the table, its one entry stands for the country.
+void TAddressTab::ShowEditedCountry(const std::string& name) {
+  if (!quarn::SameAttributeName(name, "co")) return;
+  const QString country = QString::fromStdString(window_.CurrentValue("co"));
+  if (ListsCountries())
+    ShowCountry(*ui_->ComboBox_adr_CountryCode, country);
+  else
+    ui_->ComboBox_adr_CountryCode->setItemText(0, country);
 }

@@ -7,6 +7,7 @@
 
 #include <QWidget>
 #include <memory>
+#include <string>
 
 namespace Ui {
 class TAddressTab;
@@ -25,6 +26,8 @@ class TAddressTab : public QWidget {
 
   void ComboBox_adr_CountryCodeDropDown();
   void ComboBox_adr_CountryCodeChange(int index);
+  // The country set in the attribute editor is the one the list shows.
+  void ShowEditedCountry(const std::string& name);
 
  private:
   bool ListsCountries() const;

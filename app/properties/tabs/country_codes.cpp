@@ -57,6 +57,11 @@ void FillCountryList(QComboBox& list, const QString& current) {
   const QSignalBlocker quiet(list);
   list.clear();
   for (const TCountry& country : CountryCodes()) list.addItem(QString::fromStdString(country.name));
+  ShowCountry(list, current);
+}
+
+void ShowCountry(QComboBox& list, const QString& current) {
+  const QSignalBlocker quiet(list);
   list.setCurrentIndex(list.findText(current, Qt::MatchFixedString | Qt::MatchCaseSensitive));
 }
 

@@ -31,6 +31,10 @@ const std::vector<TCountry>& CountryCodes();
 // No change handler runs.
 void FillCountryList(QComboBox& list, const QString& current);
 
+// Selects the country named `current` in a list filled by FillCountryList,
+// none when none is. No change handler runs.
+void ShowCountry(QComboBox& list, const QString& current);
+
 // Records the country of table row `index` as c, countryCode and co, in
 // that order; nothing for an index out of the table.
 void CommitCountry(TVisProperties& window, int index);

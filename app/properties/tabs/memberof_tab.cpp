@@ -133,13 +133,8 @@ void TMemberOfTab::Action_MemberOfAddExecute() {
   if (RunPicker(picker) != QDialog::Accepted) return;
   const std::vector<std::string> chosen = picker.GetSelectedObjects();
   if (chosen.empty()) return;
-  TDocVariantData found = TDocVariantData::array();
-  const bool read = membership::SearchChosen(window_.Ldap(), window_.Ldap().DefaultDN(), chosen,
-                                             [&found](TDocVariantData& rows) {
-                                               for (TDocVariantData& row : rows)
-                                                 found.push_back(std::move(row));
-                                             });
-  if (!read) return;
+  TDocVariantData found;
+  if (!membership::SearchChosen(window_.Ldap(), window_.Ldap().DefaultDN(), chosen, found)) return;
   TLdapAttribute toggles = PendingToggles();
   for (TDocVariantData& row : found) {
     toggles.Add(membership::RowDN(row));

@@ -104,10 +104,11 @@ void TMembersTab::Action_MembersAddExecute() {
 
 bool TMembersTab::AddChosen(const std::vector<std::string>& dns) {
   TKivGrid& grid = Grid();
-  return membership::SearchChosen(window_.Ldap(), window_.DefaultDN(), dns, [&grid](TDocVariantData& rows) {
-    for (TDocVariantData& row : rows) grid.Data().push_back(std::move(row));
-    grid.LoadData();
-  });
+  TDocVariantData rows;
+  const bool read = membership::SearchChosen(window_.Ldap(), window_.DefaultDN(), dns, rows);
+  for (TDocVariantData& row : rows) grid.Data().push_back(std::move(row));
+  grid.LoadData();
+  return read;
 }
 
 void TMembersTab::CommitMembers() {

@@ -41,8 +41,8 @@ class TMembersTab : public QWidget {
   void Action_MembersDeleteUpdate();
 
  private:
-  // Reads the chosen objects page by page into the grid; false when a
-  // search was refused (rows of pages read stay).
+  // Reads the chosen objects into the grid; false when a page failed (the
+  // rows read stay).
   bool AddChosen(const std::vector<std::string>& dns);
   void CommitMembers();
   // Lists the window's loaded members, unless a change of them is pending.

@@ -19,7 +19,7 @@
 #include "directory/ldap/dn.h"
 #include "directory/ldap/ldap_client.h"
 #include "directory/ldap/ldap_filter.h"
-#include "directory/ldap/ldap_paging_scope.h"
+#include "directory/ldap/ldap_paged_search.h"
 
 using namespace quarn;
 
@@ -67,25 +67,21 @@ int PageSize() {
   return VisMain && VisMain->Options().SearchPageSize() > 0 ? VisMain->Options().SearchPageSize() : 1000;
 }
 
-bool ReadPages(TLdapClient& client, const std::string& baseDN, const std::string& filter,
-               const std::function<void(TDocVariantData& rows)>& page) {
+// A page a limit ended keeps its entries (the rows are only cut short); the
+// failure is reported all the same.
+bool ReadRows(TLdapClient& client, const std::string& baseDN, const std::string& filter,
+              TDocVariantData& rows) {
   static const std::vector<std::string> attributes = {kDN, "objectClass", "name"};
-  const TSearchPagingScope paging(client, PageSize());
-  do {
-    if (!client.Search(baseDN, false, filter, attributes)) {
-      LdapErrorMessage(client, ConsoleLog());
-      return false;
-    }
-    TDocVariantData rows = TDocVariantData::array();
-    for (int i = 0; i < client.SearchResult.Count(); ++i) {
-      TDocVariantData row;
-      LdapResultToDocVariant(client.SearchResult.Items(i), row, true, false);
-      row["ADSF"] = DNToCN(RowDN(row), true);
-      rows.push_back(std::move(row));
-    }
-    page(rows);
-  } while (!client.SearchCookie.empty());
-  return true;
+  rows = TDocVariantData::array();
+  const TPagedSearch search{baseDN, filter, attributes, PageSize()};
+  const bool read = ReadPagedSearch(client, search, [&rows](const TLdapResult& entry) {
+    TDocVariantData row;
+    LdapResultToDocVariant(entry, row, true, false);
+    row["ADSF"] = DNToCN(RowDN(row), true);
+    rows.push_back(std::move(row));
+  });
+  if (!read) LdapErrorMessage(client, ConsoleLog());
+  return read;
 }
 
 }  // namespace
@@ -170,11 +166,11 @@ std::string GetPrimaryGroupDN(TLdapClient& client, const std::string& defaultDN,
 }
 
 bool SearchChosen(TLdapClient& client, const std::string& baseDN, const std::vector<std::string>& dns,
-                  const std::function<void(TDocVariantData& rows)>& page) {
+                  TDocVariantData& rows) {
   const TWaitCursor hourglass;
   const TLdapSearchScope scope = client.SearchScope;
   client.SearchScope = lssWholeSubtree;
-  const bool read = ReadPages(client, baseDN, AnyOfFilter(dns), page);
+  const bool read = ReadRows(client, baseDN, AnyOfFilter(dns), rows);
   client.SearchScope = scope;
   return read;
 }

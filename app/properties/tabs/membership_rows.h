@@ -5,7 +5,6 @@
 // of the object picker and find the chosen ones, the images of the rows, and
 // the DN of a primary group.
 
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,11 +60,11 @@ std::string GetPrimaryGroupDN(quarn::TLdapClient& client, const std::string& def
 
 // Reads the chosen objects (distinguishedName, objectClass and name) in the
 // whole subtree of baseDN, a page at a time with the view options' page
-// size; each page's entries become rows (ADSF: their full canonical name)
-// handed to `page`. A refused search is reported and gives false; pages
-// handed before stay handed. The client's scope is kept.
+// size, into `rows` (ADSF: their full canonical name). A failed page is
+// reported and gives false; the rows read before stay, with those of a page
+// a time, size or administrative limit cut short. The client's scope is kept.
 bool SearchChosen(quarn::TLdapClient& client, const std::string& baseDN, const std::vector<std::string>& dns,
-                  const std::function<void(quarn::TDocVariantData& rows)>& page);
+                  quarn::TDocVariantData& rows);
 
 // Shows the picker modally (the tabs' default way).
 int ExecPicker(TVisOmniselect& picker);

@@ -79,12 +79,8 @@ void TOrganizationTab::FillManagerAndReports() {
   std::vector<std::string> dns = window_.GetAttribute("directReports");
   if (!manager.empty()) dns.insert(dns.begin(), manager);
   if (dns.empty()) return;
-  TDocVariantData rows = TDocVariantData::array();
-  const bool read =
-      membership::SearchChosen(window_.Ldap(), window_.DefaultDN(), dns, [&rows](TDocVariantData& page) {
-        for (TDocVariantData& row : page) rows.push_back(std::move(row));
-      });
-  if (!read) return;
+  TDocVariantData rows;
+  if (!membership::SearchChosen(window_.Ldap(), window_.DefaultDN(), dns, rows)) return;
   if (!manager.empty())
     for (auto row = rows.begin(); row != rows.end(); ++row)
       if (membership::RowDN(*row) == manager) {

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QWidget>
 #include <memory>
+#include <string>
 
 namespace Ui {
 class TOUGeneralTab;
@@ -25,6 +26,10 @@ class TOUGeneralTab : public QWidget {
   // The street memo shows every loaded value joined with "; "; shown so,
   // it records nothing, edited it becomes the one value.
   void Memo_ogu_streetChange();
+  // What the attribute editor left pending for the street or the country is
+  // what the tab shows and edits from; the loaded street stays the one that
+  // records nothing.
+  void ShowEdited(const std::string& name);
 
  private:
   std::unique_ptr<Ui::TOUGeneralTab> ui_;

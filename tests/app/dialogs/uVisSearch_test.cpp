@@ -225,6 +225,34 @@ TEST_F(VisSearchTest, ThePageCountCountsPagesOfTheSizeTypedWhateverTheServerSend
   }
 }
 
+// Active Directory sends a long multi-valued description in slices
+// (description;range=0-...), which the test controller never does: the
+// result shows its first value, also when the next slice cannot be read.
+TEST_F(VisSearchTest, ADescriptionSentInSlicesIsShown) {
+  for (const char* secondSlice : {"description;range=1-*", "cn"}) {
+    SCOPED_TRACE(secondSlice);
+    const auto answer = [](std::vector<std::pair<std::string, std::vector<std::string>>> attributes) {
+      return [attributes](const std::string& request) {
+        const std::int64_t id = TScriptedLdapPeer::MessageId(request);
+        return EntryOf(id, "CN=g,DC=x", attributes) + SearchDone(id, 0);
+      };
+    };
+    TScriptedLdapPeer peer({answer({{"objectClass", {"top", "group"}},
+                                    {"name", {"g"}},
+                                    {"distinguishedName", {"CN=g,DC=x"}},
+                                    {"description;range=0-0", {"first"}}}),
+                            answer({{secondSlice, {"second"}}})});
+    ASSERT_TRUE(ConnectToPeer(client_, peer)) << client_.ResultString();
+    QTest::mouseClick(Ui().BitBtn_Search, Qt::LeftButton);
+    ASSERT_EQ(Result().Data().size(), 1u);
+    EXPECT_EQ(Result().Data()[0].value("description", std::string()), "first") << Result().Data()[0].dump();
+    EXPECT_EQ(Result().Data()[0].value("objectClass", std::string()), "group");
+    client_.Close();
+    ASSERT_EQ(peer.Requests().size(), 3u) << "the page, one slice, the unbind";
+    EXPECT_NE(peer.Requests()[1].find("description;range=1-1"), std::string::npos);
+  }
+}
+
 TEST_F(VisSearchTest, TypingInTheResultsFindsTheLettersTypedWithinASecond) {
   LoadResults({"Alpha", "Bravo", "Bob", "Boris", "Charlie"});
   Result().setFocus();

@@ -9,9 +9,11 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -24,11 +26,13 @@
 #include <fmt/ranges.h>
 
 #include "app/properties/tabs/account_tab.h"
+#include "app/properties/tabs/address_tab.h"
 #include "app/properties/tabs/general_tabs.h"
 #include "app/properties/tabs/managed_by_tab.h"
 #include "app/properties/tabs/members_tab.h"
 #include "app/properties/tabs/membership_rows.h"
 #include "app/properties/tabs/organization_tab.h"
+#include "app/properties/tabs/ou_general_tab.h"
 #include "app/properties/tabs/profile_tab.h"
 #include "app/properties/tabs/published_certificates_tab.h"
 #include "app/properties/uvisattributeeditor.h"
@@ -44,11 +48,13 @@
 #include "tests/support/testdc_env.h"
 #include "tests/support/window_shot.h"
 #include "ui_account_tab.h"
+#include "ui_address_tab.h"
 #include "ui_attributes_tab.h"
 #include "ui_group_general_tab.h"
 #include "ui_managed_by_tab.h"
 #include "ui_members_tab.h"
 #include "ui_organization_tab.h"
+#include "ui_ou_general_tab.h"
 #include "ui_profile_tab.h"
 #include "ui_published_certificates_tab.h"
 #include "ui_uvisattributeeditor.h"
@@ -592,6 +598,52 @@ TEST_F(AttributesTabDcTest, AManagerNamedInTheEditorIsNamedInTheOrganizationTab)
   EXPECT_EQ(manager.text(), "boss2");
   ASSERT_TRUE(window_->Apply()) << (boxes_.shown.empty() ? "" : boxes_.shown[0].text);
   EXPECT_EQ(ReadBack(dn, "manager"), Values{second});
+}
+
+// The street and the country set in the editor are what the organisational
+// unit's General tab shows: a street typed there next starts from the
+// editor's text instead of bringing back the loaded one.
+TEST_F(AttributesTabDcTest, AStreetAndACountrySetInTheEditorAreWhatTheOUGeneralTabEditsFrom) {
+  const std::string dn = "OU=branch," + ouDN;
+  TLdapAttributeList attributes;
+  attributes.Add("objectClass", "organizationalUnit");
+  attributes.Add("street", "1 Old Road");
+  attributes.Add("co", "Germany");
+  ASSERT_TRUE(Admin().Add(dn, attributes)) << Admin().ResultString();
+  TAttributesTab* tab = nullptr;
+  auto* general = OpenWith<TOUGeneralTab>(dn, tab);
+  ASSERT_NE(general, nullptr);
+  Modify(*tab, "street", [](TVisAttributeEditor& editor) { Enter(editor, {"2 New Road"}); });
+  Modify(*tab, "co", [](TVisAttributeEditor& editor) { Enter(editor, {"France"}); });
+  QPlainTextEdit& street = *general->ui().Memo_ogu_street;
+  EXPECT_EQ(street.toPlainText(), "2 New Road");
+  EXPECT_EQ(general->ui().ComboBox_ogu_co->currentText(), "France");
+  street.moveCursor(QTextCursor::End);
+  street.insertPlainText(", Dock 4");
+  window_->ui().PageControl->setCurrentWidget(window_->ui().Tab_OUGeneral);
+  EXPECT_FALSE(Shot(*window_, "ou_general_after_editor").isEmpty());
+  ASSERT_TRUE(window_->Apply()) << (boxes_.shown.empty() ? "" : boxes_.shown[0].text);
+  EXPECT_EQ(ReadBack(dn, "street"), Values{"2 New Road, Dock 4"});
+  EXPECT_EQ(ReadBack(dn, "co"), Values{"France"});
+}
+
+// The country set in the editor is the one the Address tab's list names,
+// before the list is first opened (its one entry) and after.
+TEST_F(AttributesTabDcTest, ACountrySetInTheEditorIsTheOneTheAddressTabNames) {
+  const std::string dn = AddUser("mover", {{"co", {"Germany"}}});
+  TAttributesTab* tab = nullptr;
+  auto* address = OpenWith<TAddressTab>(dn, tab);
+  ASSERT_NE(address, nullptr);
+  QComboBox& country = *address->ui().ComboBox_adr_CountryCode;
+  Modify(*tab, "co", [](TVisAttributeEditor& editor) { Enter(editor, {"France"}); });
+  EXPECT_EQ(country.currentText(), "France");
+  country.showPopup();
+  country.hidePopup();
+  EXPECT_EQ(country.currentText(), "France") << "the list opened on the editor's country";
+  Modify(*tab, "co", [](TVisAttributeEditor& editor) { Enter(editor, {"Spain"}); });
+  EXPECT_EQ(country.currentText(), "Spain");
+  ASSERT_TRUE(window_->Apply()) << (boxes_.shown.empty() ? "" : boxes_.shown[0].text);
+  EXPECT_EQ(ReadBack(dn, "co"), Values{"Spain"});
 }
 
 // A certificate deleted in the editor leaves the Published Certificates
