@@ -36,6 +36,8 @@ class DroppableConnection {
   // The controller does the next request but its answer is lost: the
   // connection is cut before it (see TcpRelay::CutBeforeAnswerTo).
   void CutBeforeAnswerToOperation(int tag) { relay_->CutBeforeAnswerToOperation(tag); }
+  // As above, before the answer to the `request`-th request from now.
+  void CutBeforeAnswerTo(int request) { relay_->CutBeforeAnswerTo(request); }
   // The relay listens again where the client reconnects.
   void Restore() {
     relay_ = std::make_unique<TcpRelay>(dc_.host, std::to_string(dc_.port), std::nullopt, "127.0.0.1",

@@ -98,17 +98,18 @@ void TMembersTab::Action_MembersAddExecute() {
   picker.setWindowTitle(QString::fromStdString(Msg(rsTitleSelectGroups)));
   if (RunPicker(picker) != QDialog::Accepted) return;
   const std::vector<std::string> chosen = picker.GetSelectedObjects();
-  if (chosen.empty() || !AddChosen(chosen)) return;
-  CommitMembers();
+  // What the grid lists is what Apply writes, rows read before a failure too.
+  if (!chosen.empty() && AddChosen(chosen)) CommitMembers();
 }
 
 bool TMembersTab::AddChosen(const std::vector<std::string>& dns) {
-  TKivGrid& grid = Grid();
   TDocVariantData rows;
-  const bool read = membership::SearchChosen(window_.Ldap(), window_.DefaultDN(), dns, rows);
+  membership::SearchChosen(window_.Ldap(), window_.DefaultDN(), dns, rows);
+  if (rows.empty()) return false;
+  TKivGrid& grid = Grid();
   for (TDocVariantData& row : rows) grid.Data().push_back(std::move(row));
   grid.LoadData();
-  return read;
+  return true;
 }
 
 void TMembersTab::CommitMembers() {

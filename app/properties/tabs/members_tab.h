@@ -41,8 +41,8 @@ class TMembersTab : public QWidget {
   void Action_MembersDeleteUpdate();
 
  private:
-  // Reads the chosen objects into the grid; false when a page failed (the
-  // rows read stay).
+  // Reads the chosen objects into the grid, those read before a failed page
+  // (which is shown) too; false when none was read.
   bool AddChosen(const std::vector<std::string>& dns);
   void CommitMembers();
   // Lists the window's loaded members, unless a change of them is pending.

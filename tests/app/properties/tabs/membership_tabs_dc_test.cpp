@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "app/dialogs/uOmniselect.h"
+#include "app/mainwindow/uVisMain.h"
 #include "app/properties/tabs/memberof_tab.h"
 #include "app/properties/tabs/members_tab.h"
 #include "app/properties/tabs/membership_rows.h"
@@ -14,6 +15,7 @@
 #include "tests/app/properties/property_tabs_dc_fixture.h"
 #include "tests/support/dacl_entries.h"
 #include "tests/support/droppable_connection.h"
+#include "tests/support/tempconfig.h"
 #include "ui_memberof_tab.h"
 #include "ui_members_tab.h"
 #include "ui_uOmniselect.h"
@@ -504,6 +506,39 @@ TEST_F(MembershipTabsDcTest, AConnectionLostWhileChosenRowsAreReadKeepsTheList) 
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_TRUE(admin_->Modify(group, lmoDelete, atMember, ada)) << admin_->ResultString();
   }
+  client_ = admin_.get();
+}
+
+// The chosen members are read page by page: when the connection is lost
+// before the second page, the member read on the first is listed and is
+// what Apply writes; the box says the lookup failed.
+TEST_F(MembershipTabsDcTest, AMemberListedBeforeALookupFailedIsWrittenByApply) {
+  const TempConfigHome config;
+  TVisMain main;          // whose options give the lookups their page size
+  SetConsoleUi(&boxes_);  // the main window put up its own boxes
+  main.Options().SetSearchPageSize(1);
+  const std::string ada = AddUser("ada");
+  const std::string bob = AddUser("bob");
+  const std::string group = AddGroup("crew");
+  test::DroppableConnection<TQuarnLdapClient> connection(dc_);
+  ASSERT_NE(connection.client(), nullptr);
+  TVisProperties* window = OpenThrough(connection, group);
+  ASSERT_NE(window, nullptr);
+  TMembersTab& tab = TabOf<TMembersTab>(*window);
+  tab.RunPicker = Choose({ada, bob}, {}, [&] { connection.CutBeforeAnswerTo(2); });
+  QTest::mouseClick(tab.ui().Btn_mem_add, Qt::LeftButton);
+  ASSERT_EQ(boxes_.shown.size(), 1u);
+  EXPECT_EQ(boxes_.shown[0].title, "LDAP Error");
+  boxes_.shown.clear();
+  const DNs listed = Listed(tab.Grid());
+  ASSERT_EQ(listed.size(), 1u);
+
+  ApplyWithoutBox(*window);
+  const std::optional<Values> written = ReadBack(group, "member");
+  ASSERT_TRUE(written.has_value());
+  EXPECT_EQ(DNs(written->begin(), written->end()), listed);
+  list_->CloseAll();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   client_ = admin_.get();
 }
 
