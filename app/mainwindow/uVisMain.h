@@ -162,10 +162,9 @@ class TVisMain : public QMainWindow {
   // The next page of the grid's listing, when it is due.
   void ContinueListing();
   void UpdateGridRow(const std::string& dn, const quarn::TLdapAttributeList& known);
-  // The account task's caption: "Enable Account" for a disabled account,
-  // else "Disable Account".
+  // The account task's caption, and what the task does when clicked:
+  // "Enable Account" for a disabled account, else "Disable Account".
   void ShowAccountTaskCaption(bool disabled);
-  static constexpr const char* kEnableAccount = "Enable Account";
   // After a task on a row whose change lost its answer: the row shows what
   // the directory holds (read on a connection opened again).
   void RereadUncertainRow(const std::string& dn);
@@ -230,6 +229,8 @@ class TVisMain : public QMainWindow {
   QMenu* popupBtnConnect_ = nullptr;
   QMenu* menuNew_ = nullptr;
   std::array<QAction*, 11> taskItems_{};
+  // What the account task does, as its caption offers (ShowAccountTaskCaption).
+  bool accountTaskDisables_ = true;
   std::array<QAction*, 33> newItems_{};
   QPoint dragStart_;
   TLdapTreeNode* hotTreeNode_ = nullptr;

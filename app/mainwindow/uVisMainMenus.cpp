@@ -181,7 +181,8 @@ void TVisMain::PopupMenu_ListUserPopup() {
 }
 
 void TVisMain::ShowAccountTaskCaption(bool disabled) {
-  ui_->Action_TaskDisableAccount->setText(disabled ? kEnableAccount : "Disable Account");
+  accountTaskDisables_ = !disabled;
+  ui_->Action_TaskDisableAccount->setText(disabled ? "Enable Account" : "Disable Account");
 }
 
 void TVisMain::Action_NewAllUpdate() {

@@ -184,8 +184,7 @@ void TVisMain::Action_TaskDisableAccountExecute() {
   const quarn::TLogScope trace = ActionTrace(ui_->Action_TaskDisableAccount);
   const std::string dn = FocusedRowDN();
   if (!ldap_ || dn.empty()) return;
-  const bool disable = ui_->Action_TaskDisableAccount->text() != kEnableAccount;
-  if (const std::optional<bool> disabled = SetAccountDisabled(*ldap_, dn, disable))
+  if (const std::optional<bool> disabled = SetAccountDisabled(*ldap_, dn, accountTaskDisables_))
     ShowAccountTaskCaption(*disabled);
   RereadUncertainRow(dn);
 }

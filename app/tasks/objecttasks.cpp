@@ -7,6 +7,7 @@
 
 #include "app/tasks/passwordreset.h"
 #include "directory/base/percent_format.h"
+#include "directory/console/console_helpers.h"
 #include "directory/console/console_log.h"
 #include "directory/console/console_ui.h"
 #include "directory/console/ldap_error_message.h"
@@ -59,9 +60,7 @@ std::string DeletedBelow(const TLdapClient& client, const std::string& dn) {
   if (below.empty()) return {};
   std::vector<std::string> named(below.begin(), below.begin() + std::min(below.size(), kNamed));
   if (below.size() > kNamed) named.emplace_back("...");
-  std::string names;
-  for (const std::string& name : named) names += (names.empty() ? "" : "; ") + name;
-  return "\n" + FormatUtf8(Msg(rsDeletedBeforeStop), below.size(), names);
+  return "\n" + FormatUtf8(Msg(rsDeletedBeforeStop), below.size(), Join("; ", named));
 }
 
 }  // namespace
