@@ -1,6 +1,7 @@
 #include "app/properties/security/uvisadvancedsecurity.h"
 
 #include <QCheckBox>
+#include <algorithm>
 #include <array>
 
 #include "app/properties/changed_meanwhile.h"
@@ -233,11 +234,16 @@ int TVisAdvancedSecurity::FocusedIndex() const {
 // The actions.
 
 // The entries join the descriptor once ordered: a connection lost while the
-// ancestors are read leaves the list as it was.
+// ancestors are read leaves the list as it was. An entry the list already
+// holds, flags and all, is not added again: one edited to equal another
+// becomes that one, and entries that are all held already change nothing.
 void TVisAdvancedSecurity::MergeEntries(const TSecAcl& entries, int replaced) {
   TSecAcl dacl = descriptor_.dacl;
   if (replaced >= 0) dacl.erase(dacl.begin() + replaced);
-  dacl.insert(dacl.end(), entries.begin(), entries.end());
+  const std::size_t held = dacl.size();
+  for (const TSecAce& ace : entries)
+    if (std::find(dacl.begin(), dacl.end(), ace) == dacl.end()) dacl.push_back(ace);
+  if (replaced < 0 && dacl.size() == held) return;
   OrderAcl(client_, distinguishedName_, defaultDN_, dacl);
   descriptor_.dacl = std::move(dacl);
   descriptor_.modified |= sdiDacl;

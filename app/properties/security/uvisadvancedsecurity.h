@@ -88,8 +88,8 @@ class TVisAdvancedSecurity : public QDialog {
   // Writes the DACL and reads the descriptor back (said in a box when
   // refused); true when written.
   bool WriteAndReadBack();
-  // Appends entries (after removing `replaced` when not negative), orders
-  // the DACL and rebuilds the grid.
+  // Appends the entries the DACL lacks (after removing `replaced` when not
+  // negative), orders the DACL and rebuilds the grid.
   void MergeEntries(const quarn::TSecAcl& entries, int replaced);
 
   std::unique_ptr<Ui::TVisAdvancedSecurity> ui_;

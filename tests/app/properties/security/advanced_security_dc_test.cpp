@@ -292,6 +292,42 @@ TEST_F(AdvancedSecurityDcTest, EntriesItCannotEditSurviveAWriteByteForByte) {
   EXPECT_EQ(RawEntries(after, 12), RawEntries(before, 12)) << "the system ACL";
 }
 
+// An entry the list already holds is not written twice: added again it
+// changes nothing, and an entry edited to equal another becomes that one.
+TEST_F(AdvancedSecurityDcTest, AnEntryAddedAgainOrEditedToEqualAnotherIsHeldOnce) {
+  const auto restoreEditor =
+      qScopeGuard([editor = TVisAdvancedSecurity::AceEditor] { TVisAdvancedSecurity::AceEditor = editor; });
+  TSecurityDescriptor telephone;
+  ASSERT_EQ(telephone.FromText(std::string("D:(OA;;RP;") + kTelephoneNumber + ";;WD)"),
+            TAceTextParse::tpSuccess);
+  TVisAdvancedSecurity::AceEditor = [&telephone](TVisAdvancedSecurity&, TLdapClient&, const std::string&,
+                                                 const QString&, const TSecAce*, TSecAcl& result) {
+    result = telephone.dacl;
+    return true;
+  };
+  const auto held = [](const TSecAcl& dacl, const TSecAce& ace) {
+    return std::count(dacl.begin(), dacl.end(), ace);
+  };
+  const TSecurityDescriptor before = Read(child_);
+  ASSERT_EQ(held(before.dacl, telephone.dacl[0]), 1);
+
+  TVisAdvancedSecurity& dialog = Open(child_);
+  dialog.ui().Action_AddAce->trigger();
+  EXPECT_EQ(held(edited_.dacl, telephone.dacl[0]), 1);
+  EXPECT_FALSE(dialog.Pending());
+
+  const TDocVariantData* getChanges = Row(dialog, "OA", Upper(kGetChanges));
+  ASSERT_NE(getChanges, nullptr);
+  dialog.Grid().SetFocusedRow(getChanges);
+  dialog.ui().Action_EditAce->trigger();
+  boxes_->answers = {TModalResult::mrYes};
+  ASSERT_TRUE(dialog.Action_ApplyExecute());
+  const TSecurityDescriptor after = Read(child_);
+  EXPECT_EQ(held(after.dacl, telephone.dacl[0]), 1);
+  EXPECT_EQ(Row(dialog, "OA", Upper(kGetChanges)), nullptr);
+  EXPECT_EQ(after.dacl.size(), before.dacl.size() - 1);
+}
+
 TEST_F(AdvancedSecurityDcTest, RestoreDefaultGivesTheSchemaDefault) {
   TVisAdvancedSecurity& dialog = Open(child_);
   dialog.ui().Action_Restore->trigger();
