@@ -236,8 +236,10 @@ int TVisAdvancedSecurity::FocusedIndex() const {
 // The entries join the descriptor once ordered: a connection lost while the
 // ancestors are read leaves the list as it was. An entry the list already
 // holds, flags and all, is not added again: one edited to equal another
-// becomes that one, and entries that are all held already change nothing.
+// becomes that one. An entry edited without change, or entries all held
+// already, change nothing (the list is not even ordered again).
 void TVisAdvancedSecurity::MergeEntries(const TSecAcl& entries, int replaced) {
+  if (replaced >= 0 && entries == TSecAcl{descriptor_.dacl[static_cast<std::size_t>(replaced)]}) return;
   TSecAcl dacl = descriptor_.dacl;
   if (replaced >= 0) dacl.erase(dacl.begin() + replaced);
   const std::size_t held = dacl.size();
