@@ -125,7 +125,7 @@ void TVisAdvancedSecurity::UpdateActions() {
   const bool focused = FocusedIndex() >= 0;
   ui_->Action_AddAce->setEnabled(static_cast<bool>(AceEditor));
   ui_->Action_EditAce->setEnabled(focused && AceEditor);
-  ui_->Action_DeleteAce->setEnabled(focused);
+  ui_->Action_DeleteAce->setEnabled(DeletableIndex() >= 0);
   ui_->Action_Apply->setEnabled(Pending());
 }
 
@@ -231,6 +231,12 @@ int TVisAdvancedSecurity::FocusedIndex() const {
   return -1;
 }
 
+int TVisAdvancedSecurity::DeletableIndex() const {
+  const int index = FocusedIndex();
+  if (index < 0 || (descriptor_.flags & scDaclProtected)) return index;
+  return AceIsInherited(descriptor_.dacl[static_cast<std::size_t>(index)]) ? -1 : index;
+}
+
 // The actions.
 
 // The entries join the descriptor once ordered: a connection lost while the
@@ -270,7 +276,7 @@ void TVisAdvancedSecurity::Action_EditAceExecute() {
 
 // The other rows keep their place: the DACL is not ordered again.
 void TVisAdvancedSecurity::Action_DeleteAceExecute() {
-  const int index = FocusedIndex();
+  const int index = DeletableIndex();
   if (index < 0) return;
   descriptor_.Delete(static_cast<std::size_t>(index), TSecAceScope::sasDacl);
   TDocVariantData rows = Grid().Data();

@@ -78,6 +78,10 @@ class TVisAdvancedSecurity : public QDialog {
   void KivGrid_ACLGetImageIndex(TKivNode* node, int column, int& imageIndex);
   // The DACL index of the focused row; -1 without one.
   int FocusedIndex() const;
+  // The same, but -1 for an inherited entry of a DACL that inherits: the
+  // server computes those again from the ancestors on every write, so
+  // deleting one would be applied without effect.
+  int DeletableIndex() const;
   // Inserts the DACL entries of the classes' default descriptors (schema
   // cache) that the list lacks. None: no class has one; unreadable: one does
   // not read (said in a box).
