@@ -13,9 +13,6 @@ constexpr std::size_t kHeaderSize = 20;
 constexpr std::size_t kAclHeaderSize = 8;
 constexpr std::size_t kAceHeaderSize = 8;
 constexpr std::uint8_t kLastReadableCode = 0x15;
-// ObjectFlags of an object entry: which GUIDs follow it.
-constexpr std::uint32_t kObjectTypePresent = 1;
-constexpr std::uint32_t kInheritedTypePresent = 2;
 
 std::uint16_t Le16(const std::uint8_t* p) {
   return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
@@ -41,7 +38,7 @@ bool Fail(std::string* error, std::string message) {
 
 // The ObjectFlags bits that non-null GUIDs announce.
 std::uint32_t GuidFlags(const TGuid& obj, const TGuid& inh) {
-  return (obj.IsNull() ? 0 : kObjectTypePresent) | (inh.IsNull() ? 0 : kInheritedTypePresent);
+  return (obj.IsNull() ? 0 : kAceObjectTypePresent) | (inh.IsNull() ? 0 : kAceInheritedObjectTypePresent);
 }
 
 // Entries the list revision 4 (directory-service lists) is needed for.
@@ -180,7 +177,8 @@ bool TSecAce::FromBinary(std::string_view bytes, std::size_t& size, std::string*
     if (body.size() < 4) return Fail(error, "object entry is too small for its object flags");
     const std::uint32_t announced = Le32(Bytes(body));
     body.remove_prefix(4);
-    for (auto [bit, guid] : {std::pair{kObjectTypePresent, &obj}, std::pair{kInheritedTypePresent, &inh}}) {
+    for (auto [bit, guid] :
+         {std::pair{kAceObjectTypePresent, &obj}, std::pair{kAceInheritedObjectTypePresent, &inh}}) {
       if (!(announced & bit)) continue;
       if (body.size() < 16) return Fail(error, "object entry is too small for its GUIDs");
       std::memcpy(guid->bytes.data(), body.data(), 16);
@@ -204,7 +202,8 @@ std::size_t TSecAce::ToBinary(std::uint8_t* destination) const {
   const std::uint32_t objectWord = ObjectFlagsWord();
   const auto guidSize = [objectWord](std::uint32_t bit) -> std::size_t { return objectWord & bit ? 16 : 0; };
   const std::size_t bodyStart =
-      kAceHeaderSize + (object ? 4 + guidSize(kObjectTypePresent) + guidSize(kInheritedTypePresent) : 0);
+      kAceHeaderSize +
+      (object ? 4 + guidSize(kAceObjectTypePresent) + guidSize(kAceInheritedObjectTypePresent) : 0);
   const std::size_t unpadded = bodyStart + sid.size() + opaque.size();
   const std::size_t size = (unpadded + 3) & ~std::size_t{3};
   if (!destination) return size;
@@ -218,7 +217,8 @@ std::size_t TSecAce::ToBinary(std::uint8_t* destination) const {
   if (object) {
     PutLe32(p, objectWord);
     p += 4;
-    for (auto [bit, guid] : {std::pair{kObjectTypePresent, &obj}, std::pair{kInheritedTypePresent, &inh}}) {
+    for (auto [bit, guid] :
+         {std::pair{kAceObjectTypePresent, &obj}, std::pair{kAceInheritedObjectTypePresent, &inh}}) {
       if (!(objectWord & bit)) continue;
       std::memcpy(p, guid->bytes.data(), 16);
       p += 16;

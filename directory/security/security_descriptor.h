@@ -123,6 +123,10 @@ class EOSSecurity : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// ObjectFlags of an object entry: which GUIDs follow it.
+inline constexpr std::uint32_t kAceObjectTypePresent = 1;
+inline constexpr std::uint32_t kAceInheritedObjectTypePresent = 2;
+
 // One access-control entry.
 struct TSecAce {
   TSecAceType type = TSecAceType::satUnknown;
