@@ -328,6 +328,47 @@ TEST_F(AdvancedSecurityDcTest, AnEntryAddedAgainOrEditedToEqualAnotherIsHeldOnce
   EXPECT_EQ(after.dacl.size(), before.dacl.size() - 1);
 }
 
+// The controller refuses a trustee of more than 15 sub-authorities: the
+// refusal is shown, nothing is written and the edits stay pending; without
+// that entry the retry writes the deletion, once.
+TEST_F(AdvancedSecurityDcTest, ARefusedWriteKeepsTheEditsForTheRetry) {
+  const auto restoreEditor =
+      qScopeGuard([editor = TVisAdvancedSecurity::AceEditor] { TVisAdvancedSecurity::AceEditor = editor; });
+  TVisAdvancedSecurity::AceEditor = [](TVisAdvancedSecurity&, TLdapClient&, const std::string&,
+                                       const QString&, const TSecAce*, TSecAcl& result) {
+    TSecurityDescriptor refused;
+    EXPECT_EQ(refused.FromText("D:(A;;RP;;;S-1-5-21-1-2-3-4-5-6-7-8-9-10-11-12-13-14-15)"),
+              TAceTextParse::tpSuccess);
+    result = refused.dacl;
+    return true;
+  };
+  const TSecurityDescriptor before = Read(child_);
+  TVisAdvancedSecurity& dialog = Open(child_);
+  dialog.Grid().SetFocusedRow(Row(dialog, "OD", Upper(kUserChangePassword)));
+  dialog.ui().Action_DeleteAce->trigger();
+  dialog.ui().Action_AddAce->trigger();
+
+  boxes_->answers = {TModalResult::mrYes};
+  EXPECT_FALSE(dialog.Action_ApplyExecute());
+  ASSERT_EQ(boxes_->shown.size(), 2u);
+  EXPECT_EQ(boxes_->shown[1].title, "LDAP Error");
+  EXPECT_TRUE(Read(child_).IsEqual(before));
+  EXPECT_TRUE(dialog.ui().Action_Apply->isEnabled());
+
+  for (const TDocVariantData& row : dialog.Grid().Data())
+    if (row["Raw_sid"].get<std::string>().ends_with("-15")) dialog.Grid().SetFocusedRow(&row);
+  dialog.ui().Action_DeleteAce->trigger();
+  boxes_->shown.clear();
+  boxes_->answers = {TModalResult::mrYes};
+  EXPECT_TRUE(dialog.Action_ApplyExecute());
+  EXPECT_EQ(boxes_->shown.size(), 1u) << boxes_->shown.back().text;
+  const TSecurityDescriptor after = Read(child_);
+  EXPECT_EQ(Row(dialog, "OD", Upper(kUserChangePassword)), nullptr);
+  EXPECT_EQ(after.dacl.size(), before.dacl.size() - 1);
+  EXPECT_TRUE(edited_.IsEqual(after));
+  EXPECT_FALSE(dialog.Pending());
+}
+
 TEST_F(AdvancedSecurityDcTest, RestoreDefaultGivesTheSchemaDefault) {
   TVisAdvancedSecurity& dialog = Open(child_);
   dialog.ui().Action_Restore->trigger();
