@@ -1,6 +1,8 @@
 #include "app/mainwindow/quarntreeview.h"
 
+#include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "app/stores/docmembers.h"
 #include "components/kivstrings.h"
@@ -209,13 +211,63 @@ bool TQuarnTreeView::RefreshNodeLdap(quarn::TLdapClient& client, TLdapTreeNode* 
   }
   // A deleted node that held the selection hands it to its parent quietly:
   // a selection signal here would reload this very node.
-  const bool held = std::exchange(holdSignals_, true);
   for (const auto& [dn, child] : remaining) {
-    if (child == currentItem()) setCurrentItem(node);
+    ReleaseSelection(child);
     DeleteNode(child);
   }
-  holdSignals_ = held;
   return true;
+}
+
+void TQuarnTreeView::ReleaseSelection(TLdapTreeNode* node) {
+  for (QTreeWidgetItem* item = currentItem(); item; item = item->parent()) {
+    if (item != node) continue;
+    const bool held = std::exchange(holdSignals_, true);
+    setCurrentItem(node->parent());
+    holdSignals_ = held;
+    return;
+  }
+}
+
+namespace {
+
+// The node's DN and those of the nodes below it, their ending `oldSize`
+// characters long (the old DN of the node) replaced by the node's new DN.
+void RenameSubtree(TLdapTreeNode* node, std::size_t oldSize, std::string_view newDN) {
+  const std::string dn = node->DistinguishedName();
+  node->SetDistinguishedName(dn.substr(0, dn.size() - std::min(dn.size(), oldSize)) + std::string(newDN));
+  for (int i = 0; i < node->childCount(); ++i) RenameSubtree(node->ChildNode(i), oldSize, newDN);
+}
+
+void ExpandedNodes(TLdapTreeNode* node, std::vector<TLdapTreeNode*>& expanded) {
+  if (node->isExpanded()) expanded.push_back(node);
+  for (int i = 0; i < node->childCount(); ++i) ExpandedNodes(node->ChildNode(i), expanded);
+}
+
+bool IsWithin(const QTreeWidgetItem* item, const TLdapTreeNode* node) {
+  for (; item; item = item->parent())
+    if (item == node) return true;
+  return false;
+}
+
+}  // namespace
+
+void TQuarnTreeView::Relocate(std::string_view oldDN, std::string_view newDN, TLdapTreeNode* parent) {
+  TLdapTreeNode* node = Find(oldDN);
+  if (!node || node == root_ || IsWithin(parent, node)) return;
+  ReleaseSelection(node);
+  if (!parent) {
+    DeleteNode(node);
+    return;
+  }
+  RenameSubtree(node, oldDN.size(), newDN);
+  node->SetCaption(quarn::FirstRdnValue(newDN));
+  if (parent == node->ParentNode()) return;
+  // A node taken out of the view loses its expansion.
+  std::vector<TLdapTreeNode*> expanded;
+  ExpandedNodes(node, expanded);
+  node->parent()->removeChild(node);
+  parent->addChild(node);
+  for (TLdapTreeNode* item : expanded) item->setExpanded(true);
 }
 
 TLdapTreeNode* TQuarnTreeView::FindIn(TLdapTreeNode* node, std::string_view dn) const {

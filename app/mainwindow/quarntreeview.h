@@ -51,6 +51,12 @@ class TQuarnTreeView : public QTreeWidget {
   // Loads the levels down to `dn` through organisational units and returns
   // the deepest one reached, or null.
   TLdapTreeNode* Search(quarn::TLdapClient& client, std::string_view dn);
+  // An entry the directory renamed or moved: its node and every node below
+  // it take the new DN (`newDN` as the directory spells it), the node the
+  // new name as caption, and it goes under `parent` with the expansion it
+  // had; with no parent shown (null), the node leaves the tree. Nothing
+  // when the tree has no node of `oldDN`, or `parent` lies below it.
+  void Relocate(std::string_view oldDN, std::string_view newDN, TLdapTreeNode* parent);
   void Clear();
 
   // Selects a node (or none) as the user would, emitting NodeChanged.
@@ -70,6 +76,8 @@ class TQuarnTreeView : public QTreeWidget {
   bool ReadChildrenPage(quarn::TLdapClient& client, TLdapTreeNode* node, TChildMap& remaining);
   void UpdateChild(TLdapTreeNode* node, const quarn::TLdapResult& entry, TChildMap& remaining);
   TLdapTreeNode* FindIn(TLdapTreeNode* node, std::string_view dn) const;
+  // A selection on the node or below it goes quietly to the node's parent.
+  void ReleaseSelection(TLdapTreeNode* node);
 
   std::string filter_;
   TLdapTreeNode* root_ = nullptr;

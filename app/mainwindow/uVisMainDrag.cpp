@@ -142,5 +142,6 @@ void TVisMain::DropOn(const std::string& targetDN) {
   for (const std::string& dn : oldDNs) newDNs.push_back(MovedDN(dn, targetDN));
   if (oldDNs.empty()) return;
   ldap_->MoveLdapEntries(oldDNs, newDNs);
+  TreeFollowsMoves(oldDNs, targetDN);
   Action_RefreshExecute();
 }

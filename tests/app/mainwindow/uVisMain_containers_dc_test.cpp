@@ -1,0 +1,129 @@
+// Containers with children and grandchildren renamed, moved and deleted
+// from the main window: afterwards the tree and the grid show what the
+// directory holds, read back.
+#include <functional>
+
+#include "components/kivstrings.h"
+#include "tests/app/mainwindow/tasks_dc_fixture.h"
+
+namespace quarn::test {
+namespace {
+
+class ContainersDcTest : public TasksDcTest {
+ protected:
+  // An OU "Box" under the test's OU holding the OU "Inner", which holds the
+  // OU "Deep" and a contact; an OU "Target" holding the OU "Kept". Every
+  // level of both is loaded and expanded in the tree, then the test's OU is
+  // selected.
+  void SetUp() override {
+    TasksDcTest::SetUp();
+    if (HasFatalFailure()) return;
+    box = Add("organizationalUnit", "Box", ouDN);
+    inner = Add("organizationalUnit", "Inner", box);
+    deep = Add("organizationalUnit", "Deep", inner);
+    Add("contact", "Leaf", inner);
+    target = Add("organizationalUnit", "Target", ouDN);
+    Add("organizationalUnit", "Kept", target);
+    for (const std::string& dn : {deep, target, ouDN}) {
+      ASSERT_TRUE(SelectNode(dn)) << dn;
+      Tree().Selected()->setExpanded(true);
+    }
+  }
+
+  // Every DN the tree shows, in tree order.
+  std::vector<std::string> TreeDNs() {
+    std::vector<std::string> dns;
+    const std::function<void(TLdapTreeNode*)> walk = [&](TLdapTreeNode* node) {
+      dns.push_back(node->DistinguishedName());
+      for (int i = 0; i < node->childCount(); ++i) walk(node->ChildNode(i));
+    };
+    if (Tree().RootNode()) walk(Tree().RootNode());
+    return dns;
+  }
+
+  // The tree's nodes under `dn` (case aside), each shown by the directory
+  // too: none is left of a place the directory no longer has.
+  void ExpectTreeMatchesDirectoryBelow(const std::string& dn) {
+    for (const std::string& shown : TreeDNs()) {
+      if (shown.size() <= dn.size() ||
+          StrLowerAscii(shown).rfind(StrLowerAscii("," + dn)) == std::string::npos)
+        continue;
+      EXPECT_TRUE(Exists(shown)) << shown << " is shown but not in the directory";
+    }
+  }
+
+  // The node of a DN: found, below the expected parent node, expanded as asked.
+  void ExpectNode(const std::string& dn, const std::string& parent, bool expanded) {
+    TLdapTreeNode* node = Tree().Find(dn);
+    ASSERT_NE(node, nullptr) << dn << " is not in the tree";
+    ASSERT_NE(node->ParentNode(), nullptr);
+    EXPECT_EQ(node->ParentNode()->DistinguishedName(), parent);
+    EXPECT_EQ(node->isExpanded(), expanded) << dn;
+  }
+
+  std::string Status() { return Window().ui().Label1->text().toStdString(); }
+
+  std::string box, inner, deep, target;
+};
+
+// Renamed in the grid: the container's node and every node below it take
+// the new DN, keep their expansion, and selecting one lists its objects.
+TEST_F(ContainersDcTest, ARenamedContainerKeepsItsSubtreeUnderTheNewName) {
+  EditName(box, "Crate");
+  const std::string crate = "OU=Crate," + ouDN;
+  ASSERT_TRUE(Exists(crate));
+  EXPECT_FALSE(Exists(box));
+  EXPECT_TRUE(Modals().Seen().empty()) << SeenText();
+  ExpectNode(crate, ouDN, true);
+  ExpectNode("OU=Inner," + crate, crate, true);
+  ExpectNode("OU=Deep,OU=Inner," + crate, "OU=Inner," + crate, true);
+  EXPECT_EQ(Tree().Find(crate)->Caption(), "Crate");
+  ExpectTreeMatchesDirectoryBelow(ouDN);
+
+  ASSERT_TRUE(SelectNode("OU=Inner," + crate));
+  EXPECT_TRUE(Modals().Seen().empty()) << SeenText();
+  const std::vector<std::string> listed = GridDNs();
+  EXPECT_EQ(std::set<std::string>(listed.begin(), listed.end()),
+            (std::set<std::string>{"OU=Deep,OU=Inner," + crate, "CN=Leaf,OU=Inner," + crate}));
+  EXPECT_EQ(Status(), "Total : 2 elements");
+}
+
+// Moved by the task and by a drop on its tree node: the container's subtree
+// shows under the target with the new DNs and the states it had; the old
+// place shows none of it, its grid lists what stays.
+TEST_F(ContainersDcTest, AMovedContainerShowsItsSubtreeUnderTheTarget) {
+  ClickRow(box);
+  Modals().Then([&](QWidget& modal) {
+    if (TVisChangeDN* picker = ChooseInPicker(modal, target)) picker->accept();
+  });
+  Trigger("Action_TaskMove");
+  const std::string moved = "OU=Box," + target;
+  ASSERT_TRUE(Exists("OU=Deep,OU=Inner," + moved));
+  EXPECT_FALSE(Exists(box));
+  EXPECT_EQ(Tree().Find(box), nullptr);
+  ExpectNode(moved, target, true);
+  ExpectNode("OU=Inner," + moved, moved, true);
+  ExpectNode("OU=Deep,OU=Inner," + moved, "OU=Inner," + moved, true);
+  ExpectNode("OU=Kept," + target, target, false);
+  ExpectTreeMatchesDirectoryBelow(ouDN);
+  EXPECT_EQ(GridDNs(), std::vector<std::string>{target});
+  EXPECT_EQ(Tree().Selected()->DistinguishedName(), ouDN);
+  EXPECT_EQ(FocusedDN(), target);  // the row after the one that went
+  EXPECT_EQ(Status(), "Selected / Total : 1 / 1");
+
+  // Dropped back onto the test's OU node from the target's grid.
+  ASSERT_TRUE(SelectNode(target));
+  ClickRow(moved);
+  Modals().ThenClick("Yes");  // the move warning
+  ASSERT_TRUE(DragTo(Tree().viewport(), TreePoint(ouDN), true));
+  ASSERT_TRUE(Exists("OU=Deep,OU=Inner," + box));
+  EXPECT_EQ(Tree().Find(moved), nullptr);
+  ExpectNode(box, ouDN, true);
+  ExpectNode("OU=Deep,OU=Inner," + box, "OU=Inner," + box, true);
+  ExpectTreeMatchesDirectoryBelow(ouDN);
+  EXPECT_EQ(GridDNs(), std::vector<std::string>{"OU=Kept," + target});
+  EXPECT_TRUE(Modals().AllAnswered());
+}
+
+}  // namespace
+}  // namespace quarn::test
