@@ -218,17 +218,13 @@ bool TQuarnTreeView::RefreshNodeLdap(quarn::TLdapClient& client, TLdapTreeNode* 
   return true;
 }
 
-void TQuarnTreeView::ReleaseSelection(TLdapTreeNode* node) {
-  for (QTreeWidgetItem* item = currentItem(); item; item = item->parent()) {
-    if (item != node) continue;
-    const bool held = std::exchange(holdSignals_, true);
-    setCurrentItem(node->parent());
-    holdSignals_ = held;
-    return;
-  }
-}
-
 namespace {
+
+bool IsWithin(const QTreeWidgetItem* item, const TLdapTreeNode* node) {
+  for (; item; item = item->parent())
+    if (item == node) return true;
+  return false;
+}
 
 // The node's DN and those of the nodes below it, their ending `oldSize`
 // characters long (the old DN of the node) replaced by the node's new DN.
@@ -243,13 +239,14 @@ void ExpandedNodes(TLdapTreeNode* node, std::vector<TLdapTreeNode*>& expanded) {
   for (int i = 0; i < node->childCount(); ++i) ExpandedNodes(node->ChildNode(i), expanded);
 }
 
-bool IsWithin(const QTreeWidgetItem* item, const TLdapTreeNode* node) {
-  for (; item; item = item->parent())
-    if (item == node) return true;
-  return false;
-}
-
 }  // namespace
+
+void TQuarnTreeView::ReleaseSelection(TLdapTreeNode* node) {
+  if (!IsWithin(currentItem(), node)) return;
+  const bool held = std::exchange(holdSignals_, true);
+  setCurrentItem(node->parent());
+  holdSignals_ = held;
+}
 
 void TQuarnTreeView::Relocate(std::string_view oldDN, std::string_view newDN, TLdapTreeNode* parent) {
   TLdapTreeNode* node = Find(oldDN);
@@ -258,6 +255,14 @@ void TQuarnTreeView::Relocate(std::string_view oldDN, std::string_view newDN, TL
   if (!parent) {
     DeleteNode(node);
     return;
+  }
+  // A node the parent shows under the new DN is stale: another console
+  // moved or renamed its entry away.
+  for (int i = parent->childCount(); i-- > 0;) {
+    TLdapTreeNode* stale = parent->ChildNode(i);
+    if (stale == node || StrLowerAscii(stale->DistinguishedName()) != StrLowerAscii(newDN)) continue;
+    ReleaseSelection(stale);
+    DeleteNode(stale);
   }
   RenameSubtree(node, oldDN.size(), newDN);
   node->SetCaption(quarn::FirstRdnValue(newDN));

@@ -105,6 +105,9 @@ void TVisMain::Action_DeleteExecute() {
   if (fromTree && node->ParentNode()) ui_->Tree_User->SetSelected(node->ParentNode());
   if (!ldap_) return;  // the parent's listing lost the connection, and said so
   const TTaskOutcome outcome = DeleteEntries(*ldap_, dns);
+  // A refresh lists again only the selected node's children: nodes deleted
+  // deeper down leave the tree here.
+  for (const std::string& dn : outcome.done) ui_->Tree_User->Relocate(dn, {}, nullptr);
   if (outcome.done.empty() && !outcome.uncertain) return;
   Action_RefreshExecute();
   if (outcome.refusals.empty()) FocusRow(next);

@@ -85,11 +85,18 @@ std::string DirectoryDN(TLdapClient& client, const std::string& dn) {
 }
 
 TTaskOutcome DeleteEntries(TLdapClient& client, const std::vector<std::string>& dns) {
+  std::vector<std::string> below;
   TTaskOutcome outcome = RunEntrySteps(
-      client, dns, [&](std::size_t i) { return client.Delete(dns[i], true); },
+      client, dns,
+      [&](std::size_t i) {
+        if (client.Delete(dns[i], true)) return true;
+        below.insert(below.end(), client.DeletedEntries().begin(), client.DeletedEntries().end());
+        return false;
+      },
       [&client](const std::string& dn, std::string_view reason) {
         return FormatUtf8(Msg(rsDeleteFailed), reason) + " (" + dn + ")" + DeletedBelow(client, dn);
       });
+  outcome.done.insert(outcome.done.end(), below.begin(), below.end());
   ShowRefusals(outcome.refusals);
   return outcome;
 }

@@ -32,7 +32,9 @@ std::string DirectoryDN(quarn::TLdapClient& client, const std::string& dn);
 using quarn::TTaskOutcome;
 
 // Deletes each entry with its subtree, in order, going on after a refusal;
-// the refusals are shown together in one box ("Ldap Delete failed"). A
+// the refusals are shown together in one box ("Ldap Delete failed"). The
+// entries done are those deleted, then those below a refused one that its
+// delete removed before it stopped. A
 // connection lost for good ends the task with an ELdap naming every
 // refusal, the entry it was at and those after it among them.
 TTaskOutcome DeleteEntries(quarn::TLdapClient& client, const std::vector<std::string>& dns);

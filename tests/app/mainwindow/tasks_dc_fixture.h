@@ -125,6 +125,18 @@ class TasksDcTest : public MainWindowFixture {
     return dn;
   }
 
+  // Protects an entry against accidental deletion, or lifts the protection
+  // (its parent then denies deleting its children, the entry denies its own
+  // delete).
+  void Protect(const std::string& dn, bool on) {
+    ScriptedConsoleUi yes;
+    yes.answers = {TModalResult::mrYes};
+    TSecurityDescriptor sd;
+    ASSERT_EQ(ReadSecurityDescriptor(Admin(), dn, sd), TSdRead::sdrOk);
+    ASSERT_TRUE(ProtectAgainstAccidentalDeletion(Admin(), dn, dc.baseDn, sd, on));
+    ASSERT_TRUE(WriteSecurityDescriptor(Admin(), dn, sd)) << Admin().ResultString();
+  }
+
   bool Exists(const std::string& dn) {
     return Admin().SearchObject(dn, "", std::vector<std::string>{"name"});
   }

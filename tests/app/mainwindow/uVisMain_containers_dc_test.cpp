@@ -92,6 +92,7 @@ TEST_F(ContainersDcTest, ARenamedContainerKeepsItsSubtreeUnderTheNewName) {
 // shows under the target with the new DNs and the states it had; the old
 // place shows none of it, its grid lists what stays.
 TEST_F(ContainersDcTest, AMovedContainerShowsItsSubtreeUnderTheTarget) {
+  Grid().SetSortColumn(0);  // by name: Box, Target
   ClickRow(box);
   Modals().Then([&](QWidget& modal) {
     if (TVisChangeDN* picker = ChooseInPicker(modal, target)) picker->accept();
@@ -122,6 +123,113 @@ TEST_F(ContainersDcTest, AMovedContainerShowsItsSubtreeUnderTheTarget) {
   ExpectNode("OU=Deep,OU=Inner," + box, "OU=Inner," + box, true);
   ExpectTreeMatchesDirectoryBelow(ouDN);
   EXPECT_EQ(GridDNs(), std::vector<std::string>{"OU=Kept," + target});
+  EXPECT_TRUE(Modals().AllAnswered());
+}
+
+// Three rows moved where the middle one's name is taken at the target: the
+// two others move, the box names the clash with the server's reason, the
+// refused container keeps its subtree in place in the tree and the taken
+// name's entry keeps its own. Once the clash is renamed away, the retry
+// moves it.
+TEST_F(ContainersDcTest, AMoveRefusedInTheMiddleMovesTheOthersAndTheRetryMovesIt) {
+  const std::string clash = Add("organizationalUnit", "Box", target);
+  Add("organizationalUnit", "Own", clash);
+  const std::string first = Add("contact", "A first", ouDN);
+  const std::string last = Add("contact", "Z last", ouDN);
+  ASSERT_TRUE(SelectNode(clash));
+  ASSERT_TRUE(SelectNode(ouDN));
+  Grid().SetSortColumn(0);
+  ClickRow(first);
+  ClickRow(box, Qt::ControlModifier);
+  ClickRow(last, Qt::ControlModifier);
+  Modals().ThenClick("Yes");  // the move warning
+  Modals().ThenClick("OK");
+  ASSERT_TRUE(DragTo(Tree().viewport(), TreePoint(target), true));
+  ASSERT_EQ(Modals().Seen().size(), 2u) << SeenText();
+  const std::string refusal = Modals().Seen()[1].text.toStdString();
+  EXPECT_EQ(refusal.rfind(box + ": ", 0), 0u) << refusal;
+  EXPECT_NE(refusal.find("already exists"), std::string::npos) << refusal;
+  EXPECT_TRUE(Exists("CN=A first," + target) && Exists("CN=Z last," + target));
+  EXPECT_TRUE(Exists(deep));
+  ExpectNode(deep, inner, true);
+  ExpectNode("OU=Own," + clash, clash, false);
+  ExpectTreeMatchesDirectoryBelow(ouDN);
+  EXPECT_EQ(GridDNs(), (std::vector<std::string>{box, target}));
+
+  // The retry, once another administrator has renamed the clash away (its
+  // node here still shows the old name).
+  ASSERT_TRUE(Admin().ModifyDN(clash, "OU=Other", {}, true)) << Admin().ResultString();
+  ClickRow(box);
+  Modals().ThenClick("Yes");
+  ASSERT_TRUE(DragTo(Tree().viewport(), TreePoint(target), true));
+  const std::string moved = "OU=Box," + target;
+  EXPECT_TRUE(Exists("OU=Deep,OU=Inner," + moved));
+  EXPECT_TRUE(Exists("OU=Own,OU=Other," + target));
+  ExpectNode("OU=Deep,OU=Inner," + moved, "OU=Inner," + moved, true);
+  ExpectTreeMatchesDirectoryBelow(ouDN);
+  EXPECT_EQ(GridDNs(), std::vector<std::string>{target});
+  EXPECT_EQ(Modals().Seen().size(), 3u) << SeenText();
+}
+
+// A protected OU deep inside a container stops the container's delete: what
+// the delete reached before goes from the tree too, with or without other
+// rows deleted beside it. The box names the refusal with the server's reason
+// and what went below it; unprotected, the delete from the tree takes the
+// rest.
+TEST_F(ContainersDcTest, ARefusalInsideADeletedContainerLeavesTreeAndGridAsTheDirectory) {
+  Protect(deep, true);
+  // Deleted before "Deep": the children go in byte order of their DNs.
+  const std::string apple = Add("organizationalUnit", "Apple", inner);
+  ASSERT_TRUE(SelectNode(inner));
+  ASSERT_TRUE(SelectNode(box));
+  ASSERT_NE(Tree().Find(apple), nullptr);
+  DeleteSelectedNode({"Yes", "OK"});
+  ASSERT_EQ(Modals().Seen().size(), 2u) << SeenText();
+  QString refusal = Modals().Seen()[1].text;
+  EXPECT_TRUE(refusal.startsWith("Ldap Delete failed : \"")) << refusal.toStdString();
+  EXPECT_TRUE(refusal.contains(QString::fromStdString(deep))) << refusal.toStdString();
+  EXPECT_TRUE(refusal.contains(QString::fromStdString(apple))) << refusal.toStdString();
+  EXPECT_FALSE(Exists(apple));
+  EXPECT_TRUE(Exists(deep));
+  EXPECT_EQ(Tree().Find(apple), nullptr);
+  ExpectTreeMatchesDirectoryBelow(ouDN);
+  EXPECT_EQ(Tree().Selected()->DistinguishedName(), ouDN);
+
+  // Three rows, the middle one refused below: the two others go.
+  const std::string cherry = Add("organizationalUnit", "Cherry", inner);
+  const std::string first = Add("contact", "A first", ouDN);
+  const std::string last = Add("contact", "Z last", ouDN);
+  ASSERT_TRUE(SelectNode(inner));
+  ASSERT_TRUE(SelectNode(ouDN));
+  Grid().SetSortColumn(0);
+  ClickRow(first);
+  ClickRow(box, Qt::ControlModifier);
+  ClickRow(last, Qt::ControlModifier);
+  Modals().ThenClick("Yes");
+  Modals().ThenClick("OK");
+  Trigger("Action_Delete");
+  ASSERT_EQ(Modals().Seen().size(), 4u) << SeenText();
+  refusal = Modals().Seen()[3].text;
+  EXPECT_TRUE(refusal.contains(QString::fromStdString(deep))) << refusal.toStdString();
+  EXPECT_TRUE(refusal.contains(QString::fromStdString(cherry))) << refusal.toStdString();
+  EXPECT_FALSE(Exists(first) || Exists(last) || Exists(cherry));
+  EXPECT_TRUE(Exists(deep));
+  EXPECT_EQ(Tree().Find(cherry), nullptr);
+  ExpectTreeMatchesDirectoryBelow(ouDN);
+  EXPECT_EQ(GridDNs(), (std::vector<std::string>{box, target}));
+  EXPECT_EQ(SelectedDNs(), std::vector<std::string>{box});  // the refused row
+  EXPECT_EQ(Status(), "Selected / Total : 1 / 2");
+
+  // The retry once the protection is lifted.
+  Protect(deep, false);
+  ASSERT_TRUE(SelectNode(box));
+  DeleteSelectedNode();
+  EXPECT_FALSE(Exists(box));
+  EXPECT_EQ(Tree().Find(box), nullptr);
+  ExpectTreeMatchesDirectoryBelow(ouDN);
+  EXPECT_EQ(Tree().Selected()->DistinguishedName(), ouDN);
+  EXPECT_EQ(GridDNs(), std::vector<std::string>{target});
+  EXPECT_EQ(Modals().Seen().size(), 5u) << SeenText();
   EXPECT_TRUE(Modals().AllAnswered());
 }
 
