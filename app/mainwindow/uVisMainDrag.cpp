@@ -22,6 +22,13 @@ namespace {
 // that started it, so that nothing from elsewhere is taken for them.
 constexpr const char* kDragFormat = "application/x-quarnconsole-grid-rows";
 
+// A window among every console running: its process, then its address
+// (another console's window may have the same).
+QByteArray DragSource(const TVisMain* window) {
+  return QByteArray::number(QCoreApplication::applicationPid()) + ':' +
+         QByteArray::number(reinterpret_cast<quintptr>(window));
+}
+
 bool HasClass(const TDocVariantData* row, std::string_view objectClass) {
   if (!row || !row->is_object()) return false;
   const auto classes = row->find("objectClass");
@@ -41,13 +48,12 @@ std::string DnOf(const TDocVariantData* row) {
 
 QMimeData* TVisMain::GridDragData() const {
   auto* data = new QMimeData;
-  data->setData(kDragFormat, QByteArray::number(reinterpret_cast<quintptr>(this)));
+  data->setData(kDragFormat, DragSource(this));
   return data;
 }
 
 bool TVisMain::FromOwnGrid(const QMimeData* data) const {
-  return data && data->hasFormat(kDragFormat) &&
-         data->data(kDragFormat) == QByteArray::number(reinterpret_cast<quintptr>(this));
+  return data && data->hasFormat(kDragFormat) && data->data(kDragFormat) == DragSource(this);
 }
 
 void TVisMain::GridMouseMove(const QMouseEvent& event) {

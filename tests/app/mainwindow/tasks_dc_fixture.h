@@ -193,16 +193,18 @@ class TasksDcTest : public MainWindowFixture {
     open();
   }
 
-  // Sends a drag of the grid's selected rows over a viewport point, then
-  // drops it there when `drop`; whether the target accepted it.
-  bool DragTo(QWidget* viewport, const QPoint& position, bool drop) {
-    std::unique_ptr<QMimeData> data(Window().GridDragData());
-    QDragEnterEvent enter(position, Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+  // Sends a drag of the grid's selected rows (or of other data) over a
+  // viewport point, then drops it there when `drop`; whether the target
+  // accepted it.
+  bool DragTo(QWidget* viewport, const QPoint& position, bool drop, const QMimeData* other = nullptr) {
+    std::unique_ptr<QMimeData> own(other ? nullptr : Window().GridDragData());
+    const QMimeData* data = other ? other : own.get();
+    QDragEnterEvent enter(position, Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(viewport, &enter);
-    QDragMoveEvent move(position, Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QDragMoveEvent move(position, Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(viewport, &move);
     if (!move.isAccepted() || !drop) return move.isAccepted();
-    QDropEvent dropped(position, Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QDropEvent dropped(position, Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(viewport, &dropped);
     QApplication::processEvents();
     return dropped.isAccepted();

@@ -66,26 +66,54 @@ class ContainersDcTest : public TasksDcTest {
   std::string box, inner, deep, target;
 };
 
-// Renamed in the grid: the container's node and every node below it take
-// the new DN, keep their expansion, and selecting one lists its objects.
+// Renamed in the grid, also to names that a DN escapes or that are not
+// ASCII: the container's node and every node below it take the new DN (as
+// the directory spells it), keep their expansion, and selecting one lists
+// its objects. A refused name leaves directory and tree as they were.
 TEST_F(ContainersDcTest, ARenamedContainerKeepsItsSubtreeUnderTheNewName) {
-  EditName(box, "Crate");
-  const std::string crate = "OU=Crate," + ouDN;
-  ASSERT_TRUE(Exists(crate));
-  EXPECT_FALSE(Exists(box));
-  EXPECT_TRUE(Modals().Seen().empty()) << SeenText();
-  ExpectNode(crate, ouDN, true);
-  ExpectNode("OU=Inner," + crate, crate, true);
-  ExpectNode("OU=Deep,OU=Inner," + crate, "OU=Inner," + crate, true);
-  EXPECT_EQ(Tree().Find(crate)->Caption(), "Crate");
-  ExpectTreeMatchesDirectoryBelow(ouDN);
+  std::string dn = box;
+  for (const char* name : {"Crate", "Crate, #1 = \xc3\xbc\xe6\x97\xa5\xf0\x9f\x98\x80;+\"<>\\"}) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(SelectNode(ouDN));
+    EditName(dn, QString::fromUtf8(name));
+    const std::string renamed = SpelledDN("OU=" + LdapEscapeDnValue(name) + "," + ouDN);
+    ASSERT_FALSE(renamed.empty());
+    EXPECT_FALSE(Exists(dn));
+    EXPECT_TRUE(Modals().Seen().empty()) << SeenText();
+    ExpectNode(renamed, ouDN, true);
+    ExpectNode("OU=Inner," + renamed, renamed, true);
+    ExpectNode("OU=Deep,OU=Inner," + renamed, "OU=Inner," + renamed, true);
+    EXPECT_EQ(Tree().Find(renamed)->Caption(), name);
+    ExpectTreeMatchesDirectoryBelow(ouDN);
 
-  ASSERT_TRUE(SelectNode("OU=Inner," + crate));
-  EXPECT_TRUE(Modals().Seen().empty()) << SeenText();
-  const std::vector<std::string> listed = GridDNs();
-  EXPECT_EQ(std::set<std::string>(listed.begin(), listed.end()),
-            (std::set<std::string>{"OU=Deep,OU=Inner," + crate, "CN=Leaf,OU=Inner," + crate}));
-  EXPECT_EQ(Status(), "Total : 2 elements");
+    ASSERT_TRUE(SelectNode("OU=Inner," + renamed));
+    EXPECT_TRUE(Modals().Seen().empty()) << SeenText();
+    const std::vector<std::string> listed = GridDNs();
+    EXPECT_EQ(std::set<std::string>(listed.begin(), listed.end()),
+              (std::set<std::string>{"OU=Deep,OU=Inner," + renamed, "CN=Leaf,OU=Inner," + renamed}));
+    EXPECT_EQ(Status(), "Total : 2 elements");
+    dn = renamed;
+  }
+
+  // A blank name is not taken (the name column requires one), a name taken
+  // by a sibling is refused.
+  const std::pair<const char*, const char*> refused[] = {{"  ", nullptr}, {"Target", "already exists"}};
+  for (const auto& [name, reason] : refused) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(SelectNode(ouDN));
+    if (reason) Modals().ThenClick("OK");
+    EditName(dn, QString::fromUtf8(name));
+    ASSERT_EQ(Modals().Seen().size(), reason ? 1u : 0u) << SeenText();
+    if (reason) {
+      EXPECT_TRUE(Modals().Seen().back().text.contains(reason)) << SeenText();
+    }
+    EXPECT_EQ(Grid().CellText(NodeOf(dn), 0).toStdString(), Value(dn, "name"));
+    EXPECT_TRUE(Exists("OU=Deep,OU=Inner," + dn));
+    ExpectNode("OU=Deep,OU=Inner," + dn, "OU=Inner," + dn, true);
+    ExpectNode(target, ouDN, true);
+    ExpectTreeMatchesDirectoryBelow(ouDN);
+  }
+  EXPECT_TRUE(Modals().AllAnswered());
 }
 
 // Moved by the task and by a drop on its tree node: the container's subtree
@@ -169,6 +197,44 @@ TEST_F(ContainersDcTest, AMoveRefusedInTheMiddleMovesTheOthersAndTheRetryMovesIt
   ExpectTreeMatchesDirectoryBelow(ouDN);
   EXPECT_EQ(GridDNs(), std::vector<std::string>{target});
   EXPECT_EQ(Modals().Seen().size(), 3u) << SeenText();
+}
+
+// A container dropped onto its own node or a node below it: the server's
+// reason is shown and nothing moves. The grid's empty space takes no drop,
+// nor do the tree and the grid take the rows of another console's window
+// (of this process or of another one, whatever its window's address).
+TEST_F(ContainersDcTest, ADropIntoItselfIsRefusedAndADropFromElsewhereIsNotTaken) {
+  ClickRow(box);
+  for (const std::string& into : {box, inner}) {
+    SCOPED_TRACE(into);
+    const std::size_t seen = Modals().Seen().size();
+    Modals().ThenClick("Yes");  // the move warning
+    Modals().ThenClick("OK");
+    ASSERT_TRUE(DragTo(Tree().viewport(), TreePoint(into), true));
+    ASSERT_EQ(Modals().Seen().size(), seen + 2) << SeenText();
+    EXPECT_EQ(Modals().Seen().back().title, "LDAP Error");
+    EXPECT_EQ(Modals().Seen().back().text.toStdString().rfind(box + ": ", 0), 0u) << SeenText();
+    EXPECT_TRUE(Exists(deep));
+    ExpectNode(deep, inner, true);
+    ExpectTreeMatchesDirectoryBelow(ouDN);
+    EXPECT_EQ(Tree().Selected()->DistinguishedName(), ouDN);
+  }
+
+  const QRect last = Grid().visualRect(Grid().IndexOf(NodeOf(GridDNs().back()), 0));
+  EXPECT_FALSE(DragTo(Grid().viewport(), QPoint(last.center().x(), last.bottom() + 20), false));
+
+  const QByteArray window = QByteArray::number(reinterpret_cast<quintptr>(&Window()));
+  const QByteArray pid = QByteArray::number(QCoreApplication::applicationPid());
+  for (const QByteArray& source :
+       {pid + ":1", QByteArray::number(QCoreApplication::applicationPid() + 1) + ":" + window, window}) {
+    SCOPED_TRACE(source.toStdString());
+    QMimeData elsewhere;
+    elsewhere.setData("application/x-quarnconsole-grid-rows", source);
+    EXPECT_FALSE(DragTo(Tree().viewport(), TreePoint(target), true, &elsewhere));
+    EXPECT_FALSE(DragTo(Grid().viewport(), GridPoint(target), true, &elsewhere));
+  }
+  EXPECT_TRUE(Exists(box));
+  EXPECT_TRUE(Modals().AllAnswered());
 }
 
 // A protected OU deep inside a container stops the container's delete: what
