@@ -66,18 +66,21 @@ class ContainersDcTest : public TasksDcTest {
   std::string box, inner, deep, target;
 };
 
-// Renamed in the grid, also to names that a DN escapes or that are not
-// ASCII: the container's node and every node below it take the new DN (as
-// the directory spells it), keep their expansion, and selecting one lists
-// its objects. A refused name leaves directory and tree as they were.
+// Renamed in the grid, also to names that a DN escapes, that are not ASCII
+// or that are long (this controller sets no limit): the container's node and every node below it take the new
+// DN (as the directory spells it), keep their expansion, and selecting one lists its objects. A refused name
+// leaves directory and tree as they were.
 TEST_F(ContainersDcTest, ARenamedContainerKeepsItsSubtreeUnderTheNewName) {
   std::string dn = box;
-  for (const char* name : {"Crate", "Crate, #1 = \xc3\xbc\xe6\x97\xa5\xf0\x9f\x98\x80;+\"<>\\"}) {
+  const std::string names[] = {"Crate", "Crate, #1 = \xc3\xbc\xe6\x97\xa5\xf0\x9f\x98\x80;+\"<>\\",
+                               std::string(300, 'x')};
+  for (const std::string& name : names) {
     SCOPED_TRACE(name);
     ASSERT_TRUE(SelectNode(ouDN));
-    EditName(dn, QString::fromUtf8(name));
+    EditName(dn, QString::fromStdString(name));
     const std::string renamed = SpelledDN("OU=" + LdapEscapeDnValue(name) + "," + ouDN);
     ASSERT_FALSE(renamed.empty());
+    EXPECT_EQ(FocusedDN(), renamed);
     EXPECT_FALSE(Exists(dn));
     EXPECT_TRUE(Modals().Seen().empty()) << SeenText();
     ExpectNode(renamed, ouDN, true);
@@ -139,6 +142,7 @@ TEST_F(ContainersDcTest, AMovedContainerShowsItsSubtreeUnderTheTarget) {
   EXPECT_EQ(Tree().Selected()->DistinguishedName(), ouDN);
   EXPECT_EQ(FocusedDN(), target);  // the row after the one that went
   EXPECT_EQ(Status(), "Selected / Total : 1 / 1");
+  Shot(Window(), "container_moved");
 
   // Dropped back onto the test's OU node from the target's grid.
   ASSERT_TRUE(SelectNode(target));
