@@ -167,6 +167,11 @@ void TVisMain::KivGrid_ObjectsViewEdited(TKivNode* node) {
   std::string newDN;
   const std::string typed = Member(row, "name");
   const TRenameResult result = RenameEntry(*ldap_, dn, typed, newDN);
+  // A box of the rename let the listing append rows, which may have moved
+  // them all: the row is found again.
+  const std::vector<TKivNode*> nodes = grid.GetNodesBy("distinguishedName", dn);
+  row = nodes.empty() ? nullptr : grid.GetNodeAsPDocVariantData(nodes.front(), false);
+  if (!row || !row->is_object()) return;
   if (result == TRenameResult::rrRenamed) {
     (*row)["distinguishedName"] = newDN;
     TQuarnTreeView& tree = *ui_->Tree_User;

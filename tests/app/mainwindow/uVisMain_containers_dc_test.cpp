@@ -303,5 +303,36 @@ TEST_F(ContainersDcTest, ARefusalInsideADeletedContainerLeavesTreeAndGridAsTheDi
   EXPECT_TRUE(Modals().AllAnswered());
 }
 
+// A rename refused while the grid still lists the container: the next page
+// arrives while the box is open, and the renamed row shows the name the
+// directory kept, among every row listed.
+TEST_F(TasksDcTest, ARenameRefusedWhileTheListingGoesOnShowsTheNameKept) {
+  std::vector<std::string> contacts;
+  for (int i = 0; i < 25; ++i) contacts.push_back(Add("contact", "Contact " + std::to_string(i), ouDN));
+  Window().Options().SetSearchPageSize(10);
+  Window().Options().SetSearchPageNumber(0);
+  auto& listing = const_cast<TObjectListing&>(Window().Listing());
+  listing.blockSignals(true);
+  ASSERT_TRUE(SelectNode(ouDN));
+  Trigger("Action_Refresh");
+  ASSERT_TRUE(listing.Active());
+  const std::string dn = GridDNs().front();
+  const std::string name = Value(dn, "name");
+  Modals().Then([&](QWidget& modal) {
+    listing.blockSignals(false);
+    emit listing.PageDue();
+    QTimer::singleShot(0, &modal, [&modal] { qobject_cast<QMessageBox*>(&modal)->accept(); });
+  });
+  EditName(dn, "Contact 24");
+  ASSERT_EQ(Modals().Seen().size(), 1u) << SeenText();
+  EXPECT_EQ(Modals().Seen()[0].title, "LDAP Error");
+  ASSERT_TRUE(WaitForListing());
+  EXPECT_EQ(Value(dn, "name"), name);
+  ASSERT_NE(NodeOf(dn), nullptr);
+  EXPECT_EQ(Grid().CellText(NodeOf(dn), 0).toStdString(), name);
+  EXPECT_EQ(GridDNs().size(), contacts.size());
+  EXPECT_EQ(Grid().CellText(NodeOf(contacts.back()), 0).toStdString(), "Contact 24");
+}
+
 }  // namespace
 }  // namespace quarn::test
