@@ -1,6 +1,7 @@
 #include "app/mainwindow/quarntreeview.h"
 
 #include <algorithm>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -234,6 +235,18 @@ void RenameSubtree(TLdapTreeNode* node, std::size_t oldSize, std::string_view ne
   for (int i = 0; i < node->childCount(); ++i) RenameSubtree(node->ChildNode(i), oldSize, newDN);
 }
 
+// The nodes below `node` whose DN is among `dns`, not looking below those.
+void NodesOf(const TLdapTreeNode* node, const std::unordered_set<std::string>& dns,
+             std::vector<TLdapTreeNode*>& found) {
+  for (int i = 0; i < node->childCount(); ++i) {
+    TLdapTreeNode* child = node->ChildNode(i);
+    if (dns.count(child->DistinguishedName()) > 0)
+      found.push_back(child);
+    else
+      NodesOf(child, dns, found);
+  }
+}
+
 void ExpandedNodes(TLdapTreeNode* node, std::vector<TLdapTreeNode*>& expanded) {
   if (node->isExpanded()) expanded.push_back(node);
   for (int i = 0; i < node->childCount(); ++i) ExpandedNodes(node->ChildNode(i), expanded);
@@ -246,6 +259,16 @@ void TQuarnTreeView::ReleaseSelection(TLdapTreeNode* node) {
   const bool held = std::exchange(holdSignals_, true);
   setCurrentItem(node->parent());
   holdSignals_ = held;
+}
+
+void TQuarnTreeView::Forget(const std::vector<std::string>& dns) {
+  if (!root_ || dns.empty()) return;
+  std::vector<TLdapTreeNode*> nodes;
+  NodesOf(root_, {dns.begin(), dns.end()}, nodes);
+  for (TLdapTreeNode* node : nodes) {
+    ReleaseSelection(node);
+    DeleteNode(node);
+  }
 }
 
 void TQuarnTreeView::Relocate(std::string_view oldDN, std::string_view newDN, TLdapTreeNode* parent) {

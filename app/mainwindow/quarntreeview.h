@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "app/mainwindow/ldaptreenode.h"
 #include "directory/documents/ldap_documents.h"
@@ -58,6 +59,9 @@ class TQuarnTreeView : public QTreeWidget {
   // shown (null), the node leaves the tree. Nothing
   // when the tree has no node of `oldDN`, or `parent` lies below it.
   void Relocate(std::string_view oldDN, std::string_view newDN, TLdapTreeNode* parent);
+  // Entries the directory deleted: their nodes leave the tree, with the
+  // nodes below them, in one walk of the tree however many they are.
+  void Forget(const std::vector<std::string>& dns);
   void Clear();
 
   // Selects a node (or none) as the user would, emitting NodeChanged.

@@ -107,7 +107,7 @@ void TVisMain::Action_DeleteExecute() {
   const TTaskOutcome outcome = DeleteEntries(*ldap_, dns);
   // A refresh lists again only the selected node's children: nodes deleted
   // deeper down leave the tree here.
-  for (const std::string& dn : outcome.done) ui_->Tree_User->Relocate(dn, {}, nullptr);
+  ui_->Tree_User->Forget(outcome.done);
   if (outcome.done.empty() && !outcome.uncertain) return;
   Action_RefreshExecute();
   if (outcome.refusals.empty()) FocusRow(next);
