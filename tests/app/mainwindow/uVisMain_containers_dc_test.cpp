@@ -63,7 +63,24 @@ class ContainersDcTest : public TasksDcTest {
 
   std::string Status() { return Window().ui().Label1->text().toStdString(); }
 
+  // The contacts "A first" and "Z last" beside Box, the children of
+  // `loaded` read, then the three rows selected in that order; the two
+  // boxes that follow are answered Yes, then OK.
+  void SelectBoxBetweenTwoContacts(const std::string& loaded) {
+    first = Add("contact", "A first", ouDN);
+    last = Add("contact", "Z last", ouDN);
+    ASSERT_TRUE(SelectNode(loaded));
+    ASSERT_TRUE(SelectNode(ouDN));
+    Grid().SetSortColumn(0);
+    ClickRow(first);
+    ClickRow(box, Qt::ControlModifier);
+    ClickRow(last, Qt::ControlModifier);
+    Modals().ThenClick("Yes");
+    Modals().ThenClick("OK");
+  }
+
   std::string box, inner, deep, target;
+  std::string first, last;
 };
 
 // Renamed in the grid, also to names that a DN escapes, that are not ASCII
@@ -166,16 +183,7 @@ TEST_F(ContainersDcTest, AMovedContainerShowsItsSubtreeUnderTheTarget) {
 TEST_F(ContainersDcTest, AMoveRefusedInTheMiddleMovesTheOthersAndTheRetryMovesIt) {
   const std::string clash = Add("organizationalUnit", "Box", target);
   Add("organizationalUnit", "Own", clash);
-  const std::string first = Add("contact", "A first", ouDN);
-  const std::string last = Add("contact", "Z last", ouDN);
-  ASSERT_TRUE(SelectNode(clash));
-  ASSERT_TRUE(SelectNode(ouDN));
-  Grid().SetSortColumn(0);
-  ClickRow(first);
-  ClickRow(box, Qt::ControlModifier);
-  ClickRow(last, Qt::ControlModifier);
-  Modals().ThenClick("Yes");  // the move warning
-  Modals().ThenClick("OK");
+  SelectBoxBetweenTwoContacts(clash);  // the move warning, then the refusal
   ASSERT_TRUE(DragTo(Tree().viewport(), TreePoint(target), true));
   ASSERT_EQ(Modals().Seen().size(), 2u) << SeenText();
   const std::string refusal = Modals().Seen()[1].text.toStdString();
@@ -267,16 +275,7 @@ TEST_F(ContainersDcTest, ARefusalInsideADeletedContainerLeavesTreeAndGridAsTheDi
 
   // Three rows, the middle one refused below: the two others go.
   const std::string cherry = Add("organizationalUnit", "Cherry", inner);
-  const std::string first = Add("contact", "A first", ouDN);
-  const std::string last = Add("contact", "Z last", ouDN);
-  ASSERT_TRUE(SelectNode(inner));
-  ASSERT_TRUE(SelectNode(ouDN));
-  Grid().SetSortColumn(0);
-  ClickRow(first);
-  ClickRow(box, Qt::ControlModifier);
-  ClickRow(last, Qt::ControlModifier);
-  Modals().ThenClick("Yes");
-  Modals().ThenClick("OK");
+  SelectBoxBetweenTwoContacts(inner);  // the question, then the refusal
   Trigger("Action_Delete");
   ASSERT_EQ(Modals().Seen().size(), 4u) << SeenText();
   refusal = Modals().Seen()[3].text;
