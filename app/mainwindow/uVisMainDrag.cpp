@@ -7,6 +7,8 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <string_view>
+#include <unordered_set>
+#include <vector>
 
 #include "app/mainwindow/uVisMain.h"
 #include "app/tasks/objecttasks.h"
@@ -67,16 +69,29 @@ void TVisMain::GridMouseMove(const QMouseEvent& event) {
 }
 
 // A row accepts the rows when it is an organisational unit other than the
-// focused row.
+// focused row and the rows dragged: none moves into itself.
 TKivNode* TVisMain::GridDropTarget(const QPoint& position) {
   TKivGrid& grid = *ui_->KivGrid_ObjectsView;
-  TKivNode* node = grid.NodeOf(grid.indexAt(position));
-  if (!node || node == grid.FocusedNode()) return nullptr;
+  const QModelIndex index = grid.indexAt(position);
+  TKivNode* node = grid.NodeOf(index);
+  if (!node || node == grid.FocusedNode() ||
+      grid.selectionModel()->isRowSelected(index.row(), index.parent()))
+    return nullptr;
   return HasClass(grid.GetNodeAsPDocVariantData(node, false), "organizationalUnit") ? node : nullptr;
 }
 
+// A node accepts the rows unless it is their own container (the selected
+// node, which the grid lists) or one of them, or lies below one of them:
+// they would stay where they are, or move into themselves.
 TLdapTreeNode* TVisMain::TreeDropTarget(const QPoint& position) {
-  return static_cast<TLdapTreeNode*>(ui_->Tree_User->itemAt(position));
+  TQuarnTreeView& tree = *ui_->Tree_User;
+  auto* node = static_cast<TLdapTreeNode*>(tree.itemAt(position));
+  if (!node || node == tree.Selected()) return nullptr;
+  const std::vector<std::string> dragged = RowsToMove();
+  const std::unordered_set<std::string> rows(dragged.begin(), dragged.end());
+  for (const TLdapTreeNode* item = node; item; item = item->ParentNode())
+    if (rows.count(item->DistinguishedName()) > 0) return nullptr;
+  return node;
 }
 
 bool TVisMain::DragEvent(QObject* watched, QEvent* event) {

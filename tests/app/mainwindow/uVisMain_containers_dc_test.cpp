@@ -211,30 +211,31 @@ TEST_F(ContainersDcTest, AMoveRefusedInTheMiddleMovesTheOthersAndTheRetryMovesIt
   EXPECT_EQ(Modals().Seen().size(), 3u) << SeenText();
 }
 
-// A container dropped onto its own node or a node below it: the server's
-// reason is shown and nothing moves. The grid's empty space takes no drop,
-// nor do the tree and the grid take the rows of another console's window
-// (of this process or of another one, whatever its window's address).
+// Rows dropped onto themselves, a node below them or their own container
+// are not taken: nothing is asked, nothing moves. Neither are they taken by
+// the grid's empty space, nor do the tree and the grid take the rows of
+// another console's window (of this process or of another one, whatever
+// its window's address).
 TEST_F(ContainersDcTest, ADropIntoItselfIsRefusedAndADropFromElsewhereIsNotTaken) {
-  ClickRow(box);
-  for (const std::string& into : {box, inner}) {
+  ClickRow(target);
+  ClickRow(box, Qt::ControlModifier);
+  for (const std::string& into : {box, inner, deep, target, ouDN}) {
     SCOPED_TRACE(into);
-    const std::size_t seen = Modals().Seen().size();
-    Modals().ThenClick("Yes");  // the move warning
-    Modals().ThenClick("OK");
-    ASSERT_TRUE(DragTo(Tree().viewport(), TreePoint(into), true));
-    ASSERT_EQ(Modals().Seen().size(), seen + 2) << SeenText();
-    EXPECT_EQ(Modals().Seen().back().title, "LDAP Error");
-    EXPECT_EQ(Modals().Seen().back().text.toStdString().rfind(box + ": ", 0), 0u) << SeenText();
-    EXPECT_TRUE(Exists(deep));
-    ExpectNode(deep, inner, true);
-    ExpectTreeMatchesDirectoryBelow(ouDN);
-    EXPECT_EQ(Tree().Selected()->DistinguishedName(), ouDN);
+    EXPECT_FALSE(DragTo(Tree().viewport(), TreePoint(into), true));
   }
+  EXPECT_FALSE(DragTo(Grid().viewport(), GridPoint(target), true));
+  EXPECT_TRUE(Modals().Seen().empty()) << SeenText();
+  EXPECT_TRUE(Exists(deep));
+  ExpectNode(deep, inner, true);
+  ExpectTreeMatchesDirectoryBelow(ouDN);
+  EXPECT_EQ(Tree().Selected()->DistinguishedName(), ouDN);
 
   const QRect last = Grid().visualRect(Grid().IndexOf(NodeOf(GridDNs().back()), 0));
   EXPECT_FALSE(DragTo(Grid().viewport(), QPoint(last.center().x(), last.bottom() + 20), false));
 
+  ClickRow(box);  // Target takes the rows of this window, not the others
+  EXPECT_TRUE(DragTo(Tree().viewport(), TreePoint(target), false));
+  EXPECT_TRUE(DragTo(Grid().viewport(), GridPoint(target), false));
   const QByteArray window = QByteArray::number(reinterpret_cast<quintptr>(&Window()));
   const QByteArray pid = QByteArray::number(QCoreApplication::applicationPid());
   for (const QByteArray& source :
