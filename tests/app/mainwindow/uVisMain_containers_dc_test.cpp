@@ -256,6 +256,7 @@ TEST_F(ContainersDcTest, ADropIntoItselfIsRefusedAndADropFromElsewhereIsNotTaken
 // and what went below it; unprotected, the delete from the tree takes the
 // rest.
 TEST_F(ContainersDcTest, ARefusalInsideADeletedContainerLeavesTreeAndGridAsTheDirectory) {
+  const std::string under = Add("contact", "Under", deep);  // protected with its container
   Protect(deep, true);
   // Deleted before "Deep": the children go in byte order of their DNs.
   const std::string apple = Add("organizationalUnit", "Apple", inner);
@@ -269,7 +270,7 @@ TEST_F(ContainersDcTest, ARefusalInsideADeletedContainerLeavesTreeAndGridAsTheDi
   EXPECT_TRUE(refusal.contains(QString::fromStdString(deep))) << refusal.toStdString();
   EXPECT_TRUE(refusal.contains(QString::fromStdString(apple))) << refusal.toStdString();
   EXPECT_FALSE(Exists(apple));
-  EXPECT_TRUE(Exists(deep));
+  EXPECT_TRUE(Exists(deep) && Exists(under));
   EXPECT_EQ(Tree().Find(apple), nullptr);
   ExpectTreeMatchesDirectoryBelow(ouDN);
   EXPECT_EQ(Tree().Selected()->DistinguishedName(), ouDN);
