@@ -55,9 +55,9 @@ class TQuarnTreeView : public QTreeWidget {
   // An entry the directory renamed or moved: its node and every node below
   // it take the new DN (`newDN` as the directory spells it), the node the
   // new name as caption, and it goes under `parent` with the expansion it
-  // had, in place of a stale node of the new DN there; with no parent
-  // shown (null), the node leaves the tree. Nothing
-  // when the tree has no node of `oldDN`, or `parent` lies below it.
+  // had, in place of a stale node of the new DN there; with no parent shown
+  // (null), the node leaves the tree. Nothing when the tree has no node of
+  // `oldDN`, or `parent` lies below it.
   void Relocate(std::string_view oldDN, std::string_view newDN, TLdapTreeNode* parent);
   // Entries the directory deleted: their nodes leave the tree, with the
   // nodes below them, in one walk of the tree however many they are.
