@@ -300,6 +300,7 @@ TEST_F(ContainersDcTest, ARefusalInsideADeletedContainerLeavesTreeAndGridAsTheDi
   ExpectTreeMatchesDirectoryBelow(ouDN);
   EXPECT_EQ(Tree().Selected()->DistinguishedName(), ouDN);
   EXPECT_EQ(GridDNs(), std::vector<std::string>{target});
+  EXPECT_EQ(Status(), "Total : 1 elements");
   EXPECT_EQ(Modals().Seen().size(), 5u) << SeenText();
   EXPECT_TRUE(Modals().AllAnswered());
 }
