@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/tasks/passwordreset.h"
+#include "components/kivstrings.h"
 #include "directory/base/percent_format.h"
 #include "directory/console/console_helpers.h"
 #include "directory/console/console_log.h"
@@ -103,8 +104,12 @@ TTaskOutcome DeleteEntries(TLdapClient& client, const std::vector<std::string>& 
 
 TTaskOutcome MoveEntries(TQuarnLdapClient& client, const std::vector<std::string>& dns,
                          std::string_view containerDN) {
+  std::vector<std::string> moving;
+  for (const std::string& dn : dns)
+    if (StrLowerAscii(MovedDN(dn, containerDN)) != StrLowerAscii(dn)) moving.push_back(dn);
   TTaskOutcome outcome = RunEntrySteps(
-      client, dns, [&](std::size_t i) { return client.MoveLdapEntry(dns[i], MovedDN(dns[i], containerDN)); },
+      client, moving,
+      [&](std::size_t i) { return client.MoveLdapEntry(moving[i], MovedDN(moving[i], containerDN)); },
       EntryRefusal);
   ShowRefusals(outcome.refusals);
   return outcome;

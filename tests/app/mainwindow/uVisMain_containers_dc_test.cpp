@@ -211,6 +211,23 @@ TEST_F(ContainersDcTest, AMoveRefusedInTheMiddleMovesTheOthersAndTheRetryMovesIt
   EXPECT_EQ(Modals().Seen().size(), 3u) << SeenText();
 }
 
+// The Move task onto the container the row is in already sends nothing:
+// no box follows the picker, the row stays focused, the tree as it was.
+TEST_F(ContainersDcTest, MovingOntoItsOwnContainerLeavesItWhereItIs) {
+  Grid().SetSortColumn(0);  // by name: Box, Target
+  ClickRow(box);
+  Modals().Then([&](QWidget& modal) {
+    if (TVisChangeDN* picker = ChooseInPicker(modal, ouDN)) picker->accept();
+  });
+  Trigger("Action_TaskMove");
+  EXPECT_EQ(Modals().Seen().size(), 1u) << SeenText();
+  EXPECT_TRUE(Exists(deep));
+  EXPECT_EQ(FocusedDN(), box);
+  ExpectNode(deep, inner, true);
+  ExpectTreeMatchesDirectoryBelow(ouDN);
+  EXPECT_TRUE(Modals().AllAnswered());
+}
+
 // Rows dropped onto themselves, a node below them or their own container
 // are not taken: nothing is asked, nothing moves. Neither are they taken by
 // the grid's empty space, nor do the tree and the grid take the rows of
