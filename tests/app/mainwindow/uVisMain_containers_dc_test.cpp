@@ -63,6 +63,17 @@ class ContainersDcTest : public TasksDcTest {
 
   std::string Status() { return Window().ui().Label1->text().toStdString(); }
 
+  // Box, focused among the rows sorted by name (Box, Target), moved by the
+  // Move task into the container chosen in its picker.
+  void MoveBoxByTheTask(const std::string& container) {
+    Grid().SetSortColumn(0);
+    ClickRow(box);
+    Modals().Then([&](QWidget& modal) {
+      if (TVisChangeDN* picker = ChooseInPicker(modal, container)) picker->accept();
+    });
+    Trigger("Action_TaskMove");
+  }
+
   // The contacts "A first" and "Z last" beside Box, the children of
   // `loaded` read, then the three rows selected in that order; the two
   // boxes that follow are answered Yes, then OK.
@@ -140,12 +151,7 @@ TEST_F(ContainersDcTest, ARenamedContainerKeepsItsSubtreeUnderTheNewName) {
 // shows under the target with the new DNs and the states it had; the old
 // place shows none of it, its grid lists what stays.
 TEST_F(ContainersDcTest, AMovedContainerShowsItsSubtreeUnderTheTarget) {
-  Grid().SetSortColumn(0);  // by name: Box, Target
-  ClickRow(box);
-  Modals().Then([&](QWidget& modal) {
-    if (TVisChangeDN* picker = ChooseInPicker(modal, target)) picker->accept();
-  });
-  Trigger("Action_TaskMove");
+  MoveBoxByTheTask(target);
   const std::string moved = "OU=Box," + target;
   ASSERT_TRUE(Exists("OU=Deep,OU=Inner," + moved));
   EXPECT_FALSE(Exists(box));
@@ -214,12 +220,7 @@ TEST_F(ContainersDcTest, AMoveRefusedInTheMiddleMovesTheOthersAndTheRetryMovesIt
 // The Move task onto the container the row is in already sends nothing:
 // no box follows the picker, the row stays focused, the tree as it was.
 TEST_F(ContainersDcTest, MovingOntoItsOwnContainerLeavesItWhereItIs) {
-  Grid().SetSortColumn(0);  // by name: Box, Target
-  ClickRow(box);
-  Modals().Then([&](QWidget& modal) {
-    if (TVisChangeDN* picker = ChooseInPicker(modal, ouDN)) picker->accept();
-  });
-  Trigger("Action_TaskMove");
+  MoveBoxByTheTask(ouDN);
   EXPECT_EQ(Modals().Seen().size(), 1u) << SeenText();
   EXPECT_TRUE(Exists(deep));
   EXPECT_EQ(FocusedDN(), box);
