@@ -13,7 +13,23 @@
 #include "app/shell/translation.h"
 #include "app/widgets/consolestyle.h"
 #include "directory/console/console_log.h"
+#include "directory/console/console_ui.h"
+#include "directory/console/messages.h"
 #include "directory/discovery/ldap_controller_discovery.h"
+
+namespace {
+
+// Tells the user, once, which settings files were not read and why.
+void TellUnreadSettings(const TConsole& console) {
+  std::vector<TSettingsReadProblem> problems = console.DataModule->ReadProblems();
+  if (!console.MainWindow->Options().ReadProblem().Why.empty())
+    problems.push_back(console.MainWindow->Options().ReadProblem());
+  if (problems.empty()) return;
+  quarn::ConsoleUi().MessageBox(quarn::Msg(quarn::rsTitleSettingsNotRead), SettingsReadNotice(problems),
+                                quarn::TMsgDlgType::mtWarning, quarn::mbOK);
+}
+
+}  // namespace
 
 TConsole StartConsole(const TCommandLine& CommandLine) {
   InstallConsoleStyle();
@@ -23,6 +39,7 @@ TConsole StartConsole(const TCommandLine& CommandLine) {
   console.DataModule->LoadRegisteredQuery();
   console.MainWindow = std::make_unique<TVisMain>();
   console.MainWindow->LoadOptions();
+  TellUnreadSettings(console);
   return console;
 }
 
