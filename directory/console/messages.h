@@ -63,7 +63,7 @@ namespace quarn {
   X(rsTitleFile, "File error") \
   X(rsFileReadFailed, "Cannot read the file \"%\": %") \
   X(rsFileWriteFailed, "Cannot write the file \"%\": %") \
-  X(rsTitleSettingsNotRead, "Settings not read") \
+  X(rsTitleSettingsFiles, "Settings files") \
   X(rsSettingsFileNotRead, "\"%\" %. The console runs without what it could not read, with default values in its place, and leaves the file as it is.") \
   X(rsSettingsKeptAsideOnChange, "The first change of these settings keeps the file as \"%\" and writes a new one.") \
   X(rsSettingsCannotRead, "cannot be read (%)") \

@@ -10,6 +10,7 @@
 #include "app/widgets/consolestyle.h"
 #include "tests/support/modal_answerer.h"
 #include "tests/support/tempconfig.h"
+#include "tests/support/unreadable_path.h"
 
 namespace {
 
@@ -99,7 +100,7 @@ TEST_F(StartupTest, SettingsFilesThatCannotBeReadAreNamedOnceAndKept) {
     EXPECT_EQ(VisMain->Options().SearchPageSize(), 1000);
   }
   ASSERT_EQ(modals.Seen().size(), 1u);
-  EXPECT_EQ(modals.Seen()[0].title, "Settings not read");
+  EXPECT_EQ(modals.Seen()[0].title, "Settings files");
   const std::string readCheck =
       ". The console runs without what it could not read, with default values in its place, and leaves "
       "the file as it is.";
@@ -112,10 +113,30 @@ TEST_F(StartupTest, SettingsFilesThatCannotBeReadAreNamedOnceAndKept) {
   EXPECT_EQ(TempConfigHome::Read(home_.File("config.ini")), config);
   EXPECT_EQ(TempConfigHome::Read(home_.File("options.ini")), options);
 
+  // A configuration from the command line that config.ini cannot take is
+  // used for the run; the box says why it was not stored.
+  {
+    const TUnreadablePath unreadable(home_.File("config.ini"));
+    modals.ThenClick("OK");
+    const TConsole console = StartConsole(TCommandLine({"--configName=lab2", "--targetHost=cmd.test"}));
+    EXPECT_EQ(DMMain->TargetHost(), "cmd.test");
+    EXPECT_EQ(DMMain->ConfigName(), "lab2");
+    ASSERT_EQ(modals.Seen().size(), 2u);
+    const std::string text = modals.Seen()[1].text.toStdString();
+    EXPECT_EQ(text.rfind("\"" + home_.File("config.ini") + "\" cannot be read (Permission denied).", 0), 0u)
+        << text;
+    EXPECT_NE(
+        text.find("\n\nCannot write \"" + home_.File("config.ini") +
+                  "\": it could not be read (Permission denied), and writing it would lose what it holds"),
+        std::string::npos)
+        << text;
+  }
+  EXPECT_EQ(TempConfigHome::Read(home_.File("config.ini")), config);
+
   // Readable files: no box.
   std::filesystem::remove_all(home_.Folder());
   const TConsole console = StartConsole(TCommandLine(std::vector<std::string>{}));
-  EXPECT_EQ(modals.Seen().size(), 1u);
+  EXPECT_EQ(modals.Seen().size(), 2u);
 }
 
 TEST_F(StartupTest, ConfigurationFolderFollowsTheEnvironment) {
