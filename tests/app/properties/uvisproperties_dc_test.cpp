@@ -72,6 +72,35 @@ class PropertiesDcTest : public test::PropertyTabsDcTest {
   }
 
   static void ProcessDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+  // Applies with the answer to the write lost after the controller made the
+  // change: the box says it may or may not have been made, and the edit
+  // stays pending. Returns the object's uSNChanged then.
+  std::optional<Values> ApplyLosingTheAnswer(TVisProperties& window,
+                                             test::DroppableConnection<TQuarnLdapClient>& connection,
+                                             const std::string& dn) {
+    boxes_.shown.clear();
+    connection.CutBeforeAnswerToOperation(LDAP_ASN1_MODIFY_REQUEST);
+    EXPECT_FALSE(window.Apply());
+    EXPECT_EQ(boxes_.shown.size(), 1u);
+    if (!boxes_.shown.empty()) {
+      EXPECT_NE(boxes_.shown[0].text.find("the change may or may not have been made"), std::string::npos)
+          << boxes_.shown[0].text;
+    }
+    boxes_.shown.clear();
+    EXPECT_TRUE(Pending(window));
+    return ReadBack(dn, "uSNChanged");
+  }
+
+  // Apply again, over the client the console reconnected, finds the change
+  // made: it sends nothing (the object's uSNChanged stays) and ends as a
+  // normal Apply, with nothing pending and the object read again.
+  void ExpectApplyEndsDone(TVisProperties& window, const std::string& dn, const std::optional<Values>& usn) {
+    EXPECT_TRUE(window.Apply()) << (boxes_.shown.empty() ? "" : boxes_.shown[0].text);
+    EXPECT_TRUE(boxes_.shown.empty());
+    EXPECT_FALSE(Pending(window));
+    EXPECT_EQ(ReadBack(dn, "uSNChanged"), usn) << "nothing is sent again";
+  }
 };
 
 TEST_F(PropertiesDcTest, AFreshWindowHasNothingPendingAndOpeningItAgainFocusesIt) {
@@ -575,6 +604,157 @@ TEST_F(PropertiesDcTest, ASaclChangedMeanwhileIsNotWrittenOver) {
 
 // Each class's tabs, in the page control's order; the window opens on the
 // first of them.
+// Apply again after an Apply whose answer was lost, when the controller had
+// made the change: whatever the kind of value (a plain field given a value,
+// changed or emptied, a list, members, a group's type, logon hours, a list
+// edited in the attribute editor), the directory already holds what the
+// window would write, so nothing is sent and Apply ends as a normal one.
+TEST_F(PropertiesDcTest, ApplyAgainAfterALostAnswerEndsDoneWhenTheChangeWasMade) {
+  const std::string ada = AddUser("ada");
+  const std::string bob = AddUser("bob");
+  const std::string allHours(21, '\xff');
+  std::string eveningDenied = allHours;
+  eveningDenied[20] = '\0';
+  const auto typeInto = [this](const char* component, const char* text) {
+    return [this, component, text](TVisProperties& window) {
+      Type(PlugField<QLineEdit>(window, component), text);
+    };
+  };
+  const auto commit = [](const char* name, Values values, bool list = false) {
+    return [name, values, list](TVisProperties& window) {
+      TLdapAttribute attribute(name);
+      for (const std::string& value : values) attribute.Add(value);
+      if (list) window.MarkList(name);
+      window.CommitEdited(name, &attribute);
+    };
+  };
+  const struct {
+    const char* what;
+    test::Attributes object;
+    const char* attribute;
+    Values wanted;  // none: the attribute is taken out
+    std::function<void(TVisProperties&)> edit;
+  } cases[] = {
+      {"a field given a value",
+       {{"objectClass", {"contact"}}},
+       "description",
+       {"typed"},
+       typeInto("Edit_tst_description", "typed")},
+      {"a field changed",
+       {{"objectClass", {"contact"}}, {"description", {"old"}}},
+       "description",
+       {"new"},
+       typeInto("Edit_tst_description", "new")},
+      {"a field emptied",
+       {{"objectClass", {"contact"}}, {"telephoneNumber", {"555-0100"}}},
+       "telephoneNumber",
+       {},
+       typeInto("Edit_tst_telephoneNumber", "")},
+      {"other telephone numbers",
+       {{"objectClass", {"contact"}}, {"otherTelephone", {"0101"}}},
+       "otherTelephone",
+       {"0101", "0102"},
+       [](TVisProperties& window) {
+         TLdapAttribute numbers("otherTelephone");
+         numbers.Add("0101");
+         numbers.Add("0102");
+         window.CommitList("otherTelephone", &numbers);
+       }},
+      {"members",
+       {{"objectClass", {"group"}}, {"member", {ada}}},
+       "member",
+       {ada, bob},
+       commit("member", {ada, bob})},
+      {"a group's type",
+       {{"objectClass", {"group"}}, {"groupType", {"-2147483646"}}},
+       "groupType",
+       {"2"},
+       commit("groupType", {"2"})},
+      {"logon hours",
+       {{"objectClass", {"user"}},
+        {"sAMAccountName", {"hours-" + std::to_string(getpid() % 100000)}},
+        {"logonHours", {allHours}}},
+       "logonHours",
+       {eveningDenied},
+       commit("logonHours", {eveningDenied})},
+      {"a list in the attribute editor",
+       {{"objectClass", {"contact"}}, {"otherMobile", {"0601"}}},
+       "otherMobile",
+       {"0601", "0602"},
+       commit("otherMobile", {"0601", "0602"}, true)},
+  };
+  test::DroppableConnection<TQuarnLdapClient> connection(dc_);
+  ASSERT_NE(connection.client(), nullptr);
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string dn = "CN=lost" + std::to_string(n++) + "," + ou_;
+    Add(dn, c.object);
+    TVisProperties* window = OpenThrough(connection, dn);
+    ASSERT_NE(window, nullptr);
+    c.edit(*window);
+    const std::optional<Values> usn = ApplyLosingTheAnswer(*window, connection, dn);
+    const std::optional<Values> wanted = c.wanted.empty() ? std::nullopt : std::optional(c.wanted);
+    const auto held = [&] {
+      std::optional<Values> values = ReadBack(dn, c.attribute);
+      if (values) std::sort(values->begin(), values->end());
+      return values;
+    };
+    ASSERT_EQ(held(), wanted) << "the controller made the change";
+
+    ExpectApplyEndsDone(*window, dn, usn);
+    EXPECT_EQ(held(), wanted);
+    EXPECT_EQ(window->GetAttribute(c.attribute).size(), c.wanted.size()) << "read again";
+    window->close();
+    ProcessDeletes();
+  }
+  client_ = admin_.get();
+}
+
+// The same for a descriptor, compared in the canonical order the window
+// writes it in; and a list someone else changed after the lost answer is
+// neither what the window read nor what it would write: still refused.
+TEST_F(PropertiesDcTest, AfterALostAnswerOnlyAValueNeitherReadNorWrittenIsRefused) {
+  test::DroppableConnection<TQuarnLdapClient> connection(dc_);
+  ASSERT_NE(connection.client(), nullptr);
+  const std::string guarded = AddContact("guarded");
+  TVisProperties* window = OpenThrough(connection, guarded);
+  ASSERT_NE(window, nullptr);
+  TSecurityDescriptor sd = LoadedDescriptor(*window);
+  ASSERT_NE(sd.Add(TSecAceType::satAccessDenied, "S-1-1-0", "0x10", "", "", TSecAceScope::sasDacl, 0),
+            nullptr);
+  TLdapAttribute edited("nTSecurityDescriptor");
+  edited.Add(sd.ToBinary());
+  window->Commit(atNTSecurityDescriptor, &edited);
+  ExpectApplyEndsDone(*window, guarded, ApplyLosingTheAnswer(*window, connection, guarded));
+  TSecurityDescriptor stored;
+  ASSERT_TRUE(stored.FromBinary(ReadBack(guarded, "nTSecurityDescriptor").value_or(Values{""})[0]));
+  ASSERT_FALSE(stored.dacl.empty());
+  EXPECT_TRUE(IsDenyAceType(stored.dacl[0].type) && !AceIsInherited(stored.dacl[0]));
+  window->close();
+  ProcessDeletes();
+
+  const std::string listed = AddContact("listed", "otherTelephone", {"0101"});
+  window = OpenThrough(connection, listed);
+  ASSERT_NE(window, nullptr);
+  TLdapAttribute numbers("otherTelephone");
+  numbers.Add("0101");
+  numbers.Add("0102");
+  window->CommitList("otherTelephone", &numbers);
+  ApplyLosingTheAnswer(*window, connection, listed);
+  ASSERT_TRUE(admin_->Modify(listed, {TLdapClient::Modifier(lmoAdd, "otherTelephone", "0150")}))
+      << admin_->ResultString();
+  EXPECT_FALSE(window->Apply());
+  ASSERT_EQ(boxes_.shown.size(), 1u);
+  EXPECT_TRUE(test::SaysChangedMeanwhile(boxes_.shown[0], "otherTelephone"));
+  EXPECT_TRUE(Pending(*window));
+  const std::optional<Values> held = ReadBack(listed, "otherTelephone");
+  EXPECT_EQ(held ? held->size() : 0u, 3u) << "their number stays";
+  Discard(*window);
+  ProcessDeletes();
+  client_ = admin_.get();
+}
+
 TEST_F(PropertiesDcTest, InetOrgPersonComputerAndVolumeObjectsHaveTheirTabSets) {
   using U = Ui::TVisProperties;
   const std::string person = "CN=person," + ou_;
