@@ -412,29 +412,29 @@ void TVisProperties::ShowCurrentInFields(std::string_view name) {
     }
 }
 
-// A field shows the first loaded value, a memo with its own line breaks:
-// shown unchanged, it leaves the whole loaded attribute as it is (other values
-// included). An empty field stands for no value at all. A loaded attribute
-// keeps the directory's spelling of its name (Edit_adr_PostalCode edits
-// postalCode), so a field shown unchanged compares equal.
+// A field shows the first current value, a memo with its own line breaks:
+// shown unchanged, it leaves the whole attribute as it is. An edit replaces
+// that value only, and an emptied field takes it out: values after it, which
+// the field does not show, stay. A loaded attribute keeps the directory's
+// spelling of its name (Edit_adr_PostalCode edits postalCode), so a field
+// shown unchanged compares equal.
 void TVisProperties::Edit_Change(QObject* sender) {
   std::string name = FieldAttribute(Utf8(sender->objectName()));
   if (name.empty()) return;
   if (const TLdapAttribute* found = attributes_.Find(name)) name = found->AttributeName();
-  const std::string loaded = GetAttributeIndex(name, 0, "");
+  std::vector<std::string> values = CurrentAttribute(name).Values();
+  const std::string shown = values.empty() ? std::string() : values.front();
   std::string value;
   if (const auto* memo = qobject_cast<QPlainTextEdit*>(sender)) {
     const QString text = memo->toPlainText();
-    value = text == ToMemoLines(loaded) ? loaded : ToDirectoryLines(text);
+    value = text == ToMemoLines(shown) ? shown : ToDirectoryLines(text);
   } else if (const auto* edit = qobject_cast<QLineEdit*>(sender)) {
     value = Utf8(edit->text());
   }
-  if (!loaded.empty() && value == loaded) {
-    Commit(name, nullptr);
-    return;
-  }
+  if (!values.empty()) values.erase(values.begin());
+  if (!value.empty()) values.insert(values.begin(), value);
   TLdapAttribute attribute(name);
-  if (!value.empty()) attribute.Add(value);
+  for (std::string& kept : values) attribute.Add(std::move(kept));
   Commit(name, &attribute);
 }
 
@@ -524,18 +524,33 @@ bool TVisProperties::ApplyEntry(TLdapAttribute& entry, TLdapModifyOp operation) 
 // ones: they are written only while the directory still holds what was
 // loaded, so that a change someone else made meanwhile is not undone
 // unseen; a directory that already holds what they would leave needs
-// nothing sent. Any other single value is the user's to set; an addition or
-// a deletion of values leaves the others as they are.
+// nothing sent. An addition or a deletion of values leaves the others as
+// they are.
 TChangedMeanwhile TVisProperties::ChangedMeanwhile(const TLdapAttribute& entry,
                                                    TLdapModifyOp operation) const {
   const std::string& name = entry.AttributeName();
   const std::vector<std::string> loaded = GetAttribute(name);
-  const bool replace = operation == lmoReplace;
-  if (replace && entry.AttributeType() == atNTSecurityDescriptor) return DescriptorMeanwhile(entry, loaded);
-  if (replace && (entry.AttributeType() == atMember || IsRebuiltValue(entry) || EditedAsList(name) ||
-                  loaded.size() > 1 || entry.Count() > 1))
+  if (operation != lmoReplace)
+    return answerLost_ ? WrittenMeanwhile(entry, operation) : TChangedMeanwhile::cmUnchanged;
+  if (entry.AttributeType() == atNTSecurityDescriptor) return DescriptorMeanwhile(entry, loaded);
+  if (entry.AttributeType() == atMember || IsRebuiltValue(entry) || EditedAsList(name) || loaded.size() > 1 ||
+      entry.Count() > 1)
     return ValuesChangedMeanwhile(*ldap_, distinguishedName_, name, loaded, entry.Values());
-  return answerLost_ ? WrittenMeanwhile(entry, operation) : TChangedMeanwhile::cmUnchanged;
+  return ValueChangedMeanwhile(entry, loaded);
+}
+
+// A single value is the user's to set, unless the directory now holds
+// several values where it was read with others: one value written over them
+// would drop values never shown. The directory judges a write it cannot be
+// read for.
+TChangedMeanwhile TVisProperties::ValueChangedMeanwhile(const TLdapAttribute& entry,
+                                                        const std::vector<std::string>& loaded) const {
+  std::vector<std::string> now;
+  if (!ValuesNow(*ldap_, distinguishedName_, entry.AttributeName(), now))
+    return TChangedMeanwhile::cmUnchanged;
+  if (answerLost_ && LeavesAsItIs(now, lmoReplace, entry)) return TChangedMeanwhile::cmWritten;
+  const bool dropsUnseen = now.size() > 1 && CompareValues(now, loaded, {}) != TChangedMeanwhile::cmUnchanged;
+  return dropsUnseen ? TChangedMeanwhile::cmChanged : TChangedMeanwhile::cmUnchanged;
 }
 
 // After a change whose answer was lost, an entry the directory already holds

@@ -148,6 +148,8 @@ class TVisProperties : public QWidget {
   // the entry would leave, for the entries whose write depends on it.
   TChangedMeanwhile ChangedMeanwhile(const quarn::TLdapAttribute& entry,
                                      quarn::TLdapModifyOp operation) const;
+  TChangedMeanwhile ValueChangedMeanwhile(const quarn::TLdapAttribute& entry,
+                                          const std::vector<std::string>& loaded) const;
   TChangedMeanwhile WrittenMeanwhile(const quarn::TLdapAttribute& entry,
                                      quarn::TLdapModifyOp operation) const;
   TChangedMeanwhile DescriptorMeanwhile(const quarn::TLdapAttribute& entry,

@@ -755,6 +755,66 @@ TEST_F(PropertiesDcTest, AfterALostAnswerOnlyAValueNeitherReadNorWrittenIsRefuse
   client_ = admin_.get();
 }
 
+// A field shows the first of an attribute's values: an edit replaces that
+// value only and an emptied field takes it out, so the values it does not
+// show stay. One value written where someone else added another meanwhile
+// would drop theirs unseen: refused, and written beside it once the window
+// shows it. A value they replaced is the user's to set.
+TEST_F(PropertiesDcTest, AFieldOverSeveralValuesNeverDropsTheOnesItDoesNotShow) {
+  const auto sorted = [](Values values) {
+    std::sort(values.begin(), values.end());
+    return values;
+  };
+  const struct {
+    const char* what;
+    const char* typed;
+  } edits[] = {{"the first of two changed", "new"}, {"the first of two emptied", ""}};
+  int n = 0;
+  for (const auto& c : edits) {
+    SCOPED_TRACE(c.what);
+    const std::string dn = AddContact("several" + std::to_string(n++), "description", {"one", "two"});
+    TVisProperties* window = Open(dn);
+    ASSERT_NE(window, nullptr);
+    QLineEdit& field = PlugField<QLineEdit>(*window, "Edit_tst_description");
+    Values stored{field.text() == "one" ? "two" : "one"};
+    if (*c.typed) stored.push_back(c.typed);
+    Type(field, c.typed);
+    ApplyWithoutBox(*window);
+    EXPECT_EQ(sorted(ReadBack(dn, "description").value_or(Values{})), sorted(stored));
+    window->close();
+  }
+
+  for (const bool added : {true, false}) {
+    SCOPED_TRACE(added ? "they added a value" : "they replaced the value");
+    const std::string dn = AddContact("meanwhile" + std::to_string(n++), "description", {"mine"});
+    TVisProperties* window = Open(dn);
+    ASSERT_NE(window, nullptr);
+    Type(PlugField<QLineEdit>(*window, "Edit_tst_description"), "new");
+    ASSERT_TRUE(
+        admin_->Modify(dn, {TLdapClient::Modifier(added ? lmoAdd : lmoReplace, "description", "theirs")}))
+        << admin_->ResultString();
+    EXPECT_EQ(window->Apply(), !added);
+    if (!added) {
+      EXPECT_TRUE(boxes_.shown.empty());
+      EXPECT_EQ(ReadBack(dn, "description"), Values{"new"});
+      Discard(*window);
+      continue;
+    }
+    ASSERT_EQ(boxes_.shown.size(), 1u);
+    EXPECT_TRUE(test::SaysChangedMeanwhile(boxes_.shown[0], "description"));
+    EXPECT_EQ(sorted(ReadBack(dn, "description").value_or(Values{})), (Values{"mine", "theirs"}));
+    Discard(*window);
+    window = Open(dn);
+    ASSERT_NE(window, nullptr);
+    QLineEdit& field = PlugField<QLineEdit>(*window, "Edit_tst_description");
+    const std::string unseen = field.text() == "mine" ? "theirs" : "mine";
+    Type(field, "new");
+    ApplyWithoutBox(*window);
+    EXPECT_EQ(sorted(ReadBack(dn, "description").value_or(Values{})), sorted({"new", unseen}));
+    Discard(*window);
+  }
+}
+
 TEST_F(PropertiesDcTest, InetOrgPersonComputerAndVolumeObjectsHaveTheirTabSets) {
   using U = Ui::TVisProperties;
   const std::string person = "CN=person," + ou_;
