@@ -353,7 +353,7 @@ bool TVisAdvancedSecurity::WriteAndReadBack() {
   if (!MayWriteOver(changed, "nTSecurityDescriptor", distinguishedName_, client_)) return false;
   if (changed != TChangedMeanwhile::cmWritten &&
       !WriteSecurityDescriptor(client_, distinguishedName_, descriptor_, sdiDacl)) {
-    ShowErrorBox(Msg(rsTitleLdap), client_.ResultString());
+    ShowErrorBox(Msg(rsTitleLdap), LdapFailureText(client_));
     return false;
   }
   switch (ReadSecurityDescriptor(client_, distinguishedName_, descriptor_, kReadParts)) {

@@ -350,8 +350,9 @@ TEST_F(AdvancedSecurityDcTest, AConnectionLostKeepsTheDialogWithItsPendingEntrie
   dialog_.reset();  // the dialog goes before the client it borrows
 }
 
-// An Apply whose answer was lost after the controller wrote the entries:
-// Apply again finds them written, sends nothing (the object's uSNChanged
+// An Apply whose answer was lost after the controller wrote the entries: the
+// box says the change may or may not have been made, and Apply again finds
+// them written, sends nothing (the object's uSNChanged
 // stays) and ends as a normal Apply, nothing left pending.
 TEST_F(AdvancedSecurityDcTest, ApplyAgainAfterALostAnswerEndsDoneWhenTheEntriesWereWritten) {
   test::DroppableConnection<TQuarnLdapClient> connection(dc_);
@@ -375,6 +376,8 @@ TEST_F(AdvancedSecurityDcTest, ApplyAgainAfterALostAnswerEndsDoneWhenTheEntriesW
   dialog.ui().Action_Apply->trigger();
   ASSERT_EQ(boxes_->shown.size(), 2u);
   EXPECT_EQ(boxes_->shown[1].title, "LDAP Error");
+  EXPECT_NE(boxes_->shown[1].text.find("the change may or may not have been made"), std::string::npos)
+      << boxes_->shown[1].text;
   EXPECT_TRUE(dialog.ui().Action_Apply->isEnabled());
   ASSERT_EQ(denies(), 0) << "the controller wrote the entries";
   const std::vector<std::string> written = usn();
