@@ -606,8 +606,8 @@ TEST_F(PropertiesDcTest, ASaclChangedMeanwhileIsNotWrittenOver) {
 // first of them.
 // Apply again after an Apply whose answer was lost, when the controller had
 // made the change: whatever the kind of value (a plain field given a value,
-// changed or emptied, a list, members, a group's type, logon hours, a list
-// edited in the attribute editor), the directory already holds what the
+// changed or emptied, a list, members, a group's type, account flags, logon
+// hours, a list edited in the attribute editor), the directory already holds what the
 // window would write, so nothing is sent and Apply ends as a normal one.
 TEST_F(PropertiesDcTest, ApplyAgainAfterALostAnswerEndsDoneWhenTheChangeWasMade) {
   const std::string ada = AddUser("ada");
@@ -670,6 +670,13 @@ TEST_F(PropertiesDcTest, ApplyAgainAfterALostAnswerEndsDoneWhenTheChangeWasMade)
        "groupType",
        {"2"},
        commit("groupType", {"2"})},
+      {"account flags",
+       {{"objectClass", {"user"}},
+        {"sAMAccountName", {"flags-" + std::to_string(getpid() % 100000)}},
+        {"userAccountControl", {"546"}}},
+       "userAccountControl",
+       {"544"},
+       commit("userAccountControl", {"544"})},
       {"logon hours",
        {{"objectClass", {"user"}},
         {"sAMAccountName", {"hours-" + std::to_string(getpid() % 100000)}},
