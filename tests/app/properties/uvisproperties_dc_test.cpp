@@ -473,6 +473,46 @@ TEST_F(PropertiesDcTest, ARetryAfterARefusalSendsOnlyWhatWasNotWritten) {
   for (const std::string& group : groups) EXPECT_EQ(ReadBack(group, "member"), Values{dn}) << group;
 }
 
+// A list written before a refusal is not sent again by the retry once the
+// cause is mended: a number someone else added to it in between stays, and
+// what was refused and what came after it are written.
+TEST_F(PropertiesDcTest, ARetryAfterAPartlyRefusedApplyNeitherRewritesNorReversesTheWrittenList) {
+  const std::string dn = "CN=partly," + ou_;
+  Add(dn, {{"objectClass", {"contact"}},
+           {"otherTelephone", {"0101"}},
+           {"countryCode", {"0"}},
+           {"description", {"old"}}});
+  TVisProperties* window = Open(dn);
+  ASSERT_NE(window, nullptr);
+  TLdapAttribute numbers("otherTelephone");
+  numbers.Add("0101");
+  numbers.Add("0102");
+  window->CommitList("otherTelephone", &numbers);
+  TLdapAttribute code("countryCode");
+  code.Add("not a number");
+  window->Commit("countryCode", &code);
+  Type(PlugField<QLineEdit>(*window, "Edit_tst_description"), "new");
+
+  EXPECT_FALSE(window->Apply());
+  ASSERT_EQ(boxes_.shown.size(), 1u);
+  EXPECT_EQ(boxes_.shown[0].title, "LDAP Error");
+  boxes_.shown.clear();
+  EXPECT_EQ(ReadBack(dn, "otherTelephone").value_or(Values{}).size(), 2u) << "written before the refusal";
+  EXPECT_EQ(ReadBack(dn, "description"), Values{"old"}) << "not reached";
+  ASSERT_TRUE(admin_->Modify(dn, {TLdapClient::Modifier(lmoAdd, "otherTelephone", "0150")}))
+      << admin_->ResultString();
+
+  TLdapAttribute mended("countryCode");
+  mended.Add("250");
+  window->Commit("countryCode", &mended);
+  ApplyWithoutBox(*window);
+  Values held = ReadBack(dn, "otherTelephone").value_or(Values{});
+  std::sort(held.begin(), held.end());
+  EXPECT_EQ(held, (Values{"0101", "0102", "0150"}));
+  EXPECT_EQ(ReadBack(dn, "countryCode"), Values{"250"});
+  EXPECT_EQ(ReadBack(dn, "description"), Values{"new"});
+}
+
 // Membership at Apply is the directory's judgement, not a comparison with the
 // member values read (which a server may cut to their first slice): a window
 // holding the DN in another case than the directory's, as a user may type
