@@ -1,5 +1,6 @@
 #include "app/properties/changed_meanwhile.h"
 
+#include <QString>
 #include <algorithm>
 #include <iterator>
 
@@ -15,7 +16,11 @@ using namespace quarn;
 
 namespace {
 
-std::vector<std::string> Sorted(std::vector<std::string> values) {
+// Values in an order of their own, compared whole or, with `caseless`,
+// without regard to case.
+std::vector<std::string> Comparable(std::vector<std::string> values, bool caseless) {
+  if (caseless)
+    for (std::string& value : values) value = QString::fromStdString(value).toCaseFolded().toStdString();
   std::sort(values.begin(), values.end());
   return values;
 }
@@ -60,18 +65,18 @@ bool ValuesNow(TLdapClient& client, std::string_view dn, std::string_view attrib
 }
 
 TChangedMeanwhile CompareValues(const std::vector<std::string>& now, const std::vector<std::string>& read,
-                                const std::vector<std::string>& written) {
-  const std::vector<std::string> held = Sorted(now);
-  if (held == Sorted(read)) return TChangedMeanwhile::cmUnchanged;
-  return held == Sorted(written) ? TChangedMeanwhile::cmWritten : TChangedMeanwhile::cmChanged;
+                                const std::vector<std::string>& written, bool caseless) {
+  const std::vector<std::string> held = Comparable(now, caseless);
+  if (held == Comparable(read, caseless)) return TChangedMeanwhile::cmUnchanged;
+  return held == Comparable(written, caseless) ? TChangedMeanwhile::cmWritten : TChangedMeanwhile::cmChanged;
 }
 
 TChangedMeanwhile ValuesChangedMeanwhile(TLdapClient& client, std::string_view dn, std::string_view attribute,
                                          const std::vector<std::string>& read,
-                                         const std::vector<std::string>& written) {
+                                         const std::vector<std::string>& written, bool caseless) {
   std::vector<std::string> now;
   if (!ValuesNow(client, dn, attribute, now)) return TChangedMeanwhile::cmUnreadable;
-  return CompareValues(now, read, written);
+  return CompareValues(now, read, written, caseless);
 }
 
 TChangedMeanwhile DescriptorChangedMeanwhile(TLdapClient& client, std::string_view dn,

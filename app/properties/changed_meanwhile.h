@@ -26,16 +26,17 @@ enum class TChangedMeanwhile { cmUnchanged, cmChanged, cmUnreadable, cmWritten }
 bool ValuesNow(quarn::TLdapClient& client, std::string_view dn, std::string_view attribute,
                std::vector<std::string>& now);
 
-// Values compared in any order: cmUnchanged when `now` holds what was read,
+// Values compared in any order (with `caseless`, without regard to case, as
+// the directory compares DNs): cmUnchanged when `now` holds what was read,
 // else cmWritten when it holds what the write would leave, else cmChanged.
 TChangedMeanwhile CompareValues(const std::vector<std::string>& now, const std::vector<std::string>& read,
-                                const std::vector<std::string>& written);
+                                const std::vector<std::string>& written, bool caseless = false);
 
 // The values of the object's attribute now against those read before and
 // those the write would leave; cmUnreadable when the object cannot be read.
 TChangedMeanwhile ValuesChangedMeanwhile(quarn::TLdapClient& client, std::string_view dn,
                                          std::string_view attribute, const std::vector<std::string>& read,
-                                         const std::vector<std::string>& written);
+                                         const std::vector<std::string>& written, bool caseless = false);
 
 // The object's descriptor now, read with `parts`, against the one read
 // before and the one to be written: those of its owner, group, DACL and

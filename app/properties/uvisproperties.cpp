@@ -535,7 +535,8 @@ TChangedMeanwhile TVisProperties::ChangedMeanwhile(const TLdapAttribute& entry,
   if (entry.AttributeType() == atNTSecurityDescriptor) return DescriptorMeanwhile(entry, loaded);
   if (entry.AttributeType() == atMember || IsRebuiltValue(entry) || EditedAsList(name) || loaded.size() > 1 ||
       entry.Count() > 1)
-    return ValuesChangedMeanwhile(*ldap_, distinguishedName_, name, loaded, entry.Values());
+    return ValuesChangedMeanwhile(*ldap_, distinguishedName_, name, loaded, entry.Values(),
+                                  entry.AttributeType() == atMember);
   return ValueChangedMeanwhile(entry, loaded);
 }
 

@@ -646,8 +646,9 @@ TEST_F(PropertiesDcTest, ASaclChangedMeanwhileIsNotWrittenOver) {
 // first of them.
 // Apply again after an Apply whose answer was lost, when the controller had
 // made the change: whatever the kind of value (a plain field given a value,
-// changed or emptied, a list, members, a group's type, account flags, logon
-// hours, a list edited in the attribute editor), the directory already holds what the
+// changed or emptied, a list, members (also typed in another case than the
+// directory's), a group's type, account flags, logon hours, a list edited in
+// the attribute editor), the directory already holds what the
 // window would write, so nothing is sent and Apply ends as a normal one.
 TEST_F(PropertiesDcTest, ApplyAgainAfterALostAnswerEndsDoneWhenTheChangeWasMade) {
   const std::string ada = AddUser("ada");
@@ -655,6 +656,10 @@ TEST_F(PropertiesDcTest, ApplyAgainAfterALostAnswerEndsDoneWhenTheChangeWasMade)
   const std::string allHours(21, '\xff');
   std::string eveningDenied = allHours;
   eveningDenied[20] = '\0';
+  const auto lower = [](std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+  };
   const auto typeInto = [this](const char* component, const char* text) {
     return [this, component, text](TVisProperties& window) {
       Type(PlugField<QLineEdit>(window, component), text);
@@ -705,6 +710,11 @@ TEST_F(PropertiesDcTest, ApplyAgainAfterALostAnswerEndsDoneWhenTheChangeWasMade)
        "member",
        {ada, bob},
        commit("member", {ada, bob})},
+      {"members typed in another case",
+       {{"objectClass", {"group"}}, {"member", {ada}}},
+       "member",
+       {ada, bob},
+       commit("member", {lower(ada), lower(bob)}, true)},
       {"a group's type",
        {{"objectClass", {"group"}}, {"groupType", {"-2147483646"}}},
        "groupType",
