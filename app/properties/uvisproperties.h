@@ -106,8 +106,9 @@ class TVisProperties : public QWidget {
 
   // Sends the pending changes (adds, then deletes, then replaces) and reads
   // the object again; stops at the first refusal. What was written joins the
-  // loaded attributes; what was not stays pending. True when everything was
-  // written.
+  // loaded attributes; what was not stays pending. A change the directory
+  // already holds as it would be written (an earlier Apply whose answer was
+  // lost went through) is not sent again. True when everything was written.
   bool Apply();
 
  signals:

@@ -73,6 +73,12 @@ class PropertiesDcTest : public test::PropertyTabsDcTest {
 
   static void ProcessDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
+  static TLdapAttribute Valued(const std::string& name, const Values& values) {
+    TLdapAttribute attribute(name);
+    for (const std::string& value : values) attribute.Add(value);
+    return attribute;
+  }
+
   // Applies with the answer to the write lost after the controller made the
   // change: the box says it may or may not have been made, and the edit
   // stays pending. Returns the object's uSNChanged then.
@@ -484,12 +490,9 @@ TEST_F(PropertiesDcTest, ARetryAfterAPartlyRefusedApplyNeitherRewritesNorReverse
            {"description", {"old"}}});
   TVisProperties* window = Open(dn);
   ASSERT_NE(window, nullptr);
-  TLdapAttribute numbers("otherTelephone");
-  numbers.Add("0101");
-  numbers.Add("0102");
+  const TLdapAttribute numbers = Valued("otherTelephone", {"0101", "0102"});
   window->CommitList("otherTelephone", &numbers);
-  TLdapAttribute code("countryCode");
-  code.Add("not a number");
+  const TLdapAttribute code = Valued("countryCode", {"not a number"});
   window->Commit("countryCode", &code);
   Type(PlugField<QLineEdit>(*window, "Edit_tst_description"), "new");
 
@@ -502,8 +505,7 @@ TEST_F(PropertiesDcTest, ARetryAfterAPartlyRefusedApplyNeitherRewritesNorReverse
   ASSERT_TRUE(admin_->Modify(dn, {TLdapClient::Modifier(lmoAdd, "otherTelephone", "0150")}))
       << admin_->ResultString();
 
-  TLdapAttribute mended("countryCode");
-  mended.Add("250");
+  const TLdapAttribute mended = Valued("countryCode", {"250"});
   window->Commit("countryCode", &mended);
   ApplyWithoutBox(*window);
   Values held = ReadBack(dn, "otherTelephone").value_or(Values{});
@@ -667,8 +669,7 @@ TEST_F(PropertiesDcTest, ApplyAgainAfterALostAnswerEndsDoneWhenTheChangeWasMade)
   };
   const auto commit = [](const char* name, Values values, bool list = false) {
     return [name, values, list](TVisProperties& window) {
-      TLdapAttribute attribute(name);
-      for (const std::string& value : values) attribute.Add(value);
+      const TLdapAttribute attribute = Valued(name, values);
       if (list) window.MarkList(name);
       window.CommitEdited(name, &attribute);
     };
@@ -700,9 +701,7 @@ TEST_F(PropertiesDcTest, ApplyAgainAfterALostAnswerEndsDoneWhenTheChangeWasMade)
        "otherTelephone",
        {"0101", "0102"},
        [](TVisProperties& window) {
-         TLdapAttribute numbers("otherTelephone");
-         numbers.Add("0101");
-         numbers.Add("0102");
+         const TLdapAttribute numbers = Valued("otherTelephone", {"0101", "0102"});
          window.CommitList("otherTelephone", &numbers);
        }},
       {"members",
@@ -794,9 +793,7 @@ TEST_F(PropertiesDcTest, AfterALostAnswerOnlyAValueNeitherReadNorWrittenIsRefuse
   const std::string listed = AddContact("listed", "otherTelephone", {"0101"});
   window = OpenThrough(connection, listed);
   ASSERT_NE(window, nullptr);
-  TLdapAttribute numbers("otherTelephone");
-  numbers.Add("0101");
-  numbers.Add("0102");
+  const TLdapAttribute numbers = Valued("otherTelephone", {"0101", "0102"});
   window->CommitList("otherTelephone", &numbers);
   ApplyLosingTheAnswer(*window, connection, listed);
   ASSERT_TRUE(admin_->Modify(listed, {TLdapClient::Modifier(lmoAdd, "otherTelephone", "0150")}))
