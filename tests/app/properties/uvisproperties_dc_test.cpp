@@ -662,6 +662,12 @@ TEST_F(PropertiesDcTest, ApplyAgainAfterALostAnswerEndsDoneWhenTheChangeWasMade)
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
     return text;
   };
+  // A user whose pre-2000 name is unique among the runs, with one value.
+  const auto user = [](const std::string& account, const char* attribute, const std::string& value) {
+    return test::Attributes{{"objectClass", {"user"}},
+                            {"sAMAccountName", {account + "-" + std::to_string(getpid() % 100000)}},
+                            {attribute, {value}}};
+  };
   const auto typeInto = [this](const char* component, const char* text) {
     return [this, component, text](TVisProperties& window) {
       Type(PlugField<QLineEdit>(window, component), text);
@@ -720,16 +726,12 @@ TEST_F(PropertiesDcTest, ApplyAgainAfterALostAnswerEndsDoneWhenTheChangeWasMade)
        {"2"},
        commit("groupType", {"2"})},
       {"account flags",
-       {{"objectClass", {"user"}},
-        {"sAMAccountName", {"flags-" + std::to_string(getpid() % 100000)}},
-        {"userAccountControl", {"546"}}},
+       user("flags", "userAccountControl", "546"),
        "userAccountControl",
        {"544"},
        commit("userAccountControl", {"544"})},
       {"logon hours",
-       {{"objectClass", {"user"}},
-        {"sAMAccountName", {"hours-" + std::to_string(getpid() % 100000)}},
-        {"logonHours", {allHours}}},
+       user("hours", "logonHours", allHours),
        "logonHours",
        {eveningDenied},
        commit("logonHours", {eveningDenied})},
