@@ -412,17 +412,17 @@ void TVisProperties::ShowCurrentInFields(std::string_view name) {
     }
 }
 
-// A field shows the first current value, a memo with its own line breaks:
-// shown unchanged, it leaves the whole attribute as it is. An edit replaces
-// that value only, and an emptied field takes it out: values after it, which
-// the field does not show, stay. A loaded attribute keeps the directory's
-// spelling of its name (Edit_adr_PostalCode edits postalCode), so a field
-// shown unchanged compares equal.
+// A field shows the first loaded value, a memo with its own line breaks:
+// shown unchanged, it leaves the whole loaded attribute as it is. An edit
+// replaces that value only, and an emptied field takes it out: the loaded
+// values after it, which the field does not show, stay. A loaded attribute
+// keeps the directory's spelling of its name (Edit_adr_PostalCode edits
+// postalCode), so a field shown unchanged compares equal.
 void TVisProperties::Edit_Change(QObject* sender) {
   std::string name = FieldAttribute(Utf8(sender->objectName()));
   if (name.empty()) return;
   if (const TLdapAttribute* found = attributes_.Find(name)) name = found->AttributeName();
-  std::vector<std::string> values = CurrentAttribute(name).Values();
+  std::vector<std::string> values = GetAttribute(name);
   const std::string shown = values.empty() ? std::string() : values.front();
   std::string value;
   if (const auto* memo = qobject_cast<QPlainTextEdit*>(sender)) {

@@ -823,8 +823,10 @@ TEST_F(PropertiesDcTest, AFieldOverSeveralValuesNeverDropsTheOnesItDoesNotShow) 
   };
   const struct {
     const char* what;
-    const char* typed;
-  } edits[] = {{"the first of two changed", "new"}, {"the first of two emptied", ""}};
+    std::vector<QString> typed;  // one after the other
+  } edits[] = {{"the first of two changed", {"new"}},
+               {"the first of two emptied", {""}},
+               {"the first of two emptied and typed again", {"", "new"}}};
   int n = 0;
   for (const auto& c : edits) {
     SCOPED_TRACE(c.what);
@@ -833,8 +835,8 @@ TEST_F(PropertiesDcTest, AFieldOverSeveralValuesNeverDropsTheOnesItDoesNotShow) 
     ASSERT_NE(window, nullptr);
     QLineEdit& field = PlugField<QLineEdit>(*window, "Edit_tst_description");
     Values stored{field.text() == "one" ? "two" : "one"};
-    if (*c.typed) stored.push_back(c.typed);
-    Type(field, c.typed);
+    if (!c.typed.back().isEmpty()) stored.push_back(c.typed.back().toStdString());
+    for (const QString& text : c.typed) Type(field, text);
     ApplyWithoutBox(*window);
     EXPECT_EQ(sorted(ReadBack(dn, "description").value_or(Values{})), sorted(stored));
     window->close();
