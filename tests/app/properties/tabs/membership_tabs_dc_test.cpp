@@ -77,6 +77,14 @@ class MembershipTabsDcTest : public PropertyTabsDcTest {
   }
 
   std::string Canonical(const std::string& dn) { return DNToCN(dn); }
+
+  // The windows opened over a connection the test can lose go before it,
+  // and later windows use the administrator's client again.
+  void CloseTheConnectionsWindows() {
+    list_->CloseAll();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    client_ = admin_.get();
+  }
 };
 
 TEST_F(MembershipTabsDcTest, MembersChosenInThePickerAndDeletedReachTheGroup) {
@@ -537,9 +545,7 @@ TEST_F(MembershipTabsDcTest, AMemberListedBeforeALookupFailedIsWrittenByApply) {
   const std::optional<Values> written = ReadBack(group, "member");
   ASSERT_TRUE(written.has_value());
   EXPECT_EQ(DNs(written->begin(), written->end()), listed);
-  list_->CloseAll();
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  client_ = admin_.get();
+  CloseTheConnectionsWindows();
 }
 
 // A member added in the tab and applied, the answer lost after the
@@ -570,9 +576,7 @@ TEST_F(MembershipTabsDcTest, MembersAppliedAgainAfterALostAnswerEndDone) {
   ASSERT_TRUE(members);
   EXPECT_EQ(DNs(members->begin(), members->end()), (DNs{ada, bob}));
   EXPECT_EQ(Listed(tab.Grid()), (DNs{ada, bob}));
-  list_->CloseAll();
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  client_ = admin_.get();
+  CloseTheConnectionsWindows();
 }
 
 // Another administrator changes the group's members while its window is
