@@ -65,7 +65,7 @@ bool TVisChangeDN::AddRoot() {
   const std::string rootDN = client_.DefaultDN(baseDN_);
   TLdapTreeNode* root = ui_->TreeView1->SetRootLdapNode(client_, rootDN);
   if (!root) {
-    ShowErrorBox(Msg(rsTitleLdap), client_.ResultString());
+    ShowErrorBox(Msg(rsTitleLdap), NothingReturnedReason(client_, "object", rootDN));
     return false;
   }
   root->SetCaption(FirstComponent(DNToCN(root->DistinguishedName(), true)));

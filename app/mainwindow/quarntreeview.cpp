@@ -1,6 +1,9 @@
 #include "app/mainwindow/quarntreeview.h"
 
+#include <algorithm>
+#include <unordered_set>
 #include <utility>
+#include <vector>
 
 #include "app/stores/docmembers.h"
 #include "components/kivstrings.h"
@@ -209,13 +212,90 @@ bool TQuarnTreeView::RefreshNodeLdap(quarn::TLdapClient& client, TLdapTreeNode* 
   }
   // A deleted node that held the selection hands it to its parent quietly:
   // a selection signal here would reload this very node.
-  const bool held = std::exchange(holdSignals_, true);
   for (const auto& [dn, child] : remaining) {
-    if (child == currentItem()) setCurrentItem(node);
+    ReleaseSelection(child);
     DeleteNode(child);
   }
-  holdSignals_ = held;
   return true;
+}
+
+namespace {
+
+bool IsWithin(const QTreeWidgetItem* item, const TLdapTreeNode* node) {
+  for (; item; item = item->parent())
+    if (item == node) return true;
+  return false;
+}
+
+// The node's DN and those of the nodes below it, their ending `oldSize`
+// characters long (the old DN of the node) replaced by the node's new DN.
+void RenameSubtree(TLdapTreeNode* node, std::size_t oldSize, std::string_view newDN) {
+  const std::string dn = node->DistinguishedName();
+  node->SetDistinguishedName(dn.substr(0, dn.size() - std::min(dn.size(), oldSize)) + std::string(newDN));
+  for (int i = 0; i < node->childCount(); ++i) RenameSubtree(node->ChildNode(i), oldSize, newDN);
+}
+
+// The nodes below `node` whose DN is among `dns`, not looking below those.
+void NodesOf(const TLdapTreeNode* node, const std::unordered_set<std::string>& dns,
+             std::vector<TLdapTreeNode*>& found) {
+  for (int i = 0; i < node->childCount(); ++i) {
+    TLdapTreeNode* child = node->ChildNode(i);
+    if (dns.count(child->DistinguishedName()) > 0)
+      found.push_back(child);
+    else
+      NodesOf(child, dns, found);
+  }
+}
+
+void ExpandedNodes(TLdapTreeNode* node, std::vector<TLdapTreeNode*>& expanded) {
+  if (node->isExpanded()) expanded.push_back(node);
+  for (int i = 0; i < node->childCount(); ++i) ExpandedNodes(node->ChildNode(i), expanded);
+}
+
+}  // namespace
+
+void TQuarnTreeView::ReleaseSelection(TLdapTreeNode* node) {
+  if (!IsWithin(currentItem(), node)) return;
+  const bool held = std::exchange(holdSignals_, true);
+  setCurrentItem(node->parent());
+  holdSignals_ = held;
+}
+
+void TQuarnTreeView::Forget(const std::vector<std::string>& dns) {
+  if (!root_ || dns.empty()) return;
+  std::vector<TLdapTreeNode*> nodes;
+  NodesOf(root_, {dns.begin(), dns.end()}, nodes);
+  for (TLdapTreeNode* node : nodes) {
+    ReleaseSelection(node);
+    DeleteNode(node);
+  }
+}
+
+void TQuarnTreeView::Relocate(std::string_view oldDN, std::string_view newDN, TLdapTreeNode* parent) {
+  TLdapTreeNode* node = Find(oldDN);
+  if (!node || node == root_ || IsWithin(parent, node)) return;
+  ReleaseSelection(node);
+  if (!parent) {
+    DeleteNode(node);
+    return;
+  }
+  // A node the parent shows under the new DN is stale: another console
+  // moved or renamed its entry away.
+  for (int i = parent->childCount(); i-- > 0;) {
+    TLdapTreeNode* stale = parent->ChildNode(i);
+    if (stale == node || StrLowerAscii(stale->DistinguishedName()) != StrLowerAscii(newDN)) continue;
+    ReleaseSelection(stale);
+    DeleteNode(stale);
+  }
+  RenameSubtree(node, oldDN.size(), newDN);
+  node->SetCaption(quarn::FirstRdnValue(newDN));
+  if (parent == node->ParentNode()) return;
+  // A node taken out of the view loses its expansion.
+  std::vector<TLdapTreeNode*> expanded;
+  ExpandedNodes(node, expanded);
+  node->parent()->removeChild(node);
+  parent->addChild(node);
+  for (TLdapTreeNode* item : expanded) item->setExpanded(true);
 }
 
 TLdapTreeNode* TQuarnTreeView::FindIn(TLdapTreeNode* node, std::string_view dn) const {

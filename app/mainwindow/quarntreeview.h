@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "app/mainwindow/ldaptreenode.h"
 #include "directory/documents/ldap_documents.h"
@@ -51,6 +52,16 @@ class TQuarnTreeView : public QTreeWidget {
   // Loads the levels down to `dn` through organisational units and returns
   // the deepest one reached, or null.
   TLdapTreeNode* Search(quarn::TLdapClient& client, std::string_view dn);
+  // An entry the directory renamed or moved: its node and every node below
+  // it take the new DN (`newDN` as the directory spells it), the node the
+  // new name as caption, and it goes under `parent` with the expansion it
+  // had, in place of a stale node of the new DN there; with no parent shown
+  // (null), the node leaves the tree. Nothing when the tree has no node of
+  // `oldDN`, or `parent` lies below it.
+  void Relocate(std::string_view oldDN, std::string_view newDN, TLdapTreeNode* parent);
+  // Entries the directory deleted: their nodes leave the tree, with the
+  // nodes below them, in one walk of the tree however many they are.
+  void Forget(const std::vector<std::string>& dns);
   void Clear();
 
   // Selects a node (or none) as the user would, emitting NodeChanged.
@@ -70,6 +81,8 @@ class TQuarnTreeView : public QTreeWidget {
   bool ReadChildrenPage(quarn::TLdapClient& client, TLdapTreeNode* node, TChildMap& remaining);
   void UpdateChild(TLdapTreeNode* node, const quarn::TLdapResult& entry, TChildMap& remaining);
   TLdapTreeNode* FindIn(TLdapTreeNode* node, std::string_view dn) const;
+  // A selection on the node or below it goes quietly to the node's parent.
+  void ReleaseSelection(TLdapTreeNode* node);
 
   std::string filter_;
   TLdapTreeNode* root_ = nullptr;

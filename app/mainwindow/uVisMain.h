@@ -195,6 +195,7 @@ class TVisMain : public QMainWindow {
   std::vector<std::string> RowsToMove() const;
   std::string NextUnselectedRowDN() const;
   void FocusRow(const std::string& dn);
+  void TreeFollowsMoves(const std::vector<std::string>& dns, const std::string& containerDN);
   void GridNameEdited(const QModelIndex& first);
   // Drag and drop.
   bool FromOwnGrid(const QMimeData* data) const;

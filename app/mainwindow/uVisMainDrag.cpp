@@ -7,6 +7,8 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <string_view>
+#include <unordered_set>
+#include <vector>
 
 #include "app/mainwindow/uVisMain.h"
 #include "app/tasks/objecttasks.h"
@@ -21,6 +23,13 @@ namespace {
 // The rows a drag carries stay in the grid: the data only names the window
 // that started it, so that nothing from elsewhere is taken for them.
 constexpr const char* kDragFormat = "application/x-quarnconsole-grid-rows";
+
+// A window among every console running: its process, then its address
+// (another console's window may have the same).
+QByteArray DragSource(const TVisMain* window) {
+  return QByteArray::number(QCoreApplication::applicationPid()) + ':' +
+         QByteArray::number(reinterpret_cast<quintptr>(window));
+}
 
 bool HasClass(const TDocVariantData* row, std::string_view objectClass) {
   if (!row || !row->is_object()) return false;
@@ -41,13 +50,12 @@ std::string DnOf(const TDocVariantData* row) {
 
 QMimeData* TVisMain::GridDragData() const {
   auto* data = new QMimeData;
-  data->setData(kDragFormat, QByteArray::number(reinterpret_cast<quintptr>(this)));
+  data->setData(kDragFormat, DragSource(this));
   return data;
 }
 
 bool TVisMain::FromOwnGrid(const QMimeData* data) const {
-  return data && data->hasFormat(kDragFormat) &&
-         data->data(kDragFormat) == QByteArray::number(reinterpret_cast<quintptr>(this));
+  return data && data->hasFormat(kDragFormat) && data->data(kDragFormat) == DragSource(this);
 }
 
 void TVisMain::GridMouseMove(const QMouseEvent& event) {
@@ -61,16 +69,29 @@ void TVisMain::GridMouseMove(const QMouseEvent& event) {
 }
 
 // A row accepts the rows when it is an organisational unit other than the
-// focused row.
+// focused row and the rows dragged: none moves into itself.
 TKivNode* TVisMain::GridDropTarget(const QPoint& position) {
   TKivGrid& grid = *ui_->KivGrid_ObjectsView;
-  TKivNode* node = grid.NodeOf(grid.indexAt(position));
-  if (!node || node == grid.FocusedNode()) return nullptr;
+  const QModelIndex index = grid.indexAt(position);
+  TKivNode* node = grid.NodeOf(index);
+  if (!node || node == grid.FocusedNode() ||
+      grid.selectionModel()->isRowSelected(index.row(), index.parent()))
+    return nullptr;
   return HasClass(grid.GetNodeAsPDocVariantData(node, false), "organizationalUnit") ? node : nullptr;
 }
 
+// A node accepts the rows unless it is their own container (the selected
+// node, which the grid lists) or one of them, or lies below one of them:
+// they would stay where they are, or move into themselves.
 TLdapTreeNode* TVisMain::TreeDropTarget(const QPoint& position) {
-  return static_cast<TLdapTreeNode*>(ui_->Tree_User->itemAt(position));
+  TQuarnTreeView& tree = *ui_->Tree_User;
+  auto* node = static_cast<TLdapTreeNode*>(tree.itemAt(position));
+  if (!node || node == tree.Selected()) return nullptr;
+  const std::vector<std::string> dragged = RowsToMove();
+  const std::unordered_set<std::string> rows(dragged.begin(), dragged.end());
+  for (const TLdapTreeNode* item = node; item; item = item->ParentNode())
+    if (rows.count(item->DistinguishedName()) > 0) return nullptr;
+  return node;
 }
 
 bool TVisMain::DragEvent(QObject* watched, QEvent* event) {
@@ -142,5 +163,6 @@ void TVisMain::DropOn(const std::string& targetDN) {
   for (const std::string& dn : oldDNs) newDNs.push_back(MovedDN(dn, targetDN));
   if (oldDNs.empty()) return;
   ldap_->MoveLdapEntries(oldDNs, newDNs);
+  TreeFollowsMoves(oldDNs, targetDN);
   Action_RefreshExecute();
 }

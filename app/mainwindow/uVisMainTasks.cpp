@@ -105,6 +105,9 @@ void TVisMain::Action_DeleteExecute() {
   if (fromTree && node->ParentNode()) ui_->Tree_User->SetSelected(node->ParentNode());
   if (!ldap_) return;  // the parent's listing lost the connection, and said so
   const TTaskOutcome outcome = DeleteEntries(*ldap_, dns);
+  // A refresh lists again only the selected node's children: nodes deleted
+  // deeper down leave the tree here.
+  ui_->Tree_User->Forget(outcome.done);
   if (outcome.done.empty() && !outcome.uncertain) return;
   Action_RefreshExecute();
   if (outcome.refusals.empty()) FocusRow(next);
@@ -133,8 +136,25 @@ void TVisMain::Action_TaskMoveExecute() {
   const std::string next = NextUnselectedRowDN();
   const TTaskOutcome outcome = MoveEntries(*ldap_, dns, target);
   if (outcome.done.empty() && !outcome.uncertain) return;
+  TreeFollowsMoves(dns, target);
   Action_RefreshExecute();
   FocusRow(next);
+}
+
+// The tree's nodes of entries the directory moved under a container go
+// there, with the nodes shown below them and their DNs made new; the
+// container's node lists its children again. An entry is taken as moved when
+// the directory holds it at its new DN and no longer at its old one.
+void TVisMain::TreeFollowsMoves(const std::vector<std::string>& dns, const std::string& containerDN) {
+  TQuarnTreeView& tree = *ui_->Tree_User;
+  TLdapTreeNode* container = tree.Find(containerDN);
+  const std::vector<std::string> none{"1.1"};
+  for (const std::string& dn : dns) {
+    if (!ldap_ || !tree.Find(dn) || ldap_->SearchObject(dn, "", none)) continue;
+    if (const quarn::TLdapResult* moved = ldap_->SearchObject(MovedDN(dn, containerDN), "", none))
+      tree.Relocate(dn, moved->ObjectName, container);
+  }
+  if (ldap_) tree.RefreshNodeLdap(*ldap_, container);
 }
 
 // Rename in the grid ------------------------------------------------------------
@@ -147,12 +167,15 @@ void TVisMain::KivGrid_ObjectsViewEdited(TKivNode* node) {
   std::string newDN;
   const std::string typed = Member(row, "name");
   const TRenameResult result = RenameEntry(*ldap_, dn, typed, newDN);
+  // A box of the rename let the listing append rows, which may have moved
+  // them all: the row is found again.
+  const std::vector<TKivNode*> nodes = grid.GetNodesBy("distinguishedName", dn);
+  row = nodes.empty() ? nullptr : grid.GetNodeAsPDocVariantData(nodes.front(), false);
+  if (!row || !row->is_object()) return;
   if (result == TRenameResult::rrRenamed) {
     (*row)["distinguishedName"] = newDN;
-    if (TLdapTreeNode* child = ui_->Tree_User->Find(dn)) {
-      child->SetDistinguishedName(newDN);
-      child->SetCaption(typed);
-    }
+    TQuarnTreeView& tree = *ui_->Tree_User;
+    if (TLdapTreeNode* child = tree.Find(dn)) tree.Relocate(dn, newDN, child->ParentNode());
   } else if (result != TRenameResult::rrUnchanged) {
     (*row)["name"] = quarn::FirstRdnValue(dn);  // the directory kept the old name
   }

@@ -675,7 +675,8 @@ bool TVisProperties::ReadObject() {
   bool complete = true;
   const TLdapResult* entry = ldap_->SearchObjectWhole(distinguishedName_, "", kAllUserAttributes, complete);
   if (!entry) {
-    ShowErrorBox(Msg(rsTitleLdap), LdapFailureText(*ldap_));
+    // A search that succeeds without the entry: gone, or hidden from this account.
+    ShowErrorBox(Msg(rsTitleLdap), NothingReturnedReason(*ldap_, "object", distinguishedName_));
     return false;
   }
   if (!complete) incompleteReason_ = ldap_->ResultString();

@@ -18,6 +18,7 @@ namespace {
 struct TIniSource {
   std::string_view fileName;
   std::string_view section;
+  std::vector<std::string>* refused;  // the values that did not convert, when wanted
 };
 
 bool StartsWithUpper(std::string_view text, std::string_view upper) {
@@ -157,10 +158,11 @@ bool SetConverted(TPublishedObject& instance, const TPublishedProperty& property
   } catch (const std::invalid_argument&) {
     // a number the property cannot hold
   }
+  const std::string line = property.Name + "=" + std::string(text);
   quarn::LogLine(quarn::ConsoleLog(), quarn::TLogLevel::sllWarning,
-                 "\"" + std::string(source.fileName) + "\" [" + std::string(source.section) + "] " +
-                     property.Name + "=" + std::string(text) +
+                 "\"" + std::string(source.fileName) + "\" [" + std::string(source.section) + "] " + line +
                      " is not a valid value: the setting keeps its value");
+  if (source.refused) source.refused->push_back(line);
   return false;
 }
 
@@ -190,11 +192,11 @@ std::string ObjectToIni(const TPublishedObject* Instance, std::string_view Secti
 }
 
 bool IniToObject(std::string_view Ini, TPublishedObject* Instance, std::string_view Section,
-                 std::string_view FileName) {
+                 std::string_view FileName, std::vector<std::string>* Refused) {
   if (Ini.empty() || !Instance) return false;
   std::string_view cursor = Ini;
   if (!FindSectionFirstLine(cursor, StrUpperAscii(Section.substr(0, 255)) + "]")) return false;
-  const TIniSource source{FileName, Section};
+  const TIniSource source{FileName, Section, Refused};
   bool any = false;
   for (const TPublishedProperty& property : Instance->PublishedProperties())
     any = ReadProperty(Ini, cursor, *Instance, property, source) || any;

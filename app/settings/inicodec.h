@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "directory/base/published_properties.h"
 
@@ -25,9 +26,10 @@ std::string ObjectToIni(const quarn::TPublishedObject* Instance, std::string_vie
 // Reads the section into the instance; true when at least one property was
 // set. Missing keys and values that do not convert (or that the property
 // refuses) leave the property as it was; each such value is logged as a
-// warning naming FileName, the section and the key.
+// warning naming FileName, the section and the key, and added to Refused
+// (when given) as its "Key=value" line.
 bool IniToObject(std::string_view Ini, quarn::TPublishedObject* Instance, std::string_view Section,
-                 std::string_view FileName = {});
+                 std::string_view FileName = {}, std::vector<std::string>* Refused = nullptr);
 
 // Moves Cursor to the first non-blank line after the header "[" UpperHeader
 // (UpperHeader is the upper-cased name followed by "]"); clears it and returns

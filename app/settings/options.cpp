@@ -6,6 +6,8 @@
 #include "app/shell/configfolder.h"
 #include "components/kivsavefile.h"
 #include "components/kivstrings.h"
+#include "directory/base/percent_format.h"
+#include "directory/console/messages.h"
 #include "directory/ldap/ldap_filter.h"
 
 using quarn::TPropertyKind;
@@ -114,19 +116,45 @@ void TOptions::EndUpdate() {
 
 void TOptions::SaveOptions() {
   if (updateCount_ != 0) return;
+  writeError_ = KeepUnreadableAside();
+  if (!writeError_.empty()) return;
   // A failed write leaves the previous file as it was; the options stay in memory.
   writeError_ = KivSaveFile(QString::fromStdString(fileName_), ObjectToIni(this, "global", iwoEnumComments))
                     .toStdString();
 }
 
+std::string TOptions::KeepUnreadableAside() {
+  if (readProblem_.KeptAs.empty()) return {};
+  std::string error = KeepAside(fileName_, readProblem_.KeptAs);
+  if (error.empty()) readProblem_.KeptAs.clear();
+  return error;
+}
+
+std::string TOptions::ContentProblem(std::string_view text, bool anyRead,
+                                     const std::vector<std::string>& refused) {
+  std::string_view cursor = text;
+  if (!FindSectionFirstLine(cursor, "GLOBAL]"))
+    return quarn::FormatUtf8(quarn::Msg(quarn::rsSettingsNoSection), "global");
+  if (!refused.empty())
+    return quarn::FormatUtf8(quarn::Msg(quarn::rsSettingsInvalidValues), StrJoin(", ", refused));
+  return anyRead ? std::string() : quarn::Msg(quarn::rsSettingsNothingRead);
+}
+
 void TOptions::LoadOptions() {
-  QFile file(QString::fromStdString(fileName_));
-  const QByteArray text = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  const TSettingsText file = ReadSettingsFile(fileName_);
+  readProblem_ = {fileName_, file.Problem, {}};
+  std::vector<std::string> refused;
   updateCount_ = 1;
-  const bool read = IniToObject(std::string_view(text.constData(), static_cast<std::size_t>(text.size())),
-                                this, "global", fileName_);
+  const bool read = IniToObject(file.Text, this, "global", fileName_, &refused);
+  if (file.Exists && !file.Text.empty() && readProblem_.Why.empty())
+    readProblem_.Why = ContentProblem(file.Text, read, refused);
+  if (!readProblem_.Why.empty()) {
+    // What could not be read stays on disk: defaults stand in, in memory only.
+    readProblem_.KeptAs = KeepAsideName(fileName_);
+    if (!read) LoadDefaultOptions();
+  }
   updateCount_ = 0;
-  if (!read) LoadDefaultOptions();
+  if (!read && readProblem_.Why.empty()) LoadDefaultOptions();
 }
 
 void TOptions::LoadDefaultOptions() {

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/settings/settingsfile.h"
 #include "directory/base/published_properties.h"
 
 // The console's view options, kept in options.ini: the page size and page
@@ -18,13 +19,20 @@ class TOptions : public quarn::TPublishedObject {
   void BeginUpdate() { ++updateCount_; }
   void EndUpdate();
   // Writes the file unless a batch of changes is open. A failed write keeps
-  // the previous file and the options in memory; WriteError says why.
+  // the previous file and the options in memory; WriteError says why. A file
+  // that could not be read is first kept under its ReadProblem's KeptAs.
   void SaveOptions();
   // Why the last write failed; empty when it succeeded.
   const std::string& WriteError() const { return writeError_; }
-  // Reads the file; when it is missing, unreadable or holds no option, the
-  // defaults are set and written.
+  // Reads the file. When it is missing (or empty) the defaults are set and
+  // written. When it exists but cannot be read, is no text, has no [global]
+  // section, holds no option or a value that does not convert, ReadProblem
+  // says so and the options are what could be read (the defaults when
+  // nothing could); the file is left as it is until an option changes.
   void LoadOptions();
+  // Why the file the last LoadOptions found could not be used; its Why is
+  // empty when it could.
+  const TSettingsReadProblem& ReadProblem() const { return readProblem_; }
   void LoadDefaultOptions();
 
   int SearchPageSize() const { return searchPageSize_; }
@@ -53,10 +61,16 @@ class TOptions : public quarn::TPublishedObject {
  private:
   template <class T, class V>
   void Change(T& field, V&& value);
+  // Why the text read cannot be used as it stands; empty when it can.
+  static std::string ContentProblem(std::string_view text, bool anyRead,
+                                    const std::vector<std::string>& refused);
+  // Moves an unreadable file aside before the first write; why it could not be.
+  std::string KeepUnreadableAside();
 
   std::string fileName_;
   int updateCount_ = 0;
   std::string writeError_;
+  TSettingsReadProblem readProblem_;
   int searchPageSize_ = 0;
   int searchPageNumber_ = 0;
   std::string viewFilter_;

@@ -3,12 +3,13 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "app/settings/inicodec.h"
 #include "app/shell/configfolder.h"
 #include "components/kivinifiles.h"
+#include "directory/base/percent_format.h"
 #include "directory/console/console_log.h"
+#include "directory/console/messages.h"
 
 TDMMain* DMMain = nullptr;
 
@@ -47,8 +48,8 @@ bool SectionHasKey(std::string_view ini, std::string_view section, std::string_v
 // of their own, AllowUnsafePasswordBind also accepted any certificate: a
 // section written then keeps that meaning.
 void ReadConnection(std::string_view ini, TMLdapClientSettings& settings, std::string_view section,
-                    std::string_view fileName) {
-  IniToObject(ini, &settings, section, fileName);
+                    std::string_view fileName, std::vector<std::string>* refused = nullptr) {
+  IniToObject(ini, &settings, section, fileName, refused);
   if (!SectionHasKey(ini, section, "IgnoreCertificateErrors"))
     settings.IgnoreCertificateErrors = settings.AllowUnsafePasswordBind;
 }
@@ -103,30 +104,28 @@ void TDMMain::SaveConfig(std::string_view Name, const TMLdapClientSettings& Sett
   ini.UpdateFile();
 }
 
-std::string TDMMain::ReadConfigFile() const {
-  std::ifstream file(GetConfigFilePath(), std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
 void TDMMain::LoadConfig(std::string_view Name) {
   if (!Name.empty()) SetConfigName(Name);
-  const std::string ini = ReadConfigFile();
-  IniToObject(ini, global_.get(), "global", GetConfigFilePath());
+  const TSettingsText file = ReadSettingsFile(GetConfigFilePath());
+  std::vector<std::string> refused;
+  IniToObject(file.Text, global_.get(), "global", GetConfigFilePath(), &refused);
   if (configName_.empty()) configName_ = global_->LastConfig;
   // Another configuration's password must never reach this one's server.
   if (configName_ != liveConfig_) LdapConfiguration().Password.clear();
   liveConfig_ = configName_;
   ApplyLoadDefaults(LdapConfiguration());
-  ReadConnection(ini, LdapConfiguration(), configName_, GetConfigFilePath());
+  ReadConnection(file.Text, LdapConfiguration(), configName_, GetConfigFilePath(), &refused);
+  configProblem_ = {GetConfigFilePath(), file.Problem, {}};
+  if (!refused.empty())
+    configProblem_.Why =
+        quarn::FormatUtf8(quarn::Msg(quarn::rsSettingsInvalidValues), StrJoin(", ", refused));
 }
 
 std::unique_ptr<TMLdapClientSettings> TDMMain::LoadConfigObject(std::string_view Name) {
   auto settings = std::make_unique<TMLdapClientSettings>();
   ApplyLoadDefaults(*settings);
-  ReadConnection(ReadConfigFile(), *settings, Name.empty() ? std::string_view(configName_) : Name,
-                 GetConfigFilePath());
+  ReadConnection(ReadSettingsFile(GetConfigFilePath()).Text, *settings,
+                 Name.empty() ? std::string_view(configName_) : Name, GetConfigFilePath());
   return settings;
 }
 
@@ -139,6 +138,7 @@ void TDMMain::AssignLiveSettings(std::string_view Name, const TMLdapClientSettin
 // so in the log; start-up goes on.
 void TDMMain::LoadRegisteredQuery() {
   savedQueries_ = nlohmann::ordered_json::object();
+  queriesProblem_ = {};
   const std::string path = GetQueriesPath();
   std::error_code error;
   if (path.empty() || (!std::filesystem::exists(path, error) && !error)) return;
@@ -153,4 +153,12 @@ void TDMMain::LoadRegisteredQuery() {
       openError == 0 ? "is not valid JSON" : "cannot be read: " + std::generic_category().message(openError);
   quarn::LogLine(quarn::ConsoleLog(), quarn::TLogLevel::sllWarning,
                  "No saved query read: \"" + path + "\" " + why);
+  queriesProblem_ = {path, why, {}};
+}
+
+std::vector<TSettingsReadProblem> TDMMain::ReadProblems() const {
+  std::vector<TSettingsReadProblem> problems;
+  for (const TSettingsReadProblem* problem : {&configProblem_, &queriesProblem_})
+    if (!problem->Why.empty()) problems.push_back(*problem);
+  return problems;
 }

@@ -4,8 +4,10 @@
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/settings/connectionsettings.h"
+#include "app/settings/settingsfile.h"
 #include "directory/base/spiutf8.h"
 
 // The data module: the current connection configuration, the global settings
@@ -50,6 +52,10 @@ class TDMMain {
   TGlobalConnectionSettings& GlobalSettings() { return *global_; }
   TConnectionSettings& LdapConfiguration() { return global_->Connection(); }
   const nlohmann::ordered_json& SavedQueries() const { return savedQueries_; }
+  // The files the last LoadConfig and LoadRegisteredQuery found but could
+  // not use whole, and why. Neither is ever written over for it: config.ini
+  // is refused while it cannot be read, and savedQueries.json never written.
+  std::vector<TSettingsReadProblem> ReadProblems() const;
 
   // Accessors of the global and live settings.
   const std::string& TargetHost() const { return LiveConst().TargetHost; }
@@ -78,13 +84,15 @@ class TDMMain {
 
  private:
   const TConnectionSettings& LiveConst() const { return global_->Connection(); }
-  std::string ReadConfigFile() const;
+  void NoteQueriesProblem(const std::string& path, const std::string& why);
 
   std::string configName_;
   // The configuration whose values (and password) the live settings hold.
   std::string liveConfig_;
   std::unique_ptr<TGlobalConnectionSettings> global_;
   nlohmann::ordered_json savedQueries_;
+  TSettingsReadProblem configProblem_;
+  TSettingsReadProblem queriesProblem_;
 };
 
 // The data module of the run; set while it exists.

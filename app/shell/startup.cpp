@@ -12,17 +12,50 @@
 #include "app/shell/logging.h"
 #include "app/shell/translation.h"
 #include "app/widgets/consolestyle.h"
+#include "components/kivinifiles.h"
 #include "directory/console/console_log.h"
+#include "directory/console/console_ui.h"
+#include "directory/console/messages.h"
 #include "directory/discovery/ldap_controller_discovery.h"
+
+namespace {
+
+// The command line's configuration is used for this run even when config.ini
+// cannot take it (a file that could not be read is never written over, a
+// folder may be read-only); why it was not stored is returned.
+std::string InitConfig(const TCommandLine& CommandLine, TDMMain& DataModule) {
+  try {
+    InitConfigFromCommandLine(CommandLine, DataModule);
+    return {};
+  } catch (const EKivIniFile& error) {
+    quarn::LogLine(quarn::ConsoleLog(), quarn::TLogLevel::sllWarning, error.what());
+    return error.what();
+  }
+}
+
+// Tells the user, once, which settings files were not read or written and why.
+void TellSettingsProblems(const TConsole& console, const std::string& configNotSaved) {
+  std::vector<TSettingsReadProblem> problems = console.DataModule->ReadProblems();
+  if (!console.MainWindow->Options().ReadProblem().Why.empty())
+    problems.push_back(console.MainWindow->Options().ReadProblem());
+  std::string notice = SettingsReadNotice(problems);
+  if (!configNotSaved.empty()) notice += (notice.empty() ? "" : "\n\n") + configNotSaved;
+  if (notice.empty()) return;
+  quarn::ConsoleUi().MessageBox(quarn::Msg(quarn::rsTitleSettingsFiles), notice,
+                                quarn::TMsgDlgType::mtWarning, quarn::mbOK);
+}
+
+}  // namespace
 
 TConsole StartConsole(const TCommandLine& CommandLine) {
   InstallConsoleStyle();
   TConsole console;
   console.DataModule = std::make_unique<TDMMain>();
-  InitConfigFromCommandLine(CommandLine, *console.DataModule);
+  const std::string configNotSaved = InitConfig(CommandLine, *console.DataModule);
   console.DataModule->LoadRegisteredQuery();
   console.MainWindow = std::make_unique<TVisMain>();
   console.MainWindow->LoadOptions();
+  TellSettingsProblems(console, configNotSaved);
   return console;
 }
 

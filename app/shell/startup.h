@@ -15,8 +15,10 @@ struct TConsole {
 };
 
 // The console's style, then from the data module to the main window with its
-// options loaded, in start-up order. Needs the application object. Raises
-// EConvertError for a malformed connection option.
+// options loaded, in start-up order; settings files that exist but could not
+// be read, and a command line configuration that could not be stored (it
+// is used all the same), are then named in one warning box. Needs the
+// application object. Raises EConvertError for a malformed connection option.
 TConsole StartConsole(const TCommandLine& CommandLine);
 
 // The whole run: the translation, logging, the application, StartConsole,

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/tasks/passwordreset.h"
+#include "components/kivstrings.h"
 #include "directory/base/percent_format.h"
 #include "directory/console/console_helpers.h"
 #include "directory/console/console_log.h"
@@ -85,19 +86,30 @@ std::string DirectoryDN(TLdapClient& client, const std::string& dn) {
 }
 
 TTaskOutcome DeleteEntries(TLdapClient& client, const std::vector<std::string>& dns) {
+  std::vector<std::string> below;
   TTaskOutcome outcome = RunEntrySteps(
-      client, dns, [&](std::size_t i) { return client.Delete(dns[i], true); },
+      client, dns,
+      [&](std::size_t i) {
+        if (client.Delete(dns[i], true)) return true;
+        below.insert(below.end(), client.DeletedEntries().begin(), client.DeletedEntries().end());
+        return false;
+      },
       [&client](const std::string& dn, std::string_view reason) {
         return FormatUtf8(Msg(rsDeleteFailed), reason) + " (" + dn + ")" + DeletedBelow(client, dn);
       });
+  outcome.done.insert(outcome.done.end(), below.begin(), below.end());
   ShowRefusals(outcome.refusals);
   return outcome;
 }
 
 TTaskOutcome MoveEntries(TQuarnLdapClient& client, const std::vector<std::string>& dns,
                          std::string_view containerDN) {
+  std::vector<std::string> moving;
+  for (const std::string& dn : dns)
+    if (StrLowerAscii(MovedDN(dn, containerDN)) != StrLowerAscii(dn)) moving.push_back(dn);
   TTaskOutcome outcome = RunEntrySteps(
-      client, dns, [&](std::size_t i) { return client.MoveLdapEntry(dns[i], MovedDN(dns[i], containerDN)); },
+      client, moving,
+      [&](std::size_t i) { return client.MoveLdapEntry(moving[i], MovedDN(moving[i], containerDN)); },
       EntryRefusal);
   ShowRefusals(outcome.refusals);
   return outcome;

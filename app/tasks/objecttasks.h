@@ -32,12 +32,16 @@ std::string DirectoryDN(quarn::TLdapClient& client, const std::string& dn);
 using quarn::TTaskOutcome;
 
 // Deletes each entry with its subtree, in order, going on after a refusal;
-// the refusals are shown together in one box ("Ldap Delete failed"). A
+// the refusals are shown together in one box ("Ldap Delete failed"). The
+// entries done are those deleted, then those below a refused one that its
+// delete removed before it stopped. A
 // connection lost for good ends the task with an ELdap naming every
 // refusal, the entry it was at and those after it among them.
 TTaskOutcome DeleteEntries(quarn::TLdapClient& client, const std::vector<std::string>& dns);
 // Moves each entry under the container, in order, going on after a
-// refusal; the refusals are shown together in one box. A connection lost
+// refusal; the refusals are shown together in one box. An entry already in
+// the container is left as it is: nothing is sent for it, and it is neither
+// done nor refused. A connection lost
 // for good ends it as it ends a deletion.
 TTaskOutcome MoveEntries(quarn::TQuarnLdapClient& client, const std::vector<std::string>& dns,
                          std::string_view containerDN);

@@ -63,6 +63,16 @@ namespace quarn {
   X(rsTitleFile, "File error") \
   X(rsFileReadFailed, "Cannot read the file \"%\": %") \
   X(rsFileWriteFailed, "Cannot write the file \"%\": %") \
+  X(rsTitleSettingsFiles, "Settings files") \
+  X(rsSettingsFileNotRead, "\"%\" %. The console runs without what it could not read, with default values in its place, and leaves the file as it is.") \
+  X(rsSettingsKeptAsideOnChange, "The first change of these settings keeps the file as \"%\" and writes a new one.") \
+  X(rsSettingsCannotRead, "cannot be read (%)") \
+  X(rsSettingsNotText, "is not a text file") \
+  X(rsSettingsNoSection, "has no [%] section") \
+  X(rsSettingsNothingRead, "holds no setting that could be read") \
+  X(rsSettingsInvalidValues, "holds values that are not valid: %") \
+  X(rsSettingsKeepAsideTaken, "the unreadable file cannot be kept as \"%\": that name is taken") \
+  X(rsSettingsKeepAsideFailed, "the unreadable file cannot be kept as \"%\": %") \
   /* Connection configurations and view options of the console */ \
   X(rsUnsafePasswordBind, "A password is not sent over a connection without TLS: use TLS, or Kerberos (GSS-API).") \
   X(rsInvalidConfigName, "A configuration name must not be empty, nor hold \"[\", \"]\", \"=\" or a line break.") \

@@ -435,10 +435,12 @@ void TSecAce::AppendAsText(std::string& out, std::string_view domainSid, TAppend
   SddlAppendMask(out, mask);
   out += ';';
   if (IsObjectAceType(LayoutType())) {
-    if (!obj.IsNull()) uuid(obj, out);
-    out += ';';
-    if (!inh.IsNull()) uuid(inh, out);
-    out += ';';
+    const std::uint32_t announced = ObjectFlagsWord();
+    for (auto [bit, guid] :
+         {std::pair{kAceObjectTypePresent, &obj}, std::pair{kAceInheritedObjectTypePresent, &inh}}) {
+      if (announced & bit) uuid(*guid, out);
+      out += ';';
+    }
   } else {
     out += ";;";
   }
@@ -477,8 +479,13 @@ TAceTextParse TSecAce::FromText(std::string_view& cursor, std::string_view domai
     return Parse::tpInvalidMask;
   cursor.remove_prefix(1);
   SkipBlanks(cursor);
-  for (TGuid* guid : {&obj, &inh})
+  for (auto [bit, guid] :
+       {std::pair{kAceObjectTypePresent, &obj}, std::pair{kAceInheritedObjectTypePresent, &inh}}) {
+    // A null GUID written out still limits an object entry to it.
+    const bool given = !Starts(cursor, ';');
     if (const Parse r = ReadGuid(cursor, uuid, *guid); r != Parse::tpSuccess) return r;
+    if (given && guid->IsNull() && IsObjectAceType(LayoutType())) objectFlags |= bit;
+  }
   if (!SidParse(cursor, domainSid)) return Parse::tpInvalidSid;
   if (Starts(cursor, ';')) {
     cursor.remove_prefix(1);

@@ -36,6 +36,11 @@ bool Fail(std::string* error, std::string message) {
   return false;
 }
 
+// The ObjectFlags bits that non-null GUIDs announce.
+std::uint32_t GuidFlags(const TGuid& obj, const TGuid& inh) {
+  return (obj.IsNull() ? 0 : kAceObjectTypePresent) | (inh.IsNull() ? 0 : kAceInheritedObjectTypePresent);
+}
+
 // Entries the list revision 4 (directory-service lists) is needed for.
 bool NeedsDsRevision(Type type) {
   const int ordinal = static_cast<int>(type);
@@ -170,14 +175,16 @@ bool TSecAce::FromBinary(std::string_view bytes, std::size_t& size, std::string*
   std::string_view body = bytes.substr(kAceHeaderSize, size - kAceHeaderSize);
   if (IsObjectAceType(type)) {
     if (body.size() < 4) return Fail(error, "object entry is too small for its object flags");
-    const std::uint32_t objectFlags = Le32(Bytes(body));
+    const std::uint32_t announced = Le32(Bytes(body));
     body.remove_prefix(4);
-    for (auto [bit, guid] : {std::pair{1u, &obj}, std::pair{2u, &inh}}) {
-      if (!(objectFlags & bit)) continue;
+    for (auto [bit, guid] :
+         {std::pair{kAceObjectTypePresent, &obj}, std::pair{kAceInheritedObjectTypePresent, &inh}}) {
+      if (!(announced & bit)) continue;
       if (body.size() < 16) return Fail(error, "object entry is too small for its GUIDs");
       std::memcpy(guid->bytes.data(), body.data(), 16);
       body.remove_prefix(16);
     }
+    objectFlags = announced & ~GuidFlags(obj, inh);
   }
   const std::size_t sidSize = SidSizeAt(body);
   if (sidSize == 0) return Fail(error, "trustee SID does not fit the entry or is malformed");
@@ -186,10 +193,17 @@ bool TSecAce::FromBinary(std::string_view bytes, std::size_t& size, std::string*
   return true;
 }
 
+std::uint32_t TSecAce::ObjectFlagsWord() const {
+  return objectFlags | GuidFlags(obj, inh);
+}
+
 std::size_t TSecAce::ToBinary(std::uint8_t* destination) const {
   const bool object = IsObjectAceType(LayoutType());
+  const std::uint32_t objectWord = ObjectFlagsWord();
+  const auto guidSize = [objectWord](std::uint32_t bit) -> std::size_t { return objectWord & bit ? 16 : 0; };
   const std::size_t bodyStart =
-      kAceHeaderSize + (object ? 4 + (obj.IsNull() ? 0 : 16) + (inh.IsNull() ? 0 : 16) : 0);
+      kAceHeaderSize +
+      (object ? 4 + guidSize(kAceObjectTypePresent) + guidSize(kAceInheritedObjectTypePresent) : 0);
   const std::size_t unpadded = bodyStart + sid.size() + opaque.size();
   const std::size_t size = (unpadded + 3) & ~std::size_t{3};
   if (!destination) return size;
@@ -201,10 +215,11 @@ std::size_t TSecAce::ToBinary(std::uint8_t* destination) const {
   PutLe32(p + 4, mask);
   p += kAceHeaderSize;
   if (object) {
-    PutLe32(p, (obj.IsNull() ? 0 : 1) | (inh.IsNull() ? 0 : 2));
+    PutLe32(p, objectWord);
     p += 4;
-    for (const TGuid* guid : {&obj, &inh}) {
-      if (guid->IsNull()) continue;
+    for (auto [bit, guid] :
+         {std::pair{kAceObjectTypePresent, &obj}, std::pair{kAceInheritedObjectTypePresent, &inh}}) {
+      if (!(objectWord & bit)) continue;
       std::memcpy(p, guid->bytes.data(), 16);
       p += 16;
     }

@@ -123,6 +123,10 @@ class EOSSecurity : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// ObjectFlags of an object entry: which GUIDs follow it.
+inline constexpr std::uint32_t kAceObjectTypePresent = 1;
+inline constexpr std::uint32_t kAceInheritedObjectTypePresent = 2;
+
 // One access-control entry.
 struct TSecAce {
   TSecAceType type = TSecAceType::satUnknown;
@@ -133,12 +137,19 @@ struct TSecAce {
   std::string opaque;  // application data after the trustee
   TGuid obj;           // object type (null: none)
   TGuid inh;           // inherited object type (null: none)
+  // ObjectFlags bits of an object entry that its GUIDs do not tell: a GUID
+  // announced but all zero, or a bit beyond the two known ones. Written
+  // back as read, so that an entry limited to a null object type is not
+  // widened to the whole object.
+  std::uint32_t objectFlags = 0;
 
   void Clear() { *this = TSecAce(); }
   bool IsEqual(const TSecAce& other) const { return *this == other; }
   // The type whose layout the entry has: `type`, or for satUnknown the type
   // of its binary code, so that an entry read as "0x0f" keeps its GUIDs.
   TSecAceType LayoutType() const;
+  // The ObjectFlags an object entry is written with.
+  std::uint32_t ObjectFlagsWord() const;
   friend bool operator==(const TSecAce&, const TSecAce&) = default;
 
   // Reads one entry from the front of `bytes` (the rest of its list); on

@@ -106,8 +106,11 @@ bool AceRowsToAcl(const TDocVariantData& rows, const TAceEditorTables& tables, T
     if (trustee == tables.trustees.end() || !TextToRawSid(trustee->second, ace.sid)) return false;
     ace.obj = GuidOf(tables.properties, Text(row, "objectType"));
     ace.inh = GuidOf(tables.classes, Text(row, "iObjectType"));
+    // An edited entry limited to a null object type stays limited to it
+    // while the row keeps its object types.
+    if (model && ace.obj == model->obj && ace.inh == model->inh) ace.objectFlags = model->objectFlags;
     const bool deny = Number<int>(row, "type") != 0;
-    const bool object = !ace.obj.IsNull() || !ace.inh.IsNull();
+    const bool object = ace.ObjectFlagsWord() != 0;
     ace.type = KeptAceType(model ? model->type : TSecAceType::satAccessAllowed, deny, object);
     ace.raw = model && ace.type == model->type ? model->raw
                                                : static_cast<std::uint16_t>(static_cast<int>(ace.type) - 1);

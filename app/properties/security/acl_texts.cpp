@@ -40,11 +40,10 @@ std::string HumanAccessNames(TSecAccessMask mask) {
 }
 
 std::string HumanAppliesTo(TSecAceFlags flags) {
+  // No propagate only limits what object or container inherit passes on.
   std::string descendants;
-  if (flags & safNoPropagateInherit)
-    descendants = Msg(rsFlagDirectDesendants);
-  else if (flags & (safObjectInherit | safContainerInherit))
-    descendants = Msg(rsFlagAllDescendants);
+  if (flags & (safObjectInherit | safContainerInherit))
+    descendants = Msg(flags & safNoPropagateInherit ? rsFlagDirectDesendants : rsFlagAllDescendants);
   std::string text = descendants;
   if ((flags & safInheritOnly) == 0)
     text = descendants.empty() ? Msg(rsFlagThisObject)

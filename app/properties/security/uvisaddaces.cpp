@@ -370,11 +370,11 @@ TDocVariantData TVisAddACEs::ReplacementRow(const TDocVariantData& focused) cons
   return row;
 }
 
-void TVisAddACEs::Action_ReplaceExecute() {
+bool TVisAddACEs::Action_ReplaceExecute() {
   TDocVariantData* focused = Grid().GetFocusedRow();
-  if (!focused || !RowIsComplete()) return;
+  if (!focused || !RowIsComplete()) return false;
   const TDocVariantData row = ReplacementRow(*focused);
-  if (RefuseDuplicate(row)) return;
+  if (RefuseDuplicate(row)) return false;
   *focused = row;
   {
     const QScopedValueRollback keep(reloading_, true);
@@ -382,6 +382,21 @@ void TVisAddACEs::Action_ReplaceExecute() {
   }
   FocusRow(row);
   UpdateActions();
+  return true;
+}
+
+TDocVariantData TVisAddACEs::ShownPart(const TDocVariantData& row) {
+  TDocVariantData shown = row;
+  shown["mask"] = static_cast<std::uint32_t>(Number(row, "mask")) & kEditorAccessBits;
+  shown["flags"] = static_cast<std::uint32_t>(Number(row, "flags")) & kEditorFlagBits;
+  return shown;
+}
+
+bool TVisAddACEs::TakeEditedControls() {
+  const TDocVariantData* focused = Grid().GetFocusedRow();
+  if (!edited_ || !focused || !ui_->Action_Replace->isEnabled() || RowFromControls() == ShownPart(*focused))
+    return true;
+  return Action_ReplaceExecute();
 }
 
 void TVisAddACEs::Action_DeleteExecute() {
@@ -405,6 +420,7 @@ void TVisAddACEs::Action_ClearExecute() {
 }
 
 void TVisAddACEs::Action_OKExecute() {
+  if (!TakeEditedControls()) return;
   const TDocVariantData& rows = Grid().Data();
   if (!rows.is_array() || rows.empty() ||
       ConsoleUi().MessageBox(Msg(rsTitleConfirmation), Msg(rsAceAddList), TMsgDlgType::mtWarning,

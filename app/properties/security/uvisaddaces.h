@@ -60,7 +60,8 @@ class TVisAddACEs : public QDialog {
   bool LoadEntry(const quarn::TSecAce& ace);
 
   void Action_AddExecute();
-  void Action_ReplaceExecute();
+  // True when the focused row took the controls.
+  bool Action_ReplaceExecute();
   void Action_DeleteExecute();
   void Action_ClearExecute();
   void Action_OKExecute();
@@ -99,6 +100,11 @@ class TVisAddACEs : public QDialog {
   // The row Replace makes: the controls, with the focused row's bits that
   // have no check box.
   quarn::TDocVariantData ReplacementRow(const quarn::TDocVariantData& focused) const;
+  // A row as the controls show it: without the bits that have no box.
+  static quarn::TDocVariantData ShownPart(const quarn::TDocVariantData& row);
+  // Editing an entry, a change the controls show but Replace has not put in
+  // the list is put there now; false when it is refused (a duplicate).
+  bool TakeEditedControls();
   // The check boxes of the rights and of the flags with their bits.
   using TBitBoxes = std::vector<std::pair<QCheckBox*, std::uint32_t>>;
   TBitBoxes AccessBoxes() const;

@@ -1,6 +1,7 @@
 #include "app/properties/security/uvisadvancedsecurity.h"
 
 #include <QCheckBox>
+#include <algorithm>
 #include <array>
 
 #include "app/properties/changed_meanwhile.h"
@@ -124,7 +125,7 @@ void TVisAdvancedSecurity::UpdateActions() {
   const bool focused = FocusedIndex() >= 0;
   ui_->Action_AddAce->setEnabled(static_cast<bool>(AceEditor));
   ui_->Action_EditAce->setEnabled(focused && AceEditor);
-  ui_->Action_DeleteAce->setEnabled(focused);
+  ui_->Action_DeleteAce->setEnabled(DeletableIndex() >= 0);
   ui_->Action_Apply->setEnabled(Pending());
 }
 
@@ -230,14 +231,27 @@ int TVisAdvancedSecurity::FocusedIndex() const {
   return -1;
 }
 
+int TVisAdvancedSecurity::DeletableIndex() const {
+  const int index = FocusedIndex();
+  if (index < 0 || (descriptor_.flags & scDaclProtected)) return index;
+  return AceIsInherited(descriptor_.dacl[static_cast<std::size_t>(index)]) ? -1 : index;
+}
+
 // The actions.
 
 // The entries join the descriptor once ordered: a connection lost while the
-// ancestors are read leaves the list as it was.
+// ancestors are read leaves the list as it was. An entry the list already
+// holds, flags and all, is not added again: one edited to equal another
+// becomes that one. An entry edited without change, or entries all held
+// already, change nothing (the list is not even ordered again).
 void TVisAdvancedSecurity::MergeEntries(const TSecAcl& entries, int replaced) {
+  if (replaced >= 0 && entries == TSecAcl{descriptor_.dacl[static_cast<std::size_t>(replaced)]}) return;
   TSecAcl dacl = descriptor_.dacl;
   if (replaced >= 0) dacl.erase(dacl.begin() + replaced);
-  dacl.insert(dacl.end(), entries.begin(), entries.end());
+  const std::size_t held = dacl.size();
+  for (const TSecAce& ace : entries)
+    if (std::find(dacl.begin(), dacl.end(), ace) == dacl.end()) dacl.push_back(ace);
+  if (replaced < 0 && dacl.size() == held) return;
   OrderAcl(client_, distinguishedName_, defaultDN_, dacl);
   descriptor_.dacl = std::move(dacl);
   descriptor_.modified |= sdiDacl;
@@ -262,7 +276,7 @@ void TVisAdvancedSecurity::Action_EditAceExecute() {
 
 // The other rows keep their place: the DACL is not ordered again.
 void TVisAdvancedSecurity::Action_DeleteAceExecute() {
-  const int index = FocusedIndex();
+  const int index = DeletableIndex();
   if (index < 0) return;
   descriptor_.Delete(static_cast<std::size_t>(index), TSecAceScope::sasDacl);
   TDocVariantData rows = Grid().Data();

@@ -78,6 +78,10 @@ class TVisAdvancedSecurity : public QDialog {
   void KivGrid_ACLGetImageIndex(TKivNode* node, int column, int& imageIndex);
   // The DACL index of the focused row; -1 without one.
   int FocusedIndex() const;
+  // The same, but -1 for an inherited entry of a DACL that inherits: the
+  // server computes those again from the ancestors on every write, so
+  // deleting one would be applied without effect.
+  int DeletableIndex() const;
   // Inserts the DACL entries of the classes' default descriptors (schema
   // cache) that the list lacks. None: no class has one; unreadable: one does
   // not read (said in a box).
@@ -88,8 +92,8 @@ class TVisAdvancedSecurity : public QDialog {
   // Writes the DACL and reads the descriptor back (said in a box when
   // refused); true when written.
   bool WriteAndReadBack();
-  // Appends entries (after removing `replaced` when not negative), orders
-  // the DACL and rebuilds the grid.
+  // Appends the entries the DACL lacks (after removing `replaced` when not
+  // negative), orders the DACL and rebuilds the grid.
   void MergeEntries(const quarn::TSecAcl& entries, int replaced);
 
   std::unique_ptr<Ui::TVisAdvancedSecurity> ui_;

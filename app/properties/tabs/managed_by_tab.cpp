@@ -13,6 +13,7 @@
 #include "app/widgets/unifybuttons.h"
 #include "directory/base/percent_format.h"
 #include "directory/console/console_ui.h"
+#include "directory/console/ldap_error_message.h"
 #include "directory/console/messages.h"
 #include "directory/documents/quarn_ldap_client.h"
 #include "directory/ldap/dn.h"
@@ -105,7 +106,7 @@ void TManagedByTab::FillLoaded() {
 bool TManagedByTab::ReadManager(const std::string& dn, TLdapAttributeList& attributes) const {
   const TLdapResult* entry = window_.Ldap().SearchObject(dn, "", kManagerAttributes);
   if (!entry) {
-    ShowErrorBox(Msg(rsTitleLdap), window_.Ldap().ResultString());
+    ShowErrorBox(Msg(rsTitleLdap), NothingReturnedReason(window_.Ldap(), "object", dn));
     return false;
   }
   attributes = entry->Attributes;

@@ -125,6 +125,18 @@ class TasksDcTest : public MainWindowFixture {
     return dn;
   }
 
+  // Protects an entry against accidental deletion, or lifts the protection
+  // (its parent then denies deleting its children, the entry denies its own
+  // delete).
+  void Protect(const std::string& dn, bool on) {
+    ScriptedConsoleUi yes;
+    yes.answers = {TModalResult::mrYes};
+    TSecurityDescriptor sd;
+    ASSERT_EQ(ReadSecurityDescriptor(Admin(), dn, sd), TSdRead::sdrOk);
+    ASSERT_TRUE(ProtectAgainstAccidentalDeletion(Admin(), dn, dc.baseDn, sd, on));
+    ASSERT_TRUE(WriteSecurityDescriptor(Admin(), dn, sd)) << Admin().ResultString();
+  }
+
   bool Exists(const std::string& dn) {
     return Admin().SearchObject(dn, "", std::vector<std::string>{"name"});
   }
@@ -181,16 +193,18 @@ class TasksDcTest : public MainWindowFixture {
     open();
   }
 
-  // Sends a drag of the grid's selected rows over a viewport point, then
-  // drops it there when `drop`; whether the target accepted it.
-  bool DragTo(QWidget* viewport, const QPoint& position, bool drop) {
-    std::unique_ptr<QMimeData> data(Window().GridDragData());
-    QDragEnterEvent enter(position, Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+  // Sends a drag of the grid's selected rows (or of other data) over a
+  // viewport point, then drops it there when `drop`; whether the target
+  // accepted it.
+  bool DragTo(QWidget* viewport, const QPoint& position, bool drop, const QMimeData* other = nullptr) {
+    std::unique_ptr<QMimeData> own(other ? nullptr : Window().GridDragData());
+    const QMimeData* data = other ? other : own.get();
+    QDragEnterEvent enter(position, Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(viewport, &enter);
-    QDragMoveEvent move(position, Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QDragMoveEvent move(position, Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(viewport, &move);
     if (!move.isAccepted() || !drop) return move.isAccepted();
-    QDropEvent dropped(position, Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QDropEvent dropped(position, Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(viewport, &dropped);
     QApplication::processEvents();
     return dropped.isAccepted();

@@ -159,15 +159,7 @@ TEST_F(TasksDcTest, ARefusedDeleteChangesNothingAndSaysSo) {
   const std::string holder = Add("organizationalUnit", "Holder", ouDN);
   const std::string kept = Add("organizationalUnit", "Protected", holder);
   const std::string free = Add("contact", "Free", holder);
-  const auto protect = [&](bool on) {
-    ScriptedConsoleUi yes;
-    yes.answers = {TModalResult::mrYes};
-    TSecurityDescriptor sd;
-    ASSERT_EQ(ReadSecurityDescriptor(Admin(), kept, sd), TSdRead::sdrOk);
-    ASSERT_TRUE(ProtectAgainstAccidentalDeletion(Admin(), kept, dc.baseDn, sd, on));
-    ASSERT_TRUE(WriteSecurityDescriptor(Admin(), kept, sd)) << Admin().ResultString();
-  };
-  protect(true);
+  Protect(kept, true);
   ASSERT_TRUE(SelectNode(holder));
   ClickRow(kept);
   ClickRow(free, Qt::ControlModifier);
@@ -182,7 +174,7 @@ TEST_F(TasksDcTest, ARefusedDeleteChangesNothingAndSaysSo) {
   EXPECT_FALSE(Exists(free));  // the other one went, and the grid shows it
   EXPECT_NE(NodeOf(kept), nullptr);
   EXPECT_EQ(NodeOf(free), nullptr);
-  protect(false);
+  Protect(kept, false);
 }
 
 // Move, drag and drop, rename --------------------------------------------------

@@ -124,6 +124,66 @@ TEST_F(DMMainTest, UnwritableFolderRaisesAndNewlinesAreRefused) {
   EXPECT_THROW(dm.SaveConfig("lab"), EKivIniFile);
 }
 
+// A config.ini that exists but cannot be used whole is named with the reason
+// for the start-up notice; the settings are what could be read (the load
+// values elsewhere), and the file stays byte for byte as it was, also when
+// a configuration is then saved.
+TEST_F(DMMainTest, ConfigFileThatCannotBeUsedIsNamedAndKept) {
+  struct Case {
+    std::string content;
+    std::string why;
+    std::string host;  // read from the lab section
+  };
+  const Case cases[] = {
+      {"[global]\nLastConfig=lab\nAutoConnect=maybe\n[lab]\nTargetHost=h.test\nTimeout=soon\n",
+       "holds values that are not valid: AutoConnect=maybe, Timeout=soon", "h.test"},
+      {std::string("[global]\nLastConfig=lab\n[lab]\nTargetHost=h.test\n") + '\0', "is not a text file", ""},
+      {"[global]\nLastConfig=lab\n[lab]\nTargetHost=h.test\n", "", "h.test"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    TempConfigHome::Write(ConfigFile(), c.content);
+    TDMMain dm;
+    dm.LoadConfig("");
+    EXPECT_EQ(dm.TargetHost(), c.host);
+    EXPECT_EQ(dm.LdapConfiguration().Timeout, 5000);
+    EXPECT_FALSE(dm.AutoConnect());
+    const std::vector<TSettingsReadProblem> problems = dm.ReadProblems();
+    ASSERT_EQ(problems.size(), c.why.empty() ? 0u : 1u);
+    if (!c.why.empty()) {
+      EXPECT_EQ(problems[0].FileName, ConfigFile());
+      EXPECT_EQ(problems[0].Why, c.why);
+      EXPECT_EQ(problems[0].KeptAs, "");
+    }
+    EXPECT_EQ(TempConfigHome::Read(ConfigFile()), c.content);
+  }
+
+  const std::string content = "[global]\nLastConfig=lab\n[lab]\nTargetHost=h.test\n";
+  TempConfigHome::Write(ConfigFile(), content);
+  {
+    const TUnreadablePath unreadable(ConfigFile());
+    TDMMain dm;
+    dm.LoadConfig("");
+    EXPECT_EQ(dm.ConfigName(), "");
+    ASSERT_EQ(dm.ReadProblems().size(), 1u);
+    EXPECT_EQ(dm.ReadProblems()[0].Why, "cannot be read (Permission denied)");
+    EXPECT_THROW(dm.SaveConfig("lab"), EKivIniFile);
+  }
+  EXPECT_EQ(TempConfigHome::Read(ConfigFile()), content);
+
+  // Saved queries that cannot be read are named too; a clean read forgets it.
+  TempConfigHome::Write(home_.File("savedQueries.json"), "{not json");
+  TDMMain dm;
+  dm.LoadConfig("");
+  dm.LoadRegisteredQuery();
+  ASSERT_EQ(dm.ReadProblems().size(), 1u);
+  EXPECT_EQ(dm.ReadProblems()[0].FileName, home_.File("savedQueries.json"));
+  EXPECT_EQ(dm.ReadProblems()[0].Why, "is not valid JSON");
+  TempConfigHome::Write(home_.File("savedQueries.json"), "{}");
+  dm.LoadRegisteredQuery();
+  EXPECT_TRUE(dm.ReadProblems().empty());
+}
+
 TEST_F(DMMainTest, APasswordStaysWithItsOwnConfiguration) {
   TempConfigHome::Write(ConfigFile(),
                         "[global]\nLastConfig=lab\n\n[lab]\nTargetHost=dc.lab.test\nUserName=lab-admin\n\n"

@@ -8,7 +8,9 @@
 #include "app/shell/commandline.h"
 #include "app/shell/logging.h"
 #include "app/widgets/consolestyle.h"
+#include "tests/support/modal_answerer.h"
 #include "tests/support/tempconfig.h"
+#include "tests/support/unreadable_path.h"
 
 namespace {
 
@@ -80,6 +82,61 @@ TEST_F(StartupTest, MalformedOptionStopsBeforeTheMainWindow) {
   EXPECT_EQ(VisMain, nullptr);
   EXPECT_EQ(DMMain, nullptr);
   EXPECT_FALSE(std::filesystem::exists(home_.File("config.ini")));
+}
+
+// Settings files that exist but cannot be used are named, with the reason,
+// in one box before the console runs; it runs with what it could read, and
+// every file stays byte for byte as it was.
+TEST_F(StartupTest, SettingsFilesThatCannotBeReadAreNamedOnceAndKept) {
+  const std::string config = "[global]\nLastConfig=lab\nAutoConnect=maybe\n[lab]\nTargetHost=h.test\n";
+  const std::string options = "[global]\nSearchPageSize=big\n";
+  TempConfigHome::Write(home_.File("config.ini"), config);
+  TempConfigHome::Write(home_.File("options.ini"), options);
+  quarn::test::ModalAnswerer modals;
+  modals.ThenClick("OK");
+  {
+    const TConsole console = StartConsole(TCommandLine(std::vector<std::string>{}));
+    EXPECT_EQ(DMMain->TargetHost(), "h.test");
+    EXPECT_EQ(VisMain->Options().SearchPageSize(), 1000);
+  }
+  ASSERT_EQ(modals.Seen().size(), 1u);
+  EXPECT_EQ(modals.Seen()[0].title, "Settings files");
+  const std::string readCheck =
+      ". The console runs without what it could not read, with default values in its place, and leaves "
+      "the file as it is.";
+  EXPECT_EQ(modals.Seen()[0].text.toStdString(),
+            "\"" + home_.File("config.ini") + "\" holds values that are not valid: AutoConnect=maybe" +
+                readCheck + "\n\n\"" + home_.File("options.ini") +
+                "\" holds values that are not valid: SearchPageSize=big" + readCheck +
+                " The first change of these settings keeps the file as \"" + home_.File("options.ini") +
+                ".unreadable\" and writes a new one.");
+  EXPECT_EQ(TempConfigHome::Read(home_.File("config.ini")), config);
+  EXPECT_EQ(TempConfigHome::Read(home_.File("options.ini")), options);
+
+  // A configuration from the command line that config.ini cannot take is
+  // used for the run; the box says why it was not stored.
+  {
+    const TUnreadablePath unreadable(home_.File("config.ini"));
+    modals.ThenClick("OK");
+    const TConsole console = StartConsole(TCommandLine({"--configName=lab2", "--targetHost=cmd.test"}));
+    EXPECT_EQ(DMMain->TargetHost(), "cmd.test");
+    EXPECT_EQ(DMMain->ConfigName(), "lab2");
+    ASSERT_EQ(modals.Seen().size(), 2u);
+    const std::string text = modals.Seen()[1].text.toStdString();
+    EXPECT_EQ(text.rfind("\"" + home_.File("config.ini") + "\" cannot be read (Permission denied).", 0), 0u)
+        << text;
+    EXPECT_NE(
+        text.find("\n\nCannot write \"" + home_.File("config.ini") +
+                  "\": it could not be read (Permission denied), and writing it would lose what it holds"),
+        std::string::npos)
+        << text;
+  }
+  EXPECT_EQ(TempConfigHome::Read(home_.File("config.ini")), config);
+
+  // Readable files: no box.
+  std::filesystem::remove_all(home_.Folder());
+  const TConsole console = StartConsole(TCommandLine(std::vector<std::string>{}));
+  EXPECT_EQ(modals.Seen().size(), 2u);
 }
 
 TEST_F(StartupTest, ConfigurationFolderFollowsTheEnvironment) {

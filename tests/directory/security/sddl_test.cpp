@@ -70,6 +70,10 @@ const SddlCase kDescriptorCases[] = {
     // Object entries and their GUIDs.
     {"D:(OA;CIIOID;RP;4c164200-20c0-11d0-a768-00aa006e0529;4828cc14-1437-45bc-9b07-ad6f015e5f28;RU)", "",
      P::tpSuccess, nullptr},
+    // A null GUID written out limits the entry to it: none stands for the
+    // whole object.
+    {"D:(OA;;WP;00000000-0000-0000-0000-000000000000;00000000-0000-0000-0000-000000000000;AU)(OA;;WP;;;AU)",
+     "", P::tpSuccess, nullptr},
     {"D:(OA;;CR;{ab721a53-1e2f-11d0-9819-00aa0040529b};;WD)", "", P::tpInvalidGuid, nullptr},
     {"D:(OA;;CR;ab721a53-1e2f-11d0-9819-00aa0040529b;WD)", "", P::tpInvalidGuid, nullptr},
     // Trustees.

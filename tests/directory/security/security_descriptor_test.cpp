@@ -51,12 +51,23 @@ TEST(SecurityDescriptorTest, WritesSaclDaclOwnerGroupWhateverTheInputOrder) {
 }
 
 TEST(SecurityDescriptorTest, ObjectEntriesAndListRevision) {
-  // An object entry with ObjectFlags 0 has its SID at offset 12.
-  const std::string noGuid = "05001800 10000000 00000000 010100000000000100000000";
-  // ObjectFlags 1: the object type GUID follows, then the SID.
-  const std::string withGuid =
-      "05002800 10000000 01000000 531a72ab2f1ed011981900aa0040529b 010100000000000100000000";
-  for (const std::string& ace : {noGuid, withGuid}) {
+  const struct {
+    const char* what;
+    std::string ace;
+    bool nullObjectType;
+  } cases[] = {
+      {"ObjectFlags 0: the SID at offset 12", "05001800 10000000 00000000 010100000000000100000000", true},
+      {"ObjectFlags 1: the object type GUID follows, then the SID",
+       "05002800 10000000 01000000 531a72ab2f1ed011981900aa0040529b 010100000000000100000000", false},
+      // Limited to a null object type, the entry matches no property: written
+      // without its GUID it would apply to the whole object.
+      {"ObjectFlags 1 with a null GUID",
+       "05002800 10000000 01000000 00000000000000000000000000000000 010100000000000100000000", true},
+      {"ObjectFlags with a bit beyond the known two",
+       "05002800 10000000 05000000 531a72ab2f1ed011981900aa0040529b 010100000000000100000000", false},
+  };
+  for (const auto& [what, ace, nullObjectType] : cases) {
+    SCOPED_TRACE(what);
     const std::string bytes = Unhex(ace);
     const std::string acl = Unhex("04000000 01000000");
     std::string dacl = acl + bytes;
@@ -68,7 +79,7 @@ TEST(SecurityDescriptorTest, ObjectEntriesAndListRevision) {
     ASSERT_EQ(sd.dacl.size(), 1u);
     EXPECT_EQ(sd.dacl[0].type, TSecAceType::satObjectAccessAllowed);
     EXPECT_EQ(RawSidToText(sd.dacl[0].sid), "S-1-1-0");
-    EXPECT_EQ(sd.dacl[0].obj.IsNull(), ace == noGuid);
+    EXPECT_EQ(sd.dacl[0].obj.IsNull(), nullObjectType);
     EXPECT_EQ(Hex(sd.ToBinary()), Hex(raw)) << "written with revision 4 because of the object entry";
   }
   // Plain entries alone: revision 2.

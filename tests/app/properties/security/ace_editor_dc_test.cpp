@@ -304,6 +304,41 @@ TEST_F(AceEditorDcTest, AnEditKeepsWhatTheEditorDoesNotShow) {
   ExpectCanonicalAndRestUntouched(before);
 }
 
+// Editing an entry, OK takes what the controls show even when Replace was
+// not clicked; an entry left as it was, inherited or not, stays as it is.
+TEST_F(AceEditorDcTest, OkTakesAnEditNotYetReplaced) {
+  AddEntries(ou_, "(A;CI;RP;;;AU)");
+  TSecurityDescriptor edited = Read(child_);
+  TVisAdvancedSecurity dialog(nullptr, *admin_, edited, child_, "");
+  const auto focus = [&dialog](const char* rawFlags) {
+    for (const TDocVariantData& row : dialog.Grid().Data())
+      if (row["Raw_sid"] == "AU" && row["Raw_mask"] == "RP" && row["Raw_flags"] == rawFlags)
+        dialog.Grid().SetFocusedRow(&row);
+  };
+  const auto editWith = [&](std::function<void(TVisAddACEs&)> change) {
+    WhenEditorShows([this, change](TVisAddACEs& editor) {
+      change(editor);
+      boxes_->answers = {TModalResult::mrOk};
+      QTest::mouseClick(editor.ui().BitBtn_OK, Qt::LeftButton);
+    });
+    dialog.Action_EditAceExecute();
+  };
+  focus("CI, ID");
+  editWith([](TVisAddACEs&) {});
+  EXPECT_FALSE(dialog.Pending()) << "the inherited entry was left as it was";
+
+  focus("CI, ID");
+  editWith([](TVisAddACEs& editor) { editor.ui().CheckBox_WP->setChecked(true); });
+  ASSERT_TRUE(dialog.Pending());
+  boxes_->answers = {TModalResult::mrYes};
+  ASSERT_TRUE(dialog.Action_ApplyExecute());
+  const TSecAcl written = Read(child_).dacl;
+  EXPECT_TRUE(std::any_of(written.begin(), written.end(), [](const TSecAce& ace) {
+    return !AceIsInherited(ace) && ace.sid == KnownRawSid(TWellKnownSid::wksAuthenticatedUser) &&
+           ace.mask == (samReadProp | samWriteProp) && ace.flags == safContainerInherit;
+  })) << "the change made explicit";
+}
+
 TEST_F(AceEditorDcTest, CancelAndAnEmptyListChangeNothing) {
   TSecurityDescriptor edited = Read(ou_);
   const TSecurityDescriptor original = edited;

@@ -104,6 +104,31 @@ TEST(AceEditorRows, AnEditedEntryKeepsItsKindAndApplicationData) {
   }
 }
 
+// An object entry that announces a null object type grants no property:
+// edited without a property in the row, it must not become an entry for
+// the whole object. Given a property, it is limited to that one.
+TEST(AceEditorRows, AnEditedEntryLimitedToANullObjectTypeStaysLimited) {
+  TSecAce model;
+  model.type = TSecAceType::satObjectAccessAllowed;
+  model.raw = 5;
+  model.objectFlags = 1;
+  const struct {
+    const char* property;
+    std::uint32_t objectFlagsWord;
+  } cases[] = {{"", 1}, {"telephoneNumber", 1}};
+  for (const auto& [property, objectFlagsWord] : cases) {
+    SCOPED_TRACE(property);
+    TSecAcl acl;
+    ASSERT_TRUE(AceRowsToAcl(Rows({AceEditorRow(false, kAlice, samReadProp | samWriteProp, property, 0, "")}),
+                             Tables(), acl, &model));
+    ASSERT_EQ(acl.size(), 1u);
+    EXPECT_EQ(acl[0].type, TSecAceType::satObjectAccessAllowed);
+    EXPECT_EQ(acl[0].ObjectFlagsWord(), objectFlagsWord);
+    EXPECT_EQ(acl[0].obj,
+              Tables().properties.contains(property) ? Tables().properties.at(property) : TGuid());
+  }
+}
+
 TEST(AceEditorRows, EachDistinctRowMakesAnEntryInFrontOfTheEarlierOnes) {
   TSecAcl acl;
   ASSERT_TRUE(AceRowsToAcl(Rows({AceEditorRow(false, kAlice, samReadProp, "", 0, ""),

@@ -54,6 +54,9 @@ TEST(AclTextsTest, AppliesToFromFlags) {
       {safContainerInherit | safNoPropagateInherit, "This object and direct descendants", "CI, NP"},
       {safContainerInherit | safNoPropagateInherit | safInheritOnly, "Direct descendants", "CI, NP, IO"},
       {safInheritOnly, "", "IO"},
+      // Without a flag that passes it on, no propagate reaches no descendant.
+      {safNoPropagateInherit, "This object", "NP"},
+      {safNoPropagateInherit | safInheritOnly, "", "NP, IO"},
       {safInherited | safContainerInherit, "This object and all descendants", "CI, ID"},
   };
   for (const FlagsCase& c : cases) {

@@ -9,6 +9,7 @@
 #include <QTest>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "components/kiv.ui.grid.h"
@@ -17,11 +18,14 @@
 #include "directory/security/sddl.h"
 #include "tests/app/properties/permissions_dc_fixture.h"
 #include "tests/support/droppable_connection.h"
+#include "tests/support/security_test_util.h"
 #include "tests/support/window_shot.h"
 #include "ui_uvisadvancedsecurity.h"
 
 namespace quarn {
 namespace {
+
+using test::Unhex;
 
 constexpr TSecurityDescriptorInfos kEverything = test::kOwnerGroupDacl | sdiSacl;
 constexpr const char* kUserChangePassword = "ab721a53-1e2f-11d0-9819-00aa0040529b";
@@ -204,6 +208,165 @@ TEST_F(AdvancedSecurityDcTest, DeletedEntryIsGoneAfterApplyAndTheRestIsKept) {
   EXPECT_EQ(after.owner, before.owner);
   EXPECT_EQ(after.group, before.group);
   EXPECT_TRUE(edited_.IsEqual(Read(child_)));
+}
+
+// The entries of one list of a binary descriptor, each as its bytes; read
+// without the descriptor code, so that what it would lose shows.
+std::vector<std::string> RawEntries(const std::string& raw, std::size_t headerOffset) {
+  const auto le = [&raw](std::size_t at, int size) {
+    std::uint32_t value = 0;
+    for (int i = size - 1; i >= 0; --i) value = value << 8 | static_cast<std::uint8_t>(raw[at + i]);
+    return value;
+  };
+  std::vector<std::string> entries;
+  const std::uint32_t acl = le(headerOffset, 4);
+  if (acl == 0) return entries;
+  for (std::size_t i = 0, at = acl + 8; i < le(acl + 4, 2); ++i, at += le(at + 2, 2))
+    entries.push_back(raw.substr(at, le(at + 2, 2)));
+  return entries;
+}
+
+std::multiset<std::string> Sorted(const std::vector<std::string>& entries) {
+  return {entries.begin(), entries.end()};
+}
+
+// What the dialog shows but cannot fully edit survives an entry added and
+// applied, byte for byte: object entries of unknown GUIDs, one limited to
+// a null object type, entries for descendants only or without further
+// propagation, a trustee that no longer resolves, a conditional entry, the
+// inherited entries and the system ACL.
+TEST_F(AdvancedSecurityDcTest, EntriesItCannotEditSurviveAWriteByteForByte) {
+  // The object type 11111111-... is a mark whose bytes become zero below.
+  TSecurityDescriptor sd = Read(child_);
+  TSecurityDescriptor added;
+  ASSERT_EQ(added.FromText("D:(OA;CIIO;RP;01234567-89ab-cdef-0123-456789abcdef;"
+                           "fedcba98-7654-3210-fedc-ba9876543210;AU)(A;CINP;RC;;;BU)(A;CIIO;GA;;;CO)"
+                           "(D;;WD;;;S-1-5-21-1-2-3-4444)(XA;;RP;;;AU;(@User.title == \"boss\"))"
+                           "(OA;;WP;11111111-1111-1111-1111-111111111111;;AU)"),
+            TAceTextParse::tpSuccess);
+  sd.dacl.insert(sd.dacl.begin(), added.dacl.begin(), added.dacl.end());
+  std::string raw = sd.ToBinary();
+  const std::string mark(16, '\x11');
+  ASSERT_NE(raw.find(mark), std::string::npos);
+  raw.replace(raw.find(mark), mark.size(), std::string(16, '\0'));
+  ASSERT_TRUE(admin_->Modify(child_, lmoReplace, atNTSecurityDescriptor, raw)) << admin_->ResultString();
+  TSecurityDescriptor audit = Read(child_, kEverything);
+  TSecurityDescriptor auditEntry;
+  ASSERT_EQ(auditEntry.FromText("S:(AU;SA;WP;;;WD)"), TAceTextParse::tpSuccess);
+  audit.sacl.insert(audit.sacl.begin(), auditEntry.sacl.front());
+  ASSERT_TRUE(WriteSecurityDescriptor(*admin_, child_, audit, sdiSacl)) << admin_->ResultString();
+
+  const auto readRaw = [this] {
+    TSdFlagsScope everything(*admin_, kEverything);
+    const TLdapAttribute* value = admin_->SearchObject(child_, "", "nTSecurityDescriptor");
+    return value && value->Count() > 0 ? value->Values()[0] : std::string();
+  };
+  const std::string before = readRaw();
+  const std::vector<std::string> daclBefore = RawEntries(before, 16);
+  const std::string nullObjectType = Unhex("05002800 20000000 01000000") + std::string(16, '\0');
+  ASSERT_TRUE(std::any_of(daclBefore.begin(), daclBefore.end(), [&](const std::string& entry) {
+    return entry.starts_with(nullObjectType);
+  })) << "the controller keeps an entry limited to a null object type";
+
+  const auto restoreEditor =
+      qScopeGuard([editor = TVisAdvancedSecurity::AceEditor] { TVisAdvancedSecurity::AceEditor = editor; });
+  TSecurityDescriptor newEntry;
+  ASSERT_EQ(newEntry.FromText("D:(A;;LO;;;WD)"), TAceTextParse::tpSuccess);
+  TVisAdvancedSecurity::AceEditor = [&newEntry](TVisAdvancedSecurity&, TLdapClient&, const std::string&,
+                                                const QString&, const TSecAce*, TSecAcl& result) {
+    result = newEntry.dacl;
+    return true;
+  };
+  TVisAdvancedSecurity& dialog = Open(child_);
+  dialog.ui().Action_AddAce->trigger();
+  boxes_->answers = {TModalResult::mrYes};
+  ASSERT_TRUE(dialog.Action_ApplyExecute());
+  EXPECT_EQ(boxes_->shown.size(), 1u) << boxes_->shown.back().text;
+
+  const std::string after = readRaw();
+  std::multiset<std::string> expected = Sorted(daclBefore);
+  std::string newBytes(newEntry.dacl[0].ToBinary(nullptr), '\0');
+  newEntry.dacl[0].ToBinary(reinterpret_cast<std::uint8_t*>(newBytes.data()));
+  expected.insert(newBytes);
+  EXPECT_EQ(Sorted(RawEntries(after, 16)), expected);
+  EXPECT_EQ(RawEntries(after, 12), RawEntries(before, 12)) << "the system ACL";
+}
+
+// An entry the list already holds is not written twice: added again it
+// changes nothing, and an entry edited to equal another becomes that one.
+TEST_F(AdvancedSecurityDcTest, AnEntryAddedAgainOrEditedToEqualAnotherIsHeldOnce) {
+  const auto restoreEditor =
+      qScopeGuard([editor = TVisAdvancedSecurity::AceEditor] { TVisAdvancedSecurity::AceEditor = editor; });
+  TSecurityDescriptor telephone;
+  ASSERT_EQ(telephone.FromText(std::string("D:(OA;;RP;") + kTelephoneNumber + ";;WD)"),
+            TAceTextParse::tpSuccess);
+  TVisAdvancedSecurity::AceEditor = [&telephone](TVisAdvancedSecurity&, TLdapClient&, const std::string&,
+                                                 const QString&, const TSecAce*, TSecAcl& result) {
+    result = telephone.dacl;
+    return true;
+  };
+  const auto held = [](const TSecAcl& dacl, const TSecAce& ace) {
+    return std::count(dacl.begin(), dacl.end(), ace);
+  };
+  const TSecurityDescriptor before = Read(child_);
+  ASSERT_EQ(held(before.dacl, telephone.dacl[0]), 1);
+
+  TVisAdvancedSecurity& dialog = Open(child_);
+  dialog.ui().Action_AddAce->trigger();
+  EXPECT_EQ(held(edited_.dacl, telephone.dacl[0]), 1);
+  EXPECT_FALSE(dialog.Pending());
+
+  const TDocVariantData* getChanges = Row(dialog, "OA", Upper(kGetChanges));
+  ASSERT_NE(getChanges, nullptr);
+  dialog.Grid().SetFocusedRow(getChanges);
+  dialog.ui().Action_EditAce->trigger();
+  boxes_->answers = {TModalResult::mrYes};
+  ASSERT_TRUE(dialog.Action_ApplyExecute());
+  const TSecurityDescriptor after = Read(child_);
+  EXPECT_EQ(held(after.dacl, telephone.dacl[0]), 1);
+  EXPECT_EQ(Row(dialog, "OA", Upper(kGetChanges)), nullptr);
+  EXPECT_EQ(after.dacl.size(), before.dacl.size() - 1);
+}
+
+// The controller refuses a trustee of more than 15 sub-authorities: the
+// refusal is shown, nothing is written and the edits stay pending; without
+// that entry the retry writes the deletion, once.
+TEST_F(AdvancedSecurityDcTest, ARefusedWriteKeepsTheEditsForTheRetry) {
+  const auto restoreEditor =
+      qScopeGuard([editor = TVisAdvancedSecurity::AceEditor] { TVisAdvancedSecurity::AceEditor = editor; });
+  TVisAdvancedSecurity::AceEditor = [](TVisAdvancedSecurity&, TLdapClient&, const std::string&,
+                                       const QString&, const TSecAce*, TSecAcl& result) {
+    TSecurityDescriptor refused;
+    EXPECT_EQ(refused.FromText("D:(A;;RP;;;S-1-5-21-1-2-3-4-5-6-7-8-9-10-11-12-13-14-15)"),
+              TAceTextParse::tpSuccess);
+    result = refused.dacl;
+    return true;
+  };
+  const TSecurityDescriptor before = Read(child_);
+  TVisAdvancedSecurity& dialog = Open(child_);
+  dialog.Grid().SetFocusedRow(Row(dialog, "OD", Upper(kUserChangePassword)));
+  dialog.ui().Action_DeleteAce->trigger();
+  dialog.ui().Action_AddAce->trigger();
+
+  boxes_->answers = {TModalResult::mrYes};
+  EXPECT_FALSE(dialog.Action_ApplyExecute());
+  ASSERT_EQ(boxes_->shown.size(), 2u);
+  EXPECT_EQ(boxes_->shown[1].title, "LDAP Error");
+  EXPECT_TRUE(Read(child_).IsEqual(before));
+  EXPECT_TRUE(dialog.ui().Action_Apply->isEnabled());
+
+  for (const TDocVariantData& row : dialog.Grid().Data())
+    if (row["Raw_sid"].get<std::string>().ends_with("-15")) dialog.Grid().SetFocusedRow(&row);
+  dialog.ui().Action_DeleteAce->trigger();
+  boxes_->shown.clear();
+  boxes_->answers = {TModalResult::mrYes};
+  EXPECT_TRUE(dialog.Action_ApplyExecute());
+  EXPECT_EQ(boxes_->shown.size(), 1u) << boxes_->shown.back().text;
+  const TSecurityDescriptor after = Read(child_);
+  EXPECT_EQ(Row(dialog, "OD", Upper(kUserChangePassword)), nullptr);
+  EXPECT_EQ(after.dacl.size(), before.dacl.size() - 1);
+  EXPECT_TRUE(edited_.IsEqual(after));
+  EXPECT_FALSE(dialog.Pending());
 }
 
 TEST_F(AdvancedSecurityDcTest, RestoreDefaultGivesTheSchemaDefault) {

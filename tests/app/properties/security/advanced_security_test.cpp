@@ -78,6 +78,24 @@ TEST_F(AdvancedSecurityTest, DeletingTheOnlyEntryLeavesAnEmptyListToApply) {
   EXPECT_FALSE(dialog.ui().Action_DeleteAce->isEnabled());
 }
 
+// The server computes inherited entries again from the ancestors on every
+// write: deleting one would be reported as applied and come back. A
+// protected DACL keeps what is written, so there it can go.
+TEST_F(AdvancedSecurityTest, AnInheritedEntryIsDeletedOnlyFromAProtectedDacl) {
+  for (const auto& [sddl, deletable] : {std::pair{"O:BAG:BAD:(A;;RP;;;WD)(A;ID;WP;;;AU)", false},
+                                        std::pair{"O:BAG:BAD:P(A;;RP;;;WD)(A;ID;WP;;;AU)", true}}) {
+    SCOPED_TRACE(sddl);
+    TVisAdvancedSecurity& dialog = Open(sddl);
+    dialog.Grid().SetFocusedRow(&dialog.Grid().Data()[1]);
+    EXPECT_EQ(dialog.ui().Action_DeleteAce->isEnabled(), deletable);
+    dialog.Action_DeleteAceExecute();
+    EXPECT_EQ(sd_.dacl.size(), deletable ? 1u : 2u);
+    EXPECT_EQ(dialog.Pending(), deletable);
+    dialog.Grid().SetFocusedRow(&dialog.Grid().Data()[0]);
+    EXPECT_TRUE(dialog.ui().Action_DeleteAce->isEnabled()) << "an explicit entry";
+  }
+}
+
 TEST_F(AdvancedSecurityTest, FailedWriteKeepsTheEditsAndTheSnapshot) {
   TVisAdvancedSecurity& dialog = Open("O:BAG:BAD:(A;;RP;;;WD)(A;;WP;;;AU)");
   dialog.Grid().SetFocusedRow(&dialog.Grid().Data()[0]);

@@ -30,6 +30,29 @@ constexpr const char* kMemberGuid = "bf9679c0-0de6-11d0-a285-00aa003049e2";
 
 class MembershipTabsDcTest : public PropertyTabsDcTest {
  protected:
+  // The unit goes whole, also after a test stopped midway: a group that is
+  // still some user's primary group cannot be deleted, so those users get
+  // Domain Users back first. The windows close before what they borrow.
+  void TearDown() override {
+    for (const std::string& user : primaryGroupChanged_)
+      admin_->Modify(user, {TLdapClient::Modifier(lmoReplace, "primaryGroupID", kDomainUsersRid)});
+    PropertyTabsDcTest::TearDown();
+    if (admin_ && admin_->Connected()) {
+      EXPECT_EQ(admin_->SearchObject(ou_, "", "ou"), nullptr) << ou_ << " is left in the directory";
+    }
+  }
+
+  // Makes the group the user's primary group.
+  void SetPrimaryGroup(const std::string& user, const std::string& group) {
+    const TLdapAttribute* sid = admin_->SearchObject(group, "", "objectSid");
+    ASSERT_NE(sid, nullptr);
+    const std::string sidText = sid->GetReadable(0);
+    primaryGroupChanged_.push_back(user);
+    ASSERT_TRUE(admin_->Modify(
+        user, {TLdapClient::Modifier(lmoReplace, "primaryGroupID", sidText.substr(sidText.rfind('-') + 1))}))
+        << admin_->ResultString();
+  }
+
   std::string AddGroup(const std::string& cn, const Values& members = {}) {
     const std::string dn = "CN=" + cn + "," + ou_;
     Attributes attributes = {{"objectClass", {"group"}}};
@@ -78,13 +101,13 @@ class MembershipTabsDcTest : public PropertyTabsDcTest {
 
   std::string Canonical(const std::string& dn) { return DNToCN(dn); }
 
-  // The windows opened over a connection the test can lose go before it,
-  // and later windows use the administrator's client again.
-  void CloseTheConnectionsWindows() {
-    list_->CloseAll();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    client_ = admin_.get();
-  }
+  static constexpr const char* kDomainUsersRid = "513";
+  std::vector<std::string> primaryGroupChanged_;
+  // What a test lends its windows, kept until TearDown has closed them.
+  std::optional<TempConfigHome> config_;
+  std::unique_ptr<TVisMain> main_;
+  std::unique_ptr<TQuarnLdapClient> limited_;
+  std::optional<DroppableConnection<TQuarnLdapClient>> connection_;
 };
 
 TEST_F(MembershipTabsDcTest, MembersChosenInThePickerAndDeletedReachTheGroup) {
@@ -314,12 +337,7 @@ TEST_F(MembershipTabsDcTest, APrimaryGroupIsShownByItsNameWhateverItsDNEscapes) 
   const std::string name = "Prim, a+b;c=d\\e";
   const std::string group = AddGroup(LdapEscapeDnValue(name));
   Join(group, user);
-  const TLdapAttribute* sid = admin_->SearchObject(group, "", "objectSid");
-  ASSERT_NE(sid, nullptr);
-  const std::string sidText = sid->GetReadable(0);
-  const std::string rid = sidText.substr(sidText.rfind('-') + 1);
-  ASSERT_TRUE(admin_->Modify(user, {TLdapClient::Modifier(lmoReplace, "primaryGroupID", rid)}))
-      << admin_->ResultString();
+  SetPrimaryGroup(user, group);
   TVisProperties* window = Open(user);
   ASSERT_NE(window, nullptr);
   TMemberOfTab& tab = TabOf<TMemberOfTab>(*window);
@@ -405,9 +423,9 @@ TEST_F(MembershipTabsDcTest, AGroupThatRefusesTheUserStaysPendingAndTheOneJoined
   const std::string open = AddGroup("open");
   const std::string closed = AddGroup("closed");
   AddDaclEntries(*admin_, open, std::string("(OA;;WP;") + kMemberGuid + ";;%S)", editor);
-  const std::unique_ptr<TQuarnLdapClient> limited = Connect(editor, password);
-  ASSERT_TRUE(limited && limited->Bound());
-  client_ = limited.get();
+  limited_ = Connect(editor, password);
+  ASSERT_TRUE(limited_ && limited_->Bound());
+  client_ = limited_.get();
   TVisProperties* window = Open(user);
   ASSERT_NE(window, nullptr);
   TMemberOfTab& tab = TabOf<TMemberOfTab>(*window);
@@ -426,8 +444,6 @@ TEST_F(MembershipTabsDcTest, AGroupThatRefusesTheUserStaysPendingAndTheOneJoined
     EXPECT_EQ(PendingMemberOf(*window), Values{closed});
     EXPECT_EQ(GroupsOf(user), DNs{open});
   }
-  list_.reset();  // the windows go before the client they borrow
-  client_ = admin_.get();
 }
 
 TEST_F(MembershipTabsDcTest, AGroupHasNoPrimaryGroupAndAContactNoneEither) {
@@ -490,7 +506,7 @@ TEST_F(MembershipTabsDcTest, AConnectionLostWhileChosenRowsAreReadKeepsTheList) 
        }},
   };
   for (const Case& c : cases) {
-    test::DroppableConnection<TQuarnLdapClient> connection(dc_);
+    DroppableConnection<TQuarnLdapClient>& connection = connection_.emplace(dc_);
     ASSERT_NE(connection.client(), nullptr);
     TVisProperties* window = OpenThrough(connection, c.dn);
     ASSERT_NE(window, nullptr) << c.name;
@@ -514,21 +530,20 @@ TEST_F(MembershipTabsDcTest, AConnectionLostWhileChosenRowsAreReadKeepsTheList) 
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_TRUE(admin_->Modify(group, lmoDelete, atMember, ada)) << admin_->ResultString();
   }
-  client_ = admin_.get();
 }
 
 // The chosen members are read page by page: when the connection is lost
 // before the second page, the member read on the first is listed and is
 // what Apply writes; the box says the lookup failed.
 TEST_F(MembershipTabsDcTest, AMemberListedBeforeALookupFailedIsWrittenByApply) {
-  const TempConfigHome config;
-  TVisMain main;          // whose options give the lookups their page size
-  SetConsoleUi(&boxes_);  // the main window put up its own boxes
-  main.Options().SetSearchPageSize(1);
+  config_.emplace();
+  main_ = std::make_unique<TVisMain>();  // whose options give the lookups their page size
+  SetConsoleUi(&boxes_);                 // the main window put up its own boxes
+  main_->Options().SetSearchPageSize(1);
   const std::string ada = AddUser("ada");
   const std::string bob = AddUser("bob");
   const std::string group = AddGroup("crew");
-  test::DroppableConnection<TQuarnLdapClient> connection(dc_);
+  DroppableConnection<TQuarnLdapClient>& connection = connection_.emplace(dc_);
   ASSERT_NE(connection.client(), nullptr);
   TVisProperties* window = OpenThrough(connection, group);
   ASSERT_NE(window, nullptr);
@@ -545,7 +560,6 @@ TEST_F(MembershipTabsDcTest, AMemberListedBeforeALookupFailedIsWrittenByApply) {
   const std::optional<Values> written = ReadBack(group, "member");
   ASSERT_TRUE(written.has_value());
   EXPECT_EQ(DNs(written->begin(), written->end()), listed);
-  CloseTheConnectionsWindows();
 }
 
 // A member added in the tab and applied, the answer lost after the
@@ -555,7 +569,7 @@ TEST_F(MembershipTabsDcTest, MembersAppliedAgainAfterALostAnswerEndDone) {
   const std::string ada = AddUser("ada");
   const std::string bob = AddUser("bob");
   const std::string group = AddGroup("crew", {ada});
-  test::DroppableConnection<TQuarnLdapClient> connection(dc_);
+  DroppableConnection<TQuarnLdapClient>& connection = connection_.emplace(dc_);
   ASSERT_NE(connection.client(), nullptr);
   TVisProperties* window = OpenThrough(connection, group);
   ASSERT_NE(window, nullptr);
@@ -576,7 +590,6 @@ TEST_F(MembershipTabsDcTest, MembersAppliedAgainAfterALostAnswerEndDone) {
   ASSERT_TRUE(members);
   EXPECT_EQ(DNs(members->begin(), members->end()), (DNs{ada, bob}));
   EXPECT_EQ(Listed(tab.Grid()), (DNs{ada, bob}));
-  CloseTheConnectionsWindows();
 }
 
 // Another administrator changes the group's members while its window is

@@ -1,0 +1,73 @@
+#include "app/settings/settingsfile.h"
+
+#include <QFile>
+#include <filesystem>
+#include <system_error>
+
+#include "directory/base/percent_format.h"
+#include "directory/console/messages.h"
+
+namespace {
+
+// Text never holds a NUL byte; anything else an INI reader takes line by line.
+bool IsText(const QByteArray& bytes) {
+  return !bytes.contains('\0');
+}
+
+// Also true when the name cannot be checked: nothing is assumed gone.
+bool Exists(const std::string& path) {
+  std::error_code error;
+  const std::filesystem::file_status status = std::filesystem::symlink_status(path, error);
+  return std::filesystem::exists(status) || status.type() == std::filesystem::file_type::none;
+}
+
+}  // namespace
+
+TSettingsText ReadSettingsFile(const std::string& FileName) {
+  TSettingsText read;
+  std::error_code error;
+  read.Exists = std::filesystem::exists(FileName, error) || error;
+  if (!read.Exists) return read;
+  if (error) {
+    read.Problem = quarn::FormatUtf8(quarn::Msg(quarn::rsSettingsCannotRead), error.message());
+    return read;
+  }
+  QFile file(QString::fromStdString(FileName));
+  const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  if (file.error() != QFileDevice::NoError)
+    read.Problem =
+        quarn::FormatUtf8(quarn::Msg(quarn::rsSettingsCannotRead), file.errorString().toStdString());
+  else if (!IsText(bytes))
+    read.Problem = quarn::Msg(quarn::rsSettingsNotText);
+  else
+    read.Text = bytes.toStdString();
+  return read;
+}
+
+std::string KeepAsideName(const std::string& FileName) {
+  const std::string base = FileName + ".unreadable";
+  std::string name = base;
+  for (int n = 2; Exists(name); ++n) name = base + "." + std::to_string(n);
+  return name;
+}
+
+std::string KeepAside(const std::string& FileName, const std::string& KeptAs) {
+  if (!Exists(FileName)) return {};
+  std::error_code error;
+  if (std::filesystem::exists(std::filesystem::symlink_status(KeptAs, error)))
+    return quarn::FormatUtf8(quarn::Msg(quarn::rsSettingsKeepAsideTaken), KeptAs);
+  std::filesystem::rename(FileName, KeptAs, error);
+  if (!error) return {};
+  return quarn::FormatUtf8(quarn::Msg(quarn::rsSettingsKeepAsideFailed), KeptAs, error.message());
+}
+
+std::string SettingsReadNotice(const std::vector<TSettingsReadProblem>& Problems) {
+  std::string notice;
+  for (const TSettingsReadProblem& problem : Problems) {
+    if (!notice.empty()) notice += "\n\n";
+    notice += quarn::FormatUtf8(quarn::Msg(quarn::rsSettingsFileNotRead), problem.FileName, problem.Why);
+    if (!problem.KeptAs.empty())
+      notice += " " + quarn::FormatUtf8(quarn::Msg(quarn::rsSettingsKeptAsideOnChange), problem.KeptAs);
+  }
+  return notice;
+}
