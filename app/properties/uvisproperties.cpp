@@ -79,6 +79,25 @@ TLdapAttribute ValuesNotIn(std::string_view name, const std::vector<std::string>
   return result;
 }
 
+// Whether the directory's values `now` are what sending the entry with
+// `operation` would leave: an addition's values all held, a deletion's none,
+// a replacement's exactly (in any order).
+bool LeavesAsItIs(const std::vector<std::string>& now, TLdapModifyOp operation, const TLdapAttribute& entry) {
+  const std::vector<std::string>& values = entry.Values();
+  const auto held = [&now](const std::string& value) {
+    return std::find(now.begin(), now.end(), value) != now.end();
+  };
+  switch (operation) {
+    case lmoAdd:
+      return std::all_of(values.begin(), values.end(), held);
+    case lmoDelete:
+      return std::none_of(values.begin(), values.end(), held);
+    case lmoReplace:
+      break;
+  }
+  return now.size() == values.size() && std::is_permutation(now.begin(), now.end(), values.begin());
+}
+
 std::string Utf8(const QString& text) {
   return text.toUtf8().toStdString();
 }
@@ -394,28 +413,28 @@ void TVisProperties::ShowCurrentInFields(std::string_view name) {
 }
 
 // A field shows the first loaded value, a memo with its own line breaks:
-// shown unchanged, it leaves the whole loaded attribute as it is (other values
-// included). An empty field stands for no value at all. A loaded attribute
+// shown unchanged, it leaves the whole loaded attribute as it is. An edit
+// replaces that value only, and an emptied field takes it out: the loaded
+// values after it, which the field does not show, stay. A loaded attribute
 // keeps the directory's spelling of its name (Edit_adr_PostalCode edits
 // postalCode), so a field shown unchanged compares equal.
 void TVisProperties::Edit_Change(QObject* sender) {
   std::string name = FieldAttribute(Utf8(sender->objectName()));
   if (name.empty()) return;
   if (const TLdapAttribute* found = attributes_.Find(name)) name = found->AttributeName();
-  const std::string loaded = GetAttributeIndex(name, 0, "");
+  std::vector<std::string> values = GetAttribute(name);
+  const std::string shown = values.empty() ? std::string() : values.front();
   std::string value;
   if (const auto* memo = qobject_cast<QPlainTextEdit*>(sender)) {
     const QString text = memo->toPlainText();
-    value = text == ToMemoLines(loaded) ? loaded : ToDirectoryLines(text);
+    value = text == ToMemoLines(shown) ? shown : ToDirectoryLines(text);
   } else if (const auto* edit = qobject_cast<QLineEdit*>(sender)) {
     value = Utf8(edit->text());
   }
-  if (!loaded.empty() && value == loaded) {
-    Commit(name, nullptr);
-    return;
-  }
+  if (!values.empty()) values.erase(values.begin());
+  if (!value.empty()) values.insert(values.begin(), value);
   TLdapAttribute attribute(name);
-  if (!value.empty()) attribute.Add(value);
+  for (std::string& kept : values) attribute.Add(std::move(kept));
   Commit(name, &attribute);
 }
 
@@ -433,11 +452,13 @@ bool TVisProperties::Apply() {
     const std::vector<std::string> pending = PendingNames(diff_);
     const bool written = ApplyList(diff_.Added, lmoAdd) && ApplyList(diff_.Deleted, lmoDelete) &&
                          ApplyList(diff_.Replaced, lmoReplace);
+    answerLost_ = !written && (answerLost_ || ldap_->ChangeUncertain());
     if (!written) ReadBackWritten(pending);
     UpdateActions();
     if (written) known = attributes_;
     reloaded = written && Reload();
   } catch (const std::exception& error) {
+    answerLost_ = answerLost_ || ldap_->ChangeUncertain();
     ShowErrorBox(Msg(rsTitleLdap), RaisedFailureText(*ldap_, error.what()));
     UpdateActions();
   }
@@ -486,8 +507,12 @@ bool TVisProperties::ApplyEntry(TLdapAttribute& entry, TLdapModifyOp operation) 
   if (entry.AttributeType() == atMemberOf) return operation == lmoDelete || ApplyMemberOf(entry);
   // Values read only in part would replace, or delete, values never shown.
   if (LoadedIncomplete(entry.AttributeName())) return WarnIncomplete(entry.AttributeName());
-  if (operation == lmoReplace && !UnchangedMeanwhile(entry)) return false;
-  if (entry.AttributeType() == atNTSecurityDescriptor) return ApplySecurityDescriptor(entry, operation);
+  const bool descriptor = entry.AttributeType() == atNTSecurityDescriptor;
+  if (descriptor && !OrderDescriptor(entry)) return false;
+  const TChangedMeanwhile changed = ChangedMeanwhile(entry, operation);
+  if (changed == TChangedMeanwhile::cmWritten) return true;
+  if (!MayWriteOver(changed, entry.AttributeName(), distinguishedName_, *ldap_)) return false;
+  if (descriptor) return ApplySecurityDescriptor(entry, operation);
   if (operation == lmoReplace && entry.AttributeType() == atMember) return ApplyMemberChanges(entry);
   return ApplyModify(operation, entry);
 }
@@ -498,22 +523,58 @@ bool TVisProperties::ApplyEntry(TLdapAttribute& entry, TLdapModifyOp operation) 
 // left is written as loaded) and a descriptor are rebuilt whole from the loaded
 // ones: they are written only while the directory still holds what was
 // loaded, so that a change someone else made meanwhile is not undone
-// unseen. Any other single value is the user's to set; an addition or a
-// deletion of values leaves the others as they are.
-bool TVisProperties::UnchangedMeanwhile(const TLdapAttribute& entry) const {
+// unseen; a directory that already holds what they would leave needs
+// nothing sent. An addition or a deletion of values leaves the others as
+// they are.
+TChangedMeanwhile TVisProperties::ChangedMeanwhile(const TLdapAttribute& entry,
+                                                   TLdapModifyOp operation) const {
   const std::string& name = entry.AttributeName();
   const std::vector<std::string> loaded = GetAttribute(name);
-  TChangedMeanwhile changed = TChangedMeanwhile::cmUnchanged;
-  if (entry.AttributeType() == atNTSecurityDescriptor) {
-    TSecurityDescriptor descriptor;
-    if (loaded.empty() || !descriptor.FromBinary(loaded.front())) return true;
-    const auto parts = static_cast<TSecurityDescriptorInfos>(ldap_->SearchSDFlags);
-    changed = DescriptorChangedMeanwhile(*ldap_, distinguishedName_, descriptor, parts);
-  } else if (entry.AttributeType() == atMember || IsRebuiltValue(entry) || EditedAsList(name) ||
-             loaded.size() > 1 || entry.Count() > 1) {
-    changed = ValuesChangedMeanwhile(*ldap_, distinguishedName_, name, loaded);
-  }
-  return MayWriteOver(changed, name, distinguishedName_, *ldap_);
+  if (operation != lmoReplace)
+    return answerLost_ ? WrittenMeanwhile(entry, operation) : TChangedMeanwhile::cmUnchanged;
+  if (entry.AttributeType() == atNTSecurityDescriptor) return DescriptorMeanwhile(entry, loaded);
+  if (entry.AttributeType() == atMember || IsRebuiltValue(entry) || EditedAsList(name) || loaded.size() > 1 ||
+      entry.Count() > 1)
+    return ValuesChangedMeanwhile(*ldap_, distinguishedName_, name, loaded, entry.Values(),
+                                  entry.AttributeType() == atMember);
+  return ValueChangedMeanwhile(entry, loaded);
+}
+
+// A single value is the user's to set, unless the directory now holds
+// several values where it was read with others: one value written over them
+// would drop values never shown. The directory judges a write it cannot be
+// read for.
+TChangedMeanwhile TVisProperties::ValueChangedMeanwhile(const TLdapAttribute& entry,
+                                                        const std::vector<std::string>& loaded) const {
+  std::vector<std::string> now;
+  if (!ValuesNow(*ldap_, distinguishedName_, entry.AttributeName(), now))
+    return TChangedMeanwhile::cmUnchanged;
+  if (answerLost_ && LeavesAsItIs(now, lmoReplace, entry)) return TChangedMeanwhile::cmWritten;
+  const bool dropsUnseen = now.size() > 1 && CompareValues(now, loaded, {}) != TChangedMeanwhile::cmUnchanged;
+  return dropsUnseen ? TChangedMeanwhile::cmChanged : TChangedMeanwhile::cmUnchanged;
+}
+
+// After a change whose answer was lost, an entry the directory already holds
+// as its write would leave it was written then, and is not sent again.
+TChangedMeanwhile TVisProperties::WrittenMeanwhile(const TLdapAttribute& entry,
+                                                   TLdapModifyOp operation) const {
+  std::vector<std::string> now;
+  const bool written = ValuesNow(*ldap_, distinguishedName_, entry.AttributeName(), now) &&
+                       LeavesAsItIs(now, operation, entry);
+  return written ? TChangedMeanwhile::cmWritten : TChangedMeanwhile::cmUnchanged;
+}
+
+// A descriptor is compared in the parts its write replaces (the client's
+// flags); one the window cannot decode is written as it is.
+TChangedMeanwhile TVisProperties::DescriptorMeanwhile(const TLdapAttribute& entry,
+                                                      const std::vector<std::string>& loaded) const {
+  TSecurityDescriptor read;
+  TSecurityDescriptor written;
+  if (loaded.empty() || !read.FromBinary(loaded.front()) || entry.Count() == 0 ||
+      !written.FromBinary(entry.Values().front()))
+    return TChangedMeanwhile::cmUnchanged;
+  const auto parts = static_cast<TSecurityDescriptorInfos>(ldap_->SearchSDFlags);
+  return DescriptorChangedMeanwhile(*ldap_, distinguishedName_, read, written, parts);
 }
 
 bool TVisProperties::ApplyModify(TLdapModifyOp operation, const TLdapAttribute& attribute) {
@@ -581,10 +642,8 @@ bool TVisProperties::IsMemberOf(const std::string& group, bool& member) const {
   return member || ldap_->ResultCode() == 0;
 }
 
-// The DACL goes in canonical order whatever order the editing left it in. A
-// replacement names the parts the window read (the client's flags), so the
-// server keeps the others (the SACL) as they are.
-bool TVisProperties::ApplySecurityDescriptor(TLdapAttribute& entry, TLdapModifyOp operation) {
+// The DACL goes in canonical order whatever order the editing left it in.
+bool TVisProperties::OrderDescriptor(TLdapAttribute& entry) const {
   TSecurityDescriptor descriptor;
   try {
     if (entry.Count() == 0 || !descriptor.FromBinary(entry.Values()[0])) throw EOSSecurity("undecodable");
@@ -594,7 +653,15 @@ bool TVisProperties::ApplySecurityDescriptor(TLdapAttribute& entry, TLdapModifyO
     ShowErrorBox(Msg(rsTitleParsing), Msg(rsAceParsing));
     return false;
   }
-  if (operation != lmoReplace || ldap_->SearchSDFlags == 0) return ApplyModify(operation, entry);
+  return true;
+}
+
+// A replacement names the parts the window read (the client's flags), so
+// the server keeps the others (the SACL) as they are.
+bool TVisProperties::ApplySecurityDescriptor(const TLdapAttribute& entry, TLdapModifyOp operation) {
+  TSecurityDescriptor descriptor;
+  if (operation != lmoReplace || ldap_->SearchSDFlags == 0 || !descriptor.FromBinary(entry.Values()[0]))
+    return ApplyModify(operation, entry);
   const auto parts = static_cast<TSecurityDescriptorInfos>(ldap_->SearchSDFlags);
   return WriteSecurityDescriptor(*ldap_, distinguishedName_, descriptor, parts) || ReportRefusal();
 }

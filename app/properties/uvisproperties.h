@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/properties/changed_meanwhile.h"
 #include "app/properties/ldiff.h"
 #include "directory/ldap/ldap_client.h"
 
@@ -105,8 +106,9 @@ class TVisProperties : public QWidget {
 
   // Sends the pending changes (adds, then deletes, then replaces) and reads
   // the object again; stops at the first refusal. What was written joins the
-  // loaded attributes; what was not stays pending. True when everything was
-  // written.
+  // loaded attributes; what was not stays pending. A change the directory
+  // already holds as it would be written (an earlier Apply whose answer was
+  // lost went through) is not sent again. True when everything was written.
   bool Apply();
 
  signals:
@@ -143,10 +145,16 @@ class TVisProperties : public QWidget {
   void Place();
   bool ApplyList(quarn::TLdapAttributeList& list, quarn::TLdapModifyOp operation);
   bool ApplyEntry(quarn::TLdapAttribute& entry, quarn::TLdapModifyOp operation);
-  // False, after a box, when the directory no longer holds the loaded
-  // values of an attribute the entry replaces whole (a list of values,
-  // account flags, a descriptor).
-  bool UnchangedMeanwhile(const quarn::TLdapAttribute& entry) const;
+  // What the directory holds now against what the window loaded and what
+  // the entry would leave, for the entries whose write depends on it.
+  TChangedMeanwhile ChangedMeanwhile(const quarn::TLdapAttribute& entry,
+                                     quarn::TLdapModifyOp operation) const;
+  TChangedMeanwhile ValueChangedMeanwhile(const quarn::TLdapAttribute& entry,
+                                          const std::vector<std::string>& loaded) const;
+  TChangedMeanwhile WrittenMeanwhile(const quarn::TLdapAttribute& entry,
+                                     quarn::TLdapModifyOp operation) const;
+  TChangedMeanwhile DescriptorMeanwhile(const quarn::TLdapAttribute& entry,
+                                        const std::vector<std::string>& loaded) const;
   bool EditedAsList(std::string_view name) const;
   bool ApplyModify(quarn::TLdapModifyOp operation, const quarn::TLdapAttribute& attribute);
   bool ApplyMemberChanges(const quarn::TLdapAttribute& members);
@@ -154,7 +162,10 @@ class TVisProperties : public QWidget {
   bool ReportRefusal() const;
   bool ApplyMemberOf(quarn::TLdapAttribute& groups);
   bool IsMemberOf(const std::string& group, bool& member) const;
-  bool ApplySecurityDescriptor(quarn::TLdapAttribute& entry, quarn::TLdapModifyOp operation);
+  // Puts the DACL of a pending descriptor in canonical order; false, after a
+  // box, when it cannot be decoded.
+  bool OrderDescriptor(quarn::TLdapAttribute& entry) const;
+  bool ApplySecurityDescriptor(const quarn::TLdapAttribute& entry, quarn::TLdapModifyOp operation);
   void ReadBackWritten(const std::vector<std::string>& pending);
   bool Reload();
   void PageControlChange(int index);
@@ -199,4 +210,7 @@ class TVisProperties : public QWidget {
   std::string incompleteReason_;
   // The attributes committed as lists.
   std::vector<std::string> lists_;
+  // The last Apply ended with a change whose answer was lost: it may have
+  // been made.
+  bool answerLost_ = false;
 };

@@ -358,13 +358,16 @@ bool TVisAdvancedSecurity::Action_ApplyExecute() {
 
 // The DACL shown was read when the property window opened, or at this
 // dialog's last Apply: it is written back only over that same DACL, so that
-// entries someone else changed meanwhile are not undone unseen.
+// entries someone else changed meanwhile are not undone unseen. A DACL that
+// already is the one shown (an Apply whose answer was lost went through) is
+// not sent again.
 bool TVisAdvancedSecurity::WriteAndReadBack() {
-  if (!MayWriteOver(DescriptorChangedMeanwhile(client_, distinguishedName_, snapshot_, sdiDacl),
-                    "nTSecurityDescriptor", distinguishedName_, client_))
-    return false;
-  if (!WriteSecurityDescriptor(client_, distinguishedName_, descriptor_, sdiDacl)) {
-    ShowErrorBox(Msg(rsTitleLdap), client_.ResultString());
+  const TChangedMeanwhile changed =
+      DescriptorChangedMeanwhile(client_, distinguishedName_, snapshot_, descriptor_, sdiDacl);
+  if (!MayWriteOver(changed, "nTSecurityDescriptor", distinguishedName_, client_)) return false;
+  if (changed != TChangedMeanwhile::cmWritten &&
+      !WriteSecurityDescriptor(client_, distinguishedName_, descriptor_, sdiDacl)) {
+    ShowErrorBox(Msg(rsTitleLdap), LdapFailureText(client_));
     return false;
   }
   switch (ReadSecurityDescriptor(client_, distinguishedName_, descriptor_, kReadParts)) {

@@ -22,6 +22,7 @@ TEST(MayWriteOverTest, SaysWhatChangedOrWhyTheObjectCouldNotBeReadAgain) {
     std::string box;  // empty: none
   } cases[] = {
       {"unchanged", TChangedMeanwhile::cmUnchanged, nullptr, true, ""},
+      {"already written", TChangedMeanwhile::cmWritten, nullptr, true, ""},
       {"changed", TChangedMeanwhile::cmChanged, nullptr, false,
        "otherTelephone was changed in the directory since this window read it, and writing it back would "
        "undo that change. Nothing was written: open the object again to see its current values."},

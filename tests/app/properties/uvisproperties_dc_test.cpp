@@ -72,6 +72,41 @@ class PropertiesDcTest : public test::PropertyTabsDcTest {
   }
 
   static void ProcessDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+  static TLdapAttribute Valued(const std::string& name, const Values& values) {
+    TLdapAttribute attribute(name);
+    for (const std::string& value : values) attribute.Add(value);
+    return attribute;
+  }
+
+  // Applies with the answer to the write lost after the controller made the
+  // change: the box says it may or may not have been made, and the edit
+  // stays pending. Returns the object's uSNChanged then.
+  std::optional<Values> ApplyLosingTheAnswer(TVisProperties& window,
+                                             test::DroppableConnection<TQuarnLdapClient>& connection,
+                                             const std::string& dn) {
+    boxes_.shown.clear();
+    connection.CutBeforeAnswerToOperation(LDAP_ASN1_MODIFY_REQUEST);
+    EXPECT_FALSE(window.Apply());
+    EXPECT_EQ(boxes_.shown.size(), 1u);
+    if (!boxes_.shown.empty()) {
+      EXPECT_NE(boxes_.shown[0].text.find("the change may or may not have been made"), std::string::npos)
+          << boxes_.shown[0].text;
+    }
+    boxes_.shown.clear();
+    EXPECT_TRUE(Pending(window));
+    return ReadBack(dn, "uSNChanged");
+  }
+
+  // Apply again, over the client the console reconnected, finds the change
+  // made: it sends nothing (the object's uSNChanged stays) and ends as a
+  // normal Apply, with nothing pending and the object read again.
+  void ExpectApplyEndsDone(TVisProperties& window, const std::string& dn, const std::optional<Values>& usn) {
+    EXPECT_TRUE(window.Apply()) << (boxes_.shown.empty() ? "" : boxes_.shown[0].text);
+    EXPECT_TRUE(boxes_.shown.empty());
+    EXPECT_FALSE(Pending(window));
+    EXPECT_EQ(ReadBack(dn, "uSNChanged"), usn) << "nothing is sent again";
+  }
 };
 
 TEST_F(PropertiesDcTest, AFreshWindowHasNothingPendingAndOpeningItAgainFocusesIt) {
@@ -444,6 +479,42 @@ TEST_F(PropertiesDcTest, ARetryAfterARefusalSendsOnlyWhatWasNotWritten) {
   for (const std::string& group : groups) EXPECT_EQ(ReadBack(group, "member"), Values{dn}) << group;
 }
 
+// A list written before a refusal is not sent again by the retry once the
+// cause is mended: a number someone else added to it in between stays, and
+// what was refused and what came after it are written.
+TEST_F(PropertiesDcTest, ARetryAfterAPartlyRefusedApplyNeitherRewritesNorReversesTheWrittenList) {
+  const std::string dn = "CN=partly," + ou_;
+  Add(dn, {{"objectClass", {"contact"}},
+           {"otherTelephone", {"0101"}},
+           {"countryCode", {"0"}},
+           {"description", {"old"}}});
+  TVisProperties* window = Open(dn);
+  ASSERT_NE(window, nullptr);
+  const TLdapAttribute numbers = Valued("otherTelephone", {"0101", "0102"});
+  window->CommitList("otherTelephone", &numbers);
+  const TLdapAttribute code = Valued("countryCode", {"not a number"});
+  window->Commit("countryCode", &code);
+  Type(PlugField<QLineEdit>(*window, "Edit_tst_description"), "new");
+
+  EXPECT_FALSE(window->Apply());
+  ASSERT_EQ(boxes_.shown.size(), 1u);
+  EXPECT_EQ(boxes_.shown[0].title, "LDAP Error");
+  boxes_.shown.clear();
+  EXPECT_EQ(ReadBack(dn, "otherTelephone").value_or(Values{}).size(), 2u) << "written before the refusal";
+  EXPECT_EQ(ReadBack(dn, "description"), Values{"old"}) << "not reached";
+  ASSERT_TRUE(admin_->Modify(dn, {TLdapClient::Modifier(lmoAdd, "otherTelephone", "0150")}))
+      << admin_->ResultString();
+
+  const TLdapAttribute mended = Valued("countryCode", {"250"});
+  window->Commit("countryCode", &mended);
+  ApplyWithoutBox(*window);
+  Values held = ReadBack(dn, "otherTelephone").value_or(Values{});
+  std::sort(held.begin(), held.end());
+  EXPECT_EQ(held, (Values{"0101", "0102", "0150"}));
+  EXPECT_EQ(ReadBack(dn, "countryCode"), Values{"250"});
+  EXPECT_EQ(ReadBack(dn, "description"), Values{"new"});
+}
+
 // Membership at Apply is the directory's judgement, not a comparison with the
 // member values read (which a server may cut to their first slice): a window
 // holding the DN in another case than the directory's, as a user may type
@@ -575,6 +646,233 @@ TEST_F(PropertiesDcTest, ASaclChangedMeanwhileIsNotWrittenOver) {
 
 // Each class's tabs, in the page control's order; the window opens on the
 // first of them.
+// Apply again after an Apply whose answer was lost, when the controller had
+// made the change: whatever the kind of value (a plain field given a value,
+// changed or emptied, a list, members (also typed in another case than the
+// directory's), a group's type, account flags, logon hours, a list edited in
+// the attribute editor), the directory already holds what the
+// window would write, so nothing is sent and Apply ends as a normal one.
+TEST_F(PropertiesDcTest, ApplyAgainAfterALostAnswerEndsDoneWhenTheChangeWasMade) {
+  const std::string ada = AddUser("ada");
+  const std::string bob = AddUser("bob");
+  const std::string allHours(21, '\xff');
+  std::string eveningDenied = allHours;
+  eveningDenied[20] = '\0';
+  const auto lower = [](std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+  };
+  // A user whose pre-2000 name is unique among the runs, with one value.
+  const auto user = [](const std::string& account, const char* attribute, const std::string& value) {
+    return test::Attributes{{"objectClass", {"user"}},
+                            {"sAMAccountName", {account + "-" + std::to_string(getpid() % 100000)}},
+                            {attribute, {value}}};
+  };
+  const auto typeInto = [this](const char* component, const char* text) {
+    return [this, component, text](TVisProperties& window) {
+      Type(PlugField<QLineEdit>(window, component), text);
+    };
+  };
+  const auto commit = [](const char* name, Values values, bool list = false) {
+    return [name, values, list](TVisProperties& window) {
+      const TLdapAttribute attribute = Valued(name, values);
+      if (list) window.MarkList(name);
+      window.CommitEdited(name, &attribute);
+    };
+  };
+  const struct {
+    const char* what;
+    test::Attributes object;
+    const char* attribute;
+    Values wanted;  // none: the attribute is taken out
+    std::function<void(TVisProperties&)> edit;
+  } cases[] = {
+      {"a field given a value",
+       {{"objectClass", {"contact"}}},
+       "description",
+       {"typed"},
+       typeInto("Edit_tst_description", "typed")},
+      {"a field changed",
+       {{"objectClass", {"contact"}}, {"description", {"old"}}},
+       "description",
+       {"new"},
+       typeInto("Edit_tst_description", "new")},
+      {"a field emptied",
+       {{"objectClass", {"contact"}}, {"telephoneNumber", {"555-0100"}}},
+       "telephoneNumber",
+       {},
+       typeInto("Edit_tst_telephoneNumber", "")},
+      {"other telephone numbers",
+       {{"objectClass", {"contact"}}, {"otherTelephone", {"0101"}}},
+       "otherTelephone",
+       {"0101", "0102"},
+       [](TVisProperties& window) {
+         const TLdapAttribute numbers = Valued("otherTelephone", {"0101", "0102"});
+         window.CommitList("otherTelephone", &numbers);
+       }},
+      {"members",
+       {{"objectClass", {"group"}}, {"member", {ada}}},
+       "member",
+       {ada, bob},
+       commit("member", {ada, bob})},
+      {"members typed in another case",
+       {{"objectClass", {"group"}}, {"member", {ada}}},
+       "member",
+       {ada, bob},
+       commit("member", {lower(ada), lower(bob)}, true)},
+      {"a group's type",
+       {{"objectClass", {"group"}}, {"groupType", {"-2147483646"}}},
+       "groupType",
+       {"2"},
+       commit("groupType", {"2"})},
+      {"account flags",
+       user("flags", "userAccountControl", "546"),
+       "userAccountControl",
+       {"544"},
+       commit("userAccountControl", {"544"})},
+      {"logon hours",
+       user("hours", "logonHours", allHours),
+       "logonHours",
+       {eveningDenied},
+       commit("logonHours", {eveningDenied})},
+      {"a list in the attribute editor",
+       {{"objectClass", {"contact"}}, {"otherMobile", {"0601"}}},
+       "otherMobile",
+       {"0601", "0602"},
+       commit("otherMobile", {"0601", "0602"}, true)},
+  };
+  test::DroppableConnection<TQuarnLdapClient> connection(dc_);
+  ASSERT_NE(connection.client(), nullptr);
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string dn = "CN=lost" + std::to_string(n++) + "," + ou_;
+    Add(dn, c.object);
+    TVisProperties* window = OpenThrough(connection, dn);
+    ASSERT_NE(window, nullptr);
+    c.edit(*window);
+    const std::optional<Values> usn = ApplyLosingTheAnswer(*window, connection, dn);
+    const std::optional<Values> wanted = c.wanted.empty() ? std::nullopt : std::optional(c.wanted);
+    const auto held = [&] {
+      std::optional<Values> values = ReadBack(dn, c.attribute);
+      if (values) std::sort(values->begin(), values->end());
+      return values;
+    };
+    ASSERT_EQ(held(), wanted) << "the controller made the change";
+
+    ExpectApplyEndsDone(*window, dn, usn);
+    EXPECT_EQ(held(), wanted);
+    EXPECT_EQ(window->GetAttribute(c.attribute).size(), c.wanted.size()) << "read again";
+    window->close();
+    ProcessDeletes();
+  }
+  client_ = admin_.get();
+}
+
+// The same for a descriptor, compared in the canonical order the window
+// writes it in; and a list someone else changed after the lost answer is
+// neither what the window read nor what it would write: still refused.
+TEST_F(PropertiesDcTest, AfterALostAnswerOnlyAValueNeitherReadNorWrittenIsRefused) {
+  test::DroppableConnection<TQuarnLdapClient> connection(dc_);
+  ASSERT_NE(connection.client(), nullptr);
+  const std::string guarded = AddContact("guarded");
+  TVisProperties* window = OpenThrough(connection, guarded);
+  ASSERT_NE(window, nullptr);
+  TSecurityDescriptor sd = LoadedDescriptor(*window);
+  ASSERT_NE(sd.Add(TSecAceType::satAccessDenied, "S-1-1-0", "0x10", "", "", TSecAceScope::sasDacl, 0),
+            nullptr);
+  TLdapAttribute edited("nTSecurityDescriptor");
+  edited.Add(sd.ToBinary());
+  window->Commit(atNTSecurityDescriptor, &edited);
+  ExpectApplyEndsDone(*window, guarded, ApplyLosingTheAnswer(*window, connection, guarded));
+  TSecurityDescriptor stored;
+  ASSERT_TRUE(stored.FromBinary(ReadBack(guarded, "nTSecurityDescriptor").value_or(Values{""})[0]));
+  ASSERT_FALSE(stored.dacl.empty());
+  EXPECT_TRUE(IsDenyAceType(stored.dacl[0].type) && !AceIsInherited(stored.dacl[0]));
+  window->close();
+  ProcessDeletes();
+
+  const std::string listed = AddContact("listed", "otherTelephone", {"0101"});
+  window = OpenThrough(connection, listed);
+  ASSERT_NE(window, nullptr);
+  const TLdapAttribute numbers = Valued("otherTelephone", {"0101", "0102"});
+  window->CommitList("otherTelephone", &numbers);
+  ApplyLosingTheAnswer(*window, connection, listed);
+  ASSERT_TRUE(admin_->Modify(listed, {TLdapClient::Modifier(lmoAdd, "otherTelephone", "0150")}))
+      << admin_->ResultString();
+  EXPECT_FALSE(window->Apply());
+  ASSERT_EQ(boxes_.shown.size(), 1u);
+  EXPECT_TRUE(test::SaysChangedMeanwhile(boxes_.shown[0], "otherTelephone"));
+  EXPECT_TRUE(Pending(*window));
+  const std::optional<Values> held = ReadBack(listed, "otherTelephone");
+  EXPECT_EQ(held ? held->size() : 0u, 3u) << "their number stays";
+  Discard(*window);
+  ProcessDeletes();
+  client_ = admin_.get();
+}
+
+// A field shows the first of an attribute's values: an edit replaces that
+// value only and an emptied field takes it out, so the values it does not
+// show stay. One value written where someone else added another meanwhile
+// would drop theirs unseen: refused, and written beside it once the window
+// shows it. A value they replaced is the user's to set.
+TEST_F(PropertiesDcTest, AFieldOverSeveralValuesNeverDropsTheOnesItDoesNotShow) {
+  const auto sorted = [](Values values) {
+    std::sort(values.begin(), values.end());
+    return values;
+  };
+  const struct {
+    const char* what;
+    std::vector<QString> typed;  // one after the other
+  } edits[] = {{"the first of two changed", {"new"}},
+               {"the first of two emptied", {""}},
+               {"the first of two emptied and typed again", {"", "new"}}};
+  int n = 0;
+  for (const auto& c : edits) {
+    SCOPED_TRACE(c.what);
+    const std::string dn = AddContact("several" + std::to_string(n++), "description", {"one", "two"});
+    TVisProperties* window = Open(dn);
+    ASSERT_NE(window, nullptr);
+    QLineEdit& field = PlugField<QLineEdit>(*window, "Edit_tst_description");
+    Values stored{field.text() == "one" ? "two" : "one"};
+    if (!c.typed.back().isEmpty()) stored.push_back(c.typed.back().toStdString());
+    for (const QString& text : c.typed) Type(field, text);
+    ApplyWithoutBox(*window);
+    EXPECT_EQ(sorted(ReadBack(dn, "description").value_or(Values{})), sorted(stored));
+    window->close();
+  }
+
+  for (const bool added : {true, false}) {
+    SCOPED_TRACE(added ? "they added a value" : "they replaced the value");
+    const std::string dn = AddContact("meanwhile" + std::to_string(n++), "description", {"mine"});
+    TVisProperties* window = Open(dn);
+    ASSERT_NE(window, nullptr);
+    Type(PlugField<QLineEdit>(*window, "Edit_tst_description"), "new");
+    ASSERT_TRUE(
+        admin_->Modify(dn, {TLdapClient::Modifier(added ? lmoAdd : lmoReplace, "description", "theirs")}))
+        << admin_->ResultString();
+    EXPECT_EQ(window->Apply(), !added);
+    if (!added) {
+      EXPECT_TRUE(boxes_.shown.empty());
+      EXPECT_EQ(ReadBack(dn, "description"), Values{"new"});
+      Discard(*window);
+      continue;
+    }
+    ASSERT_EQ(boxes_.shown.size(), 1u);
+    EXPECT_TRUE(test::SaysChangedMeanwhile(boxes_.shown[0], "description"));
+    EXPECT_EQ(sorted(ReadBack(dn, "description").value_or(Values{})), (Values{"mine", "theirs"}));
+    Discard(*window);
+    window = Open(dn);
+    ASSERT_NE(window, nullptr);
+    QLineEdit& field = PlugField<QLineEdit>(*window, "Edit_tst_description");
+    const std::string unseen = field.text() == "mine" ? "theirs" : "mine";
+    Type(field, "new");
+    ApplyWithoutBox(*window);
+    EXPECT_EQ(sorted(ReadBack(dn, "description").value_or(Values{})), sorted({"new", unseen}));
+    Discard(*window);
+  }
+}
+
 TEST_F(PropertiesDcTest, InetOrgPersonComputerAndVolumeObjectsHaveTheirTabSets) {
   using U = Ui::TVisProperties;
   const std::string person = "CN=person," + ou_;

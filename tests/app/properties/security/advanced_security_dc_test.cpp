@@ -513,6 +513,48 @@ TEST_F(AdvancedSecurityDcTest, AConnectionLostKeepsTheDialogWithItsPendingEntrie
   dialog_.reset();  // the dialog goes before the client it borrows
 }
 
+// An Apply whose answer was lost after the controller wrote the entries: the
+// box says the change may or may not have been made, and Apply again finds
+// them written, sends nothing (the object's uSNChanged
+// stays) and ends as a normal Apply, nothing left pending.
+TEST_F(AdvancedSecurityDcTest, ApplyAgainAfterALostAnswerEndsDoneWhenTheEntriesWereWritten) {
+  test::DroppableConnection<TQuarnLdapClient> connection(dc_);
+  ASSERT_NE(connection.client(), nullptr);
+  connection.client()->SearchSDFlags = test::kOwnerGroupDacl;
+  edited_ = Read(child_);
+  dialog_ = std::make_unique<TVisAdvancedSecurity>(nullptr, *connection.client(), edited_, child_, "");
+  TVisAdvancedSecurity& dialog = *dialog_;
+  dialog.Grid().SetFocusedRow(Row(dialog, "OD", Upper(kUserChangePassword)));
+  dialog.ui().Action_DeleteAce->trigger();
+  const auto denies = [this] {
+    const TSecAcl dacl = Read(child_).dacl;
+    return std::count_if(dacl.begin(), dacl.end(),
+                         [](const TSecAce& ace) { return ace.type == TSecAceType::satObjectAccessDenied; });
+  };
+  const auto usn = [this] { return admin_->SearchObject(child_, "", "uSNChanged")->Values(); };
+
+  connection.CutBeforeAnswerToOperation(LDAP_ASN1_MODIFY_REQUEST);
+  boxes_->shown.clear();
+  boxes_->answers = {TModalResult::mrYes};
+  dialog.ui().Action_Apply->trigger();
+  ASSERT_EQ(boxes_->shown.size(), 2u);
+  EXPECT_EQ(boxes_->shown[1].title, "LDAP Error");
+  EXPECT_NE(boxes_->shown[1].text.find("the change may or may not have been made"), std::string::npos)
+      << boxes_->shown[1].text;
+  EXPECT_TRUE(dialog.ui().Action_Apply->isEnabled());
+  ASSERT_EQ(denies(), 0) << "the controller wrote the entries";
+  const std::vector<std::string> written = usn();
+
+  boxes_->shown.clear();
+  boxes_->answers = {TModalResult::mrYes};
+  dialog.ui().Action_Apply->trigger();
+  EXPECT_EQ(boxes_->shown.size(), 1u) << boxes_->shown.back().text;
+  EXPECT_FALSE(dialog.ui().Action_Apply->isEnabled());
+  EXPECT_EQ(denies(), 0);
+  EXPECT_EQ(usn(), written) << "nothing is sent again";
+  dialog_.reset();  // the dialog goes before the client it borrows
+}
+
 // Another administrator changes the entries while the dialog shows them:
 // Apply does not write the dialog's entries over that change and says why;
 // opened again on what the directory holds, the deletion is written beside

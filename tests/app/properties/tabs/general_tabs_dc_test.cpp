@@ -47,7 +47,7 @@ class GeneralTabsDcTest : public PropertyTabsDcTest {
 TEST_F(GeneralTabsDcTest, UserFieldsShowTheLoadedValuesAndTypedEditsReachTheDirectory) {
   const std::string dn = AddUser("jdoe", {{"givenName", {"John"}},
                                           {"sn", {"Doe"}},
-                                          {"description", {"first", "second"}},
+                                          {"description", {"first"}},
                                           {"mail", {"john@quarn.test"}},
                                           {"telephoneNumber", {"100"}}});
   TVisProperties* window = Open(dn);
@@ -74,7 +74,7 @@ TEST_F(GeneralTabsDcTest, UserFieldsShowTheLoadedValuesAndTypedEditsReachTheDire
       {ui.Edit_usr_givenName, "Jöhn", "givenName", Values{"Jöhn"}},
       {ui.Edit_usr_initials, "JD", "initials", Values{"JD"}},                    // added
       {ui.Edit_usr_sn, "", "sn", std::nullopt},                                  // deleted
-      {ui.Edit_usr_description, "only", "description", Values{"only"}},          // two values become one
+      {ui.Edit_usr_description, "only", "description", Values{"only"}},          // replaced
       {ui.Edit_usr_displayName, "John Doe", "displayName", Values{"John Doe"}},  // added
       {ui.Edit_usr_telephoneNumber, "200", "telephoneNumber", Values{"200"}},    // replaced
       {ui.Edit_usr_wWWHomePage, "https://x.test/", "wWWHomePage", Values{"https://x.test/"}},

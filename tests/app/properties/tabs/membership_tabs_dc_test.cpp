@@ -562,6 +562,36 @@ TEST_F(MembershipTabsDcTest, AMemberListedBeforeALookupFailedIsWrittenByApply) {
   EXPECT_EQ(DNs(written->begin(), written->end()), listed);
 }
 
+// A member added in the tab and applied, the answer lost after the
+// controller added it: Apply again finds the member there, sends nothing
+// and ends as a normal Apply, the tab listing the members as applied.
+TEST_F(MembershipTabsDcTest, MembersAppliedAgainAfterALostAnswerEndDone) {
+  const std::string ada = AddUser("ada");
+  const std::string bob = AddUser("bob");
+  const std::string group = AddGroup("crew", {ada});
+  DroppableConnection<TQuarnLdapClient>& connection = connection_.emplace(dc_);
+  ASSERT_NE(connection.client(), nullptr);
+  TVisProperties* window = OpenThrough(connection, group);
+  ASSERT_NE(window, nullptr);
+  TMembersTab& tab = TabOf<TMembersTab>(*window);
+  tab.RunPicker = Choose({bob});
+  QTest::mouseClick(tab.ui().Btn_mem_add, Qt::LeftButton);
+  connection.CutBeforeAnswerToOperation(LDAP_ASN1_MODIFY_REQUEST);
+  QTest::mouseClick(window->ui().Btn_BottomApply, Qt::LeftButton);
+  ASSERT_EQ(boxes_.shown.size(), 1u);
+  EXPECT_NE(boxes_.shown[0].text.find("the change may or may not have been made"), std::string::npos)
+      << boxes_.shown[0].text;
+  boxes_.shown.clear();
+  const std::optional<Values> usn = ReadBack(group, "uSNChanged");
+
+  ApplyWithoutBox(*window);
+  EXPECT_EQ(ReadBack(group, "uSNChanged"), usn) << "nothing is sent again";
+  const std::optional<Values> members = ReadBack(group, "member");
+  ASSERT_TRUE(members);
+  EXPECT_EQ(DNs(members->begin(), members->end()), (DNs{ada, bob}));
+  EXPECT_EQ(Listed(tab.Grid()), (DNs{ada, bob}));
+}
+
 // Another administrator changes the group's members while its window is
 // open on them: the whole list the window rebuilt is not written over that
 // change, and the box says why. Opened again, the window shows the change
