@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "directory/console/console_log.h"
@@ -38,10 +40,13 @@ class ScriptedConsoleUi : public IConsoleUi {
   // The answers of the next boxes, in order; without one a box answers mrNone.
   std::deque<TModalResult> answers;
   std::vector<ShownBox> shown;
+  // Runs while the next box is open, as someone else working meanwhile.
+  std::function<void()> whileOpen;
 
   TModalResult MessageBox(std::string_view title, std::string_view text, TMsgDlgType type,
                           TMsgDlgButtons buttons) override {
     shown.push_back({std::string(title), std::string(text), type, buttons});
+    if (whileOpen) std::exchange(whileOpen, nullptr)();
     if (answers.empty()) return TModalResult::mrNone;
     const TModalResult answer = answers.front();
     answers.pop_front();

@@ -153,9 +153,24 @@ bool TObjectTab::EditDescriptor(bool protect, TSecurityDescriptor& sd) const {
   return true;
 }
 
-// Unprotecting asks too: the parent's entry is only ever added.
-void TObjectTab::ProtectParent(TSecurityDescriptor& parent) {
-  if (FindEveryoneDeny(parent, kProtectParentMask) >= 0 || !Confirm(Msg(rsAcePaadParent))) return;
+// Unprotecting asks too: the parent's entry is only ever added. The answer
+// may take a while: the parent's DACL is read again after it, so that the
+// entry joins what the parent holds then, and entries someone else gave it
+// meanwhile stay.
+void TObjectTab::ProtectParent(const TSecurityDescriptor& asked) {
+  if (FindEveryoneDeny(asked, kProtectParentMask) >= 0 || !Confirm(Msg(rsAcePaadParent))) return;
+  TSecurityDescriptor parent;
+  switch (ReadSecurityDescriptor(window_.Ldap(), parentDN_, parent, kDaclOnly)) {
+    case TSdRead::sdrOk:
+      break;
+    case TSdRead::sdrNotFound:
+      ShowErrorBox(Msg(rsTitleLdap), window_.Ldap().ResultString());
+      return;
+    case TSdRead::sdrInvalid:
+      ParsingError(rsAceParsing);
+      return;
+  }
+  if (FindEveryoneDeny(parent, kProtectParentMask) >= 0) return;
   if (!AddEveryoneDeny(parent, kProtectParentMask)) {
     ParsingError(rsAceCreateFailure, window_.DistinguishedName());
     return;

@@ -37,7 +37,9 @@ class TObjectTab : public QWidget {
   bool LoadedProtection() const;
   void ChangeProtection(bool protect);
   bool EditDescriptor(bool protect, quarn::TSecurityDescriptor& sd) const;
-  void ProtectParent(quarn::TSecurityDescriptor& parent);
+  // After the question, unless `asked` (the parent's descriptor read before
+  // it) already denies the deletion of children.
+  void ProtectParent(const quarn::TSecurityDescriptor& asked);
   // Shows the box as it was, without running its handler.
   void PutBoxBack(bool checked);
   bool IsDomainHead() const;

@@ -159,6 +159,28 @@ TEST_F(ObjectTabDcTest, ProtectingRefusesDeletesUntilUnprotectedAndKeepsTheParen
   EXPECT_TRUE(admin_->Delete(dn)) << admin_->ResultString();
 }
 
+TEST_F(ObjectTabDcTest, EntriesGivenToTheParentWhileTheQuestionIsOpenAreKept) {
+  const std::string dn = AddUser("asked");
+  protected_.push_back(dn);
+  const std::string other = AddUser("other");
+  const std::string otherSid = admin_->SearchObject(other, "", "objectSid")->Values()[0];
+  TVisProperties* window = Open(dn);
+  ASSERT_NE(window, nullptr);
+
+  // Another administrator gives the parent an entry while the question waits.
+  boxes_.answers = {TModalResult::mrYes};
+  boxes_.whileOpen = [&] { AddEntries(ou_, "(A;;RP;;;" + SidOf(other) + ")"); };
+  TabUi(*window).CheckBox_obj_protect->click();
+  ASSERT_EQ(boxes_.shown.size(), 1u) << boxes_.shown.back().text;
+  EXPECT_EQ(EveryoneDenies(ou_, kProtectParentMask), 1);
+  int kept = 0;
+  for (const TSecAce& ace : Read(ou_).dacl)
+    kept +=
+        ace.sid == otherSid && ace.type == TSecAceType::satAccessAllowed && (ace.flags & safInherited) == 0;
+  EXPECT_EQ(kept, 1) << "the entry given meanwhile is still the parent's";
+  Discard(*window);
+}
+
 TEST_F(ObjectTabDcTest, ABoxShowsProtectionOnlyWhenTheObjectAndItsParentDenyDeletion) {
   const std::string both = AddUser("both");
   const std::string own = AddUser("ownonly");
