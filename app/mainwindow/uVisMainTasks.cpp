@@ -148,10 +148,9 @@ void TVisMain::Action_TaskMoveExecute() {
 void TVisMain::TreeFollowsMoves(const std::vector<std::string>& dns, const std::string& containerDN) {
   TQuarnTreeView& tree = *ui_->Tree_User;
   TLdapTreeNode* container = tree.Find(containerDN);
-  const std::vector<std::string> none{"1.1"};
   for (const std::string& dn : dns) {
-    if (!ldap_ || !tree.Find(dn) || ldap_->SearchObject(dn, "", none)) continue;
-    if (const quarn::TLdapResult* moved = ldap_->SearchObject(MovedDN(dn, containerDN), "", none))
+    if (!ldap_ || !tree.Find(dn) || EntryAt(*ldap_, dn)) continue;
+    if (const quarn::TLdapResult* moved = EntryAt(*ldap_, MovedDN(dn, containerDN)))
       tree.Relocate(dn, moved->ObjectName, container);
   }
   if (ldap_) tree.RefreshNodeLdap(*ldap_, container);

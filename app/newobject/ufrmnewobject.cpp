@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "app/tasks/objecttasks.h"
 #include "app/tasks/passwordreset.h"
 #include "app/widgets/action_button.h"
 #include "directory/base/percent_format.h"
@@ -54,8 +55,7 @@ bool TFrmNewObject::AddEntry(std::string& dn, const TLdapAttributeList& attribut
   ShowErrorBox(Msg(rsTitleLdap), FormatUtf8(Msg(rsAddFailed), LdapFailureText(Ldap())));
   // With the answer lost, the directory tells whether the entry was made:
   // when it was, the retry goes on from it instead of adding it again.
-  if (Ldap().ChangeUncertain() && Ldap().SearchObject(dn, "", std::vector<std::string>{"1.1"}))
-    host_.CreatedDN = dn;
+  if (Ldap().ChangeUncertain() && EntryAt(Ldap(), dn)) host_.CreatedDN = dn;
   return false;
 }
 

@@ -84,7 +84,6 @@ class TDMMain {
 
  private:
   const TConnectionSettings& LiveConst() const { return global_->Connection(); }
-  void NoteQueriesProblem(const std::string& path, const std::string& why);
 
   std::string configName_;
   // The configuration whose values (and password) the live settings hold.

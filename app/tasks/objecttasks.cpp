@@ -80,8 +80,12 @@ std::string MovedDN(std::string_view dn, std::string_view containerDN) {
   return FirstRdn(dn) + "," + std::string(containerDN);
 }
 
+const TLdapResult* EntryAt(TLdapClient& client, std::string_view dn) {
+  return client.SearchObject(dn, "", std::vector<std::string>{"1.1"});
+}
+
 std::string DirectoryDN(TLdapClient& client, const std::string& dn) {
-  const TLdapResult* entry = client.SearchObject(dn, "", std::vector<std::string>{"1.1"});
+  const TLdapResult* entry = EntryAt(client, dn);
   return entry && !entry->ObjectName.empty() ? entry->ObjectName : dn;
 }
 
@@ -133,8 +137,7 @@ TRenameResult RenameEntry(TQuarnLdapClient& client, std::string_view dn, std::st
   if (!client.RenameLdapEntry(dn, newRdn)) {
     LdapErrorMessage(client, ConsoleLog());
     // With the answer lost, the directory tells whether the rename was made.
-    if (!client.ChangeUncertain() || !client.SearchObject(renamed, "", std::vector<std::string>{"1.1"}))
-      return TRenameResult::rrRefused;
+    if (!client.ChangeUncertain() || !EntryAt(client, renamed)) return TRenameResult::rrRefused;
   }
   newDN = DirectoryDN(client, renamed);
   return TRenameResult::rrRenamed;

@@ -15,6 +15,7 @@
 
 namespace quarn {
 class TLdapClient;
+class TLdapResult;
 class TQuarnLdapClient;
 }  // namespace quarn
 
@@ -24,6 +25,9 @@ std::string FirstRdn(std::string_view dn);
 // The DN of an entry moved under a container: its first RDN, ",", the
 // container's DN.
 std::string MovedDN(std::string_view dn, std::string_view containerDN);
+// The entry of a DN as the directory holds it, read for its name alone;
+// null when there is none or it cannot be read.
+const quarn::TLdapResult* EntryAt(quarn::TLdapClient& client, std::string_view dn);
 // The DN of an entry as the directory spells it, read back: its escapes may
 // differ from the ones the console writes ("\3D" for "\=", an escaped "?").
 // The DN given when the entry cannot be read.
