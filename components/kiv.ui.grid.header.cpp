@@ -1,7 +1,12 @@
 #include "components/kiv.ui.grid.header.h"
 
 #include <QContextMenuEvent>
+#include <QFont>
+#include <QFontMetrics>
+#include <QIcon>
 #include <QMouseEvent>
+#include <QPixmap>
+#include <QStyleOptionHeader>
 
 #include "components/kiv.ui.grid.h"
 #include "components/kiv.ui.grid.headermenu.h"
@@ -34,4 +39,20 @@ void TKivGridHeader::mousePressEvent(QMouseEvent* aEvent) {
 void TKivGridHeader::contextMenuEvent(QContextMenuEvent* aEvent) {
   aEvent->accept();
   if (!FPopupMenu.isNull() && !FPopupMenu->isEmpty()) FPopupMenu->popup(aEvent->globalPos());
+}
+
+QSize TKivGridHeader::sectionSizeFromContents(int logicalIndex) const {
+  if (model() == nullptr) return {};
+  const QVariant sizeHint = model()->headerData(logicalIndex, orientation(), Qt::SizeHintRole);
+  if (sizeHint.isValid()) return sizeHint.toSize();
+  QStyleOptionHeader option;
+  initStyleOption(&option);
+  option.section = logicalIndex;
+  const QVariant captionFont = model()->headerData(logicalIndex, orientation(), Qt::FontRole);
+  option.fontMetrics = QFontMetrics(captionFont.canConvert<QFont>() ? captionFont.value<QFont>() : font());
+  option.text = model()->headerData(logicalIndex, orientation(), Qt::DisplayRole).toString();
+  const QVariant decoration = model()->headerData(logicalIndex, orientation(), Qt::DecorationRole);
+  option.icon = decoration.value<QIcon>();
+  if (option.icon.isNull()) option.icon = decoration.value<QPixmap>();
+  return style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), this);
 }

@@ -11,7 +11,9 @@ class TKivGrid;
 // last column fills the width left. The header starts with a
 // TKivGridHeaderPopupMenu; any mouse press gives it one again when a form
 // removed it, and refills a menu of that class for the grid; a context-menu
-// request over the header shows that menu, never the grid's own.
+// request over the header shows that menu, never the grid's own. Captions
+// are measured in the font they are drawn in: sections are never highlighted,
+// so never bold (the base class measures in bold, which loads a second font).
 class TKivGridHeader : public QHeaderView {
   Q_OBJECT
 
@@ -24,6 +26,7 @@ class TKivGridHeader : public QHeaderView {
  protected:
   void mousePressEvent(QMouseEvent* aEvent) override;
   void contextMenuEvent(QContextMenuEvent* aEvent) override;
+  QSize sectionSizeFromContents(int logicalIndex) const override;
 
  private:
   TKivGrid& FGrid;
