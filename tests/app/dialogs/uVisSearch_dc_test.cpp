@@ -216,6 +216,14 @@ TEST_F(VisSearchDcTest, ExpertPageSendsTheFilterAsWrittenAndReportsErrors) {
   EXPECT_TRUE(Modals().Seen().back().text.contains("Invalid Expression"))
       << Modals().Seen().back().text.toStdString();
   EXPECT_TRUE(dialog_->isVisible());
+  // Two terms without an operator, or one more parenthesis than opened, are
+  // not read as a value holding the rest.
+  for (const char* malformed : {"(name=Ada)(name=Bob)", "(name=Ada))", "(!(name=Ada)(name=Bob))"}) {
+    const size_t before = Modals().Seen().size();
+    EXPECT_EQ(SearchFilter(malformed), Names{}) << malformed;
+    ASSERT_EQ(Modals().Seen().size(), before + 1) << malformed;
+    EXPECT_TRUE(Modals().Seen().back().text.contains("Invalid Expression")) << malformed;
+  }
 
   // A path that does not exist: the directory's refusal.
   const size_t seen = Modals().Seen().size();
