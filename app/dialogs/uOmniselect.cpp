@@ -219,12 +219,28 @@ std::string TVisOmniselect::BuildFilter(const std::string& text, const std::vect
   return filter;
 }
 
+// A refresh that fails keeps what the user chose so far: those rows stay
+// listed and selected beside whatever the failed search brought.
 void TVisOmniselect::ListRefresh() {
   const std::vector<std::string> kept = GetSelectedObjects();
+  std::vector<TDocVariantData> keptRows;
+  for (const TDocVariantData* row : ui_->KivGrid_Items->SelectedObjects()) keptRows.push_back(*row);
   const std::string filter =
       BuildFilter(ui_->SearchEdit_List->currentText().toStdString(), kept, CheckedClasses(), filter_);
-  if (LoadRows(filter)) Reselect(kept);
+  if (!LoadRows(filter)) KeepRows(keptRows);
+  Reselect(kept);
   UpdateActions();
+}
+
+void TVisOmniselect::KeepRows(const std::vector<TDocVariantData>& chosen) {
+  TKivGrid& grid = *ui_->KivGrid_Items;
+  if (chosen.empty()) return;
+  if (!grid.Data().is_array()) grid.InitData();
+  std::unordered_set<std::string> listed;
+  for (const TDocVariantData& row : grid.Data()) listed.insert(RowDN(&row));
+  for (const TDocVariantData& row : chosen)
+    if (!listed.contains(RowDN(&row))) grid.Data().push_back(row);
+  grid.LoadData();
 }
 
 bool TVisOmniselect::LoadRows(const std::string& filter) {

@@ -12,6 +12,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "directory/documents/ldap_documents.h"
+
 class QMenu;
 class QToolButton;
 
@@ -64,6 +66,8 @@ class TVisOmniselect : public QDialog {
   std::vector<std::string> CheckedClasses() const;
   // Reads the matching entries into the grid; false when a search failed.
   bool LoadRows(const std::string& filter);
+  // Lists again the rows of `chosen` that the grid no longer holds.
+  void KeepRows(const std::vector<quarn::TDocVariantData>& chosen);
   void Reselect(const std::vector<std::string>& dns);
 
   std::unique_ptr<Ui::TVisOmniselect> ui_;
