@@ -1,6 +1,6 @@
 #include "directory/ldap/ldap_filter.h"
 
-#include <cctype>
+#include <algorithm>
 
 #include "directory/base/utf8_text.h"
 #include "directory/ldap/ber.h"
@@ -48,10 +48,11 @@ bool IsIdentifier(std::string_view name) {
 // Letters, digits and the "-", ";", "." and "_" of names, options and
 // OIDs: a parenthesis or a star there is a filter typed wrongly.
 bool IsAttributeText(std::string_view text) {
-  for (char c : text)
-    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != ';' && c != '.' && c != '_')
-      return false;
-  return true;
+  const auto allowed = [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == ';' || c == '.' || c == '_';
+  };
+  return std::all_of(text.begin(), text.end(), allowed);
 }
 
 // The ")" that closes the "(" at `open`, past escaped characters; npos when

@@ -106,7 +106,7 @@ TEST(FilterTest, InvalidTextsRaiseWithTheFailingStep) {
 TEST(FilterTest, MalformedTextsRaiseInsteadOfSearchingForSomethingElse) {
   for (const char* filter : {"(cn=a)(sn=b)", "(cn=a))", "cn=a)", "cn=a)(sn=b", "(cn=a) (sn=b",
                              "(cn=John) trailing", "(!(cn=a)(sn=b))", "(&(cn=a)sn=b(x=1))", "(|x(cn=a))",
-                             "((cn=a))", "(c(n=a)", "(cn=a\\)", "cn=a\\", "(cn=a*\\)"}) {
+                             "((cn=a))", "(c(n=a)", "(cn=a\\)", "cn=a\\", "(cn=a*\\)", "(n\xC3\xA4mn=x)"}) {
     try {
       const std::string ber = RawLdapTranslateFilter(filter);
       ADD_FAILURE() << filter << " was accepted as " << Hex(ber);
