@@ -219,15 +219,16 @@ std::string TVisOmniselect::BuildFilter(const std::string& text, const std::vect
   return filter;
 }
 
-// A refresh that fails keeps what the user chose so far: those rows stay
-// listed and selected beside whatever the failed search brought.
+// What the user chose so far stays listed and selected, also when the page
+// limits cut the search short of it or the search fails.
 void TVisOmniselect::ListRefresh() {
   const std::vector<std::string> kept = GetSelectedObjects();
   std::vector<TDocVariantData> keptRows;
   for (const TDocVariantData* row : ui_->KivGrid_Items->SelectedObjects()) keptRows.push_back(*row);
   const std::string filter =
       BuildFilter(ui_->SearchEdit_List->currentText().toStdString(), kept, CheckedClasses(), filter_);
-  if (!LoadRows(filter)) KeepRows(keptRows);
+  LoadRows(filter);
+  KeepRows(keptRows);
   Reselect(kept);
   UpdateActions();
 }
@@ -243,10 +244,9 @@ void TVisOmniselect::KeepRows(const std::vector<TDocVariantData>& chosen) {
   grid.LoadData();
 }
 
-bool TVisOmniselect::LoadRows(const std::string& filter) {
+void TVisOmniselect::LoadRows(const std::string& filter) {
   TKivGrid& grid = *ui_->KivGrid_Items;
   const TWaitCursor wait;
-  bool ok = true;
   try {
     const std::string base = client_.DefaultDN(baseDN_);
     const TPaging paging = PagingOptions();
@@ -254,7 +254,7 @@ bool TVisOmniselect::LoadRows(const std::string& filter) {
     grid.Clear();
     client_.SearchScope = lssWholeSubtree;
     const TPagedSearch search{base, filter, kAttributes, paging.size, paging.pages, TPagedCut::WholePages};
-    ok = ReadPagedSearch(client_, search, [this, &grid](const TLdapResult& entry) {
+    const bool ok = ReadPagedSearch(client_, search, [this, &grid](const TLdapResult& entry) {
       TDocVariantData row = RowOf(entry);
       if (!excluded_.contains(StrLowerAscii(RowDN(&row)))) grid.Data().push_back(std::move(row));
     });
@@ -263,10 +263,8 @@ bool TVisOmniselect::LoadRows(const std::string& filter) {
     // A filter the caller's fragment made invalid, or a connection that could
     // not be brought back.
     ShowErrorBox(Msg(rsTitleLdap), RaisedFailureText(client_, error.what()));
-    ok = false;
   }
   grid.LoadData();
-  return ok;
 }
 
 void TVisOmniselect::Reselect(const std::vector<std::string>& dns) {

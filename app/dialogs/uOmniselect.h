@@ -64,8 +64,8 @@ class TVisOmniselect : public QDialog {
   void ShowClassMenu();
   void UpdateActions();
   std::vector<std::string> CheckedClasses() const;
-  // Reads the matching entries into the grid; false when a search failed.
-  bool LoadRows(const std::string& filter);
+  // Reads the matching entries into the grid; a failed search is reported.
+  void LoadRows(const std::string& filter);
   // Lists again the rows of `chosen` that the grid no longer holds.
   void KeepRows(const std::vector<quarn::TDocVariantData>& chosen);
   void Reselect(const std::vector<std::string>& dns);

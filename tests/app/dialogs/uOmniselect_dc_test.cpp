@@ -334,6 +334,25 @@ TEST_F(OmniselectDcTest, PageSizeAndPageCountOfTheOptionsLimitTheList) {
   }
 }
 
+// The page limits cut what a refresh finds, never what the user chose: a
+// chosen object beyond them stays listed and selected.
+TEST_F(OmniselectDcTest, ChosenObjectsBeyondThePageLimitsStayChosen) {
+  for (int i = 0; i < 8; ++i) Add("contact", "Many " + std::to_string(i));
+  const std::string zed = Add("contact", "Zed");
+  Window().Options().SetSearchPageSize(1);
+  Window().Options().SetSearchPageNumber(1);
+  Open({"contact"}, true);
+  Type("Zed");
+  ASSERT_EQ(Listed(), DNs{zed});
+  Click(zed);
+
+  Type("Many");
+  EXPECT_EQ(Chosen(), DNs{zed});
+  EXPECT_EQ(Listed().count(zed), 1u);
+  EXPECT_EQ(Listed().size(), 2u) << "one page of one entry, and the chosen object";
+  EXPECT_EQ(picker_->GetSelectedObjects(), std::vector<std::string>{zed});
+}
+
 TEST_F(OmniselectDcTest, ARefusedSearchShowsTheLdapErrorAndKeepsTheDialogOpen) {
   const std::string missing = "OU=missing," + ouDN;
   Modals().ThenClick("OK");
