@@ -31,6 +31,17 @@ struct InvalidFilter {
 // translation recurses once per level.
 constexpr int kMaxDepth = 256;
 
+// The part of a failing text that an error quotes: a filter pasted whole
+// can be far longer than a message box can show.
+constexpr std::size_t kQuotedLength = 200;
+
+std::string Quoted(const std::string& text) {
+  if (text.size() <= kQuotedLength) return text;
+  std::size_t end = kQuotedLength;
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;  // not inside a character
+  return text.substr(0, end) + "...";
+}
+
 std::string_view Trim(std::string_view text) {
   while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ') text.remove_prefix(1);
   while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ') text.remove_suffix(1);
@@ -267,7 +278,7 @@ std::string RawLdapTranslateFilter(std::string_view filter, bool noRaise) {
     return Translate(filter, 0);
   } catch (const InvalidFilter& invalid) {
     if (noRaise) return {};
-    throw ELdap("Invalid Expression: " + invalid.text);
+    throw ELdap("Invalid Expression: " + Quoted(invalid.text));
   }
 }
 

@@ -117,6 +117,26 @@ TEST(FilterTest, MalformedTextsRaiseInsteadOfSearchingForSomethingElse) {
   }
 }
 
+// The error quotes a long failing text only in part, cut between two
+// characters, so that the box showing it stays on the screen.
+TEST(FilterTest, TheErrorQuotesALongTextInPart) {
+  std::string accents;
+  for (int i = 0; i < 3000; ++i) accents += "\xC3\xA9";
+  for (const std::string pad : {"", "x"}) {  // one of the two is cut inside an accent
+    const std::string filter = "(|(name=" + pad + accents;
+    try {
+      RawLdapTranslateFilter(filter);
+      ADD_FAILURE() << "an unclosed filter was accepted";
+    } catch (const ELdap& e) {
+      const std::string message = e.what();
+      EXPECT_EQ(message.rfind("Invalid Expression: (|(name=" + pad + "\xC3\xA9", 0), 0u) << message;
+      EXPECT_LT(message.size(), 300u);
+      EXPECT_TRUE(message.ends_with("...")) << message;
+      EXPECT_TRUE(IsValidUtf8(message)) << message;
+    }
+  }
+}
+
 // A filter nested deeper than any real one is refused with the usual error,
 // not read until the stack runs out.
 TEST(FilterTest, NestingDepthIsBounded) {
