@@ -165,6 +165,8 @@ std::string Substrings(std::string_view attribute, std::string_view value) {
     if (!piece.empty()) content += AsnTyped(LdapUnescape(piece), i == 0 ? 0x80 : 0x81);
   }
   if (!pieces.back().empty()) content += AsnTyped(LdapUnescape(pieces.back()), 0x82);
+  // Stars and blanks only: any value. A substrings filter must hold a piece.
+  if (content.empty()) return AsnTyped(attribute, kFilterPresent);
   return Asn(kFilterSubstrings, {OctetString(attribute), AsnSeq({content})});
 }
 

@@ -64,6 +64,8 @@ INSTANTIATE_TEST_SUITE_P(Forms, FilterTest, testing::Values(
     FilterCase{"(cn=ab*cd*ef)", "A4 12 04 02 'cn' 30 0C 80 02 'ab' 81 02 'cd' 82 02 'ef'"},
     FilterCase{"(cn=*x*)", "A4 09 04 02 'cn' 30 03 81 01 'x'"},
     FilterCase{"(cn=x*)", "A4 09 04 02 'cn' 30 03 80 01 'x'"},
+    FilterCase{"(cn=**)", "87 02 'cn'"},
+    FilterCase{"(cn=* *)", "87 02 'cn'"},
     FilterCase{"(cn= a * b)", "A4 0D 04 02 'cn' 30 07 80 01 'a' 82 02 ' b'"},
     FilterCase{"(&)", "A0 00"},
     FilterCase{"(|)", "A1 00"},
