@@ -219,18 +219,34 @@ std::string TVisOmniselect::BuildFilter(const std::string& text, const std::vect
   return filter;
 }
 
+// What the user chose so far stays listed and selected, also when the page
+// limits cut the search short of it or the search fails.
 void TVisOmniselect::ListRefresh() {
   const std::vector<std::string> kept = GetSelectedObjects();
+  std::vector<TDocVariantData> keptRows;
+  for (const TDocVariantData* row : ui_->KivGrid_Items->SelectedObjects()) keptRows.push_back(*row);
   const std::string filter =
       BuildFilter(ui_->SearchEdit_List->currentText().toStdString(), kept, CheckedClasses(), filter_);
-  if (LoadRows(filter)) Reselect(kept);
+  LoadRows(filter);
+  KeepRows(keptRows);
+  Reselect(kept);
   UpdateActions();
 }
 
-bool TVisOmniselect::LoadRows(const std::string& filter) {
+void TVisOmniselect::KeepRows(const std::vector<TDocVariantData>& chosen) {
+  TKivGrid& grid = *ui_->KivGrid_Items;
+  if (chosen.empty()) return;
+  if (!grid.Data().is_array()) grid.InitData();
+  std::unordered_set<std::string> listed;
+  for (const TDocVariantData& row : grid.Data()) listed.insert(RowDN(&row));
+  for (const TDocVariantData& row : chosen)
+    if (!listed.contains(RowDN(&row))) grid.Data().push_back(row);
+  grid.LoadData();
+}
+
+void TVisOmniselect::LoadRows(const std::string& filter) {
   TKivGrid& grid = *ui_->KivGrid_Items;
   const TWaitCursor wait;
-  bool ok = true;
   try {
     const std::string base = client_.DefaultDN(baseDN_);
     const TPaging paging = PagingOptions();
@@ -238,7 +254,7 @@ bool TVisOmniselect::LoadRows(const std::string& filter) {
     grid.Clear();
     client_.SearchScope = lssWholeSubtree;
     const TPagedSearch search{base, filter, kAttributes, paging.size, paging.pages, TPagedCut::WholePages};
-    ok = ReadPagedSearch(client_, search, [this, &grid](const TLdapResult& entry) {
+    const bool ok = ReadPagedSearch(client_, search, [this, &grid](const TLdapResult& entry) {
       TDocVariantData row = RowOf(entry);
       if (!excluded_.contains(StrLowerAscii(RowDN(&row)))) grid.Data().push_back(std::move(row));
     });
@@ -247,10 +263,8 @@ bool TVisOmniselect::LoadRows(const std::string& filter) {
     // A filter the caller's fragment made invalid, or a connection that could
     // not be brought back.
     ShowErrorBox(Msg(rsTitleLdap), RaisedFailureText(client_, error.what()));
-    ok = false;
   }
   grid.LoadData();
-  return ok;
 }
 
 void TVisOmniselect::Reselect(const std::vector<std::string>& dns) {

@@ -12,6 +12,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "directory/documents/ldap_documents.h"
+
 class QMenu;
 class QToolButton;
 
@@ -62,8 +64,10 @@ class TVisOmniselect : public QDialog {
   void ShowClassMenu();
   void UpdateActions();
   std::vector<std::string> CheckedClasses() const;
-  // Reads the matching entries into the grid; false when a search failed.
-  bool LoadRows(const std::string& filter);
+  // Reads the matching entries into the grid; a failed search is reported.
+  void LoadRows(const std::string& filter);
+  // Lists again the rows of `chosen` that the grid no longer holds.
+  void KeepRows(const std::vector<quarn::TDocVariantData>& chosen);
   void Reselect(const std::vector<std::string>& dns);
 
   std::unique_ptr<Ui::TVisOmniselect> ui_;

@@ -320,10 +320,13 @@ void TVisSearch::Action_SearchExecute() {
   UpdateActions();
 }
 
+// The client is the main window's: the scope chosen here is given back
+// afterwards, since some of its searches go with the scope they find.
 void TVisSearch::RunSearch(const std::string& filter, int pageSize, int pageCount) {
   TKivGrid& grid = *ui_->KivGrid_Result;
   const TWaitCursor wait;
   grid.Clear();
+  const TLdapSearchScope scope = client_.SearchScope;
   try {
     client_.SearchScope = static_cast<TLdapSearchScope>(
         std::clamp(ui_->ComboBox_SearchScope->currentIndex(), int(lssBaseObject), int(lssWholeSubtree)));
@@ -340,6 +343,7 @@ void TVisSearch::RunSearch(const std::string& filter, int pageSize, int pageCoun
     // could not be brought back.
     ShowErrorBox(Msg(rsTitleLdap), RaisedFailureText(client_, error.what()));
   }
+  client_.SearchScope = scope;
   grid.LoadData();
 }
 

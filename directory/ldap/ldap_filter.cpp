@@ -1,5 +1,7 @@
 #include "directory/ldap/ldap_filter.h"
 
+#include <algorithm>
+
 #include "directory/base/utf8_text.h"
 #include "directory/ldap/ber.h"
 #include "directory/ldap/dn.h"
@@ -25,6 +27,21 @@ struct InvalidFilter {
   std::string text;
 };
 
+// Far deeper than any filter a person writes or the console builds; the
+// translation recurses once per level.
+constexpr int kMaxDepth = 256;
+
+// The part of a failing text that an error quotes: a filter pasted whole
+// can be far longer than a message box can show.
+constexpr std::size_t kQuotedLength = 200;
+
+std::string Quoted(const std::string& text) {
+  if (text.size() <= kQuotedLength) return text;
+  std::size_t end = kQuotedLength;
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;  // not inside a character
+  return text.substr(0, end) + "...";
+}
+
 std::string_view Trim(std::string_view text) {
   while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ') text.remove_prefix(1);
   while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ') text.remove_suffix(1);
@@ -39,32 +56,74 @@ bool IsIdentifier(std::string_view name) {
   return true;
 }
 
-std::string Translate(std::string_view text);
-
-// Takes the first parenthesised sub-filter off the front of `rest`.
-std::string TakeSubFilter(std::string_view& rest, std::string_view whole) {
-  const std::size_t open = rest.find('(');
-  if (open == std::string_view::npos || rest.size() - open < 3) throw InvalidFilter{std::string(whole)};
-  int depth = 0;
-  for (std::size_t i = open; i < rest.size(); ++i) {
-    if (rest[i] == '\\') {
-      ++i;  // an escaped character never opens or closes
-    } else if (rest[i] == '(') {
-      ++depth;
-    } else if (rest[i] == ')' && --depth == 0) {
-      const std::string_view inner = rest.substr(open + 1, i - open - 1);
-      rest.remove_prefix(i + 1);
-      std::string filter = Translate(inner);
-      if (filter.empty()) throw InvalidFilter{std::string(inner)};
-      return filter;
-    }
-  }
-  throw InvalidFilter{std::string(whole)};
+// Letters, digits and the "-", ";", "." and "_" of names, options and
+// OIDs: a parenthesis or a star there is a filter typed wrongly.
+bool IsAttributeText(std::string_view text) {
+  const auto allowed = [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == ';' || c == '.' || c == '_';
+  };
+  return std::all_of(text.begin(), text.end(), allowed);
 }
 
-std::string SubFilterSet(std::string_view rest, std::string_view whole, int tag) {
+// The ")" that closes the "(" at `open`, past escaped characters; npos when
+// the text ends first.
+std::size_t ClosingParenthesis(std::string_view text, std::size_t open) {
+  int depth = 0;
+  for (std::size_t i = open; i < text.size(); ++i) {
+    if (text[i] == '\\')
+      ++i;  // an escaped character never opens or closes
+    else if (text[i] == '(')
+      ++depth;
+    else if (text[i] == ')' && --depth == 0)
+      return i;
+  }
+  return std::string_view::npos;
+}
+
+// Each "(" of a value closed by a later ")", and no "\" left without the
+// character it escapes.
+bool IsWellFormedValue(std::string_view value) {
+  int depth = 0;
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    if (value[i] == '\\') {
+      if (++i == value.size()) return false;
+    } else if (value[i] == '(') {
+      ++depth;
+    } else if (value[i] == ')' && --depth < 0) {
+      return false;
+    }
+  }
+  return depth == 0;
+}
+
+// The first "*" of the value from `start` that is not escaped.
+std::size_t FindStar(std::string_view value, std::size_t start) {
+  for (std::size_t i = start; i < value.size(); ++i) {
+    if (value[i] == '\\')
+      ++i;
+    else if (value[i] == '*')
+      return i;
+  }
+  return std::string_view::npos;
+}
+
+std::string Translate(std::string_view text, int depth);
+
+// Takes the parenthesised sub-filter at the front of `rest`.
+std::string TakeSubFilter(std::string_view& rest, std::string_view whole, int depth) {
+  const std::size_t close = rest.starts_with('(') ? ClosingParenthesis(rest, 0) : std::string_view::npos;
+  if (close == std::string_view::npos || close < 2) throw InvalidFilter{std::string(whole)};
+  const std::string_view inner = rest.substr(1, close - 1);
+  rest = Trim(rest.substr(close + 1));
+  std::string filter = Translate(inner, depth + 1);
+  if (filter.empty()) throw InvalidFilter{std::string(inner)};
+  return filter;
+}
+
+std::string SubFilterSet(std::string_view rest, std::string_view whole, int tag, int depth) {
   std::string content;
-  for (rest = Trim(rest); !rest.empty(); rest = Trim(rest)) content += TakeSubFilter(rest, whole);
+  for (rest = Trim(rest); !rest.empty();) content += TakeSubFilter(rest, whole, depth);
   return AsnTyped(content, tag);
 }
 
@@ -82,6 +141,7 @@ std::string Extensible(std::string_view attribute, std::string_view value, std::
   const std::string_view type = Trim(std::string_view(matchRule).substr(0, colon));
   const std::string_view rule =
       colon == std::string::npos ? std::string_view() : Trim(std::string_view(matchRule).substr(colon + 1));
+  if (!IsAttributeText(type) || !IsAttributeText(rule)) throw InvalidFilter{std::string(whole)};
   std::string content;
   if (!rule.empty()) content += AsnTyped(rule, 0x81);
   if (!type.empty()) content += AsnTyped(type, 0x82);
@@ -93,7 +153,7 @@ std::string Extensible(std::string_view attribute, std::string_view value, std::
 std::string Substrings(std::string_view attribute, std::string_view value) {
   std::vector<std::string_view> pieces;
   for (std::size_t start = 0;;) {
-    const std::size_t star = value.find('*', start);
+    const std::size_t star = FindStar(value, start);
     pieces.push_back(
         value.substr(start, star == std::string_view::npos ? std::string_view::npos : star - start));
     if (star == std::string_view::npos) break;
@@ -105,6 +165,8 @@ std::string Substrings(std::string_view attribute, std::string_view value) {
     if (!piece.empty()) content += AsnTyped(LdapUnescape(piece), i == 0 ? 0x80 : 0x81);
   }
   if (!pieces.back().empty()) content += AsnTyped(LdapUnescape(pieces.back()), 0x82);
+  // Stars and blanks only: any value. A substrings filter must hold a piece.
+  if (content.empty()) return AsnTyped(attribute, kFilterPresent);
   return Asn(kFilterSubstrings, {OctetString(attribute), AsnSeq({content})});
 }
 
@@ -113,39 +175,45 @@ std::string Item(std::string_view text) {
   if (equal == std::string_view::npos) throw InvalidFilter{std::string(text)};
   std::string_view attribute = Trim(text.substr(0, equal));
   const std::string_view value = text.substr(equal + 1);
-  if (attribute.empty()) throw InvalidFilter{std::string(text)};
+  if (attribute.empty() || !IsWellFormedValue(value)) throw InvalidFilter{std::string(text)};
   const char last = attribute.back();
   if (last == ':') return Extensible(attribute, value, text);
+  if (last == '<' || last == '>' || last == '~') attribute = Trim(attribute.substr(0, attribute.size() - 1));
+  if (attribute.empty() || !IsAttributeText(attribute)) throw InvalidFilter{std::string(text)};
   if (last == '<' || last == '>' || last == '~') {
-    attribute = Trim(attribute.substr(0, attribute.size() - 1));
-    if (attribute.empty()) throw InvalidFilter{std::string(text)};
     const int tag = last == '<' ? kFilterLessOrEqual : last == '>' ? kFilterGreaterOrEqual : kFilterApprox;
     return Asn(tag, {OctetString(attribute), OctetString(LdapUnescape(value))});
   }
   if (value == "*") return AsnTyped(attribute, kFilterPresent);
-  if (value.find('*') != std::string_view::npos) return Substrings(attribute, value);
+  if (FindStar(value, 0) != std::string_view::npos) return Substrings(attribute, value);
   return Asn(kFilterEquality, {OctetString(attribute), OctetString(LdapUnescape(value))});
 }
 
-std::string Translate(std::string_view text) {
+// One filter, with or without its outer parentheses; nothing may follow
+// them but blanks.
+std::string Translate(std::string_view text, int depth) {
   std::string_view t = Trim(text);
   if (t.empty()) return {};
+  if (depth > kMaxDepth) throw InvalidFilter{std::string(text)};
   if (t.front() == '(') {
-    const std::size_t close = t.rfind(')');
-    if (close == std::string_view::npos || close == 0) throw InvalidFilter{std::string(text)};
+    const std::size_t close = ClosingParenthesis(t, 0);
+    if (close == std::string_view::npos || !Trim(t.substr(close + 1)).empty())
+      throw InvalidFilter{std::string(text)};
     t = Trim(t.substr(1, close - 1));
     if (t.empty()) throw InvalidFilter{std::string(text)};
   }
   if (t == "*") return AsnTyped("*", kFilterPresent);
   switch (t.front()) {
     case '!': {
-      std::string_view rest = t.substr(1);
-      return AsnTyped(TakeSubFilter(rest, t), kFilterNot);
+      std::string_view rest = Trim(t.substr(1));
+      std::string filter = TakeSubFilter(rest, t, depth);
+      if (!rest.empty()) throw InvalidFilter{std::string(t)};
+      return AsnTyped(filter, kFilterNot);
     }
     case '&':
-      return SubFilterSet(t.substr(1), t, kFilterAnd);
+      return SubFilterSet(t.substr(1), t, kFilterAnd, depth);
     case '|':
-      return SubFilterSet(t.substr(1), t, kFilterOr);
+      return SubFilterSet(t.substr(1), t, kFilterOr, depth);
     default:
       return Item(t);
   }
@@ -209,10 +277,10 @@ std::string LdapEscapeFilterValue(std::string_view value) {
 
 std::string RawLdapTranslateFilter(std::string_view filter, bool noRaise) {
   try {
-    return Translate(filter);
+    return Translate(filter, 0);
   } catch (const InvalidFilter& invalid) {
     if (noRaise) return {};
-    throw ELdap("Invalid Expression: " + invalid.text);
+    throw ELdap("Invalid Expression: " + Quoted(invalid.text));
   }
 }
 

@@ -1,7 +1,7 @@
 // The object picker against the test domain controller: finding users,
 // groups and contacts by name in a fresh organisational unit, names with
 // filter characters, the class menu, selections kept across searches, the
-// page limits and refused searches.
+// page limits, refused searches and a connection lost while choosing.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -23,6 +23,7 @@
 #include "components/kiv.ui.searchedit.h"
 #include "directory/ldap/dn.h"
 #include "directory/ldap/ldap_filter.h"
+#include "tests/support/droppable_connection.h"
 #include "tests/support/main_window_fixture.h"
 #include "tests/support/tab_stops.h"
 #include "ui_uOmniselect.h"
@@ -333,6 +334,25 @@ TEST_F(OmniselectDcTest, PageSizeAndPageCountOfTheOptionsLimitTheList) {
   }
 }
 
+// The page limits cut what a refresh finds, never what the user chose: a
+// chosen object beyond them stays listed and selected.
+TEST_F(OmniselectDcTest, ChosenObjectsBeyondThePageLimitsStayChosen) {
+  for (int i = 0; i < 8; ++i) Add("contact", "Many " + std::to_string(i));
+  const std::string zed = Add("contact", "Zed");
+  Window().Options().SetSearchPageSize(1);
+  Window().Options().SetSearchPageNumber(1);
+  Open({"contact"}, true);
+  Type("Zed");
+  ASSERT_EQ(Listed(), DNs{zed});
+  Click(zed);
+
+  Type("Many");
+  EXPECT_EQ(Chosen(), DNs{zed});
+  EXPECT_EQ(Listed().count(zed), 1u);
+  EXPECT_EQ(Listed().size(), 2u) << "one page of one entry, and the chosen object";
+  EXPECT_EQ(picker_->GetSelectedObjects(), std::vector<std::string>{zed});
+}
+
 TEST_F(OmniselectDcTest, ARefusedSearchShowsTheLdapErrorAndKeepsTheDialogOpen) {
   const std::string missing = "OU=missing," + ouDN;
   Modals().ThenClick("OK");
@@ -349,6 +369,40 @@ TEST_F(OmniselectDcTest, ARefusedSearchShowsTheLdapErrorAndKeepsTheDialogOpen) {
   ASSERT_TRUE(QTest::qWaitFor([this] { return Modals().Seen().size() == 2; }, 20000));
   EXPECT_EQ(Modals().Seen()[1].title, "LDAP Error");
   EXPECT_TRUE(picker_->isVisible());
+}
+
+// A refresh that fails half way through the choosing (here the connection is
+// lost) says why and drops none of the objects already chosen: they stay
+// listed and selected, and the next refresh keeps them.
+TEST_F(OmniselectDcTest, ChosenObjectsOutliveARefreshThatFails) {
+  const std::string smith = Add("contact", "Smith");
+  const std::string jones = Add("contact", "Jones");
+  const std::string other = Add("contact", "Other");
+  DroppableConnection<TLdapClient> connection(dc);
+  ASSERT_NE(connection.client(), nullptr);
+  picker_ = std::make_unique<TVisOmniselect>(&Window(), *connection.client(),
+                                             std::vector<std::string>{"contact"}, ouDN, true, std::string());
+  picker_->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(picker_.get()));
+  Click(smith);
+  Click(jones, Qt::ControlModifier);
+
+  connection.Drop();
+  Modals().ThenClick("OK");
+  Type("Oth");
+  ASSERT_EQ(Modals().Seen().size(), 1u);
+  EXPECT_TRUE(SaysConnectionLost(Modals().Seen()[0]));
+  EXPECT_EQ(Listed(), (DNs{smith, jones}));
+  EXPECT_EQ(Chosen(), (DNs{smith, jones}));
+  EXPECT_TRUE(picker_->ui().Button_OK->isEnabled());
+  Shot(*picker_, "omniselect_after_failed_refresh");
+
+  connection.Restore();
+  Type("Othe");
+  EXPECT_EQ(Listed(), (DNs{smith, jones, other}));
+  EXPECT_EQ(Chosen(), (DNs{smith, jones}));
+  EXPECT_EQ(Modals().Seen().size(), 1u);
+  picker_.reset();  // the picker goes before the client it borrows
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 // in the main window, and the main window's Search actions.
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -16,6 +17,7 @@
 #include "app/dialogs/uVisSearch.h"
 #include "app/mainwindow/ldaptreenode.h"
 #include "app/mainwindow/quarntreeview.h"
+#include "app/properties/uvisproperties.h"
 #include "app/properties/uvispropertieslist.h"
 #include "components/kiv.ui.grid.h"
 #include "components/kiv.ui.searchedit.h"
@@ -216,6 +218,14 @@ TEST_F(VisSearchDcTest, ExpertPageSendsTheFilterAsWrittenAndReportsErrors) {
   EXPECT_TRUE(Modals().Seen().back().text.contains("Invalid Expression"))
       << Modals().Seen().back().text.toStdString();
   EXPECT_TRUE(dialog_->isVisible());
+  // Two terms without an operator, or one more parenthesis than opened, are
+  // not read as a value holding the rest.
+  for (const char* malformed : {"(name=Ada)(name=Bob)", "(name=Ada))", "(!(name=Ada)(name=Bob))"}) {
+    const size_t before = Modals().Seen().size();
+    EXPECT_EQ(SearchFilter(malformed), Names{}) << malformed;
+    ASSERT_EQ(Modals().Seen().size(), before + 1) << malformed;
+    EXPECT_TRUE(Modals().Seen().back().text.contains("Invalid Expression")) << malformed;
+  }
 
   // A path that does not exist: the directory's refusal.
   const size_t seen = Modals().Seen().size();
@@ -243,6 +253,30 @@ TEST_F(VisSearchDcTest, PageCountLimitsThePagesRead) {
   }
   // The paging state of the window's client is reset for its next search.
   EXPECT_EQ(Window().Ldap()->SearchCookie, "");
+}
+
+// The scope chosen in the dialog is its own searches': the main window's
+// client, which the dialog borrows, keeps the one it had, so a property
+// window opened afterwards still offers the domain as logon-name suffix.
+TEST_F(VisSearchDcTest, TheScopeChosenLeavesTheMainWindowsSearchesAlone) {
+  const std::string user = "CN=Scoped," + ouDN;
+  TLdapAttributeList attributes;
+  attributes.Add("objectClass", "user");
+  attributes.Add("sAMAccountName", "scoped-" + std::to_string(QCoreApplication::applicationPid()));
+  ASSERT_TRUE(Admin().Add(user, attributes)) << Admin().ResultString();
+  const TLdapSearchScope before = Window().Ldap()->SearchScope;
+  Open(ouDN);
+  Ui().ComboBox_SearchScope->setCurrentText("Base Object");
+  EXPECT_EQ(SearchName(""), Names{OuName()});
+  EXPECT_EQ(Window().Ldap()->SearchScope, before);
+  dialog_->close();
+  dialog_ = nullptr;
+
+  ASSERT_TRUE(Window().PropertiesList().Open("Scoped", user));
+  auto* suffixes = Window().PropertiesList().Windows(0)->findChild<QComboBox*>("ComboBox_acc_Domain");
+  ASSERT_NE(suffixes, nullptr);
+  EXPECT_NE(suffixes->findText("@quarn.test"), -1);
+  Window().PropertiesList().CloseAll();
 }
 
 TEST_F(VisSearchDcTest, ResultsAreShownInTheMainWindowAndBecomeNewPaths) {

@@ -54,13 +54,18 @@ INSTANTIATE_TEST_SUITE_P(Forms, FilterTest, testing::Values(
     FilterCase{"(objectClass=*)", "87 0B 'objectClass'"},
     FilterCase{"cn=John", kCnJohn},
     FilterCase{"(cn=John)", kCnJohn},
-    FilterCase{"  ( cn =John)  trailing", kCnJohn},
+    FilterCase{"  ( cn =John)  ", kCnJohn},
     FilterCase{"*", "87 01 '*'"},
     FilterCase{"(cn=a\\2ab)", "A3 09 04 02 'cn' 04 03 'a*b'"},
     FilterCase{"(cn=a\\29\\28)", "A3 09 04 02 'cn' 04 03 'a)('"},
+    FilterCase{"(cn=a\\*b)", "A3 09 04 02 'cn' 04 03 'a*b'"},
+    FilterCase{"(cn=\\**)", "A4 09 04 02 'cn' 30 03 80 01 '*'"},
+    FilterCase{"(name=Smith (HR))", "A3 12 04 04 'name' 04 0A 'Smith (HR)'"},
     FilterCase{"(cn=ab*cd*ef)", "A4 12 04 02 'cn' 30 0C 80 02 'ab' 81 02 'cd' 82 02 'ef'"},
     FilterCase{"(cn=*x*)", "A4 09 04 02 'cn' 30 03 81 01 'x'"},
     FilterCase{"(cn=x*)", "A4 09 04 02 'cn' 30 03 80 01 'x'"},
+    FilterCase{"(cn=**)", "87 02 'cn'"},
+    FilterCase{"(cn=* *)", "87 02 'cn'"},
     FilterCase{"(cn= a * b)", "A4 0D 04 02 'cn' 30 07 80 01 'a' 82 02 ' b'"},
     FilterCase{"(&)", "A0 00"},
     FilterCase{"(|)", "A1 00"},
@@ -82,7 +87,7 @@ TEST(FilterTest, InvalidTextsRaiseWithTheFailingStep) {
   const std::pair<const char*, const char*> cases[] = {
       {"(&(a=1)(b))", "Invalid Expression: b"}, {"()", "Invalid Expression: ()"},
       {"(cn", "Invalid Expression: (cn"},       {"(>=5)", "Invalid Expression: >=5"},
-      {"(=x)", "Invalid Expression: =x"},       {"(&(a=1)(b=2)", "Invalid Expression: &(a=1)(b=2"},
+      {"(=x)", "Invalid Expression: =x"},       {"(&(a=1)(b=2)", "Invalid Expression: (&(a=1)(b=2)"},
       {"(!)", "Invalid Expression: !"},         {"(&(a=1)x)", "Invalid Expression: &(a=1)x"},
   };
   for (const auto& [filter, message] : cases) {
@@ -94,6 +99,58 @@ TEST(FilterTest, InvalidTextsRaiseWithTheFailingStep) {
     }
     EXPECT_EQ(RawLdapTranslateFilter(filter, /*noRaise=*/true), "") << filter;
   }
+}
+
+// Text that is not one well-formed filter never stands for another search:
+// a missing operator, a stray or unbalanced parenthesis, text around the
+// sub-filters or a value cut by a lone backslash is refused, not read as a
+// value or skipped.
+TEST(FilterTest, MalformedTextsRaiseInsteadOfSearchingForSomethingElse) {
+  for (const char* filter : {"(cn=a)(sn=b)", "(cn=a))", "cn=a)", "cn=a)(sn=b", "(cn=a) (sn=b",
+                             "(cn=John) trailing", "(!(cn=a)(sn=b))", "(&(cn=a)sn=b(x=1))", "(|x(cn=a))",
+                             "((cn=a))", "(c(n=a)", "(cn=a\\)", "cn=a\\", "(cn=a*\\)", "(n\xC3\xA4mn=x)"}) {
+    try {
+      const std::string ber = RawLdapTranslateFilter(filter);
+      ADD_FAILURE() << filter << " was accepted as " << Hex(ber);
+    } catch (const ELdap& e) {
+      EXPECT_EQ(std::string(e.what()).rfind("Invalid Expression: ", 0), 0u) << filter << ": " << e.what();
+    }
+    EXPECT_EQ(RawLdapTranslateFilter(filter, /*noRaise=*/true), "") << filter;
+  }
+}
+
+// The error quotes a long failing text only in part, cut between two
+// characters, so that the box showing it stays on the screen.
+TEST(FilterTest, TheErrorQuotesALongTextInPart) {
+  std::string accents;
+  for (int i = 0; i < 3000; ++i) accents += "\xC3\xA9";
+  for (const std::string pad : {"", "x"}) {  // one of the two is cut inside an accent
+    const std::string filter = "(|(name=" + pad + accents;
+    try {
+      RawLdapTranslateFilter(filter);
+      ADD_FAILURE() << "an unclosed filter was accepted";
+    } catch (const ELdap& e) {
+      const std::string message = e.what();
+      EXPECT_EQ(message.rfind("Invalid Expression: (|(name=" + pad + "\xC3\xA9", 0), 0u) << message;
+      EXPECT_LT(message.size(), 300u);
+      EXPECT_TRUE(message.ends_with("...")) << message;
+      EXPECT_TRUE(IsValidUtf8(message)) << message;
+    }
+  }
+}
+
+// A filter nested deeper than any real one is refused with the usual error,
+// not read until the stack runs out.
+TEST(FilterTest, NestingDepthIsBounded) {
+  const auto nested = [](int depth) {
+    std::string filter;
+    for (int i = 0; i < depth; ++i) filter += "(&";
+    filter += "(cn=a)";
+    return filter + std::string(depth, ')');
+  };
+  EXPECT_EQ(RawLdapTranslateFilter(nested(100)).front(), '\xA0');
+  EXPECT_THROW(RawLdapTranslateFilter(nested(200000)), ELdap);
+  EXPECT_EQ(RawLdapTranslateFilter(nested(200000), /*noRaise=*/true), "");
 }
 
 TEST(FilterTest, LongValuesAreKeptWhole) {
