@@ -96,7 +96,8 @@ void MainWindowFixture::OpenConnected(const TestConfig& config) {
   for (const SeenModal& modal : modals_->Seen())
     shown += " [" + modal.title.toStdString() + ": " + modal.text.toStdString() + "]";
   ASSERT_TRUE(window_->Connected()) << "the window did not connect" << shown;
-  const QString suffix = QString::number(QRandomGenerator::global()->generate(), 16);
+  // Digits only: a letter of the suffix could make the name match a search a test makes.
+  const QString suffix = QString::number(QRandomGenerator::global()->generate());
   const std::string name = std::string(::testing::UnitTest::GetInstance()->current_test_info()->name());
   ouDN = AddOu(name.substr(0, 40) + "-" + suffix.toStdString(), dc.baseDn);
 }
