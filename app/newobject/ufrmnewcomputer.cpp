@@ -83,6 +83,7 @@ TFrmNewComputer::TFrmNewComputer(TVisNewObject& host)
           [this](const QString& text) { ui_->Edit_ComputerName2000->setText(AsciiUpper(text)); });
   connect(ui_->BitBtn_ChangeUserOrGroup, &QPushButton::clicked, this,
           GuardedSlot(this, &TFrmNewComputer::BitBtn_ChangeUserOrGroupClick, Msg(rsTitleLdap)));
+  KeepAfterAdd({ui_->Edit_UserOrGroup, ui_->BitBtn_ChangeUserOrGroup});
   UpdateOnChange({ui_->Edit_ComputerName, ui_->Edit_ComputerName2000});
   connect(Action_Next, &QAction::triggered, this,
           GuardedSlot(this, &TFrmNewComputer::Action_NextExecute, Msg(rsTitleLdap)));
@@ -158,9 +159,15 @@ void TFrmNewComputer::Action_NextExecute() {
 bool TFrmNewComputer::GrantJoin(const std::string& dn) {
   TSecurityDescriptor sd;
   if (!ReadDescriptor(dn, sd)) return false;
+  // An entry already there (an earlier write whose answer was lost) is not
+  // added again.
   for (const TJoinAce& join : kJoinAces) {
-    TSecAce* ace = SecDescAddAce(sd, GuidOf(join.objectType), joinSid_, join.type, join.mask);
-    if (ace) ace->inh = GuidOf(join.inheritedObjectType);
+    const TGuid objectType = GuidOf(join.objectType);
+    const TGuid inheritedObjectType = GuidOf(join.inheritedObjectType);
+    if (SecDescFindAce(sd, join.type, joinSid_, join.mask, &objectType, 0, &inheritedObjectType) >= 0)
+      continue;
+    TSecAce* ace = SecDescAddAce(sd, objectType, joinSid_, join.type, join.mask);
+    if (ace) ace->inh = inheritedObjectType;
   }
   OrderAcl(Ldap(), dn, Host().BaseDN, sd.dacl);
   return WriteDescriptor(dn, sd);

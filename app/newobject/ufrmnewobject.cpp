@@ -1,7 +1,9 @@
 #include "app/newobject/ufrmnewobject.h"
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <algorithm>
 
 #include "app/tasks/objecttasks.h"
 #include "app/tasks/passwordreset.h"
@@ -49,14 +51,25 @@ bool TFrmNewObject::AddEntry(std::string& dn, const TLdapAttributeList& attribut
     return false;
   }
   if (Ldap().Add(dn, attributes)) {
-    host_.CreatedDN = dn;
+    ObjectAdded(dn);
     return true;
   }
   ShowErrorBox(Msg(rsTitleLdap), FormatUtf8(Msg(rsAddFailed), LdapFailureText(Ldap())));
   // With the answer lost, the directory tells whether the entry was made:
   // when it was, the retry goes on from it instead of adding it again.
-  if (Ldap().ChangeUncertain() && EntryAt(Ldap(), dn)) host_.CreatedDN = dn;
+  if (Ldap().ChangeUncertain() && EntryAt(Ldap(), dn)) ObjectAdded(dn);
   return false;
+}
+
+void TFrmNewObject::ObjectAdded(const std::string& dn) const {
+  host_.CreatedDN = dn;
+  for (QWidget* field : findChildren<QWidget*>()) {
+    auto* line = qobject_cast<QLineEdit*>(field);
+    const bool input = line || qobject_cast<QAbstractButton*>(field) || qobject_cast<QComboBox*>(field);
+    if (!input || std::ranges::find(afterAdd_, field) != afterAdd_.end()) continue;
+    if (line && line->echoMode() != QLineEdit::Normal) line->clear();
+    field->setEnabled(false);
+  }
 }
 
 bool TFrmNewObject::ReadDescriptor(const std::string& dn, TSecurityDescriptor& sd) const {

@@ -46,6 +46,7 @@ TFrmNewUser::TFrmNewUser(TVisNewObject& host)
                          ui_->CheckBox_PasswordNeverExpires})
     connect(box, &QCheckBox::toggled, this, [this, box](bool ticked) { CheckBoxPwdChange(box, ticked); });
   UpdateOnChange({ui_->Edit_FullName, ui_->Edit_UserLogon, ui_->Edit_nETBIOSName});
+  KeepAfterAdd({ui_->CheckBox_CannotChangePassword});
   connect(Action_Next, &QAction::triggered, this,
           GuardedSlot(this, &TFrmNewUser::Action_NextExecute, Msg(rsTitleLdap)));
   connect(Action_Back, &QAction::triggered, this, &TFrmNewUser::Action_BackExecute);
@@ -81,8 +82,9 @@ bool TFrmNewUser::PasswordConfirmed() const {
   return ui_->Edit_Password->text() == ui_->Edit_Confirm->text();
 }
 
+// Once the user exists, the options it was made with stay as shown.
 void TFrmNewUser::CheckBoxPwdChange(QObject* sender, bool ticked) {
-  if (!ticked) return;
+  if (!ticked || !Host().CreatedDN.empty()) return;
   if (sender == ui_->CheckBox_MustChangePassword) {
     ui_->CheckBox_CannotChangePassword->setChecked(false);
     ui_->CheckBox_PasswordNeverExpires->setChecked(false);
@@ -192,14 +194,19 @@ void TFrmNewUser::OkBtn() {
   Finish();
 }
 
-// SELF and Everyone are denied the User-Change-Password right.
+// SELF and Everyone are denied the User-Change-Password right; a trustee
+// denied it already (an earlier write whose answer was lost) is left as is.
 bool TFrmNewUser::DenyPasswordChange(const std::string& dn) {
   TSecurityDescriptor sd;
   if (!ReadDescriptor(dn, sd)) return false;
   const TGuid& right = KnownAttributeUuid(TAdsKnownAttribute::kaUserChangePassword);
   for (TWellKnownSid trustee : {TWellKnownSid::wksSelf, TWellKnownSid::wksWorld}) {
-    TSecAce* ace = SecDescAddOrUpdateAce(sd, right, KnownRawSid(trustee), TSecAceType::satObjectAccessAllowed,
-                                         kControlAccessRight);
+    const RawSid& sid = KnownRawSid(trustee);
+    if (SecDescFindAce(sd, TSecAceType::satObjectAccessDenied, sid, kControlAccessRight, &right, 0,
+                       nullptr) >= 0)
+      continue;
+    TSecAce* ace =
+        SecDescAddOrUpdateAce(sd, right, sid, TSecAceType::satObjectAccessAllowed, kControlAccessRight);
     if (ace) ace->type = TSecAceType::satObjectAccessDenied;
   }
   OrderAcl(Ldap(), dn, Host().BaseDN, sd.dacl);
