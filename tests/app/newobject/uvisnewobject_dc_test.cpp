@@ -561,6 +561,35 @@ TEST_F(NewObjectDcTest, ContactNamesAreFilledAndEscaped) {
   EXPECT_EQ(ReadAll(dn, "objectClass"), (Strings{"top", "person", "organizationalPerson", "contact"}));
 }
 
+// A contact's initials are the first letters of its names in upper case,
+// whole and beyond ASCII too: a letter outside the basic plane is not cut in
+// half into a character the directory stores as "?".
+TEST_F(NewObjectDcTest, ContactInitialsAreWholeUpperCaseLetters) {
+  const struct {
+    const char* first;
+    const char* last;
+    const char* initials;
+  } cases[] = {
+      {"émile", "øre", "ÉØ"},
+      {"\U0002000Bka", "zola", "\U0002000BZ"},
+      {"", "\U0001D41Aend", "\U0001D41A"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.initials);
+    auto& ui = Open<TFrmNewContact>(TNewObjectKind::nokContact).ui();
+    ui.Edit_FirstName->setText(QString::fromUtf8(c.first));
+    ui.Edit_LastName->setText(QString::fromUtf8(c.last));
+    QTest::keyClicks(ui.Edit_LastName, tag_);  // the last keys typed
+    EXPECT_EQ(ui.Edit_Initial->text(), QString::fromUtf8(c.initials));
+    Next().click();
+    ASSERT_TRUE(Accepted()) << (boxes_->shown.empty() ? "" : boxes_->shown.back().text);
+    const std::string dn = "CN=" + LdapEscapeDnValue(Utf8(ui.Edit_FullName->text())) + "," + ouDN;
+    EXPECT_EQ(Read(dn, "initials"), c.initials);
+    EXPECT_EQ(Read(dn, "name"), Utf8(ui.Edit_FullName->text()));
+    wizard_.reset();
+  }
+}
+
 // Every wizard names its object exactly as typed: blanks around the name,
 // the characters a DN escapes, text beyond ASCII and a name of the longest
 // length the field takes. A name of blanks alone is refused before anything
