@@ -80,7 +80,7 @@ TFrmNewComputer::TFrmNewComputer(TVisNewObject& host)
   ui_->setupUi(this);
   UseSinglePage();
   connect(ui_->Edit_ComputerName, &QLineEdit::textChanged, this,
-          [this](const QString& text) { ui_->Edit_ComputerName2000->setText(AsciiUpper(text)); });
+          [this](const QString& text) { ui_->Edit_ComputerName2000->setText(AsciiUpper(text.trimmed())); });
   connect(ui_->BitBtn_ChangeUserOrGroup, &QPushButton::clicked, this,
           GuardedSlot(this, &TFrmNewComputer::BitBtn_ChangeUserOrGroupClick, Msg(rsTitleLdap)));
   KeepAfterAdd({ui_->Edit_UserOrGroup, ui_->BitBtn_ChangeUserOrGroup});
@@ -93,8 +93,7 @@ TFrmNewComputer::TFrmNewComputer(TVisNewObject& host)
 TFrmNewComputer::~TFrmNewComputer() = default;
 
 void TFrmNewComputer::UpdateActions() {
-  const bool enabled =
-      IsName(ui_->Edit_ComputerName->text()) && !ui_->Edit_ComputerName2000->text().isEmpty();
+  const bool enabled = IsName(ui_->Edit_ComputerName->text()) && IsName(ui_->Edit_ComputerName2000->text());
   Action_Next->setEnabled(enabled);
   Host().ui().Btn_Next->setDefault(enabled);
   Host().ui().Btn_Cancel->setDefault(!enabled);
@@ -139,7 +138,9 @@ void TFrmNewComputer::Action_NextExecute() {
   TLdapAttributeList attributes;
   TLdapAttribute& classes = attributes.Add("objectClass");
   for (const char* name : {"top", "person", "organizationalPerson", "user", "computer"}) classes.Add(name);
-  const QString account = ui_->Edit_ComputerName2000->text();
+  // Blanks at the ends are no part of the account's name, nor of the
+  // password made from it.
+  const QString account = ui_->Edit_ComputerName2000->text().trimmed();
   if (!account.isEmpty()) attributes.Add("sAMAccountName", Utf8(account) + "$");
   attributes.SetUserAccountControl(TUserAccountControls{uacPasswordNotRequired, uacWorkstationTrusted});
   std::string text = ui_->CheckBox_AssignComputer->isChecked() ? Utf8(AsciiLower(account)) : RandomPassword();

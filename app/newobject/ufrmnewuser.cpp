@@ -39,7 +39,7 @@ TFrmNewUser::TFrmNewUser(TVisNewObject& host)
   for (QLineEdit* edit : {ui_->Edit_FirstName, ui_->Edit_Initials, ui_->Edit_LastName})
     connect(edit, &QLineEdit::textEdited, this, &TFrmNewUser::NameChange);
   connect(ui_->Edit_UserLogon, &QLineEdit::textChanged, this,
-          [this](const QString& text) { ui_->Edit_nETBIOSName->setText(AsciiUpper(text)); });
+          [this](const QString& text) { ui_->Edit_nETBIOSName->setText(AsciiUpper(text.trimmed())); });
   for (QLineEdit* edit : {ui_->Edit_Password, ui_->Edit_Confirm})
     connect(edit, &QLineEdit::textChanged, this, &TFrmNewUser::PasswordChange);
   for (QCheckBox* box : {ui_->CheckBox_MustChangePassword, ui_->CheckBox_CannotChangePassword,
@@ -142,7 +142,7 @@ void TFrmNewUser::ShowPage() {
 void TFrmNewUser::FillResume() {
   QStringList lines;
   lines << QString::fromStdString(FormatUtf8(Msg(rsNewUserFullName), Utf8(ui_->Edit_FullName->text())));
-  lines << QString::fromStdString(FormatUtf8(Msg(rsNewUserLogonName), Utf8(ui_->Edit_UserLogon->text())));
+  lines << QString::fromStdString(FormatUtf8(Msg(rsNewUserLogonName), Utf8(LogonName())));
   const std::pair<QCheckBox*, TMessage> options[] = {
       {ui_->CheckBox_MustChangePassword, rsNewUserChangePassword},
       {ui_->CheckBox_CannotChangePassword, rsNewUserNoChangePassword},
@@ -162,13 +162,14 @@ TLdapAttributeList TFrmNewUser::BuildAttributes() const {
   const std::pair<const char*, QLineEdit*> names[] = {{"givenName", ui_->Edit_FirstName},
                                                       {"sn", ui_->Edit_LastName},
                                                       {"displayName", ui_->Edit_FullName},
-                                                      {"initials", ui_->Edit_Initials},
-                                                      {"sAMAccountName", ui_->Edit_nETBIOSName}};
+                                                      {"initials", ui_->Edit_Initials}};
   for (const auto& [name, edit] : names)
     if (!edit->text().isEmpty()) attributes.Add(name, Utf8(edit->text()));
+  const QString account = ui_->Edit_nETBIOSName->text().trimmed();
+  if (!account.isEmpty()) attributes.Add("sAMAccountName", Utf8(account));
   const QString suffix = ui_->KivSearchEdit_UserLogonDomain->currentText();
-  if (!ui_->Edit_UserLogon->text().isEmpty() && !suffix.isEmpty())
-    attributes.Add("userPrincipalName", Utf8(ui_->Edit_UserLogon->text() + suffix));
+  if (!LogonName().isEmpty() && !suffix.isEmpty())
+    attributes.Add("userPrincipalName", Utf8(LogonName() + suffix));
   const bool withPassword = !ui_->Edit_Password->text().isEmpty();
   if (withPassword) {
     attributes.AddUnicodePwd(SecretText(*ui_->Edit_Password));
@@ -180,6 +181,12 @@ TLdapAttributeList TFrmNewUser::BuildAttributes() const {
   if (ui_->CheckBox_AccountDisabled->isChecked()) control.Include(uacAccountDisable);
   if (!control.Empty()) attributes.SetUserAccountControl(control);
   return attributes;
+}
+
+// Blanks at the ends of a logon name, pasted with it, are no part of it:
+// nobody could log on with them.
+QString TFrmNewUser::LogonName() const {
+  return ui_->Edit_UserLogon->text().trimmed();
 }
 
 std::string TFrmNewUser::UserDN() const {

@@ -29,6 +29,8 @@ class TFrmNewUser : public TFrmNewObject {
   quarn::TLdapAttributeList BuildAttributes() const;
   // "CN=<full name>,<container>".
   std::string UserDN() const;
+  // The logon name as the account gets it.
+  QString LogonName() const;
 
  private:
   void FillDomain();

@@ -647,6 +647,66 @@ TEST_F(NewObjectDcTest, EachWizardCreatesTheNameAsTypedAndRefusesANameOfBlanks) 
   EXPECT_TRUE(boxes_->shown.empty());
 }
 
+// Blanks at the ends of a logon or pre-Windows 2000 name (pasted with it)
+// are no part of the account's name: the account is named, and logs on,
+// without them. The object's own name keeps them, as typed.
+TEST_F(NewObjectDcTest, AccountNamesGoWithoutTheBlanksAtTheirEnds) {
+  const std::string tag = tag_.toStdString();
+  const std::string upperTag = tag_.toUpper().toStdString();
+  struct Case {
+    const char* kind;
+    std::function<std::string()> fill;  // opens and fills the wizard; the new DN
+    std::string account;                // sAMAccountName
+    std::string principal;              // userPrincipalName, if any
+    std::string password;               // the account logs on with it, if any
+  };
+  const Case cases[] = {
+      {"user",
+       [&] {
+         auto& ui = Open<TFrmNewUser>(TNewObjectKind::nokUser).ui();
+         Type(*ui.Edit_FirstName, "Blank");
+         Type(*ui.Edit_LastName, tag_);
+         Type(*ui.Edit_UserLogon, "  blank" + tag_ + " ");
+         EXPECT_EQ(ui.Edit_nETBIOSName->text().toStdString(), "BLANK" + upperTag);
+         Next().click();
+         Type(*ui.Edit_Password, "Abc12345!x");
+         Type(*ui.Edit_Confirm, "Abc12345!x");
+         ui.CheckBox_MustChangePassword->setChecked(false);
+         Next().click();
+         EXPECT_EQ(ui.ListBox_Resume->toPlainText().split('\n').value(1), "User logon name : blank" + tag_);
+         return "CN=Blank " + tag + "," + ouDN;
+       },
+       "BLANK" + upperTag, "blank" + tag + "@" + dc.domain, "Abc12345!x"},
+      {"group, the pre-Windows 2000 name typed",
+       [&] {
+         auto& ui = Open<TFrmNewGroup>(TNewObjectKind::nokGroup).ui();
+         Type(*ui.Edit_Name, " team" + tag_ + " ");
+         EXPECT_EQ(ui.Edit_nETBIOSName->text(), "team" + tag_);
+         Type(*ui.Edit_nETBIOSName, " g" + tag_ + "  ");
+         return "CN=" + LdapEscapeDnValue(" team" + tag + " ") + "," + ouDN;
+       },
+       "g" + tag, "", ""},
+      {"computer",
+       [&] {
+         auto& ui = Open<TFrmNewComputer>(TNewObjectKind::nokComputer).ui();
+         Type(*ui.Edit_ComputerName, "bpc" + tag_ + " ");
+         ui.CheckBox_AssignComputer->setChecked(true);
+         return "CN=" + LdapEscapeDnValue("bpc" + tag + " ") + "," + ouDN;
+       },
+       "BPC" + upperTag + "$", "", "bpc" + tag},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    const std::string dn = c.fill();
+    Next().click();
+    ASSERT_TRUE(Accepted()) << (boxes_->shown.empty() ? "" : boxes_->shown.back().text);
+    EXPECT_EQ(Read(dn, "sAMAccountName"), c.account);
+    EXPECT_EQ(Read(dn, "userPrincipalName"), c.principal);
+    EXPECT_TRUE(c.password.empty() || ConnectAs(dc, dn, c.password)) << "no logon with " << c.password;
+    wizard_.reset();
+  }
+}
+
 TEST_F(NewObjectDcTest, SharedFolderNeedsAServerPath) {
   auto& ui = Open<TFrmNewSharedFolder>(TNewObjectKind::nokSharedFolder).ui();
   Type(*ui.Edit_Name, "Share " + tag_);
