@@ -67,7 +67,8 @@ void TFrmNewObject::ObjectAdded(const std::string& dn) const {
     auto* line = qobject_cast<QLineEdit*>(field);
     const bool input = line || qobject_cast<QAbstractButton*>(field) || qobject_cast<QComboBox*>(field);
     if (!input || std::ranges::find(afterAdd_, field) != afterAdd_.end()) continue;
-    if (line && line->echoMode() != QLineEdit::Normal) line->clear();
+    // setText, unlike clear, also drops the undo history that holds the text.
+    if (line && line->echoMode() != QLineEdit::Normal) line->setText(QString());
     field->setEnabled(false);
   }
 }
