@@ -29,10 +29,10 @@ class TFrmNewUser : public TFrmNewObject {
   quarn::TLdapAttributeList BuildAttributes() const;
   // "CN=<full name>,<container>".
   std::string UserDN() const;
-  // The logon name as the account gets it.
-  QString LogonName() const;
 
  private:
+  // The logon name as the account gets it.
+  QString LogonName() const;
   void FillDomain();
   void NameChange();
   void PasswordChange();
