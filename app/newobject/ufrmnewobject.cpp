@@ -50,6 +50,10 @@ bool TFrmNewObject::AddEntry(std::string& dn, const TLdapAttributeList& attribut
     ShowErrorBox(Msg(rsTitleLdap), Msg(rsPasswordUnprotected));
     return false;
   }
+  // An entry already there refuses the add; should its answer be lost, the
+  // entry found afterwards is not the one added (its later steps, rights
+  // among them, are not given to somebody else's object).
+  const bool existed = EntryAt(Ldap(), dn) != nullptr;
   if (Ldap().Add(dn, attributes)) {
     ObjectAdded(dn);
     return true;
@@ -57,7 +61,7 @@ bool TFrmNewObject::AddEntry(std::string& dn, const TLdapAttributeList& attribut
   ShowErrorBox(Msg(rsTitleLdap), FormatUtf8(Msg(rsAddFailed), LdapFailureText(Ldap())));
   // With the answer lost, the directory tells whether the entry was made:
   // when it was, the retry goes on from it instead of adding it again.
-  if (Ldap().ChangeUncertain() && EntryAt(Ldap(), dn)) ObjectAdded(dn);
+  if (!existed && Ldap().ChangeUncertain() && EntryAt(Ldap(), dn)) ObjectAdded(dn);
   return false;
 }
 

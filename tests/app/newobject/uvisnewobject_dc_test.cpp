@@ -945,6 +945,44 @@ TEST_F(NewObjectDcTest, ARetryAfterALostDescriptorWriteAddsNoEntryTwice) {
   }
 }
 
+// A computer of the name typed is there already: the add is refused, also
+// when its answer is lost. The entry found then is not taken for the one
+// added, so the chosen owner is given no rights over somebody else's
+// computer; the retry is refused as the first add was.
+TEST_F(NewObjectDcTest, AnEntryThereBeforeIsNotTakenForTheOneAddedWhenTheAnswerIsLost) {
+  const std::string dn = "CN=taken" + tag_.toStdString() + "," + ouDN;
+  ASSERT_TRUE(
+      Admin().Add(dn, Entry({{"objectClass", "computer"}, {"sAMAccountName", UniqueName("tk") + "$"}})))
+      << Admin().ResultString();
+  const auto ownerEntries = [&] {
+    const TLdapAttribute* sid = Admin().SearchObject(dc.adminDn, "", "objectSid");
+    TSecurityDescriptor sd;
+    EXPECT_EQ(ReadSecurityDescriptor(Admin(), dn, sd), TSdRead::sdrOk);
+    return std::count_if(sd.dacl.begin(), sd.dacl.end(), [&](const TSecAce& ace) {
+      return !AceIsInherited(ace) && sid && ace.sid == sid->Values().front();
+    });
+  };
+  ASSERT_EQ(ownerEntries(), 0);
+  test::DroppableConnection<TLdapClient> connection(dc);
+  ASSERT_NE(connection.client(), nullptr);
+  auto& ui = Open<TFrmNewComputer>(TNewObjectKind::nokComputer).ui();
+  Type(*ui.Edit_ComputerName, "taken" + tag_);
+  ChooseInPicker(dc.adminDn);
+  ui.BitBtn_ChangeUserOrGroup->click();
+  wizard_->Ldap = connection.client();
+  connection.CutBeforeAnswerToOperation(LDAP_ASN1_ADD_REQUEST);
+  Next().click();
+  ASSERT_EQ(boxes_->shown.size(), 1u);
+  EXPECT_TRUE(ui.Edit_ComputerName->isEnabled());
+  EXPECT_TRUE(wizard_->CreatedDN.empty());
+
+  Next().click();
+  EXPECT_FALSE(Accepted());
+  ASSERT_EQ(boxes_->shown.size(), 2u);
+  EXPECT_NE(boxes_->shown[1].text.find("already exists"), std::string::npos) << boxes_->shown[1].text;
+  EXPECT_EQ(ownerEntries(), 0);
+}
+
 // The user wizard reads the domain's NetBIOS name as it opens: a connection
 // lost by then is said in a box, the wizard opens all the same with the
 // name's field empty, and the user it creates once the controller answers
