@@ -249,7 +249,7 @@ void TVisMain::NewObject(QAction* action, TNewObjectKind kind) {
   const quarn::TLogScope trace = ActionTrace(action);
   if (!ldap_) return;
   std::string created = TVisNewObject::Execute(this, *ldap_, kind, GetSelectedDN(), defaultDN_);
-  if (created.empty()) return;
+  if (created.empty() || !ldap_) return;  // none, or lost while the wizard was open
   created = DirectoryDN(*ldap_, created);
   Action_RefreshExecute();
   Focus(created);

@@ -80,9 +80,10 @@ TFrmNewComputer::TFrmNewComputer(TVisNewObject& host)
   ui_->setupUi(this);
   UseSinglePage();
   connect(ui_->Edit_ComputerName, &QLineEdit::textChanged, this,
-          [this](const QString& text) { ui_->Edit_ComputerName2000->setText(AsciiUpper(text)); });
+          [this](const QString& text) { ui_->Edit_ComputerName2000->setText(AsciiUpper(text.trimmed())); });
   connect(ui_->BitBtn_ChangeUserOrGroup, &QPushButton::clicked, this,
           GuardedSlot(this, &TFrmNewComputer::BitBtn_ChangeUserOrGroupClick, Msg(rsTitleLdap)));
+  KeepAfterAdd({ui_->Edit_UserOrGroup, ui_->BitBtn_ChangeUserOrGroup});
   UpdateOnChange({ui_->Edit_ComputerName, ui_->Edit_ComputerName2000});
   connect(Action_Next, &QAction::triggered, this,
           GuardedSlot(this, &TFrmNewComputer::Action_NextExecute, Msg(rsTitleLdap)));
@@ -92,8 +93,7 @@ TFrmNewComputer::TFrmNewComputer(TVisNewObject& host)
 TFrmNewComputer::~TFrmNewComputer() = default;
 
 void TFrmNewComputer::UpdateActions() {
-  const bool enabled =
-      IsName(ui_->Edit_ComputerName->text()) && !ui_->Edit_ComputerName2000->text().isEmpty();
+  const bool enabled = IsName(ui_->Edit_ComputerName->text()) && IsName(ui_->Edit_ComputerName2000->text());
   Action_Next->setEnabled(enabled);
   Host().ui().Btn_Next->setDefault(enabled);
   Host().ui().Btn_Cancel->setDefault(!enabled);
@@ -138,7 +138,9 @@ void TFrmNewComputer::Action_NextExecute() {
   TLdapAttributeList attributes;
   TLdapAttribute& classes = attributes.Add("objectClass");
   for (const char* name : {"top", "person", "organizationalPerson", "user", "computer"}) classes.Add(name);
-  const QString account = ui_->Edit_ComputerName2000->text();
+  // Blanks at the ends are no part of the account's name, nor of the
+  // password made from it.
+  const QString account = ui_->Edit_ComputerName2000->text().trimmed();
   if (!account.isEmpty()) attributes.Add("sAMAccountName", Utf8(account) + "$");
   attributes.SetUserAccountControl(TUserAccountControls{uacPasswordNotRequired, uacWorkstationTrusted});
   std::string text = ui_->CheckBox_AssignComputer->isChecked() ? Utf8(AsciiLower(account)) : RandomPassword();
@@ -158,9 +160,15 @@ void TFrmNewComputer::Action_NextExecute() {
 bool TFrmNewComputer::GrantJoin(const std::string& dn) {
   TSecurityDescriptor sd;
   if (!ReadDescriptor(dn, sd)) return false;
+  // An entry already there (an earlier write whose answer was lost) is not
+  // added again.
   for (const TJoinAce& join : kJoinAces) {
-    TSecAce* ace = SecDescAddAce(sd, GuidOf(join.objectType), joinSid_, join.type, join.mask);
-    if (ace) ace->inh = GuidOf(join.inheritedObjectType);
+    const TGuid objectType = GuidOf(join.objectType);
+    const TGuid inheritedObjectType = GuidOf(join.inheritedObjectType);
+    if (SecDescFindAce(sd, join.type, joinSid_, join.mask, &objectType, 0, &inheritedObjectType) >= 0)
+      continue;
+    TSecAce* ace = SecDescAddAce(sd, objectType, joinSid_, join.type, join.mask);
+    if (ace) ace->inh = inheritedObjectType;
   }
   OrderAcl(Ldap(), dn, Host().BaseDN, sd.dacl);
   return WriteDescriptor(dn, sd);

@@ -7,6 +7,17 @@
 
 using namespace quarn;
 
+namespace {
+
+// The first letter of a name in upper case, whole: a letter beyond the basic
+// plane is both halves of its pair.
+QString FirstLetterUpper(const QString& name) {
+  const qsizetype length = name.size() > 1 && name.front().isHighSurrogate() ? 2 : 1;
+  return name.left(length).toUpper();
+}
+
+}  // namespace
+
 TFrmNewContact::TFrmNewContact(TVisNewObject& host)
     : TFrmNewObject(host, rsNewObjectTitleContact, -1), ui_(std::make_unique<Ui::TFrmNewContact>()) {
   ui_->setupUi(this);
@@ -28,7 +39,7 @@ void TFrmNewContact::UpdateActions() {
 void TFrmNewContact::ContactChange() {
   const QString first = ui_->Edit_FirstName->text();
   const QString last = ui_->Edit_LastName->text();
-  const QString initials = AsciiUpper(first.left(1) + last.left(1));
+  const QString initials = FirstLetterUpper(first) + FirstLetterUpper(last);
   ui_->Edit_Initial->setText(initials);
   ui_->Edit_FullName->setText(JoinNonEmpty({first, initials.isEmpty() ? initials : initials + ".", last}));
   ui_->Edit_DisplayName->setText(JoinNonEmpty({first, last}));

@@ -18,7 +18,9 @@ TFrmNewGroup::TFrmNewGroup(TVisNewObject& host)
     : TFrmNewObject(host, rsNewObjectTitleGroup, kGroupImage), ui_(std::make_unique<Ui::TFrmNewGroup>()) {
   ui_->setupUi(this);
   UseSinglePage();
-  connect(ui_->Edit_Name, &QLineEdit::textChanged, ui_->Edit_nETBIOSName, &QLineEdit::setText);
+  // Blanks at the ends of the name are no part of the account's.
+  connect(ui_->Edit_Name, &QLineEdit::textChanged, this,
+          [this](const QString& text) { ui_->Edit_nETBIOSName->setText(text.trimmed()); });
   UpdateOnChange({ui_->Edit_Name, ui_->Edit_nETBIOSName});
   connect(Action_Next, &QAction::triggered, this,
           GuardedSlot(this, &TFrmNewGroup::Action_NextExecute, Msg(rsTitleLdap)));
@@ -28,7 +30,7 @@ TFrmNewGroup::TFrmNewGroup(TVisNewObject& host)
 TFrmNewGroup::~TFrmNewGroup() = default;
 
 void TFrmNewGroup::UpdateActions() {
-  Action_Next->setEnabled(IsName(ui_->Edit_Name->text()) && !ui_->Edit_nETBIOSName->text().isEmpty());
+  Action_Next->setEnabled(IsName(ui_->Edit_Name->text()) && IsName(ui_->Edit_nETBIOSName->text()));
 }
 
 std::string TFrmNewGroup::GroupType() const {
@@ -41,8 +43,8 @@ void TFrmNewGroup::Action_NextExecute() {
   TLdapAttributeList attributes;
   TLdapAttribute& classes = attributes.Add("objectClass");
   for (const char* name : {"top", "group"}) classes.Add(name);
-  if (!ui_->Edit_nETBIOSName->text().isEmpty())
-    attributes.Add("sAMAccountName", Utf8(ui_->Edit_nETBIOSName->text()));
+  const QString account = ui_->Edit_nETBIOSName->text().trimmed();
+  if (!account.isEmpty()) attributes.Add("sAMAccountName", Utf8(account));
   attributes.Add("groupType", GroupType());
   std::string dn = NewDN("CN", ui_->Edit_Name->text());
   if (AddEntry(dn, attributes)) Finish();

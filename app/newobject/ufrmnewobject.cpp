@@ -1,7 +1,9 @@
 #include "app/newobject/ufrmnewobject.h"
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <algorithm>
 
 #include "app/tasks/objecttasks.h"
 #include "app/tasks/passwordreset.h"
@@ -48,15 +50,31 @@ bool TFrmNewObject::AddEntry(std::string& dn, const TLdapAttributeList& attribut
     ShowErrorBox(Msg(rsTitleLdap), Msg(rsPasswordUnprotected));
     return false;
   }
+  // An entry already there refuses the add; should its answer be lost, the
+  // entry found afterwards is not the one added (its later steps, rights
+  // among them, are not given to somebody else's object).
+  const bool existed = EntryAt(Ldap(), dn) != nullptr;
   if (Ldap().Add(dn, attributes)) {
-    host_.CreatedDN = dn;
+    ObjectAdded(dn);
     return true;
   }
   ShowErrorBox(Msg(rsTitleLdap), FormatUtf8(Msg(rsAddFailed), LdapFailureText(Ldap())));
   // With the answer lost, the directory tells whether the entry was made:
   // when it was, the retry goes on from it instead of adding it again.
-  if (Ldap().ChangeUncertain() && EntryAt(Ldap(), dn)) host_.CreatedDN = dn;
+  if (!existed && Ldap().ChangeUncertain() && EntryAt(Ldap(), dn)) ObjectAdded(dn);
   return false;
+}
+
+void TFrmNewObject::ObjectAdded(const std::string& dn) const {
+  host_.CreatedDN = dn;
+  for (QWidget* field : findChildren<QWidget*>()) {
+    auto* line = qobject_cast<QLineEdit*>(field);
+    const bool input = line || qobject_cast<QAbstractButton*>(field) || qobject_cast<QComboBox*>(field);
+    if (!input || std::ranges::find(afterAdd_, field) != afterAdd_.end()) continue;
+    // setText, unlike clear, also drops the undo history that holds the text.
+    if (line && line->echoMode() != QLineEdit::Normal) line->setText(QString());
+    field->setEnabled(false);
+  }
 }
 
 bool TFrmNewObject::ReadDescriptor(const std::string& dn, TSecurityDescriptor& sd) const {

@@ -55,9 +55,18 @@ class TFrmNewObject : public QWidget {
   void Finish() const;
   // Runs UpdateActions whenever one of the line edits changes.
   void UpdateOnChange(std::initializer_list<QObject*> edits);
+  // The controls of the steps that follow the add: they stay usable once
+  // the object exists.
+  void KeepAfterAdd(std::initializer_list<QWidget*> controls) { afterAdd_ = controls; }
 
  private:
+  // From now on OK retries only the later steps. The fields show what the
+  // object was added with, so they take no more changes (the later steps'
+  // controls aside), and a password typed for it is no longer held.
+  void ObjectAdded(const std::string& dn) const;
+
   TVisNewObject& host_;
+  std::vector<QWidget*> afterAdd_;
 };
 
 // Text helpers of the frames.

@@ -16,6 +16,7 @@ TFrmNewOU::TFrmNewOU(TVisNewObject& host)
     : TFrmNewObject(host, rsNewObjectTitleOu, kOuImage), ui_(std::make_unique<Ui::TFrmNewOU>()) {
   ui_->setupUi(this);
   UseSinglePage();
+  KeepAfterAdd({ui_->CheckBox_Protected});
   UpdateOnChange({ui_->Edit_Name});
   connect(Action_Next, &QAction::triggered, this,
           GuardedSlot(this, &TFrmNewOU::Action_NextExecute, Msg(rsTitleLdap)));

@@ -39,13 +39,14 @@ TFrmNewUser::TFrmNewUser(TVisNewObject& host)
   for (QLineEdit* edit : {ui_->Edit_FirstName, ui_->Edit_Initials, ui_->Edit_LastName})
     connect(edit, &QLineEdit::textEdited, this, &TFrmNewUser::NameChange);
   connect(ui_->Edit_UserLogon, &QLineEdit::textChanged, this,
-          [this](const QString& text) { ui_->Edit_nETBIOSName->setText(AsciiUpper(text)); });
+          [this](const QString& text) { ui_->Edit_nETBIOSName->setText(AsciiUpper(text.trimmed())); });
   for (QLineEdit* edit : {ui_->Edit_Password, ui_->Edit_Confirm})
     connect(edit, &QLineEdit::textChanged, this, &TFrmNewUser::PasswordChange);
   for (QCheckBox* box : {ui_->CheckBox_MustChangePassword, ui_->CheckBox_CannotChangePassword,
                          ui_->CheckBox_PasswordNeverExpires})
     connect(box, &QCheckBox::toggled, this, [this, box](bool ticked) { CheckBoxPwdChange(box, ticked); });
   UpdateOnChange({ui_->Edit_FullName, ui_->Edit_UserLogon, ui_->Edit_nETBIOSName});
+  KeepAfterAdd({ui_->CheckBox_CannotChangePassword});
   connect(Action_Next, &QAction::triggered, this,
           GuardedSlot(this, &TFrmNewUser::Action_NextExecute, Msg(rsTitleLdap)));
   connect(Action_Back, &QAction::triggered, this, &TFrmNewUser::Action_BackExecute);
@@ -81,8 +82,9 @@ bool TFrmNewUser::PasswordConfirmed() const {
   return ui_->Edit_Password->text() == ui_->Edit_Confirm->text();
 }
 
+// Once the user exists, the options it was made with stay as shown.
 void TFrmNewUser::CheckBoxPwdChange(QObject* sender, bool ticked) {
-  if (!ticked) return;
+  if (!ticked || !Host().CreatedDN.empty()) return;
   if (sender == ui_->CheckBox_MustChangePassword) {
     ui_->CheckBox_CannotChangePassword->setChecked(false);
     ui_->CheckBox_PasswordNeverExpires->setChecked(false);
@@ -140,7 +142,7 @@ void TFrmNewUser::ShowPage() {
 void TFrmNewUser::FillResume() {
   QStringList lines;
   lines << QString::fromStdString(FormatUtf8(Msg(rsNewUserFullName), Utf8(ui_->Edit_FullName->text())));
-  lines << QString::fromStdString(FormatUtf8(Msg(rsNewUserLogonName), Utf8(ui_->Edit_UserLogon->text())));
+  lines << QString::fromStdString(FormatUtf8(Msg(rsNewUserLogonName), Utf8(LogonName())));
   const std::pair<QCheckBox*, TMessage> options[] = {
       {ui_->CheckBox_MustChangePassword, rsNewUserChangePassword},
       {ui_->CheckBox_CannotChangePassword, rsNewUserNoChangePassword},
@@ -160,13 +162,14 @@ TLdapAttributeList TFrmNewUser::BuildAttributes() const {
   const std::pair<const char*, QLineEdit*> names[] = {{"givenName", ui_->Edit_FirstName},
                                                       {"sn", ui_->Edit_LastName},
                                                       {"displayName", ui_->Edit_FullName},
-                                                      {"initials", ui_->Edit_Initials},
-                                                      {"sAMAccountName", ui_->Edit_nETBIOSName}};
+                                                      {"initials", ui_->Edit_Initials}};
   for (const auto& [name, edit] : names)
     if (!edit->text().isEmpty()) attributes.Add(name, Utf8(edit->text()));
+  const QString account = ui_->Edit_nETBIOSName->text().trimmed();
+  if (!account.isEmpty()) attributes.Add("sAMAccountName", Utf8(account));
   const QString suffix = ui_->KivSearchEdit_UserLogonDomain->currentText();
-  if (!ui_->Edit_UserLogon->text().isEmpty() && !suffix.isEmpty())
-    attributes.Add("userPrincipalName", Utf8(ui_->Edit_UserLogon->text() + suffix));
+  if (!LogonName().isEmpty() && !suffix.isEmpty())
+    attributes.Add("userPrincipalName", Utf8(LogonName() + suffix));
   const bool withPassword = !ui_->Edit_Password->text().isEmpty();
   if (withPassword) {
     attributes.AddUnicodePwd(SecretText(*ui_->Edit_Password));
@@ -178,6 +181,12 @@ TLdapAttributeList TFrmNewUser::BuildAttributes() const {
   if (ui_->CheckBox_AccountDisabled->isChecked()) control.Include(uacAccountDisable);
   if (!control.Empty()) attributes.SetUserAccountControl(control);
   return attributes;
+}
+
+// Blanks at the ends of a logon name, pasted with it, are no part of it:
+// nobody could log on with them.
+QString TFrmNewUser::LogonName() const {
+  return ui_->Edit_UserLogon->text().trimmed();
 }
 
 std::string TFrmNewUser::UserDN() const {
@@ -192,14 +201,19 @@ void TFrmNewUser::OkBtn() {
   Finish();
 }
 
-// SELF and Everyone are denied the User-Change-Password right.
+// SELF and Everyone are denied the User-Change-Password right; a trustee
+// denied it already (an earlier write whose answer was lost) is left as is.
 bool TFrmNewUser::DenyPasswordChange(const std::string& dn) {
   TSecurityDescriptor sd;
   if (!ReadDescriptor(dn, sd)) return false;
   const TGuid& right = KnownAttributeUuid(TAdsKnownAttribute::kaUserChangePassword);
   for (TWellKnownSid trustee : {TWellKnownSid::wksSelf, TWellKnownSid::wksWorld}) {
-    TSecAce* ace = SecDescAddOrUpdateAce(sd, right, KnownRawSid(trustee), TSecAceType::satObjectAccessAllowed,
-                                         kControlAccessRight);
+    const RawSid& sid = KnownRawSid(trustee);
+    if (SecDescFindAce(sd, TSecAceType::satObjectAccessDenied, sid, kControlAccessRight, &right, 0,
+                       nullptr) >= 0)
+      continue;
+    TSecAce* ace =
+        SecDescAddOrUpdateAce(sd, right, sid, TSecAceType::satObjectAccessAllowed, kControlAccessRight);
     if (ace) ace->type = TSecAceType::satObjectAccessDenied;
   }
   OrderAcl(Ldap(), dn, Host().BaseDN, sd.dacl);

@@ -31,6 +31,8 @@ class TFrmNewUser : public TFrmNewObject {
   std::string UserDN() const;
 
  private:
+  // The logon name as the account gets it.
+  QString LogonName() const;
   void FillDomain();
   void NameChange();
   void PasswordChange();

@@ -979,6 +979,46 @@ TEST_F(LostTasksDcTest, AConnectionLostWhileATasksDialogIsOpenChangesNothing) {
   }
 }
 
+// The connection lost by the window (a listing's next page) while the
+// new-object wizard is open: the wizard keeps its own client, and the
+// object it creates once the controller answers again is made; the window,
+// left disconnected, does not go on to list and focus it with the client it
+// no longer has.
+TEST_F(LostTasksDcTest, AnObjectCreatedAfterTheWindowLostItsConnectionLeavesTheWindowDisconnected) {
+  const std::string paged = Add("organizationalUnit", "Paged", ouDN);
+  for (int i = 0; i < 13; ++i) Add("contact", "Contact " + std::to_string(i), paged);
+  Window().Options().SetSearchPageSize(10);
+  Window().Options().SetSearchPageNumber(0);
+  auto& listing = const_cast<TObjectListing&>(Window().Listing());
+  listing.blockSignals(true);  // the next page waits for the test
+  ASSERT_TRUE(SelectNode(paged));
+  Trigger("Action_Refresh");
+  ASSERT_TRUE(listing.Active());
+  Tree().setFocus();
+  // The answer comes once the answerer has returned: a box opened from
+  // inside an answer would get none.
+  Modals().Then([&](QWidget& modal) {
+    QTimer::singleShot(0, &modal, [&, wizard = qobject_cast<TVisNewObject*>(&modal)] {
+      ASSERT_NE(wizard, nullptr);
+      Drop();
+      listing.blockSignals(false);
+      emit listing.PageDue();
+      EXPECT_TRUE(Window().ConnectionLost());
+      Restore();
+      wizard->findChild<QLineEdit*>("Edit_FullName")->setText("Made meanwhile");
+      wizard->ui().Btn_Next->click();
+      EXPECT_FALSE(wizard->isVisible());
+      if (wizard->isVisible()) wizard->reject();
+    });
+  });
+  Modals().ThenClick("OK");  // the window's connection lost
+  Trigger("Action_NewContact");
+  EXPECT_TRUE(Exists("CN=Made meanwhile," + paged));
+  EXPECT_TRUE(Window().ConnectionLost());
+  EXPECT_FALSE(Window().Connected());
+  EXPECT_TRUE(Modals().AllAnswered());
+}
+
 // A task whose change the controller made but whose answer the relay cut:
 // the box says the change may or may not have been made, the grid shows
 // what the directory holds, and the next click reconnects by itself.

@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <tuple>
 
 #include "app/dialogs/uOmniselect.h"
 #include "app/newobject/ufrmnewcomputer.h"
@@ -96,6 +97,35 @@ class NewObjectDcTest : public MainWindowFixture {
     Type(*ui.Edit_Password, password);
     Type(*ui.Edit_Confirm, password);
     Next().click();
+  }
+
+  // Opens the user wizard and fills it up to the summary for a user who
+  // cannot change the password; the logon name is the first name in lower
+  // case with the test's tag.
+  Ui::TFrmNewUser& OpenUserWhoCannotChangePassword(const QString& firstName) {
+    auto& ui = Open<TFrmNewUser>(TNewObjectKind::nokUser).ui();
+    FillUser(ui, firstName, firstName.toLower() + tag_, "Abc12345!x");
+    wizard_->ui().Btn_Back->click();
+    ui.CheckBox_CannotChangePassword->setChecked(true);
+    Next().click();
+    return ui;
+  }
+
+  // Answers the next object picker by choosing `dn`; `beforeOk` runs just
+  // before OK.
+  void ChooseInPicker(
+      const std::string& dn, std::function<void()> beforeOk = [] {}) {
+    Modals().Then([dn, beforeOk](QWidget& modal) {
+      auto* picker = qobject_cast<TVisOmniselect*>(&modal);
+      ASSERT_NE(picker, nullptr);
+      TKivGrid& grid = *picker->ui().KivGrid_Items;
+      const std::vector<TKivNode*> rows = grid.GetNodesBy("distinguishedName", dn);
+      ASSERT_FALSE(rows.empty()) << dn << " is not offered";
+      grid.selectionModel()->setCurrentIndex(grid.IndexOf(rows.front()),
+                                             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+      beforeOk();
+      picker->ui().Button_OK->click();
+    });
   }
 
   std::string Read(const std::string& dn, const char* attribute) {
@@ -531,6 +561,35 @@ TEST_F(NewObjectDcTest, ContactNamesAreFilledAndEscaped) {
   EXPECT_EQ(ReadAll(dn, "objectClass"), (Strings{"top", "person", "organizationalPerson", "contact"}));
 }
 
+// A contact's initials are the first letters of its names in upper case,
+// whole and beyond ASCII too: a letter outside the basic plane is not cut in
+// half into a character the directory stores as "?".
+TEST_F(NewObjectDcTest, ContactInitialsAreWholeUpperCaseLetters) {
+  const struct {
+    const char* first;
+    const char* last;
+    const char* initials;
+  } cases[] = {
+      {"émile", "øre", "ÉØ"},
+      {"\U0002000Bka", "zola", "\U0002000BZ"},
+      {"", "\U0001D41Aend", "\U0001D41A"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.initials);
+    auto& ui = Open<TFrmNewContact>(TNewObjectKind::nokContact).ui();
+    ui.Edit_FirstName->setText(QString::fromUtf8(c.first));
+    ui.Edit_LastName->setText(QString::fromUtf8(c.last));
+    QTest::keyClicks(ui.Edit_LastName, tag_);  // the last keys typed
+    EXPECT_EQ(ui.Edit_Initial->text(), QString::fromUtf8(c.initials));
+    Next().click();
+    ASSERT_TRUE(Accepted()) << (boxes_->shown.empty() ? "" : boxes_->shown.back().text);
+    const std::string dn = "CN=" + LdapEscapeDnValue(Utf8(ui.Edit_FullName->text())) + "," + ouDN;
+    EXPECT_EQ(Read(dn, "initials"), c.initials);
+    EXPECT_EQ(Read(dn, "name"), Utf8(ui.Edit_FullName->text()));
+    wizard_.reset();
+  }
+}
+
 // Every wizard names its object exactly as typed: blanks around the name,
 // the characters a DN escapes, text beyond ASCII and a name of the longest
 // length the field takes. A name of blanks alone is refused before anything
@@ -586,6 +645,66 @@ TEST_F(NewObjectDcTest, EachWizardCreatesTheNameAsTypedAndRefusesANameOfBlanks) 
     wizard_.reset();
   }
   EXPECT_TRUE(boxes_->shown.empty());
+}
+
+// Blanks at the ends of a logon or pre-Windows 2000 name (pasted with it)
+// are no part of the account's name: the account is named, and logs on,
+// without them. The object's own name keeps them, as typed.
+TEST_F(NewObjectDcTest, AccountNamesGoWithoutTheBlanksAtTheirEnds) {
+  const std::string tag = tag_.toStdString();
+  const std::string upperTag = tag_.toUpper().toStdString();
+  struct Case {
+    const char* kind;
+    std::function<std::string()> fill;  // opens and fills the wizard; the new DN
+    std::string account;                // sAMAccountName
+    std::string principal;              // userPrincipalName, if any
+    std::string password;               // the account logs on with it, if any
+  };
+  const Case cases[] = {
+      {"user",
+       [&] {
+         auto& ui = Open<TFrmNewUser>(TNewObjectKind::nokUser).ui();
+         Type(*ui.Edit_FirstName, "Blank");
+         Type(*ui.Edit_LastName, tag_);
+         Type(*ui.Edit_UserLogon, "  blank" + tag_ + " ");
+         EXPECT_EQ(ui.Edit_nETBIOSName->text().toStdString(), "BLANK" + upperTag);
+         Next().click();
+         Type(*ui.Edit_Password, "Abc12345!x");
+         Type(*ui.Edit_Confirm, "Abc12345!x");
+         ui.CheckBox_MustChangePassword->setChecked(false);
+         Next().click();
+         EXPECT_EQ(ui.ListBox_Resume->toPlainText().split('\n').value(1), "User logon name : blank" + tag_);
+         return "CN=Blank " + tag + "," + ouDN;
+       },
+       "BLANK" + upperTag, "blank" + tag + "@" + dc.domain, "Abc12345!x"},
+      {"group, the pre-Windows 2000 name typed",
+       [&] {
+         auto& ui = Open<TFrmNewGroup>(TNewObjectKind::nokGroup).ui();
+         Type(*ui.Edit_Name, " team" + tag_ + " ");
+         EXPECT_EQ(ui.Edit_nETBIOSName->text(), "team" + tag_);
+         Type(*ui.Edit_nETBIOSName, " g" + tag_ + "  ");
+         return "CN=" + LdapEscapeDnValue(" team" + tag + " ") + "," + ouDN;
+       },
+       "g" + tag, "", ""},
+      {"computer",
+       [&] {
+         auto& ui = Open<TFrmNewComputer>(TNewObjectKind::nokComputer).ui();
+         Type(*ui.Edit_ComputerName, "bpc" + tag_ + " ");
+         ui.CheckBox_AssignComputer->setChecked(true);
+         return "CN=" + LdapEscapeDnValue("bpc" + tag + " ") + "," + ouDN;
+       },
+       "BPC" + upperTag + "$", "", "bpc" + tag},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    const std::string dn = c.fill();
+    Next().click();
+    ASSERT_TRUE(Accepted()) << (boxes_->shown.empty() ? "" : boxes_->shown.back().text);
+    EXPECT_EQ(Read(dn, "sAMAccountName"), c.account);
+    EXPECT_EQ(Read(dn, "userPrincipalName"), c.principal);
+    EXPECT_TRUE(c.password.empty() || ConnectAs(dc, dn, c.password)) << "no logon with " << c.password;
+    wizard_.reset();
+  }
 }
 
 TEST_F(NewObjectDcTest, SharedFolderNeedsAServerPath) {
@@ -695,6 +814,175 @@ TEST_F(NewObjectDcTest, AConnectionLostAtTheAddKeepsTheWizardForARetry) {
   }
 }
 
+// Once the object exists, the wizard shows what it was added with: those
+// fields take no more typing and the password is no longer held, while the
+// step still to do can be changed or given up. OK then finishes on the
+// object as it was created, instead of closing as if what was typed since
+// had been made.
+TEST_F(NewObjectDcTest, FieldsOfAnObjectAlreadyAddedNoLongerChange) {
+  struct Case {
+    const char* kind;
+    // Opens and fills the wizard; the new DN, the field that named it and
+    // the control of the step after the add (none: the add is the last).
+    std::function<std::tuple<std::string, QLineEdit*, QWidget*>()> fill;
+    int cutAnswerTo;  // the request whose answer is lost; 0: none is
+  };
+  const std::string tag = tag_.toStdString();
+  const Case cases[] = {
+      {"unit, the parent's protection declined",
+       [&] {
+         auto& ui = Open<TFrmNewOU>(TNewObjectKind::nokOU).ui();
+         Type(*ui.Edit_Name, "Made " + tag_);
+         boxes_->answers = {TModalResult::mrNo};
+         return std::tuple{"OU=Made " + tag + "," + ouDN, ui.Edit_Name, ui.CheckBox_Protected};
+       },
+       0},
+      {"group, the add's answer lost",
+       [&] {
+         auto& ui = Open<TFrmNewGroup>(TNewObjectKind::nokGroup).ui();
+         Type(*ui.Edit_Name, "made" + tag_);
+         return std::tuple{"CN=made" + tag + "," + ouDN, ui.Edit_Name, static_cast<QWidget*>(nullptr)};
+       },
+       LDAP_ASN1_ADD_REQUEST},
+      {"user, the deny entries' answer lost",
+       [&] {
+         auto& ui = OpenUserWhoCannotChangePassword("Kept");
+         return std::tuple{"CN=Kept " + tag + "," + ouDN, ui.Edit_FullName,
+                           static_cast<QWidget*>(ui.CheckBox_CannotChangePassword)};
+       },
+       LDAP_ASN1_MODIFY_REQUEST},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    test::DroppableConnection<TLdapClient> connection(dc);
+    ASSERT_NE(connection.client(), nullptr);
+    const auto [dn, name, laterStep] = c.fill();
+    const QString typed = name->text();
+    wizard_->Ldap = connection.client();
+    if (c.cutAnswerTo) connection.CutBeforeAnswerToOperation(c.cutAnswerTo);
+    boxes_->shown.clear();
+    Next().click();
+    ASSERT_FALSE(Accepted());
+    ASSERT_TRUE(Exists(dn));
+
+    EXPECT_FALSE(name->isEnabled());
+    QTest::keyClicks(name, "x");
+    EXPECT_EQ(name->text(), typed);
+    for (auto* edit : wizard_->findChildren<QLineEdit*>())
+      EXPECT_TRUE(edit->echoMode() != QLineEdit::Password || edit->text().isEmpty()) << "a password kept";
+    EXPECT_TRUE(!laterStep || laterStep->isEnabled());
+    Shot("newobject_added");
+
+    // The later step given up, OK finishes.
+    if (auto* box = qobject_cast<QCheckBox*>(laterStep)) box->setChecked(false);
+    Next().click();
+    ASSERT_TRUE(Accepted()) << boxes_->shown.back().text;
+    EXPECT_EQ(Read(dn, "name"), typed.toStdString());
+    wizard_.reset();
+  }
+}
+
+// A descriptor write whose answer was lost may have been made: the retry
+// reads the descriptor again and adds only what it still lacks, so the new
+// user's deny entries and the computer's join rights are there once.
+TEST_F(NewObjectDcTest, ARetryAfterALostDescriptorWriteAddsNoEntryTwice) {
+  const TLdapAttribute* adminSid = Admin().SearchObject(dc.adminDn, "", "objectSid");
+  ASSERT_TRUE(adminSid && adminSid->Count() == 1);
+  const RawSid owner = adminSid->Values().front();
+  const auto explicitEntries = [](const TSecurityDescriptor& sd, const RawSid& sid, const TGuid* right) {
+    int count = 0;
+    for (const TSecAce& ace : sd.dacl)
+      if (!AceIsInherited(ace) && ace.sid == sid && (!right || ace.obj == *right)) ++count;
+    return count;
+  };
+  const TGuid& changePassword = KnownAttributeUuid(TAdsKnownAttribute::kaUserChangePassword);
+  struct Case {
+    const char* kind;
+    std::function<std::string()> fill;  // opens and fills the wizard; the new DN
+    std::function<void(const TSecurityDescriptor&)> check;
+  };
+  const Case cases[] = {
+      {"user who cannot change the password",
+       [&] {
+         OpenUserWhoCannotChangePassword("Twice");
+         return "CN=Twice " + tag_.toStdString() + "," + ouDN;
+       },
+       [&](const TSecurityDescriptor& sd) {
+         for (TWellKnownSid who : {TWellKnownSid::wksSelf, TWellKnownSid::wksWorld})
+           EXPECT_EQ(explicitEntries(sd, KnownRawSid(who), &changePassword), 1);
+         EXPECT_TRUE(ChangePasswordEntries(sd, TSecAceType::satObjectAccessDenied));
+       }},
+      {"computer with an owner",
+       [&] {
+         auto& ui = Open<TFrmNewComputer>(TNewObjectKind::nokComputer).ui();
+         Type(*ui.Edit_ComputerName, "twice" + tag_);
+         ChooseInPicker(dc.adminDn);
+         ui.BitBtn_ChangeUserOrGroup->click();
+         return "CN=twice" + tag_.toStdString() + "," + ouDN;
+       },
+       [&](const TSecurityDescriptor& sd) { EXPECT_EQ(explicitEntries(sd, owner, nullptr), 8); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    test::DroppableConnection<TLdapClient> connection(dc);
+    ASSERT_NE(connection.client(), nullptr);
+    const std::string dn = c.fill();
+    wizard_->Ldap = connection.client();
+    connection.CutBeforeAnswerToOperation(LDAP_ASN1_MODIFY_REQUEST);
+    boxes_->shown.clear();
+    Next().click();
+    ASSERT_EQ(boxes_->shown.size(), 1u);
+    EXPECT_NE(boxes_->shown[0].text.find("the change may or may not have been made"), std::string::npos)
+        << boxes_->shown[0].text;
+    ASSERT_FALSE(Accepted());
+
+    Next().click();
+    ASSERT_TRUE(Accepted()) << boxes_->shown.back().text;
+    TSecurityDescriptor sd;
+    ASSERT_EQ(ReadSecurityDescriptor(Admin(), dn, sd), TSdRead::sdrOk);
+    c.check(sd);
+    wizard_.reset();
+  }
+}
+
+// A computer of the name typed is there already: the add is refused, also
+// when its answer is lost. The entry found then is not taken for the one
+// added, so the chosen owner is given no rights over somebody else's
+// computer; the retry is refused as the first add was.
+TEST_F(NewObjectDcTest, AnEntryThereBeforeIsNotTakenForTheOneAddedWhenTheAnswerIsLost) {
+  const std::string dn = "CN=taken" + tag_.toStdString() + "," + ouDN;
+  ASSERT_TRUE(
+      Admin().Add(dn, Entry({{"objectClass", "computer"}, {"sAMAccountName", UniqueName("tk") + "$"}})))
+      << Admin().ResultString();
+  const auto ownerEntries = [&] {
+    const TLdapAttribute* sid = Admin().SearchObject(dc.adminDn, "", "objectSid");
+    TSecurityDescriptor sd;
+    EXPECT_EQ(ReadSecurityDescriptor(Admin(), dn, sd), TSdRead::sdrOk);
+    return std::count_if(sd.dacl.begin(), sd.dacl.end(), [&](const TSecAce& ace) {
+      return !AceIsInherited(ace) && sid && ace.sid == sid->Values().front();
+    });
+  };
+  ASSERT_EQ(ownerEntries(), 0);
+  test::DroppableConnection<TLdapClient> connection(dc);
+  ASSERT_NE(connection.client(), nullptr);
+  auto& ui = Open<TFrmNewComputer>(TNewObjectKind::nokComputer).ui();
+  Type(*ui.Edit_ComputerName, "taken" + tag_);
+  ChooseInPicker(dc.adminDn);
+  ui.BitBtn_ChangeUserOrGroup->click();
+  wizard_->Ldap = connection.client();
+  connection.CutBeforeAnswerToOperation(LDAP_ASN1_ADD_REQUEST);
+  Next().click();
+  ASSERT_EQ(boxes_->shown.size(), 1u);
+  EXPECT_TRUE(ui.Edit_ComputerName->isEnabled());
+  EXPECT_TRUE(wizard_->CreatedDN.empty());
+
+  Next().click();
+  EXPECT_FALSE(Accepted());
+  ASSERT_EQ(boxes_->shown.size(), 2u);
+  EXPECT_NE(boxes_->shown[1].text.find("already exists"), std::string::npos) << boxes_->shown[1].text;
+  EXPECT_EQ(ownerEntries(), 0);
+}
+
 // The user wizard reads the domain's NetBIOS name as it opens: a connection
 // lost by then is said in a box, the wizard opens all the same with the
 // name's field empty, and the user it creates once the controller answers
@@ -731,22 +1019,7 @@ TEST_F(NewObjectDcTest, AConnectionLostWhileTheComputersOwnerIsReadKeepsTheWizar
   auto& ui = Open<TFrmNewComputer>(TNewObjectKind::nokComputer).ui();
   wizard_->Ldap = connection.client();
   Type(*ui.Edit_ComputerName, "own" + tag_);
-  // Chooses the administrator in the picker; `beforeOk` runs just before OK.
-  const auto chooseOwner = [this](std::function<void()> beforeOk) {
-    Modals().Then([this, beforeOk](QWidget& modal) {
-      auto* picker = qobject_cast<TVisOmniselect*>(&modal);
-      ASSERT_NE(picker, nullptr);
-      TKivGrid& grid = *picker->ui().KivGrid_Items;
-      const std::vector<TKivNode*> rows = grid.GetNodesBy("distinguishedName", dc.adminDn);
-      ASSERT_FALSE(rows.empty()) << "the administrator is not offered";
-      grid.selectionModel()->setCurrentIndex(grid.IndexOf(rows.front()),
-                                             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-      beforeOk();
-      picker->ui().Button_OK->click();
-    });
-  };
-
-  chooseOwner([&] { connection.Drop(); });
+  ChooseInPicker(dc.adminDn, [&] { connection.Drop(); });
   ui.BitBtn_ChangeUserOrGroup->click();
   ASSERT_EQ(boxes_->shown.size(), 1u);
   EXPECT_TRUE(test::SaysConnectionLost(boxes_->shown[0]));
@@ -754,7 +1027,7 @@ TEST_F(NewObjectDcTest, AConnectionLostWhileTheComputersOwnerIsReadKeepsTheWizar
   EXPECT_EQ(ui.Edit_ComputerName->text(), "own" + tag_);
 
   connection.Restore();
-  chooseOwner([] {});
+  ChooseInPicker(dc.adminDn);
   ui.BitBtn_ChangeUserOrGroup->click();
   EXPECT_EQ(ui.Edit_UserOrGroup->text().toStdString(), dc.adminDn);
   Next().click();
@@ -788,19 +1061,7 @@ TEST_F(NewObjectDcTest, AnOwnerWhoseSidCannotBeReadIsSaidAndTheWizardStays) {
   auto& ui = Open<TFrmNewComputer>(TNewObjectKind::nokComputer).ui();
   wizard_->Ldap = client.get();
   Type(*ui.Edit_ComputerName, "own" + tag_);
-  const auto chooseOwner = [this](const std::string& dn) {
-    Modals().Then([dn](QWidget& modal) {
-      auto* picker = qobject_cast<TVisOmniselect*>(&modal);
-      ASSERT_NE(picker, nullptr);
-      TKivGrid& grid = *picker->ui().KivGrid_Items;
-      const std::vector<TKivNode*> rows = grid.GetNodesBy("distinguishedName", dn);
-      ASSERT_FALSE(rows.empty()) << dn << " is not offered";
-      grid.selectionModel()->setCurrentIndex(grid.IndexOf(rows.front()),
-                                             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-      picker->ui().Button_OK->click();
-    });
-  };
-  chooseOwner(hidden);
+  ChooseInPicker(hidden);
   ui.BitBtn_ChangeUserOrGroup->click();
   ASSERT_EQ(boxes_->shown.size(), 1u);
   EXPECT_EQ(boxes_->shown[0].title, "LDAP Error");
@@ -809,7 +1070,7 @@ TEST_F(NewObjectDcTest, AnOwnerWhoseSidCannotBeReadIsSaidAndTheWizardStays) {
   EXPECT_TRUE(ui.Edit_UserOrGroup->text().isEmpty());
   EXPECT_EQ(ui.Edit_ComputerName->text(), "own" + tag_);
 
-  chooseOwner(limited);
+  ChooseInPicker(limited);
   ui.BitBtn_ChangeUserOrGroup->click();
   EXPECT_EQ(boxes_->shown.size(), 1u);
   EXPECT_EQ(ui.Edit_UserOrGroup->text().toStdString(), limited);
