@@ -6,6 +6,7 @@
 
 #include "components/kiv.ui.grid.datetime.h"
 #include "components/kiv.ui.grid.h"
+#include "components/kiv.ui.grid.json.h"
 
 namespace {
 
@@ -69,7 +70,7 @@ QString KivValueText(const TKivDoc& aValue) {
 }
 
 TKivDoc JsonFromTypedText(const std::string& aText) {
-  TKivDoc parsed = TKivDoc::parse(aText, nullptr, false);
+  TKivDoc parsed = ParseKivJson(aText);
   if (parsed.is_discarded() || parsed.is_string()) return aText;
   return parsed;
 }

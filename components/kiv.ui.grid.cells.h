@@ -47,7 +47,8 @@ class TKivNodeAdapter {
 QString KivValueText(const TKivDoc& aValue);
 
 // The value typed text stands for in a JSON column: a number, true, false,
-// null, an object or an array when the text is one; the text itself else.
+// null, an object or an array when the text is one (nested no deeper than
+// the grid reads from outside); the text itself else.
 TKivDoc JsonFromTypedText(const std::string& aText);
 
 // A value as a whole number, a number or a boolean, as a cell of that type

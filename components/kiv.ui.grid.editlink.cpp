@@ -78,6 +78,7 @@ void TKivGridEditLink::SetEditorData() {
   else if (bound.DataType == TKivColumnDataType::cdtHtml)
     value = FGrid.DoBeforeHtmlRendering(node, column).toStdString();
   FControl->SetValue(value);
+  FShownValue = FControl->GetValue();
   FGrid.DoPrepareEditor(node, column, *FControl);
 }
 
@@ -86,6 +87,7 @@ void TKivGridEditLink::EndEdit() {
   TKivNode* node = FGrid.NodeOf(FIndex);
   const int column = FIndex.column();
   TKivDoc newValue = FControl->GetValue();
+  if (FDataSet && newValue == FShownValue) return;
   FGrid.RunGuarded([&] {
     const TKivDoc current = FGrid.NodeAdapter().GetValueAsVariant(node, column);
     if (FGrid.DoEditValidated(node, column, current, newValue)) return;

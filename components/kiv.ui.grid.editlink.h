@@ -38,7 +38,9 @@ class TKivGridEditLink : public QObject {
   // never undoes what the user typed.
   void SetEditorData();
   // Validates and writes the control's value; a refused value keeps the
-  // cell and is reported to the user.
+  // cell and is reported to the user. A value the user left as the control
+  // showed it writes nothing: the control may not hold the cell exactly (a
+  // text in a date cell, a fraction in a whole-number cell).
   void EndEdit();
   // The grid is going: the edit ends with it and writes nothing (its editor
   // loses the focus only once the grid is half taken down).
@@ -63,5 +65,6 @@ class TKivGridEditLink : public QObject {
   std::unique_ptr<TKivGridControl> FControl;
   bool FKeepText = false;
   bool FDataSet = false;
+  TKivDoc FShownValue;  // the control's value once it was given the cell's
   bool FClosing = false;
 };

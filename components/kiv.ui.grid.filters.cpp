@@ -3,6 +3,7 @@
 #include <QItemSelectionModel>
 
 #include "components/kiv.ui.grid.h"
+#include "components/kiv.ui.grid.json.h"
 #include "components/kivwildcard.h"
 
 #include <algorithm>
@@ -53,7 +54,7 @@ nlohmann::ordered_json& TKivGridFilterOptions::MruFilters() {
 bool TKivGridFilterOptions::ArrayItems(const std::string& aCellText, std::vector<std::string>& aItems) {
   const std::size_t first = aCellText.find_first_not_of(" \t\r\n");
   if (first == std::string::npos || aCellText[first] != '[') return false;  // no array: spare the parse
-  const TKivDoc parsed = TKivDoc::parse(aCellText, nullptr, false);
+  const TKivDoc parsed = ParseKivJson(aCellText);
   if (parsed.is_discarded() || !parsed.is_array()) return false;
   aItems.clear();
   for (const TKivDoc& item : parsed) aItems.push_back(JsonValueText(item));

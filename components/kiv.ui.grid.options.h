@@ -178,7 +178,7 @@ class TKivGridFilterOptions {
   void AssignTo(TKivGridFilterOptions& aDest) const;
 
   // The items of a cell text that is a JSON array, as texts; false for any
-  // other text.
+  // other text (an array nested deeper than the grid reads included).
   static bool ArrayItems(const std::string& aCellText, std::vector<std::string>& aItems);
   bool SameValue(const std::string& aLeft, const std::string& aRight) const;
 

@@ -35,6 +35,20 @@ bool IsNonEmptyArray(const TKivDoc* aValue) {
   return aValue != nullptr && aValue->is_array() && !aValue->empty();
 }
 
+// The index a stored sort column has now: "columns" lists the columns in
+// the order the stored index counts them, so the column is found again by
+// its name when the grid's columns changed since. An index without such an
+// entry stands as it is.
+int SortColumnNow(const TKivGrid& aGrid, const TKivDoc* aColumns, int aStored) {
+  if (aStored < 0 || aColumns == nullptr || !aColumns->is_array() ||
+      static_cast<std::size_t>(aStored) >= aColumns->size())
+    return aStored;
+  const TKivDoc& entry = (*aColumns)[static_cast<std::size_t>(aStored)];
+  const TKivGridColumn* column =
+      entry.is_object() ? aGrid.FindColumnByPropertyName(StringMember(entry, "propertyname")) : nullptr;
+  return column != nullptr ? column->Index() : aStored;
+}
+
 TKivDoc ColumnSettings(const TKivGridColumn& aColumn) {
   return TKivDoc{
       {"propertyname", aColumn.PropertyName()}, {"text", aColumn.Text().toStdString()},
@@ -60,12 +74,13 @@ TKivDoc TKivGrid::GetSettings() const {
 
 // Columns are found by property name; unknown ones are added (100 pixels
 // wide, nothing else applied). Positions are applied last, from the first
-// place to the last, so that a whole order given comes out as given.
+// place to the last, so that a whole order given comes out as given. The
+// sort goes to the column it was stored for, wherever that column is now.
 void TKivGrid::SetSettings(const TKivDoc& aSettings) {
   if (!IsNonEmptyDocument(aSettings) || !aSettings.is_object()) return;
   std::vector<std::pair<int, TKivGridColumn*>> positions;
-  if (const TKivDoc* columns = MemberNamedCI(aSettings, "columns");
-      columns != nullptr && columns->is_array()) {
+  const TKivDoc* columns = MemberNamedCI(aSettings, "columns");
+  if (columns != nullptr && columns->is_array()) {
     for (const TKivDoc& item : *columns) {
       if (!item.is_object()) continue;
       const std::string name = StringMember(item, "propertyname");
@@ -91,7 +106,7 @@ void TKivGrid::SetSettings(const TKivDoc& aSettings) {
     TKivGridFilterOptions::MruFilters() = *mru;
   const TKivDoc* sortColumn = MemberNamedCI(aSettings, "sortcolumn");
   if (sortColumn == nullptr || !sortColumn->is_number_integer()) return;
-  const int column = ClampedInt(sortColumn);
+  const int column = SortColumnNow(*this, columns, ClampedInt(sortColumn));
   FSortColumn = FindColumnByIndex(column) == nullptr ? -1 : column;
   if (const TKivDoc* direction = MemberNamedCI(aSettings, "sortdirection");
       direction && direction->is_number_integer())

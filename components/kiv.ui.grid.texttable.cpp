@@ -9,6 +9,14 @@ QString OneLine(QString aText) {
   return aText.replace(QStringLiteral("\r\n"), QStringLiteral(" ")).replace(u'\n', u' ').replace(u'\r', u' ');
 }
 
+// A cell holding the separator or a double quote goes between double
+// quotes, its own doubled, so that the line splits where the cells end.
+QString TextCell(const QString& aCell, const QString& aSeparator) {
+  QString text = OneLine(aCell);
+  if (!text.contains(u'"') && (aSeparator.isEmpty() || !text.contains(aSeparator))) return text;
+  return u'"' + text.replace(u'"', QStringLiteral("\"\"")) + u'"';
+}
+
 // Control characters other than line breaks and tabs have no place in an
 // HTML (or XML) text: they become blanks.
 QString HtmlText(const QString& aText) {
@@ -81,7 +89,7 @@ std::string TableToText(const TKivTextTable& aTable, const QString& aSeparator) 
   std::string result;
   auto appendLine = [&](const QStringList& aCells) {
     QStringList cells;
-    for (const QString& cell : aCells) cells.append(OneLine(cell));
+    for (const QString& cell : aCells) cells.append(TextCell(cell, aSeparator));
     result += cells.join(aSeparator).toStdString();
     result += '\n';
   };

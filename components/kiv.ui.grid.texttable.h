@@ -14,7 +14,8 @@ struct TKivTextTable {
 };
 
 // Lines of cells joined by a separator, the captions first; line breaks
-// inside a cell become blanks, so that each row stays one line.
+// inside a cell become blanks, so that each row stays one line, and a cell
+// holding the separator or a double quote is quoted as in CSV.
 std::string TableToText(const TKivTextTable& aTable, const QString& aSeparator);
 // A whole HTML document holding the table; every text is escaped, so that
 // a cell shows exactly its text.

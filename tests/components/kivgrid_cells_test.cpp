@@ -153,6 +153,17 @@ TEST_F(KivGridCellsTest, RefusedWritesLeaveTheCell) {
   EXPECT_EQ(FGrid->Data()[0], TKivDoc::parse(R"({"v":null})"));
 }
 
+// Typed text nested deeper than any row could be is kept as the text it is.
+TEST_F(KivGridCellsTest, DeeplyNestedTypedJsonIsKeptAsText) {
+  MakeGrid({"v"});
+  Bind(Type::cdtJson);
+  Load(R"([{"v":0}])");
+  const std::string deep = std::string(200000, '[') + std::string(200000, ']');
+  ASSERT_TRUE(FGrid->model()->setData(FGrid->model()->index(0, 0), QString::fromStdString(deep)));
+  EXPECT_EQ(FGrid->Data()[0], (TKivDoc{{"v", deep}}));
+  EXPECT_EQ(Cell(0, 0).size(), 400000);
+}
+
 TEST_F(KivGridCellsTest, MemberNodeHoldingTextKeepsTypedJsonAsText) {
   MakeGrid({"name", "value"});
   FGrid->FindColumnByIndex(1)->DataType = Type::cdtJson;

@@ -187,6 +187,37 @@ TEST_F(KivGridEditorsTest, DateTimesRoundTripThroughLocalTime) {
   EXPECT_EQ(FGrid->Data()[0]["v"], "2024-01-02T21:04:05");
 }
 
+// Enter in an editor whose value the user left alone ends the edit and
+// writes nothing, also where the editor can not show the cell exactly (a
+// text in a date or number cell, a date with milliseconds, a fraction in a
+// whole-number cell, a number beyond 64 bits, blanks around a text).
+TEST_F(KivGridEditorsTest, AnUnchangedEditLeavesTheCellAsItWas) {
+  const std::pair<Type, const char*> cases[] = {
+      {Type::cdtDateTime, R"("Never expires")"},
+      {Type::cdtDateTime, R"("2024-01-02T20:04:05.123")"},
+      {Type::cdtDateTime, "0"},
+      {Type::cdtInteger, R"("abc")"},
+      {Type::cdtInteger, "1.5"},
+      {Type::cdtInteger, "18446744073709551615"},
+      {Type::cdtFloat, R"("x")"},
+      {Type::cdtBoolean, R"("maybe")"},
+      {Type::cdtString, R"(" padded ")"},
+      {Type::cdtMemo, R"("a\r\nb")"},
+  };
+  for (const auto& [type, value] : cases) {
+    MakeEditableGrid({"v"}, (std::string(R"([{"v":)") + value + "}]").c_str());
+    FGrid->FindColumnByIndex(0)->DataType = type;
+    int edited = 0;
+    QObject::connect(FGrid.get(), &TKivGrid::Edited, [&] { ++edited; });
+    QWidget* editor = Open(0, 0);
+    ASSERT_NE(editor, nullptr) << value;
+    Press(editor, Qt::Key_Return);
+    EXPECT_FALSE(Editing()) << value;
+    EXPECT_EQ(FGrid->Data()[0]["v"], TKivDoc::parse(value)) << value;
+    EXPECT_EQ(edited, 0) << value;
+  }
+}
+
 TEST_F(KivGridEditorsTest, NoEditorForReadOnlyColumnsDocumentsOrParentNodes) {
   MakeEditableGrid({"a", "b", "c"}, R"([{"a":"x","b":[1,2],"c":"z"},{"b":"y"}])");
   FGrid->FindColumnByIndex(2)->ReadOnly = true;

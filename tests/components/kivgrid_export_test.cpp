@@ -32,9 +32,9 @@ const char* const kRows = R"([
   {"name":"","n":null}
 ])";
 
-// A CSV reader: ";" between fields, fields optionally quoted with inner
-// quotes doubled, LF after every line.
-Table ReadCsv(const std::string& aText) {
+// A CSV reader: the separator between fields (";" by default), fields
+// optionally quoted with inner quotes doubled, LF after every line.
+Table ReadCsv(const std::string& aText, char aSeparator = ';') {
   Table table;
   std::vector<std::string> row;
   std::string field;
@@ -52,7 +52,7 @@ Table ReadCsv(const std::string& aText) {
       }
     } else if (c == '"') {
       quoted = true;
-    } else if (c == ';' || c == '\n') {
+    } else if (c == aSeparator || c == '\n') {
       row.push_back(field);
       field.clear();
       if (c == '\n') table.push_back(std::exchange(row, {}));
@@ -229,10 +229,14 @@ TEST_F(KivGridExportTest, RtfIsBalancedAndShowsTheTextLiterally) {
   EXPECT_EQ(ReadRtf(rtf), expected);
 }
 
+// Plain text: one line per row, a cell holding the separator or a quote
+// quoted, so that the lines split into the shown cells again.
 TEST_F(KivGridExportTest, TextByExtensionInAnyCaseAndRtfForOthers) {
   const std::string text = ReadFile(Export("rows.TXT"));
-  EXPECT_EQ(text.substr(0, text.find('\n')), "Na\"me,n,note,pw");
-  EXPECT_NE(text.find("line one line two"), std::string::npos);  // one line per row
+  EXPECT_EQ(text.substr(0, text.find('\n')), "\"Na\"\"me\",n,note,pw");
+  Table expected = ShownTexts();
+  expected[1][2] = "line one line two";
+  EXPECT_EQ(ReadCsv(text, ','), expected);
   EXPECT_EQ(ReadFile(Export("rows.data")).substr(0, 6), "{\\rtf1");
 }
 
@@ -314,7 +318,8 @@ TEST_F(KivGridClipboardTest, CopyPutsTextAndJsonWithoutATrailingNul) {
   SelectRows(
       R"([{"name":"","n":null},{"name":"say \"hi\", then; go","n":5,"note":"line one\nline two","pw":"secret"}])");
   FGrid->DoCopyToClipboard();
-  EXPECT_EQ(ClipboardText(), "Na\"me;n;note;pw\nsay \"hi\", then; go;5;line one line two;******\n;;;\n");
+  EXPECT_EQ(ClipboardText(),
+            "\"Na\"\"me\";n;note;pw\n\"say \"\"hi\"\", then; go\";5;line one line two;******\n;;;\n");
   EXPECT_EQ(
       TKivDoc::parse(ClipboardJson()),
       TKivDoc::parse(

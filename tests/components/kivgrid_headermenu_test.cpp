@@ -222,6 +222,24 @@ TEST_F(KivGridHeaderMenuTest, LongValuesAreListedAsPrefixPatterns) {
   EXPECT_EQ(Column(0), (Texts{"1", "2"}));
 }
 
+// A text nested far deeper than any row is plain text, listed and matched
+// as such, not taken apart as an array.
+TEST_F(KivGridHeaderMenuTest, DeeplyNestedTextIsAPlainValue) {
+  const std::string deep = std::string(200000, '[') + std::string(200000, ']');
+  TKivDoc rows = TKivDoc::array();
+  rows.push_back({{"name", "1"}, {"city", deep}});
+  rows.push_back({{"name", "2"}, {"city", "[\"Lyon\"]"}});
+  FGrid->LoadData(rows);
+  Options().SetAutoFilter(true);
+  const Texts items = Items(OpenMenu(1));
+  const std::string pattern = std::string(45, '[') + "*";
+  EXPECT_NE(std::find(items.begin(), items.end(), "[ ] " + pattern), items.end());
+  EXPECT_NE(std::find(items.begin(), items.end(), "[ ] Lyon"), items.end());
+  OpenMenu(1).hide();
+  Choose(1, {QString::fromStdString(pattern)});
+  EXPECT_EQ(Column(0), (Texts{"1"}));
+}
+
 TEST_F(KivGridHeaderMenuTest, CustomExpressionsAreAskedRememberedAndRemoved) {
   Options().SetAutoFilter(true);
   AnswerExpressionDialog("*YON");

@@ -116,6 +116,25 @@ TEST_F(KivGridSettingsTest, AZeroWidthReadsBackTheSameWhateverTheColumnsAround) 
   }
 }
 
+// The sort is kept by its column: restored on a grid that lacks a column
+// before it, or holds the columns in another order, it still sorts by the
+// same member.
+TEST_F(KivGridSettingsTest, TheSortFollowsItsColumnToWhereverItNowIs) {
+  FGrid->SetSortColumn(2);
+  FGrid->SetSortDirection(1);
+  const QString text = FGrid->GridSettings();
+  const std::vector<std::string> layouts[] = {{"name", "phone"}, {"phone", "mail", "name"}};
+  for (const std::vector<std::string>& layout : layouts) {
+    MakeGrid(layout);
+    Load(R"([{"name":"a","phone":"1"},{"name":"b","phone":"3"},{"name":"c","phone":"2"}])");
+    FGrid->SetGridSettings(text);
+    ASSERT_NE(FGrid->FindColumnByIndex(FGrid->SortColumn()), nullptr) << layout.size();
+    EXPECT_EQ(FGrid->FindColumnByIndex(FGrid->SortColumn())->PropertyName(), "phone") << layout.size();
+    EXPECT_EQ(FGrid->SortDirection(), 1);
+    EXPECT_EQ(Column(Col("name").Index()), (std::vector<std::string>{"b", "c", "a"})) << layout.size();
+  }
+}
+
 TEST_F(KivGridSettingsTest, RestoreSettingsReturnsToTheStateAtLoad) {
   FGrid->Loaded();
   EXPECT_TRUE(Col("name").IsDefault);
