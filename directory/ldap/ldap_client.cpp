@@ -135,7 +135,8 @@ bool TLdapClient::Connect(TLdapClientConnect options, int delayMs) {
   // before it tried.
   const bool configuredTls = settings_.Tls;
   for (const std::string& entry : hosts) {
-    const std::size_t colon = entry.find(':');
+    // The port follows the last colon: an IPv6 address holds colons of its own.
+    const std::size_t colon = entry.rfind(':');
     const std::string host = entry.substr(0, colon);
     const std::string port = colon == std::string::npos ? "389" : entry.substr(colon + 1);
     settings_.Tls = configuredTls;

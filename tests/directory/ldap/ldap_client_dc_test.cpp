@@ -11,6 +11,7 @@
 #include "directory/ldap/ber.h"
 #include "directory/ldap/ldap_client.h"
 #include "directory/net/socket.h"
+#include "tests/support/tcp_relay.h"
 #include "tests/support/testdc_env.h"
 
 namespace quarn {
@@ -211,6 +212,23 @@ TEST(LdapClientDcTest, KerberosWithAGivenNameAndPasswordOverTlsWithChannelBindin
   EXPECT_EQ(client.ResultCode(), -1);
   EXPECT_EQ(client.ResultString().rfind("Kerberos EGssApi: gss_acquire_cred_with_password", 0), 0u)
       << client.ResultString();
+}
+
+// An IPv6 address holds colons: it is no host followed by a port.
+TEST(LdapClientDcTest, AControllerGivenByItsIpv6AddressIsConnectedToAndReconnected) {
+  QUARN_REQUIRE_TESTDC(dc);
+  test::TcpRelay relay(dc.host, std::to_string(dc.port), std::nullopt, "::1");
+  TLdapClientSettings settings = SettingsFor(dc, "::1", std::stoi(relay.Port()));
+  settings.AllowUnsafePasswordBind = true;
+  settings.AutoBind = lcbPlain;
+  TLdapClient client(settings);
+  ASSERT_TRUE(client.Connect(lccNoDiscovery, 0)) << client.ResultString();
+  EXPECT_EQ(client.Settings().TargetHost, "::1");
+  EXPECT_EQ(client.Settings().TargetPort, relay.Port());
+  EXPECT_GT(CountEntries(client, dc.baseDn), 10) << client.ResultString();
+  relay.CutAll();
+  EXPECT_GT(CountEntries(client, dc.baseDn), 10) << client.ResultString();
+  EXPECT_EQ(relay.Accepted(), 2);
 }
 
 TEST(LdapClientDcTest, ReconnectsWhenTheConnectionDropsAndRequestsGetNewIds) {
