@@ -348,7 +348,19 @@ bool TVisMain::Connect() {
   return true;
 }
 
+// The picker asks for a missing password. What it confirms (perhaps another
+// configuration) is checked again: a user name with an empty password would
+// make an unauthenticated bind, which many directories take as anonymous.
 bool TVisMain::AreConnectionEntriesValid() {
+  if (!ConnectionEntriesComplete()) return false;
+  if (!PasswordMissing()) return true;
+  if (!OpenConnectConfigs(this) || !ConnectionEntriesComplete()) return false;
+  if (!PasswordMissing()) return true;
+  ConnectError(quarn::Msg(quarn::rsMissingPassword));
+  return false;
+}
+
+bool TVisMain::ConnectionEntriesComplete() {
   if (DMMain->TargetHost().empty() && DMMain->UseTls()) {
     ConnectError(quarn::Msg(quarn::rsMissingDomain));
     return false;
@@ -357,13 +369,15 @@ bool TVisMain::AreConnectionEntriesValid() {
     ConnectError(quarn::Msg(quarn::rsMissingPort));
     return false;
   }
-  if (!DMMain->UseCredentials()) return true;
-  if (DMMain->UserName().empty()) {
+  if (DMMain->UseCredentials() && DMMain->UserName().empty()) {
     ConnectError(quarn::Msg(quarn::rsMissingUser));
     return false;
   }
-  if (DMMain->Password().reveal().empty()) return OpenConnectConfigs(this);
   return true;
+}
+
+bool TVisMain::PasswordMissing() {
+  return DMMain->UseCredentials() && DMMain->Password().reveal().empty();
 }
 
 void TVisMain::Action_LdapDisconnectExecute() {

@@ -38,6 +38,7 @@ namespace quarn {
   X(rsMissingDomain, "Domain missing.") \
   X(rsMissingPort, "Port missing.") \
   X(rsMissingUser, "User missing.") \
+  X(rsMissingPassword, "Password missing.") \
   X(rsCbAnonymousConnection, "Anonymous Connection") \
   X(rsCbUseCurrentCreds, "Current user credentials") \
   X(rsConnectFailed, "Failed to connect to \"%\", % \"%\"") \

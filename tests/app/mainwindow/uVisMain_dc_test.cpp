@@ -255,6 +255,41 @@ TEST_F(MainWindowDcTest, AMissingPasswordIsAskedForByThePicker) {
   EXPECT_FALSE(file.readAll().contains(QByteArray::fromStdString(dc.password)));
 }
 
+// A user name with an empty password makes an unauthenticated bind, which
+// many directories accept as an anonymous session: a picker confirmed
+// without the password it was opened for connects to nothing.
+TEST_F(MainWindowDcTest, APickerConfirmedWithoutThePasswordItAskedForConnectsToNothing) {
+  TcpRelay relay(dc.host, std::to_string(dc.port));
+  TestConfig config;
+  config.tls = false;
+  config.withPassword = false;
+  config.relayPort = relay.Port();
+  WriteConfig(config);
+  OpenWindow();
+  Modals().Then([](QWidget& modal) { static_cast<TFormConnectConfigs&>(modal).ui().BitBtn_OK->click(); });
+  Modals().ThenClick("OK");
+  Trigger("Action_LdapConnect");
+
+  ASSERT_EQ(Modals().Seen().size(), 2u);
+  EXPECT_EQ(Modals().Seen()[1].title, "Connect or bind error");
+  EXPECT_EQ(Modals().Seen()[1].text, "Password missing.");
+  EXPECT_EQ(relay.Accepted(), 0);
+  EXPECT_EQ(Window().Ldap(), nullptr);
+
+  // Typed in the picker, the password connects.
+  Modals().Then([this](QWidget& modal) {
+    auto& picker = static_cast<TFormConnectConfigs&>(modal);
+    picker.ui().Edit_Password->setText(QString::fromStdString(dc.password));
+    picker.ui().BitBtn_OK->click();
+  });
+  DataModule().SetAllowUnsafePasswordBind(true);
+  DataModule().SaveConfig("");
+  Trigger("Action_LdapConnect");
+  EXPECT_TRUE(Window().Connected());
+  EXPECT_EQ(relay.Accepted(), 1);
+  EXPECT_TRUE(Modals().AllAnswered());
+}
+
 TEST_F(MainWindowDcTest, InvalidEntriesStopBeforeAnyConnection) {
   const struct {
     std::string host, port;
