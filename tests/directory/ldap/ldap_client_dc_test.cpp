@@ -122,6 +122,33 @@ TEST(LdapClientDcTest, TlsVerifiesTheControllerCertificate) {
   }
 }
 
+// A TLS handshake that fails without a word from OpenSSL says what happened
+// on the connection: TLS asked of the plain LDAP port, or of a server that
+// never answers.
+TEST(LdapClientDcTest, ATlsHandshakeNobodyAnswersSaysWhy) {
+  QUARN_REQUIRE_TESTDC(dc);
+  test::TcpRelay silent(dc.host, std::to_string(dc.tlsPort));
+  silent.Freeze(true);
+  const struct {
+    const char* what;
+    std::string host, port;
+    const char* reason;
+  } cases[] = {
+      {"the plain port", dc.host, std::to_string(dc.port), "closed the connection during the TLS handshake"},
+      {"a silent server", "127.0.0.1", silent.Port(), "no answer to the TLS handshake within 1000 ms"},
+  };
+  for (const auto& c : cases) {
+    TLdapClientSettings settings = SettingsFor(dc, c.host, std::stoi(c.port));
+    settings.Tls = true;
+    settings.Timeout = 1000;
+    TLdapClient client(settings);
+    client.TlsContext.CACertificatesFile = dc.caFile;
+    EXPECT_FALSE(client.Connect(lccNoDiscovery, 0)) << c.what;
+    EXPECT_NE(client.ResultString().find(c.reason), std::string::npos)
+        << c.what << ": " << client.ResultString();
+  }
+}
+
 TEST(LdapClientDcTest, GlobalCatalogTlsPortImpliesTls) {
   QUARN_REQUIRE_TESTDC(dc);
   TLdapClientSettings settings = SettingsFor(dc, dc.host, 3269);
