@@ -113,6 +113,7 @@ bool TLdapClient::Connect(TLdapClientConnect options, int delayMs) {
   const TLdapLogScope scope(Log, "Connect");
   resultError_ = leUnknown;
   resultString_.clear();
+  tlsFirstFailure_.clear();
   std::vector<std::string> hosts;
   const bool discovered = settings_.TargetHost.empty();
   if (!discovered) {
@@ -159,7 +160,8 @@ bool TLdapClient::ConnectTo(const std::string& host, std::string port, bool disc
     try {
       OpenSocket(host, "636", true);
       port = "636";
-    } catch (const ENetSock&) {
+    } catch (const ENetSock& error) {
+      tlsFirstFailure_ = error.what();
       FreeSocket();  // plain LDAP follows; a simple bind with a password still needs AllowUnsafePasswordBind
     }
   }

@@ -16,6 +16,7 @@
 #include "app/settings/uvisconnectconfigs.h"
 #include "components/kiv.ui.grid.h"
 #include "components/kiv.ui.grid.node.h"
+#include "directory/ldap/ldap_discovery_hook.h"
 #include "tests/support/account_lockout.h"
 #include "tests/support/ldap_dc_helpers.h"
 #include "tests/support/main_window_fixture.h"
@@ -288,6 +289,35 @@ TEST_F(MainWindowDcTest, APickerConfirmedWithoutThePasswordItAskedForConnectsToN
   EXPECT_TRUE(Window().Connected());
   EXPECT_EQ(relay.Accepted(), 1);
   EXPECT_TRUE(Modals().AllAnswered());
+}
+
+// A discovered controller is tried with TLS first; when its certificate is
+// not trusted, the plain connection that follows refuses to carry the
+// password, and the box says why TLS was not used.
+TEST_F(MainWindowDcTest, ADiscoveredControllerWhoseCertificateFailsSaysWhyTlsWasNotUsed) {
+  ::setenv("SSL_CERT_FILE", "/dev/null", 1);  // the controller's authority is not trusted
+  const TLdapControllerFinder previous = DefaultLdapControllerFinder();
+  SetDefaultLdapControllerFinder([this](TLdapClientSettings&, TLdapClientConnect, int) {
+    return std::vector<std::string>{dc.host + ":389"};
+  });
+  TestConfig config;
+  config.tls = false;
+  WriteConfig(config);
+  DataModule().SetTargetHost("");
+  DataModule().SaveConfig("");
+  OpenWindow();
+  Modals().ThenClick("OK");
+  Trigger("Action_LdapConnect");
+  SetDefaultLdapControllerFinder(previous);
+
+  ASSERT_FALSE(Modals().Seen().empty());
+  const std::string text = Modals().Seen()[0].text.toStdString();
+  EXPECT_NE(text.find("A password is not sent over a connection without TLS"), std::string::npos) << text;
+  EXPECT_NE(text.find("\nTLS on port 636 was tried first and failed: TLS handshake with " + dc.host +
+                      " failed: certificate verification failed"),
+            std::string::npos)
+      << text;
+  EXPECT_EQ(Window().Ldap(), nullptr);
 }
 
 TEST_F(MainWindowDcTest, InvalidEntriesStopBeforeAnyConnection) {
