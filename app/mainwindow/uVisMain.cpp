@@ -14,6 +14,7 @@
 #include "app/properties/uvispropertieslist.h"
 #include "app/settings/configcheck.h"
 #include "app/settings/connecterror.h"
+#include "app/settings/connectionentries.h"
 #include "app/settings/uDMMain.h"
 #include "app/settings/uvisconnectconfigs.h"
 #include "app/settings/uvisoptions.h"
@@ -349,35 +350,18 @@ bool TVisMain::Connect() {
 }
 
 // The picker asks for a missing password. What it confirms (perhaps another
-// configuration) is checked again: a user name with an empty password would
-// make an unauthenticated bind, which many directories take as anonymous.
+// configuration) is checked again, the password included.
 bool TVisMain::AreConnectionEntriesValid() {
-  if (!ConnectionEntriesComplete()) return false;
-  if (!PasswordMissing()) return true;
-  if (!OpenConnectConfigs(this) || !ConnectionEntriesComplete()) return false;
-  if (!PasswordMissing()) return true;
-  ConnectError(quarn::Msg(quarn::rsMissingPassword));
+  if (!ConnectionEntriesComplete(false)) return false;
+  if (MissingConnectionEntry(DMMain->LdapConfiguration(), true).empty()) return true;
+  return OpenConnectConfigs(this) && ConnectionEntriesComplete(true);
+}
+
+bool TVisMain::ConnectionEntriesComplete(bool withPassword) {
+  const std::string missing = MissingConnectionEntry(DMMain->LdapConfiguration(), withPassword);
+  if (missing.empty()) return true;
+  ConnectError(missing);
   return false;
-}
-
-bool TVisMain::ConnectionEntriesComplete() {
-  if (DMMain->TargetHost().empty() && DMMain->UseTls()) {
-    ConnectError(quarn::Msg(quarn::rsMissingDomain));
-    return false;
-  }
-  if (DMMain->TargetPort().empty()) {
-    ConnectError(quarn::Msg(quarn::rsMissingPort));
-    return false;
-  }
-  if (DMMain->UseCredentials() && DMMain->UserName().empty()) {
-    ConnectError(quarn::Msg(quarn::rsMissingUser));
-    return false;
-  }
-  return true;
-}
-
-bool TVisMain::PasswordMissing() {
-  return DMMain->UseCredentials() && DMMain->Password().reveal().empty();
 }
 
 void TVisMain::Action_LdapDisconnectExecute() {
