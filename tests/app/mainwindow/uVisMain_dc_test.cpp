@@ -320,6 +320,24 @@ TEST_F(MainWindowDcTest, ADiscoveredControllerWhoseCertificateFailsSaysWhyTlsWas
   EXPECT_EQ(Window().Ldap(), nullptr);
 }
 
+// An anonymous session may read the root DSE but not the domain: the tree
+// stays empty, and the user is told why instead of facing an empty window.
+TEST_F(MainWindowDcTest, ADomainTheSessionCannotReadSaysWhyTheTreeIsEmpty) {
+  TestConfig config;
+  config.useCredentials = false;
+  WriteConfig(config);
+  OpenWindow();
+  Modals().ThenClick("OK");
+  Trigger("Action_LdapConnect");
+
+  EXPECT_EQ(Tree().RootNode(), nullptr);
+  ASSERT_EQ(Modals().Seen().size(), 1u);
+  EXPECT_EQ(Modals().Seen()[0].title, "LDAP Error");
+  EXPECT_NE(Modals().Seen()[0].text.indexOf("Operations error (#1)"), -1)
+      << Modals().Seen()[0].text.toStdString();
+  Shot(Window(), "connected-unreadable-domain");
+}
+
 TEST_F(MainWindowDcTest, InvalidEntriesStopBeforeAnyConnection) {
   const struct {
     std::string host, port;
