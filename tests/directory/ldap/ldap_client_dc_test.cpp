@@ -241,6 +241,21 @@ TEST(LdapClientDcTest, KerberosWithAGivenNameAndPasswordOverTlsWithChannelBindin
       << client.ResultString();
 }
 
+// A user name typed as the account's user principal name, in the lower case
+// users write domains in, names the realm the directory's KDC serves.
+TEST(LdapClientDcTest, KerberosWithAUserPrincipalNameInLowerCase) {
+  QUARN_REQUIRE_TESTDC(dc);
+  UseCredentialCache(dc, "upn", false);
+  for (const std::string& name : {"administrator@" + dc.domain, dc.admin + "@" + dc.realm}) {
+    TLdapClientSettings settings = SettingsFor(dc, dc.host, dc.tlsPort);
+    settings.UserName = name;
+    TLdapClient client(settings);
+    client.TlsContext.CACertificatesFile = dc.caFile;
+    ASSERT_TRUE(client.BindSaslKerberos()) << name << ": " << client.ResultString();
+    EXPECT_GT(CountEntries(client, dc.baseDn), 10) << name;
+  }
+}
+
 // An IPv6 address holds colons: it is no host followed by a port.
 TEST(LdapClientDcTest, AControllerGivenByItsIpv6AddressIsConnectedToAndReconnected) {
   QUARN_REQUIRE_TESTDC(dc);
