@@ -306,7 +306,10 @@ TEST_F(MainWindowDcTest, ADiscoveredControllerWhoseCertificateFailsSaysWhyTlsWas
   DataModule().SetTargetHost("");
   DataModule().SaveConfig("");
   OpenWindow();
-  Modals().ThenClick("OK");
+  Modals().Then([this](QWidget& modal) {
+    Shot(modal, "connect-tls-first-failed");
+    qobject_cast<QMessageBox*>(&modal)->button(QMessageBox::Ok)->click();
+  });
   Trigger("Action_LdapConnect");
   SetDefaultLdapControllerFinder(previous);
 
