@@ -14,6 +14,7 @@
 #include "app/properties/uvispropertieslist.h"
 #include "app/settings/configcheck.h"
 #include "app/settings/connecterror.h"
+#include "app/settings/connectionentries.h"
 #include "app/settings/uDMMain.h"
 #include "app/settings/uvisconnectconfigs.h"
 #include "app/settings/uvisoptions.h"
@@ -348,22 +349,19 @@ bool TVisMain::Connect() {
   return true;
 }
 
+// The picker asks for a missing password. What it confirms (perhaps another
+// configuration) is checked again, the password included.
 bool TVisMain::AreConnectionEntriesValid() {
-  if (DMMain->TargetHost().empty() && DMMain->UseTls()) {
-    ConnectError(quarn::Msg(quarn::rsMissingDomain));
-    return false;
-  }
-  if (DMMain->TargetPort().empty()) {
-    ConnectError(quarn::Msg(quarn::rsMissingPort));
-    return false;
-  }
-  if (!DMMain->UseCredentials()) return true;
-  if (DMMain->UserName().empty()) {
-    ConnectError(quarn::Msg(quarn::rsMissingUser));
-    return false;
-  }
-  if (DMMain->Password().reveal().empty()) return OpenConnectConfigs(this);
-  return true;
+  if (!ConnectionEntriesComplete(false)) return false;
+  if (MissingConnectionEntry(DMMain->LdapConfiguration(), true).empty()) return true;
+  return OpenConnectConfigs(this) && ConnectionEntriesComplete(true);
+}
+
+bool TVisMain::ConnectionEntriesComplete(bool withPassword) {
+  const std::string missing = MissingConnectionEntry(DMMain->LdapConfiguration(), withPassword);
+  if (missing.empty()) return true;
+  ConnectError(missing);
+  return false;
 }
 
 void TVisMain::Action_LdapDisconnectExecute() {

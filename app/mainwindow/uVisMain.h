@@ -152,6 +152,9 @@ class TVisMain : public QMainWindow {
   void Disconnect();
   void ConnectionOptions();
   bool Connect();
+  // The live configuration has the entries a connection needs (the password
+  // too when asked); the first missing one is reported.
+  static bool ConnectionEntriesComplete(bool withPassword);
   quarn::TLogScope ActionTrace(const QAction* action) const;
   // A line written through an action's trace: only while traces are written.
   static void TraceLine(quarn::TLogLevel level, const std::string& text);

@@ -119,6 +119,10 @@ void TVisMain::Action_RefreshExecute() {
     history_.Clear();
     ui_->Tree_User->RefreshLdap(*ldap_, defaultDN_);
   }
+  // A base the session may not read leaves the tree empty: the user is told
+  // why (an anonymous session, say) rather than shown an empty window.
+  if (!ui_->Tree_User->RootNode())
+    quarn::NothingReturnedMessage(*ldap_, "object", defaultDN_, quarn::ConsoleLog());
   // The restored selection is shown as a selection by the user would be,
   // without reading its children a second time.
   if (TLdapTreeNode* node = ui_->Tree_User->Selected()) {

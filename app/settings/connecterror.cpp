@@ -1,5 +1,6 @@
 #include "app/settings/connecterror.h"
 
+#include "directory/base/percent_format.h"
 #include "directory/console/ldap_error_message.h"
 #include "directory/console/messages.h"
 #include "directory/ldap/ldap_client.h"
@@ -18,5 +19,7 @@ std::string WithConnectAdvice(std::string Text, const quarn::TLdapClient& Client
   if (const std::string reason = quarn::BindRefusalReason(Client); !reason.empty()) Text += "\n" + reason;
   if (Client.ResultString().ends_with(quarn::LDAP_UNSAFE_BIND_REFUSAL))
     Text += "\n" + quarn::Msg(quarn::rsUnsafePasswordBind);
+  if (!Client.TlsFirstFailure().empty())
+    Text += "\n" + quarn::FormatUtf8(quarn::Msg(quarn::rsTlsFirstFailed), Client.TlsFirstFailure());
   return Text;
 }

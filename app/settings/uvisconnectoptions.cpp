@@ -7,6 +7,7 @@
 
 #include "app/settings/configcheck.h"
 #include "app/settings/connecterror.h"
+#include "app/settings/connectionentries.h"
 #include "app/settings/uDMMain.h"
 #include "app/widgets/secret_edit.h"
 #include "app/widgets/waitcursor.h"
@@ -204,6 +205,10 @@ void TVisConnectOptions::Action_DomainControllerExecute() {
 void TVisConnectOptions::Action_CheckExecute() {
   UpdateSettings();
   if (!settings_) return;
+  if (const std::string missing = MissingConnectionEntry(*settings_, true); !missing.empty()) {
+    quarn::ShowErrorBox(quarn::Msg(quarn::rsTitleConnectOrBind), missing);
+    return;
+  }
   quarn::TLdapClient client(BindSettings(*settings_));
   client.TlsContext.IgnoreCertificateErrors = settings_->IgnoreCertificateErrors;
   bool connected = false;

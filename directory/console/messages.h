@@ -38,6 +38,7 @@ namespace quarn {
   X(rsMissingDomain, "Domain missing.") \
   X(rsMissingPort, "Port missing.") \
   X(rsMissingUser, "User missing.") \
+  X(rsMissingPassword, "Password missing.") \
   X(rsCbAnonymousConnection, "Anonymous Connection") \
   X(rsCbUseCurrentCreds, "Current user credentials") \
   X(rsConnectFailed, "Failed to connect to \"%\", % \"%\"") \
@@ -75,6 +76,7 @@ namespace quarn {
   X(rsSettingsKeepAsideFailed, "the unreadable file cannot be kept as \"%\": %") \
   /* Connection configurations and view options of the console */ \
   X(rsUnsafePasswordBind, "A password is not sent over a connection without TLS: use TLS, or Kerberos (GSS-API).") \
+  X(rsTlsFirstFailed, "TLS on port 636 was tried first and failed: %") \
   X(rsInvalidConfigName, "A configuration name must not be empty, nor hold \"[\", \"]\", \"=\" or a line break.") \
   X(rsTitleConfigNotSaved, "Configuration not saved") \
   X(rsInvalidSearchPage, "The search page size must be a whole number of at least 2, and the search page number a whole number (0 loads every page).") \

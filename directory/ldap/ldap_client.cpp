@@ -113,6 +113,7 @@ bool TLdapClient::Connect(TLdapClientConnect options, int delayMs) {
   const TLdapLogScope scope(Log, "Connect");
   resultError_ = leUnknown;
   resultString_.clear();
+  tlsFirstFailure_.clear();
   std::vector<std::string> hosts;
   const bool discovered = settings_.TargetHost.empty();
   if (!discovered) {
@@ -135,7 +136,8 @@ bool TLdapClient::Connect(TLdapClientConnect options, int delayMs) {
   // before it tried.
   const bool configuredTls = settings_.Tls;
   for (const std::string& entry : hosts) {
-    const std::size_t colon = entry.find(':');
+    // The port follows the last colon: an IPv6 address holds colons of its own.
+    const std::size_t colon = entry.rfind(':');
     const std::string host = entry.substr(0, colon);
     const std::string port = colon == std::string::npos ? "389" : entry.substr(colon + 1);
     settings_.Tls = configuredTls;
@@ -158,7 +160,8 @@ bool TLdapClient::ConnectTo(const std::string& host, std::string port, bool disc
     try {
       OpenSocket(host, "636", true);
       port = "636";
-    } catch (const ENetSock&) {
+    } catch (const ENetSock& error) {
+      tlsFirstFailure_ = error.what();
       FreeSocket();  // plain LDAP follows; a simple bind with a password still needs AllowUnsafePasswordBind
     }
   }

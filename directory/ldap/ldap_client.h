@@ -119,6 +119,9 @@ class TLdapClient {
   // AnswerLost, and the request was a change (add, modify, rename or move,
   // delete).
   bool ChangeUncertain() const;
+  // Why the TLS attempt on port 636 that the last Connect made before a
+  // discovered controller's plain port failed; empty when none failed.
+  const std::string& TlsFirstFailure() const { return tlsFirstFailure_; }
   // Called when a send finds the connection closed by the peer; replaces
   // the automatic reconnection.
   TOnLdapClientEvent OnDisconnect;
@@ -371,6 +374,7 @@ class TLdapClient {
   std::string receiveError_;  // why the last receive gave nothing, readable
   bool answerLost_ = false;
   int requestTag_ = -1;  // the protocol operation of the last request sent
+  std::string tlsFirstFailure_;
 };
 
 }  // namespace quarn

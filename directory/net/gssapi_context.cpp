@@ -1,5 +1,7 @@
 #include "directory/net/gssapi_context.h"
 
+#include <cctype>
+
 namespace quarn {
 
 namespace {
@@ -20,6 +22,17 @@ std::string Take(const TGssApi& api, gss_buffer_desc& buffer) {
   OM_uint32 minor = 0;
   api.gss_release_buffer(&minor, &buffer);
   return data;
+}
+
+// The realm of an Active Directory domain is its DNS name in capitals, and
+// realms are compared exactly: a name typed as "user@domain" (the account's
+// user principal name) gets its realm part in capitals.
+std::string WithRealmInCapitals(std::string name) {
+  const std::size_t at = name.rfind('@');
+  if (at == std::string::npos) return name;
+  for (std::size_t i = at + 1; i < name.size(); ++i)
+    name[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[i])));
+  return name;
 }
 
 }  // namespace
@@ -55,7 +68,8 @@ void TGssContext::SetChannelBinding(std::string_view serverEndPointHash) {
 void TGssContext::AcquireCredentials(const std::string& userName, const SpiUtf8& password) {
   if (credentials_ != GSS_C_NO_CREDENTIAL) return;
   OM_uint32 minor = 0;
-  gss_buffer_desc nameText = Buffer(userName);
+  const std::string principal = WithRealmInCapitals(userName);
+  gss_buffer_desc nameText = Buffer(principal);
   gss_name_t name = GSS_C_NO_NAME;
   OM_uint32 major = api_.gss_import_name(&minor, &nameText, &NT_USER_NAME, &name);
   if (GSS_ERROR(major)) Fail("gss_import_name", major, minor);

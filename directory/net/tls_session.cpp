@@ -1,9 +1,12 @@
 #include "directory/net/tls_session.h"
 
 #include <pthread.h>
+#include <sys/socket.h>
+#include <sys/time.h>
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 
 #include <openssl/err.h>
 #include <openssl/ssl.h>
@@ -77,15 +80,41 @@ TTlsSession::TTlsSession(int fd, const std::string& host, const TTlsContext& con
   api_.SSL_ctrl(ssl_, SSL_CTRL_SET_TLSEXT_HOSTNAME, TLSEXT_NAMETYPE_host_name,
                 const_cast<char*>(host.c_str()));
   if (!context.IgnoreCertificateErrors) api_.SSL_set1_host(ssl_, host.c_str());
-  if (const TSigPipeGuard guard; api_.SSL_connect(ssl_) != 1) {
-    const long verify = api_.SSL_get_verify_result(ssl_);
-    std::string why = verify != X509_V_OK ? std::string("certificate verification failed: ") +
-                                                api_.X509_verify_cert_error_string(verify)
-                                          : OpenSslErrorText(api_);
+  int connected = 0;
+  int error = 0;
+  {
+    const TSigPipeGuard guard;
+    connected = api_.SSL_connect(ssl_);
+    error = errno;
+  }
+  if (connected != 1) {
+    const std::string why = HandshakeFailure(connected, error, fd);
     api_.SSL_free(ssl_);
     api_.SSL_CTX_free(ctx_);
     throw ENetSock("TLS handshake with " + host + " failed: " + why);
   }
+}
+
+// The certificate's fault, OpenSSL's own error, or, when OpenSSL has none,
+// what happened on the connection (errno of the failed handshake).
+std::string TTlsSession::HandshakeFailure(int connected, int error, int fd) const {
+  if (const long verify = api_.SSL_get_verify_result(ssl_); verify != X509_V_OK)
+    return std::string("certificate verification failed: ") + api_.X509_verify_cert_error_string(verify);
+  const int kind = api_.SSL_get_error(ssl_, connected);
+  if (kind == SSL_ERROR_WANT_READ || kind == SSL_ERROR_WANT_WRITE ||
+      (kind == SSL_ERROR_SYSCALL && (error == EAGAIN || error == EWOULDBLOCK))) {
+    api_.ERR_clear_error();
+    timeval limit{};
+    socklen_t size = sizeof limit;
+    getsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, &size);
+    return "no answer to the TLS handshake within " +
+           std::to_string(limit.tv_sec * 1000 + limit.tv_usec / 1000) + " ms";
+  }
+  if (kind != SSL_ERROR_SYSCALL) return OpenSslErrorText(api_);
+  api_.ERR_clear_error();
+  if (error == 0 || error == ECONNRESET || error == EPIPE)
+    return "the server closed the connection during the TLS handshake (does it speak TLS on this port?)";
+  return std::strerror(error);
 }
 
 TTlsSession::~TTlsSession() {

@@ -27,6 +27,7 @@ class TTlsSession {
 
  private:
   int Result(int ret, TNetResult& result, int& error) const;
+  std::string HandshakeFailure(int connected, int error, int fd) const;
 
   const TOpenSslApi& api_;
   SSL_CTX* ctx_ = nullptr;

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <stdexcept>
+#include <string_view>
 #include <utility>
 
 namespace quarn::test {
@@ -42,6 +43,26 @@ int ConnectTo(const std::string& host, const std::string& port) {
   freeaddrinfo(found);
   if (fd >= 0) SetReceiveTimeout(fd);
   return fd;
+}
+
+// A numeric loopback address (IPv4, or IPv6 when it holds a colon) and port.
+sockaddr_storage ListenAddress(const char* text, int port) {
+  sockaddr_storage address{};
+  const auto portBytes = htons(static_cast<std::uint16_t>(port));
+  bool ok = false;
+  if (std::string_view(text).find(':') != std::string_view::npos) {
+    auto& v6 = reinterpret_cast<sockaddr_in6&>(address);
+    v6.sin6_family = AF_INET6;
+    v6.sin6_port = portBytes;
+    ok = inet_pton(AF_INET6, text, &v6.sin6_addr) == 1;
+  } else {
+    auto& v4 = reinterpret_cast<sockaddr_in&>(address);
+    v4.sin_family = AF_INET;
+    v4.sin_port = portBytes;
+    ok = inet_pton(AF_INET, text, &v4.sin_addr) == 1;
+  }
+  if (!ok) throw std::runtime_error(std::string("the relay cannot listen on ") + text);
+  return address;
 }
 
 // The protocol operation of the plain LDAP message that starts `data`, or
@@ -125,19 +146,18 @@ struct TcpRelay::Link {
 TcpRelay::TcpRelay(std::string serverHost, std::string serverPort, std::optional<TlsIdentity> tls,
                    const char* listenAddress, int listenPort)
     : serverHost_(std::move(serverHost)), serverPort_(std::move(serverPort)), tls_(std::move(tls)) {
-  listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  const auto loopback = ListenAddress(listenAddress, listenPort);
+  listener_ = socket(loopback.ss_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
   const int on = 1;
   setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<std::uint16_t>(listenPort));
-  if (inet_pton(AF_INET, listenAddress, &address.sin_addr) != 1 ||
-      bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      listen(listener_, 8) != 0)
-    throw std::runtime_error("the relay cannot listen on loopback");
+  sockaddr_storage address = loopback;
   socklen_t size = sizeof address;
-  getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size);
-  port_ = std::to_string(ntohs(address.sin_port));
+  if (bind(listener_, reinterpret_cast<sockaddr*>(&address), size) != 0 || listen(listener_, 8) != 0 ||
+      getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size) != 0)
+    throw std::runtime_error("the relay cannot listen on loopback");
+  port_ = std::to_string(ntohs(address.ss_family == AF_INET6
+                                   ? reinterpret_cast<const sockaddr_in6&>(address).sin6_port
+                                   : reinterpret_cast<const sockaddr_in&>(address).sin_port));
   if (tls_) SSL_CTX_free(ServerContext(*tls_));  // refuse an unusable identity here, not in a thread
   acceptor_ = std::thread([this] { Accept(); });
 }

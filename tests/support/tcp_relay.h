@@ -27,7 +27,8 @@ struct TlsIdentity {
 
 class TcpRelay {
  public:
-  // Listens on listenAddress:listenPort (port 0: any free one).
+  // Listens on listenAddress:listenPort (port 0: any free one); an IPv6
+  // address such as "::1" is taken too.
   TcpRelay(std::string serverHost, std::string serverPort, std::optional<TlsIdentity> tls = {},
            const char* listenAddress = "127.0.0.1", int listenPort = 0);
   TcpRelay(const TcpRelay&) = delete;

@@ -16,6 +16,7 @@
 #include "app/settings/uvisconnectconfigs.h"
 #include "components/kiv.ui.grid.h"
 #include "components/kiv.ui.grid.node.h"
+#include "directory/ldap/ldap_discovery_hook.h"
 #include "tests/support/account_lockout.h"
 #include "tests/support/ldap_dc_helpers.h"
 #include "tests/support/main_window_fixture.h"
@@ -253,6 +254,91 @@ TEST_F(MainWindowDcTest, AMissingPasswordIsAskedForByThePicker) {
   QFile file(QString::fromStdString(DataModule().GetConfigFilePath()));
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   EXPECT_FALSE(file.readAll().contains(QByteArray::fromStdString(dc.password)));
+}
+
+// A user name with an empty password makes an unauthenticated bind, which
+// many directories accept as an anonymous session: a picker confirmed
+// without the password it was opened for connects to nothing.
+TEST_F(MainWindowDcTest, APickerConfirmedWithoutThePasswordItAskedForConnectsToNothing) {
+  TcpRelay relay(dc.host, std::to_string(dc.port));
+  TestConfig config;
+  config.tls = false;
+  config.withPassword = false;
+  config.relayPort = relay.Port();
+  WriteConfig(config);
+  OpenWindow();
+  Modals().Then([](QWidget& modal) { static_cast<TFormConnectConfigs&>(modal).ui().BitBtn_OK->click(); });
+  Modals().ThenClick("OK");
+  Trigger("Action_LdapConnect");
+
+  ASSERT_EQ(Modals().Seen().size(), 2u);
+  EXPECT_EQ(Modals().Seen()[1].title, "Connect or bind error");
+  EXPECT_EQ(Modals().Seen()[1].text, "Password missing.");
+  EXPECT_EQ(relay.Accepted(), 0);
+  EXPECT_EQ(Window().Ldap(), nullptr);
+
+  // Typed in the picker, the password connects.
+  Modals().Then([this](QWidget& modal) {
+    auto& picker = static_cast<TFormConnectConfigs&>(modal);
+    picker.ui().Edit_Password->setText(QString::fromStdString(dc.password));
+    picker.ui().BitBtn_OK->click();
+  });
+  DataModule().SetAllowUnsafePasswordBind(true);
+  DataModule().SaveConfig("");
+  Trigger("Action_LdapConnect");
+  EXPECT_TRUE(Window().Connected());
+  EXPECT_EQ(relay.Accepted(), 1);
+  EXPECT_TRUE(Modals().AllAnswered());
+}
+
+// A discovered controller is tried with TLS first; when its certificate is
+// not trusted, the plain connection that follows refuses to carry the
+// password, and the box says why TLS was not used.
+TEST_F(MainWindowDcTest, ADiscoveredControllerWhoseCertificateFailsSaysWhyTlsWasNotUsed) {
+  ::setenv("SSL_CERT_FILE", "/dev/null", 1);  // the controller's authority is not trusted
+  const TLdapControllerFinder previous = DefaultLdapControllerFinder();
+  SetDefaultLdapControllerFinder([this](TLdapClientSettings&, TLdapClientConnect, int) {
+    return std::vector<std::string>{dc.host + ":389"};
+  });
+  TestConfig config;
+  config.tls = false;
+  WriteConfig(config);
+  DataModule().SetTargetHost("");
+  DataModule().SaveConfig("");
+  OpenWindow();
+  Modals().Then([this](QWidget& modal) {
+    Shot(modal, "connect-tls-first-failed");
+    qobject_cast<QMessageBox*>(&modal)->button(QMessageBox::Ok)->click();
+  });
+  Trigger("Action_LdapConnect");
+  SetDefaultLdapControllerFinder(previous);
+
+  ASSERT_FALSE(Modals().Seen().empty());
+  const std::string text = Modals().Seen()[0].text.toStdString();
+  EXPECT_NE(text.find("A password is not sent over a connection without TLS"), std::string::npos) << text;
+  EXPECT_NE(text.find("\nTLS on port 636 was tried first and failed: TLS handshake with " + dc.host +
+                      " failed: certificate verification failed"),
+            std::string::npos)
+      << text;
+  EXPECT_EQ(Window().Ldap(), nullptr);
+}
+
+// An anonymous session may read the root DSE but not the domain: the tree
+// stays empty, and the user is told why instead of facing an empty window.
+TEST_F(MainWindowDcTest, ADomainTheSessionCannotReadSaysWhyTheTreeIsEmpty) {
+  TestConfig config;
+  config.useCredentials = false;
+  WriteConfig(config);
+  OpenWindow();
+  Modals().ThenClick("OK");
+  Trigger("Action_LdapConnect");
+
+  EXPECT_EQ(Tree().RootNode(), nullptr);
+  ASSERT_EQ(Modals().Seen().size(), 1u);
+  EXPECT_EQ(Modals().Seen()[0].title, "LDAP Error");
+  EXPECT_NE(Modals().Seen()[0].text.indexOf("Operations error (#1)"), -1)
+      << Modals().Seen()[0].text.toStdString();
+  Shot(Window(), "connected-unreadable-domain");
 }
 
 TEST_F(MainWindowDcTest, InvalidEntriesStopBeforeAnyConnection) {

@@ -82,6 +82,33 @@ TEST_F(ConnectOptionsDcTest, CheckReportsTheConnectionOrTheBindError) {
   EXPECT_TRUE(home_.FilesContaining(dc_.password).empty());
 }
 
+// A check with credentials but no user or no password would bind
+// unauthenticated, which many directories take as an anonymous success:
+// like Connect, it names the missing entry and sends nothing.
+TEST_F(ConnectOptionsDcTest, ACheckWithoutTheUserOrThePasswordConnectsToNothing) {
+  quarn::test::TcpRelay relay(dc_.host, std::to_string(dc_.tlsPort));
+  const struct {
+    std::string user, password, message;
+  } cases[] = {{dc_.adminDn, "", "Password missing."}, {"", dc_.password, "User missing."}};
+  for (const auto& c : cases) {
+    FillAccount(c.password);
+    ui().Edit_DomainController->setEditText("127.0.0.1");
+    ui().Edit_Port->setText(QString::fromStdString(relay.Port()));
+    ui().Edit_User->setText(QString::fromStdString(c.user));
+    ui().Button_Check->click();
+    ASSERT_FALSE(boxes_.shown.empty());
+    EXPECT_EQ(boxes_.shown.back().title, "Connect or bind error");
+    EXPECT_EQ(boxes_.shown.back().text, c.message);
+  }
+  EXPECT_EQ(relay.Accepted(), 0);
+
+  FillAccount(dc_.password);
+  ui().Edit_DomainController->setEditText("127.0.0.1");
+  ui().Edit_Port->setText(QString::fromStdString(relay.Port()));
+  ui().Button_Check->click();
+  EXPECT_EQ(boxes_.shown.back().title, "Successful connection") << boxes_.shown.back().text;
+}
+
 // A connection lost right after the bind, before the domain is read: the
 // check reports the failure (no success naming no domain, no exception out
 // of the button's handler), and checks again once the controller is back.

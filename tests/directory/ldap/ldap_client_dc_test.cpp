@@ -11,6 +11,7 @@
 #include "directory/ldap/ber.h"
 #include "directory/ldap/ldap_client.h"
 #include "directory/net/socket.h"
+#include "tests/support/tcp_relay.h"
 #include "tests/support/testdc_env.h"
 
 namespace quarn {
@@ -121,6 +122,33 @@ TEST(LdapClientDcTest, TlsVerifiesTheControllerCertificate) {
   }
 }
 
+// A TLS handshake that fails without a word from OpenSSL says what happened
+// on the connection: TLS asked of the plain LDAP port, or of a server that
+// never answers.
+TEST(LdapClientDcTest, ATlsHandshakeNobodyAnswersSaysWhy) {
+  QUARN_REQUIRE_TESTDC(dc);
+  test::TcpRelay silent(dc.host, std::to_string(dc.tlsPort));
+  silent.Freeze(true);
+  const struct {
+    const char* what;
+    std::string host, port;
+    const char* reason;
+  } cases[] = {
+      {"the plain port", dc.host, std::to_string(dc.port), "closed the connection during the TLS handshake"},
+      {"a silent server", "127.0.0.1", silent.Port(), "no answer to the TLS handshake within 1000 ms"},
+  };
+  for (const auto& c : cases) {
+    TLdapClientSettings settings = SettingsFor(dc, c.host, std::stoi(c.port));
+    settings.Tls = true;
+    settings.Timeout = 1000;
+    TLdapClient client(settings);
+    client.TlsContext.CACertificatesFile = dc.caFile;
+    EXPECT_FALSE(client.Connect(lccNoDiscovery, 0)) << c.what;
+    EXPECT_NE(client.ResultString().find(c.reason), std::string::npos)
+        << c.what << ": " << client.ResultString();
+  }
+}
+
 TEST(LdapClientDcTest, GlobalCatalogTlsPortImpliesTls) {
   QUARN_REQUIRE_TESTDC(dc);
   TLdapClientSettings settings = SettingsFor(dc, dc.host, 3269);
@@ -211,6 +239,38 @@ TEST(LdapClientDcTest, KerberosWithAGivenNameAndPasswordOverTlsWithChannelBindin
   EXPECT_EQ(client.ResultCode(), -1);
   EXPECT_EQ(client.ResultString().rfind("Kerberos EGssApi: gss_acquire_cred_with_password", 0), 0u)
       << client.ResultString();
+}
+
+// A user name typed as the account's user principal name, in the lower case
+// users write domains in, names the realm the directory's KDC serves.
+TEST(LdapClientDcTest, KerberosWithAUserPrincipalNameInLowerCase) {
+  QUARN_REQUIRE_TESTDC(dc);
+  UseCredentialCache(dc, "upn", false);
+  for (const std::string& name : {"administrator@" + dc.domain, dc.admin + "@" + dc.realm}) {
+    TLdapClientSettings settings = SettingsFor(dc, dc.host, dc.tlsPort);
+    settings.UserName = name;
+    TLdapClient client(settings);
+    client.TlsContext.CACertificatesFile = dc.caFile;
+    ASSERT_TRUE(client.BindSaslKerberos()) << name << ": " << client.ResultString();
+    EXPECT_GT(CountEntries(client, dc.baseDn), 10) << name;
+  }
+}
+
+// An IPv6 address holds colons: it is no host followed by a port.
+TEST(LdapClientDcTest, AControllerGivenByItsIpv6AddressIsConnectedToAndReconnected) {
+  QUARN_REQUIRE_TESTDC(dc);
+  test::TcpRelay relay(dc.host, std::to_string(dc.port), std::nullopt, "::1");
+  TLdapClientSettings settings = SettingsFor(dc, "::1", std::stoi(relay.Port()));
+  settings.AllowUnsafePasswordBind = true;
+  settings.AutoBind = lcbPlain;
+  TLdapClient client(settings);
+  ASSERT_TRUE(client.Connect(lccNoDiscovery, 0)) << client.ResultString();
+  EXPECT_EQ(client.Settings().TargetHost, "::1");
+  EXPECT_EQ(client.Settings().TargetPort, relay.Port());
+  EXPECT_GT(CountEntries(client, dc.baseDn), 10) << client.ResultString();
+  relay.CutAll();
+  EXPECT_GT(CountEntries(client, dc.baseDn), 10) << client.ResultString();
+  EXPECT_EQ(relay.Accepted(), 2);
 }
 
 TEST(LdapClientDcTest, ReconnectsWhenTheConnectionDropsAndRequestsGetNewIds) {
