@@ -2,6 +2,7 @@
 
 #include <QListWidget>
 #include <QPushButton>
+#include <limits>
 
 #include "app/widgets/action_button.h"
 #include "app/widgets/unifybuttons.h"
@@ -45,6 +46,9 @@ TVisAttributeEditor::TVisAttributeEditor(QWidget* owner, const TLdapAttribute& a
   connect(ui_->Action_Delete, &QAction::triggered, this, &TVisAttributeEditor::Action_DeleteExecute);
   connect(ui_->Action_Up, &QAction::triggered, this, &TVisAttributeEditor::Action_UpExecute);
   connect(ui_->Action_Down, &QAction::triggered, this, &TVisAttributeEditor::Action_DownExecute);
+  // A line edit cuts what it holds at 32767 characters by default: a long
+  // value (a photo in hexadecimal, a descriptor) would be changed unseen.
+  for (QLineEdit* edit : {ui_->Edit_String, ui_->Edit1}) edit->setMaxLength(std::numeric_limits<int>::max());
   connect(ui_->Edit1, &QLineEdit::textChanged, this, &TVisAttributeEditor::UpdateActions);
   connect(ui_->Edit1, &QLineEdit::returnPressed, ui_->Action_Add, &QAction::trigger);
   connect(ui_->ListBox_StringList, &QListWidget::itemSelectionChanged, this,

@@ -102,6 +102,32 @@ TEST_F(AttributeEditorTest, ValuesLeftAsShownKeepTheirStoredForm) {
   EXPECT_TRUE(boxes_.shown.empty());
 }
 
+// A line edit holds 32767 characters unless told otherwise: a longer value
+// (a photo shown as hexadecimal, a long descriptor or text) must be shown
+// whole and come back unchanged when left alone, never cut short.
+TEST_F(AttributeEditorTest, AValueLongerThanALineEditHoldsByDefaultIsShownAndKeptWhole) {
+  const std::string photo(20000, '\xd8');
+  const std::string text(40000, 'x');
+  const struct {
+    TLdapAttribute attribute;
+    TAttributeSchema schema;
+  } cases[] = {
+      {Attribute("thumbnailPhoto", {photo}), Schema("thumbnailPhoto", "TRUE", "2.5.5.10")},
+      {Attribute("userParameters", {text}), Schema("userParameters", "TRUE", "2.5.5.12")},
+  };
+  for (const auto& c : cases) {
+    TVisAttributeEditor editor(nullptr, c.attribute, c.schema);
+    EXPECT_EQ(editor.ui().Edit_String->text().size(),
+              static_cast<qsizetype>(c.attribute.GetReadable(0).size()));
+    editor.ui().BitBtn_OK->click();
+    EXPECT_EQ(editor.result(), QDialog::Accepted) << c.attribute.AttributeName();
+    const auto result = editor.Result();
+    ASSERT_TRUE(result.has_value()) << c.attribute.AttributeName();
+    EXPECT_EQ(result->Values(), c.attribute.Values()) << c.attribute.AttributeName();
+  }
+  EXPECT_TRUE(boxes_.shown.empty());
+}
+
 TEST_F(AttributeEditorTest, BadInputIsRefusedWithAReasonAndTheDialogStaysOpen) {
   const TLdapAttribute code = Attribute("countryCode", {"250"});
   TAttributeSchema schema = Schema("countryCode", "TRUE", "2.5.5.9", 2);
