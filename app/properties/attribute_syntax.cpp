@@ -183,7 +183,8 @@ class TSyntaxReader {
         return true;
       }
     }
-    if (Integer(text, stored, expected, 0)) return true;
+    // Negative numbers have their uses: -1 in pwdLastSet stands for now.
+    if (Integer(text, stored, expected, std::numeric_limits<std::int64_t>::min())) return true;
     expected = "a date (YYYY-MM-DD or YYYY-MM-DDThh:mm:ss, UTC), \"Never expires\" or " + expected;
     return false;
   }

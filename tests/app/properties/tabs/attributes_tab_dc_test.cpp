@@ -326,6 +326,34 @@ TEST_F(AttributesTabDcTest, EditsEachSyntaxAppliesAndReadsBack) {
   for (const auto& edit : edits) EXPECT_EQ(ReadBack(dn, edit.name), edit.stored) << edit.name;
 }
 
+// pwdLastSet takes 0 (change the password at next logon) and -1 (the
+// password counts as set now) and nothing else: a date is refused by the
+// directory at Apply, and -1 typed after it is what the directory takes.
+TEST_F(AttributesTabDcTest, PasswordLastSetTakesMinusOneAfterARefusedDate) {
+  const std::string dn = AddUser("pwdreset");
+  ASSERT_EQ(ReadBack(dn, "pwdLastSet"), Values{"0"});
+  TAttributesTab* tab = Open(dn);
+  ASSERT_NE(tab, nullptr);
+  Modify(*tab, "pwdLastSet", [](TVisAttributeEditor& editor) { SetSingle(editor, "2030-01-01"); });
+  EXPECT_FALSE(window_->Apply());
+  ASSERT_EQ(boxes_.shown.size(), 1u);
+  EXPECT_EQ(boxes_.shown[0].title, "LDAP Error");
+  boxes_.shown.clear();
+  EXPECT_EQ(ReadBack(dn, "pwdLastSet"), Values{"0"});
+
+  Modify(*tab, "pwdLastSet", [](TVisAttributeEditor& editor) {
+    SetSingle(editor, "-1");
+    EXPECT_FALSE(editor.isVisible());
+  });
+  EXPECT_TRUE(boxes_.shown.empty()) << boxes_.shown[0].text;
+  EXPECT_EQ(ReadBackPending("pwdLastSet"), Values{"-1"});
+  ASSERT_TRUE(window_->Apply());
+  const Values stored = ReadBack(dn, "pwdLastSet");
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_GT(std::stoll(stored[0]), 0) << "set to the time of the change";
+  EXPECT_TRUE(window_->Diff().IsEmpty());
+}
+
 TEST_F(AttributesTabDcTest, BadInputIsRefusedAndNothingIsSent) {
   const std::string dn = AddUser("refused", {{"countryCode", {"250"}}});
   TAttributesTab* tab = Open(dn);
