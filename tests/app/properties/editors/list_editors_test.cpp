@@ -99,14 +99,16 @@ TEST(LogonWorkstationEditor, AddEditAndRemoveKeepTheListSortedAndCancelChangesNo
   EXPECT_EQ(text, "");
 }
 
-// A name with a comma would come back as two names, and a name listed twice
-// is one too many: both are refused with a box and the list stays.
-TEST(LogonWorkstationEditor, RefusesANameWithACommaAndANameAlreadyListed) {
+// A name with a comma would come back as two names, a name with a blank
+// (two names typed apart, or one pasted with a space) is no computer's and
+// would keep the user from every computer, and a name listed twice is one
+// too many: each is refused with a box and the list stays.
+TEST(LogonWorkstationEditor, RefusesANameWithACommaOrABlankAndANameAlreadyListed) {
   ScriptedConsoleUi boxes;
   std::string text = "pc1";
   TVisLogonWorkstation dialog(nullptr, text);
   auto& ui = dialog.ui();
-  for (const char* typed : {"pc2,pc3", "pc1"}) {
+  for (const char* typed : {"pc2,pc3", "pc2 pc3", "pc2 ", "pc1"}) {
     SCOPED_TRACE(typed);
     boxes.shown.clear();
     ui.Edit_Name->setText(typed);
