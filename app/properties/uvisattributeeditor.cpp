@@ -50,7 +50,6 @@ TVisAttributeEditor::TVisAttributeEditor(QWidget* owner, const TLdapAttribute& a
   // value (a photo in hexadecimal, a descriptor) would be changed unseen.
   for (QLineEdit* edit : {ui_->Edit_String, ui_->Edit1}) edit->setMaxLength(std::numeric_limits<int>::max());
   connect(ui_->Edit1, &QLineEdit::textChanged, this, &TVisAttributeEditor::UpdateActions);
-  connect(ui_->Edit1, &QLineEdit::returnPressed, ui_->Action_Add, &QAction::trigger);
   connect(ui_->ListBox_StringList, &QListWidget::itemSelectionChanged, this,
           &TVisAttributeEditor::UpdateActions);
   EditString();
@@ -97,6 +96,10 @@ void TVisAttributeEditor::UpdateActions() {
   ui_->Action_Delete->setEnabled(editable && selected >= 1);
   ui_->Action_Up->setEnabled(editable && selected == 1);
   ui_->Action_Down->setEnabled(editable && selected == 1);
+  // While a value is typed, Return adds it and leaves the list open;
+  // otherwise Return confirms the dialog.
+  ui_->BitBtn_Add->setDefault(ui_->Action_Add->isEnabled());
+  ui_->BitBtn_OK->setDefault(!ui_->Action_Add->isEnabled());
 }
 
 bool TVisAttributeEditor::ToStored(const QString& text, std::string& stored) const {

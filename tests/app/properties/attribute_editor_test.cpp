@@ -213,6 +213,33 @@ TEST_F(AttributeEditorTest, AListRefusesATypedValueThatDoesNotFitTheSyntax) {
   EXPECT_EQ(Items(editor), (QStringList{"123"}));
 }
 
+// Return in "Value to add:" adds the value and leaves the dialog open for
+// the next one, also when the value is refused; with nothing typed it
+// confirms the dialog.
+TEST_F(AttributeEditorTest, ReturnAddsATypedValueWithoutClosingTheList) {
+  const TLdapAttribute numbers = Attribute("x121Address", {"123"});
+  TVisAttributeEditor editor(nullptr, numbers, Schema("x121Address", "FALSE", "2.5.5.6", 18));
+  editor.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+  QLineEdit& typed = *editor.ui().Edit1;
+  typed.setFocus();
+  for (const char* text : {"456", "12a"}) {
+    SCOPED_TRACE(text);
+    Type(typed, text);
+    QTest::keyClick(&typed, Qt::Key_Return);
+    EXPECT_TRUE(editor.isVisible());
+  }
+  EXPECT_EQ(Items(editor), (QStringList{"123", "456"}));
+  ASSERT_EQ(boxes_.shown.size(), 1u);
+  EXPECT_EQ(boxes_.shown[0].title, "Invalid value");
+
+  Type(typed, "");
+  QTest::keyClick(&typed, Qt::Key_Return);
+  EXPECT_FALSE(editor.isVisible());
+  EXPECT_EQ(editor.result(), QDialog::Accepted);
+  EXPECT_EQ(editor.Result()->Values(), (Values{"123", "456"}));
+}
+
 TEST_F(AttributeEditorTest, AnAttributeTheSchemaDoesNotKnowShowsNoPanelAndCommitsNothing) {
   const TLdapAttribute unknown = Attribute("madeUp", {"x"});
   TVisAttributeEditor editor(nullptr, unknown, Schema("madeUp", "", ""));
