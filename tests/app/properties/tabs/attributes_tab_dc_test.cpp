@@ -421,6 +421,28 @@ TEST_F(AttributesTabDcTest, PendingValuesAreShownAndMarked) {
   EXPECT_EQ(ReadBack(dn, "otherTelephone"), eleven);
 }
 
+// A photo of 20,000 bytes is 40,000 hexadecimal digits, more than a line
+// edit holds unless told otherwise: confirmed unchanged it leaves nothing
+// pending, and an Apply of another value leaves its bytes as they were.
+TEST_F(AttributesTabDcTest, ALargePhotoConfirmedUnchangedStaysAsStored) {
+  std::string photo(20000, '\0');
+  for (std::size_t i = 0; i < photo.size(); ++i) photo[i] = static_cast<char>(i * 7);
+  const std::string dn = AddUser("photo", {{"thumbnailPhoto", {photo}}});
+  TAttributesTab* tab = Open(dn);
+  ASSERT_NE(tab, nullptr);
+  Modify(*tab, "thumbnailPhoto", [](TVisAttributeEditor& editor) {
+    editor.ui().BitBtn_OK->click();
+    EXPECT_FALSE(editor.isVisible());
+  });
+  EXPECT_TRUE(boxes_.shown.empty()) << boxes_.shown[0].text;
+  EXPECT_TRUE(window_->Diff().IsEmpty());
+  Toggle(*tab, "Action_AttributesShowValues");
+  Modify(*tab, "description", [](TVisAttributeEditor& editor) { Enter(editor, {"with photo"}); });
+  ASSERT_TRUE(window_->Apply());
+  EXPECT_EQ(ReadBack(dn, "thumbnailPhoto"), Values{photo});
+  EXPECT_EQ(ReadBack(dn, "description"), Values{"with photo"});
+}
+
 // A changed list of more than ten values is drawn as a change, not as a
 // deletion; an attribute pending deletion opens without values, so OK keeps
 // it deleted; after Apply the list shows what the directory holds.
