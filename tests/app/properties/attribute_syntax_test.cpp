@@ -140,6 +140,13 @@ TEST(AttributeSyntax, RefusedTextsSayWhatTheAttributeExpects) {
        "\"abcd\" is not a valid value for attr: it must be at most 3 characters."},
       {"text too short", Schema("2.5.5.12", 64, 2, 3), quarn::lasUndefined, "é",
        "\"é\" is not a valid value for attr: it must be at least 2 characters."},
+      // A long paste is quoted by its start only, cut between characters, so
+      // the box stays readable and fits on the screen.
+      {"long text quoted by its start", Schema("2.5.5.10", 4), quarn::lasUndefined,
+       std::string(63, '0') + "é" + std::string(5000, 'z'),
+       "\"" + std::string(63, '0') +
+           "é...\" is not a valid value for attr: it must be bytes written as pairs of "
+           "hexadecimal digits (for example 0a1b2c)."},
   };
   for (const Refused& c : cases) {
     std::string stored, error;
