@@ -122,7 +122,25 @@ bool TVisAttributeEditor::EditStringValue(std::string& stored) const {
   return ToStored(text, stored);
 }
 
-// A typed value that does not fit the syntax keeps the dialog open.
+// A value typed to add but not listed is not dropped unseen.
+bool TVisAttributeEditor::TypedValueListed() const {
+  const QString text = ui_->Edit1->text();
+  std::string stored, error;
+  if (text.isEmpty() ||
+      (TypedToStored(schema_, attribute_.Storage(), text.toStdString(), stored, error) && Listed(stored)))
+    return true;
+  ShowErrorBox(Msg(rsTitleInvalidValue), FormatUtf8(Msg(rsValueNotAdded), text.toStdString()));
+  return false;
+}
+
+bool TVisAttributeEditor::Listed(const std::string& stored) const {
+  for (int i = 0; i < ui_->ListBox_StringList->count(); ++i)
+    if (Stored(*ui_->ListBox_StringList->item(i)) == stored) return true;
+  return false;
+}
+
+// A typed value that does not fit the syntax, or one typed to add and not
+// added, keeps the dialog open.
 void TVisAttributeEditor::Action_OKExecute() {
   std::string stored;
   if (readOnly_) {
@@ -131,6 +149,10 @@ void TVisAttributeEditor::Action_OKExecute() {
   }
   if (schema_.isSingleValued == "TRUE" && !EditStringValue(stored)) {
     ui_->Edit_String->setFocus();
+    return;
+  }
+  if (schema_.isSingleValued == "FALSE" && !TypedValueListed()) {
+    ui_->Edit1->setFocus();
     return;
   }
   accept();
@@ -158,11 +180,10 @@ void TVisAttributeEditor::Action_AddExecute() {
   const QString text = ui_->Edit1->text();
   std::string stored;
   if (text.isEmpty() || !ToStored(text, stored)) return;
-  for (int i = 0; i < ui_->ListBox_StringList->count(); ++i)
-    if (Stored(*ui_->ListBox_StringList->item(i)) == stored) {
-      ShowErrorBox(Msg(rsTitleInvalidValue), FormatUtf8(Msg(rsValueAlreadyListed), text.toStdString()));
-      return;
-    }
+  if (Listed(stored)) {
+    ShowErrorBox(Msg(rsTitleInvalidValue), FormatUtf8(Msg(rsValueAlreadyListed), text.toStdString()));
+    return;
+  }
   auto* item = new QListWidgetItem(text, ui_->ListBox_StringList);
   item->setData(kStoredRole, QByteArray::fromStdString(stored));
 }

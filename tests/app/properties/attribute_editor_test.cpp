@@ -240,6 +240,28 @@ TEST_F(AttributeEditorTest, ReturnAddsATypedValueWithoutClosingTheList) {
   EXPECT_EQ(editor.Result()->Values(), (Values{"123", "456"}));
 }
 
+// A value typed under "Value to add:" but never added is not dropped
+// unseen by OK: the dialog stays open and says so. Once added (the box keeps
+// its text), OK closes.
+TEST_F(AttributeEditorTest, OkDoesNotDropAValueTypedButNotAdded) {
+  const TLdapAttribute notes = Attribute("description", {"old"});
+  TVisAttributeEditor editor(nullptr, notes, Schema("description", "FALSE", "2.5.5.12"));
+  editor.show();
+  Type(*editor.ui().Edit1, "new");
+  editor.ui().BitBtn_OK->click();
+  EXPECT_TRUE(editor.isVisible());
+  ASSERT_EQ(boxes_.shown.size(), 1u);
+  EXPECT_EQ(boxes_.shown[0].text,
+            "\"new\" is typed under \"Value to add:\" but not added: press Add to add it, or empty the box.");
+
+  editor.ui().BitBtn_Add->click();
+  editor.ui().BitBtn_OK->click();
+  EXPECT_FALSE(editor.isVisible());
+  EXPECT_EQ(editor.result(), QDialog::Accepted);
+  EXPECT_EQ(editor.Result()->Values(), (Values{"old", "new"}));
+  EXPECT_EQ(boxes_.shown.size(), 1u);
+}
+
 TEST_F(AttributeEditorTest, AnAttributeTheSchemaDoesNotKnowShowsNoPanelAndCommitsNothing) {
   const TLdapAttribute unknown = Attribute("madeUp", {"x"});
   TVisAttributeEditor editor(nullptr, unknown, Schema("madeUp", "", ""));

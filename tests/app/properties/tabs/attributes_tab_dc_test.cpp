@@ -365,13 +365,20 @@ TEST_F(AttributesTabDcTest, BadInputIsRefusedAndNothingIsSent) {
     EXPECT_FALSE(Shot(editor, "attribute_editor_single").isEmpty());
     editor.ui().BitBtn_Cancel->click();
   });
-  Modify(*tab, "x121Address", [&](TVisAttributeEditor& editor) { AddToList(editor, {"12a"}); });
-  ASSERT_EQ(boxes_.shown.size(), 2u);
+  // The refused value is not listed, so OK says so and the editor stays
+  // open until the user corrects or empties it (here: Cancel).
+  Modify(*tab, "x121Address", [&](TVisAttributeEditor& editor) {
+    AddToList(editor, {"12a"});
+    EXPECT_TRUE(editor.isVisible());
+  });
+  ASSERT_EQ(boxes_.shown.size(), 3u);
   EXPECT_EQ(boxes_.shown[0].title, "Invalid value");
   EXPECT_EQ(boxes_.shown[0].text,
             "\"70000\" is not a valid value for countryCode: it must be a whole number from 0 to 65535.");
   EXPECT_EQ(boxes_.shown[1].text,
             "\"12a\" is not a valid value for x121Address: it must be digits and spaces only.");
+  EXPECT_EQ(boxes_.shown[2].text,
+            "\"12a\" is typed under \"Value to add:\" but not added: press Add to add it, or empty the box.");
   EXPECT_TRUE(window_->Diff().IsEmpty());
   EXPECT_FALSE(window_->ui().Btn_BottomApply->isEnabled());
   EXPECT_EQ(ReadBack(dn, "countryCode"), (Values{"250"}));
