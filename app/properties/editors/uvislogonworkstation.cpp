@@ -59,6 +59,7 @@ void TVisLogonWorkstation::RadioButton_FollowingChange() {
 
 // "All computers" is the empty text, whatever the list still holds.
 void TVisLogonWorkstation::Action_OKExecute() {
+  if (ui_->RadioButton_Following->isChecked() && !names_->NothingLeftTyped()) return;
   text_ = ui_->RadioButton_All->isChecked() ? std::string()
                                             : names_->Items().join(QLatin1Char(',')).toStdString();
   accept();

@@ -251,8 +251,7 @@ TEST_F(AttributeEditorTest, OkDoesNotDropAValueTypedButNotAdded) {
   editor.ui().BitBtn_OK->click();
   EXPECT_TRUE(editor.isVisible());
   ASSERT_EQ(boxes_.shown.size(), 1u);
-  EXPECT_EQ(boxes_.shown[0].text,
-            "\"new\" is typed under \"Value to add:\" but not added: press Add to add it, or empty the box.");
+  EXPECT_EQ(boxes_.shown[0].text, "\"new\" is typed but not added: press Add to add it, or empty the box.");
 
   editor.ui().BitBtn_Add->click();
   editor.ui().BitBtn_OK->click();

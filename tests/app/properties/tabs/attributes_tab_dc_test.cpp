@@ -377,8 +377,7 @@ TEST_F(AttributesTabDcTest, BadInputIsRefusedAndNothingIsSent) {
             "\"70000\" is not a valid value for countryCode: it must be a whole number from 0 to 65535.");
   EXPECT_EQ(boxes_.shown[1].text,
             "\"12a\" is not a valid value for x121Address: it must be digits and spaces only.");
-  EXPECT_EQ(boxes_.shown[2].text,
-            "\"12a\" is typed under \"Value to add:\" but not added: press Add to add it, or empty the box.");
+  EXPECT_EQ(boxes_.shown[2].text, "\"12a\" is typed but not added: press Add to add it, or empty the box.");
   EXPECT_TRUE(window_->Diff().IsEmpty());
   EXPECT_FALSE(window_->ui().Btn_BottomApply->isEnabled());
   EXPECT_EQ(ReadBack(dn, "countryCode"), (Values{"250"}));
