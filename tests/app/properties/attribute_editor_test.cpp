@@ -55,6 +55,19 @@ void Type(QLineEdit& edit, const QString& text) {
 
 class AttributeEditorTest : public ::testing::Test {
  protected:
+  // Types `text` into `edit` of the shown editor and presses OK: the editor
+  // stays open and one box gives the reason `why`.
+  void ExpectOkRefused(TVisAttributeEditor& editor, QLineEdit& edit, const QString& text,
+                       const std::string& why) {
+    editor.show();
+    Type(edit, text);
+    editor.ui().BitBtn_OK->click();
+    EXPECT_TRUE(editor.isVisible());
+    ASSERT_EQ(boxes_.shown.size(), 1u);
+    EXPECT_EQ(boxes_.shown[0].title, "Invalid value");
+    EXPECT_EQ(boxes_.shown[0].text, why);
+  }
+
   test::ScriptedConsoleUi boxes_;
 };
 
@@ -134,14 +147,9 @@ TEST_F(AttributeEditorTest, BadInputIsRefusedWithAReasonAndTheDialogStaysOpen) {
   schema.rangeLower = 0;
   schema.rangeUpper = 65535;
   TVisAttributeEditor editor(nullptr, code, schema);
-  editor.show();
-  Type(*editor.ui().Edit_String, "70000");
-  editor.ui().BitBtn_OK->click();
-  EXPECT_TRUE(editor.isVisible());
-  ASSERT_EQ(boxes_.shown.size(), 1u);
-  EXPECT_EQ(boxes_.shown[0].title, "Invalid value");
-  EXPECT_EQ(boxes_.shown[0].text,
-            "\"70000\" is not a valid value for countryCode: it must be a whole number from 0 to 65535.");
+  ExpectOkRefused(
+      editor, *editor.ui().Edit_String, "70000",
+      "\"70000\" is not a valid value for countryCode: it must be a whole number from 0 to 65535.");
   EXPECT_FALSE(editor.Result().has_value());
 
   Type(*editor.ui().Edit_String, "56");
@@ -246,12 +254,8 @@ TEST_F(AttributeEditorTest, ReturnAddsATypedValueWithoutClosingTheList) {
 TEST_F(AttributeEditorTest, OkDoesNotDropAValueTypedButNotAdded) {
   const TLdapAttribute notes = Attribute("description", {"old"});
   TVisAttributeEditor editor(nullptr, notes, Schema("description", "FALSE", "2.5.5.12"));
-  editor.show();
-  Type(*editor.ui().Edit1, "new");
-  editor.ui().BitBtn_OK->click();
-  EXPECT_TRUE(editor.isVisible());
-  ASSERT_EQ(boxes_.shown.size(), 1u);
-  EXPECT_EQ(boxes_.shown[0].text, "\"new\" is typed but not added: press Add to add it, or empty the box.");
+  ExpectOkRefused(editor, *editor.ui().Edit1, "new",
+                  "\"new\" is typed but not added: press Add to add it, or empty the box.");
 
   editor.ui().BitBtn_Add->click();
   editor.ui().BitBtn_OK->click();
