@@ -74,6 +74,17 @@ std::size_t CodePoints(std::string_view text) {
   return count;
 }
 
+// The typed text as an error quotes it: a long paste only by its first
+// characters, so that the box stays readable.
+std::string QuotedStart(std::string_view text) {
+  constexpr std::size_t kMostQuoted = 64;
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < text.size(); ++i)
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && count++ == kMostQuoted)
+      return std::string(text.substr(0, i)) + "...";
+  return std::string(text);
+}
+
 bool HexToBytes(std::string_view text, std::string& bytes) {
   bytes.clear();
   int high = -1;
@@ -183,7 +194,8 @@ class TSyntaxReader {
         return true;
       }
     }
-    if (Integer(text, stored, expected, 0)) return true;
+    // Negative numbers have their uses: -1 in pwdLastSet stands for now.
+    if (Integer(text, stored, expected, std::numeric_limits<std::int64_t>::min())) return true;
     expected = "a date (YYYY-MM-DD or YYYY-MM-DDThh:mm:ss, UTC), \"Never expires\" or " + expected;
     return false;
   }
@@ -333,6 +345,7 @@ bool TypedToStored(const TAttributeSchema& schema, TLdapAttributeStorage storage
   std::string expected;
   if (TSyntaxReader(schema, storage).Read(text, stored, expected)) return true;
   stored.clear();
-  error = fmt::format("\"{}\" is not a valid value for {}: it must be {}.", text, schema.name, expected);
+  error = fmt::format("\"{}\" is not a valid value for {}: it must be {}.", QuotedStart(text), schema.name,
+                      expected);
   return false;
 }

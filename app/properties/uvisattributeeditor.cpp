@@ -2,6 +2,7 @@
 
 #include <QListWidget>
 #include <QPushButton>
+#include <limits>
 
 #include "app/widgets/action_button.h"
 #include "app/widgets/unifybuttons.h"
@@ -45,8 +46,10 @@ TVisAttributeEditor::TVisAttributeEditor(QWidget* owner, const TLdapAttribute& a
   connect(ui_->Action_Delete, &QAction::triggered, this, &TVisAttributeEditor::Action_DeleteExecute);
   connect(ui_->Action_Up, &QAction::triggered, this, &TVisAttributeEditor::Action_UpExecute);
   connect(ui_->Action_Down, &QAction::triggered, this, &TVisAttributeEditor::Action_DownExecute);
+  // A line edit cuts what it holds at 32767 characters by default: a long
+  // value (a photo in hexadecimal, a descriptor) would be changed unseen.
+  for (QLineEdit* edit : {ui_->Edit_String, ui_->Edit1}) edit->setMaxLength(std::numeric_limits<int>::max());
   connect(ui_->Edit1, &QLineEdit::textChanged, this, &TVisAttributeEditor::UpdateActions);
-  connect(ui_->Edit1, &QLineEdit::returnPressed, ui_->Action_Add, &QAction::trigger);
   connect(ui_->ListBox_StringList, &QListWidget::itemSelectionChanged, this,
           &TVisAttributeEditor::UpdateActions);
   EditString();
@@ -93,6 +96,10 @@ void TVisAttributeEditor::UpdateActions() {
   ui_->Action_Delete->setEnabled(editable && selected >= 1);
   ui_->Action_Up->setEnabled(editable && selected == 1);
   ui_->Action_Down->setEnabled(editable && selected == 1);
+  // While a value is typed, Return adds it and leaves the list open;
+  // otherwise Return confirms the dialog.
+  ui_->BitBtn_Add->setDefault(ui_->Action_Add->isEnabled());
+  ui_->BitBtn_OK->setDefault(!ui_->Action_Add->isEnabled());
 }
 
 bool TVisAttributeEditor::ToStored(const QString& text, std::string& stored) const {
@@ -115,7 +122,25 @@ bool TVisAttributeEditor::EditStringValue(std::string& stored) const {
   return ToStored(text, stored);
 }
 
-// A typed value that does not fit the syntax keeps the dialog open.
+// A value typed to add but not listed is not dropped unseen.
+bool TVisAttributeEditor::TypedValueListed() const {
+  const QString text = ui_->Edit1->text();
+  std::string stored, error;
+  if (text.isEmpty() ||
+      (TypedToStored(schema_, attribute_.Storage(), text.toStdString(), stored, error) && Listed(stored)))
+    return true;
+  ShowErrorBox(Msg(rsTitleInvalidValue), FormatUtf8(Msg(rsValueNotAdded), text.toStdString()));
+  return false;
+}
+
+bool TVisAttributeEditor::Listed(const std::string& stored) const {
+  for (int i = 0; i < ui_->ListBox_StringList->count(); ++i)
+    if (Stored(*ui_->ListBox_StringList->item(i)) == stored) return true;
+  return false;
+}
+
+// A typed value that does not fit the syntax, or one typed to add and not
+// added, keeps the dialog open.
 void TVisAttributeEditor::Action_OKExecute() {
   std::string stored;
   if (readOnly_) {
@@ -124,6 +149,10 @@ void TVisAttributeEditor::Action_OKExecute() {
   }
   if (schema_.isSingleValued == "TRUE" && !EditStringValue(stored)) {
     ui_->Edit_String->setFocus();
+    return;
+  }
+  if (schema_.isSingleValued == "FALSE" && !TypedValueListed()) {
+    ui_->Edit1->setFocus();
     return;
   }
   accept();
@@ -151,11 +180,10 @@ void TVisAttributeEditor::Action_AddExecute() {
   const QString text = ui_->Edit1->text();
   std::string stored;
   if (text.isEmpty() || !ToStored(text, stored)) return;
-  for (int i = 0; i < ui_->ListBox_StringList->count(); ++i)
-    if (Stored(*ui_->ListBox_StringList->item(i)) == stored) {
-      ShowErrorBox(Msg(rsTitleInvalidValue), FormatUtf8(Msg(rsValueAlreadyListed), text.toStdString()));
-      return;
-    }
+  if (Listed(stored)) {
+    ShowErrorBox(Msg(rsTitleInvalidValue), FormatUtf8(Msg(rsValueAlreadyListed), text.toStdString()));
+    return;
+  }
   auto* item = new QListWidgetItem(text, ui_->ListBox_StringList);
   item->setData(kStoredRole, QByteArray::fromStdString(stored));
 }

@@ -52,6 +52,11 @@ class TVisAttributeEditor : public QDialog {
   bool ToStored(const QString& text, std::string& stored) const;
   // The stored form behind what Edit_String holds.
   bool EditStringValue(std::string& stored) const;
+  // Whether the list holds a value of this stored form.
+  bool Listed(const std::string& stored) const;
+  // True when Edit1 is empty or holds a value already listed; otherwise an
+  // error box says the typed value was not added.
+  bool TypedValueListed() const;
 
   std::unique_ptr<Ui::TVisAttributeEditor> ui_;
   const quarn::TLdapAttribute& attribute_;

@@ -263,6 +263,8 @@ namespace quarn {
   X(rsLogonHoursDays, "On % to % from %:00 to %:59") \
   X(rsLogonHoursLength, "The logon hours stored for this account are % bytes long instead of 21. The editor shows the hours of the first 21 bytes; hours beyond the stored bytes are shown denied. Nothing is written until you press OK and apply.") \
   X(rsNameWithComma, "A computer name cannot contain a comma: \"%\".") \
+  X(rsNameWithBlank, "A computer name cannot contain a blank: \"%\".") \
+  X(rsValueNotAdded, "\"%\" is typed but not added: press Add to add it, or empty the box.") \
   X(rsTitleDangerousAction, "Dangererous action") \
   X(rsResetComputerPassword, "Be carefull, this action is dangerous. Do you want to perform a reset password on a computer ?") \
   X(rsLogonAccountDisabled, "The account is disabled.") \

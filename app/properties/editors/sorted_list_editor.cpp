@@ -64,6 +64,14 @@ QStringList TSortedListEditor::Items() const {
   return items;
 }
 
+bool TSortedListEditor::NothingLeftTyped() const {
+  const QString typed = edit_.text();
+  if (typed.isEmpty()) return true;
+  ShowRefusal(QString::fromStdString(FormatUtf8(Msg(rsValueNotAdded), typed.toStdString())));
+  edit_.setFocus();
+  return false;
+}
+
 QListWidgetItem* TSortedListEditor::Selected() const {
   const QList<QListWidgetItem*> selected = list_.selectedItems();
   return selected.isEmpty() ? nullptr : selected.front();

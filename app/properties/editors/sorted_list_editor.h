@@ -33,6 +33,9 @@ class TSortedListEditor : public QObject {
   // Lists a value at its place in the sort order (no check).
   QListWidgetItem* Insert(const QString& value);
   QStringList Items() const;
+  // True when nothing is left typed in the text box; otherwise an error box
+  // says the typed value was not added, so that OK does not drop it unseen.
+  bool NothingLeftTyped() const;
 
   void AddExecute();
   void EditExecute();

@@ -35,6 +35,7 @@ void TVisListOther::showEvent(QShowEvent* event) {
 }
 
 void TVisListOther::Action_OKExecute() {
+  if (!list_->NothingLeftTyped()) return;
   values_.clear();
   for (const QString& value : list_->Items()) values_.push_back(value.toStdString());
   accept();

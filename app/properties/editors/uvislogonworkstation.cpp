@@ -1,6 +1,7 @@
 #include "app/properties/editors/uvislogonworkstation.h"
 
 #include <QPushButton>
+#include <algorithm>
 
 #include "app/properties/editors/sorted_list_editor.h"
 #include "app/widgets/action_button.h"
@@ -15,10 +16,14 @@ namespace {
 
 constexpr int kFormWidth = 360;
 
-// A name with a comma would come back as two names.
-QString CommaRefusal(const QString& name) {
-  if (!name.contains(QLatin1Char(','))) return {};
-  return QString::fromStdString(FormatUtf8(Msg(rsNameWithComma), name.toStdString()));
+// A name with a comma would come back as two names; no computer's name holds
+// a blank, so one with a blank (two names typed apart) matches none.
+QString NameRefusal(const QString& name) {
+  if (name.contains(QLatin1Char(',')))
+    return QString::fromStdString(FormatUtf8(Msg(rsNameWithComma), name.toStdString()));
+  if (std::any_of(name.begin(), name.end(), [](QChar c) { return c.isSpace(); }))
+    return QString::fromStdString(FormatUtf8(Msg(rsNameWithBlank), name.toStdString()));
+  return {};
 }
 
 }  // namespace
@@ -32,7 +37,7 @@ TVisLogonWorkstation::TVisLogonWorkstation(QWidget* owner, std::string& text)
   LinkButtonToAction(*ui_->Btn_OK, *ui_->Action_OK);
   names_ = new TSortedListEditor(*ui_->Edit_Name, *ui_->ListBox_Names, *ui_->Action_Add, *ui_->Action_Edit,
                                  *ui_->Action_Remove, *ui_->Btn_Add, *ui_->Btn_OK,
-                                 TSortedListEditor::TAfterRemove::SelectNothing, CommaRefusal);
+                                 TSortedListEditor::TAfterRemove::SelectNothing, NameRefusal);
   connect(ui_->Action_OK, &QAction::triggered, this, &TVisLogonWorkstation::Action_OKExecute);
   connect(ui_->RadioButton_Following, &QRadioButton::toggled, this,
           &TVisLogonWorkstation::RadioButton_FollowingChange);
@@ -54,6 +59,7 @@ void TVisLogonWorkstation::RadioButton_FollowingChange() {
 
 // "All computers" is the empty text, whatever the list still holds.
 void TVisLogonWorkstation::Action_OKExecute() {
+  if (ui_->RadioButton_Following->isChecked() && !names_->NothingLeftTyped()) return;
   text_ = ui_->RadioButton_All->isChecked() ? std::string()
                                             : names_->Items().join(QLatin1Char(',')).toStdString();
   accept();

@@ -55,6 +55,19 @@ void Type(QLineEdit& edit, const QString& text) {
 
 class AttributeEditorTest : public ::testing::Test {
  protected:
+  // Types `text` into `edit` of the shown editor and presses OK: the editor
+  // stays open and one box gives the reason `why`.
+  void ExpectOkRefused(TVisAttributeEditor& editor, QLineEdit& edit, const QString& text,
+                       const std::string& why) {
+    editor.show();
+    Type(edit, text);
+    editor.ui().BitBtn_OK->click();
+    EXPECT_TRUE(editor.isVisible());
+    ASSERT_EQ(boxes_.shown.size(), 1u);
+    EXPECT_EQ(boxes_.shown[0].title, "Invalid value");
+    EXPECT_EQ(boxes_.shown[0].text, why);
+  }
+
   test::ScriptedConsoleUi boxes_;
 };
 
@@ -102,20 +115,41 @@ TEST_F(AttributeEditorTest, ValuesLeftAsShownKeepTheirStoredForm) {
   EXPECT_TRUE(boxes_.shown.empty());
 }
 
+// A line edit holds 32767 characters unless told otherwise: a longer value
+// (a photo shown as hexadecimal, a long descriptor or text) must be shown
+// whole and come back unchanged when left alone, never cut short.
+TEST_F(AttributeEditorTest, AValueLongerThanALineEditHoldsByDefaultIsShownAndKeptWhole) {
+  const std::string photo(20000, '\xd8');
+  const std::string text(40000, 'x');
+  const struct {
+    TLdapAttribute attribute;
+    TAttributeSchema schema;
+  } cases[] = {
+      {Attribute("thumbnailPhoto", {photo}), Schema("thumbnailPhoto", "TRUE", "2.5.5.10")},
+      {Attribute("userParameters", {text}), Schema("userParameters", "TRUE", "2.5.5.12")},
+  };
+  for (const auto& c : cases) {
+    TVisAttributeEditor editor(nullptr, c.attribute, c.schema);
+    EXPECT_EQ(editor.ui().Edit_String->text().size(),
+              static_cast<qsizetype>(c.attribute.GetReadable(0).size()));
+    editor.ui().BitBtn_OK->click();
+    EXPECT_EQ(editor.result(), QDialog::Accepted) << c.attribute.AttributeName();
+    const auto result = editor.Result();
+    ASSERT_TRUE(result.has_value()) << c.attribute.AttributeName();
+    EXPECT_EQ(result->Values(), c.attribute.Values()) << c.attribute.AttributeName();
+  }
+  EXPECT_TRUE(boxes_.shown.empty());
+}
+
 TEST_F(AttributeEditorTest, BadInputIsRefusedWithAReasonAndTheDialogStaysOpen) {
   const TLdapAttribute code = Attribute("countryCode", {"250"});
   TAttributeSchema schema = Schema("countryCode", "TRUE", "2.5.5.9", 2);
   schema.rangeLower = 0;
   schema.rangeUpper = 65535;
   TVisAttributeEditor editor(nullptr, code, schema);
-  editor.show();
-  Type(*editor.ui().Edit_String, "70000");
-  editor.ui().BitBtn_OK->click();
-  EXPECT_TRUE(editor.isVisible());
-  ASSERT_EQ(boxes_.shown.size(), 1u);
-  EXPECT_EQ(boxes_.shown[0].title, "Invalid value");
-  EXPECT_EQ(boxes_.shown[0].text,
-            "\"70000\" is not a valid value for countryCode: it must be a whole number from 0 to 65535.");
+  ExpectOkRefused(
+      editor, *editor.ui().Edit_String, "70000",
+      "\"70000\" is not a valid value for countryCode: it must be a whole number from 0 to 65535.");
   EXPECT_FALSE(editor.Result().has_value());
 
   Type(*editor.ui().Edit_String, "56");
@@ -185,6 +219,50 @@ TEST_F(AttributeEditorTest, AListRefusesATypedValueThatDoesNotFitTheSyntax) {
   EXPECT_EQ(boxes_.shown[0].text,
             "\"12a\" is not a valid value for x121Address: it must be digits and spaces only.");
   EXPECT_EQ(Items(editor), (QStringList{"123"}));
+}
+
+// Return in "Value to add:" adds the value and leaves the dialog open for
+// the next one, also when the value is refused; with nothing typed it
+// confirms the dialog.
+TEST_F(AttributeEditorTest, ReturnAddsATypedValueWithoutClosingTheList) {
+  const TLdapAttribute numbers = Attribute("x121Address", {"123"});
+  TVisAttributeEditor editor(nullptr, numbers, Schema("x121Address", "FALSE", "2.5.5.6", 18));
+  editor.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+  QLineEdit& typed = *editor.ui().Edit1;
+  typed.setFocus();
+  for (const char* text : {"456", "12a"}) {
+    SCOPED_TRACE(text);
+    Type(typed, text);
+    QTest::keyClick(&typed, Qt::Key_Return);
+    EXPECT_TRUE(editor.isVisible());
+  }
+  EXPECT_EQ(Items(editor), (QStringList{"123", "456"}));
+  ASSERT_EQ(boxes_.shown.size(), 1u);
+  EXPECT_EQ(boxes_.shown[0].title, "Invalid value");
+
+  Type(typed, "");
+  QTest::keyClick(&typed, Qt::Key_Return);
+  EXPECT_FALSE(editor.isVisible());
+  EXPECT_EQ(editor.result(), QDialog::Accepted);
+  EXPECT_EQ(editor.Result()->Values(), (Values{"123", "456"}));
+}
+
+// A value typed under "Value to add:" but never added is not dropped
+// unseen by OK: the dialog stays open and says so. Once added (the box keeps
+// its text), OK closes.
+TEST_F(AttributeEditorTest, OkDoesNotDropAValueTypedButNotAdded) {
+  const TLdapAttribute notes = Attribute("description", {"old"});
+  TVisAttributeEditor editor(nullptr, notes, Schema("description", "FALSE", "2.5.5.12"));
+  ExpectOkRefused(editor, *editor.ui().Edit1, "new",
+                  "\"new\" is typed but not added: press Add to add it, or empty the box.");
+
+  editor.ui().BitBtn_Add->click();
+  editor.ui().BitBtn_OK->click();
+  EXPECT_FALSE(editor.isVisible());
+  EXPECT_EQ(editor.result(), QDialog::Accepted);
+  EXPECT_EQ(editor.Result()->Values(), (Values{"old", "new"}));
+  EXPECT_EQ(boxes_.shown.size(), 1u);
 }
 
 TEST_F(AttributeEditorTest, AnAttributeTheSchemaDoesNotKnowShowsNoPanelAndCommitsNothing) {

@@ -48,6 +48,7 @@ TEST(AttributeSyntax, AcceptedFormsBecomeTheStoredValue) {
        "10000000"},
       {"FILETIME never", Schema("2.5.5.16", 65), quarn::lasFileTime, "Never expires", "9223372036854775807"},
       {"FILETIME as ticks", Schema("2.5.5.16", 65), quarn::lasFileTime, "0", "0"},
+      {"FILETIME of now, as pwdLastSet takes it", Schema("2.5.5.16", 65), quarn::lasFileTime, "-1", "-1"},
       {"generalized time as shown", Schema("2.5.5.11", 24), quarn::lasUndefined, "2030-02-03T04:05:06",
        "20300203040506.0Z"},
       {"generalized time as stored", Schema("2.5.5.11", 24), quarn::lasUndefined, "20300203040506.0Z",
@@ -110,7 +111,7 @@ TEST(AttributeSyntax, RefusedTextsSayWhatTheAttributeExpects) {
        "-9223372036854775808 to 9223372036854775807."},
       {"FILETIME of an impossible date", Schema("2.5.5.16", 65), quarn::lasFileTime, "2030-02-30",
        "\"2030-02-30\" is not a valid value for attr: it must be a date (YYYY-MM-DD or YYYY-MM-DDThh:mm:ss, "
-       "UTC), \"Never expires\" or a whole number from 0 to 9223372036854775807."},
+       "UTC), \"Never expires\" or a whole number from -9223372036854775808 to 9223372036854775807."},
       {"time", Schema("2.5.5.11", 24), quarn::lasUndefined, "tomorrow",
        "\"tomorrow\" is not a valid value for attr: it must be a date (YYYY-MM-DD or YYYY-MM-DDThh:mm:ss, "
        "UTC)."},
@@ -139,6 +140,13 @@ TEST(AttributeSyntax, RefusedTextsSayWhatTheAttributeExpects) {
        "\"abcd\" is not a valid value for attr: it must be at most 3 characters."},
       {"text too short", Schema("2.5.5.12", 64, 2, 3), quarn::lasUndefined, "é",
        "\"é\" is not a valid value for attr: it must be at least 2 characters."},
+      // A long paste is quoted by its start only, cut between characters, so
+      // the box stays readable and fits on the screen.
+      {"long text quoted by its start", Schema("2.5.5.10", 4), quarn::lasUndefined,
+       std::string(63, '0') + "é" + std::string(5000, 'z'),
+       "\"" + std::string(63, '0') +
+           "é...\" is not a valid value for attr: it must be bytes written as pairs of "
+           "hexadecimal digits (for example 0a1b2c)."},
   };
   for (const Refused& c : cases) {
     std::string stored, error;

@@ -99,14 +99,16 @@ TEST(LogonWorkstationEditor, AddEditAndRemoveKeepTheListSortedAndCancelChangesNo
   EXPECT_EQ(text, "");
 }
 
-// A name with a comma would come back as two names, and a name listed twice
-// is one too many: both are refused with a box and the list stays.
-TEST(LogonWorkstationEditor, RefusesANameWithACommaAndANameAlreadyListed) {
+// A name with a comma would come back as two names, a name with a blank
+// (two names typed apart, or one pasted with a space) is no computer's and
+// would keep the user from every computer, and a name listed twice is one
+// too many: each is refused with a box and the list stays.
+TEST(LogonWorkstationEditor, RefusesANameWithACommaOrABlankAndANameAlreadyListed) {
   ScriptedConsoleUi boxes;
   std::string text = "pc1";
   TVisLogonWorkstation dialog(nullptr, text);
   auto& ui = dialog.ui();
-  for (const char* typed : {"pc2,pc3", "pc1"}) {
+  for (const char* typed : {"pc2,pc3", "pc2 pc3", "pc2 ", "pc1"}) {
     SCOPED_TRACE(typed);
     boxes.shown.clear();
     ui.Edit_Name->setText(typed);
@@ -117,6 +119,50 @@ TEST(LogonWorkstationEditor, RefusesANameWithACommaAndANameAlreadyListed) {
     EXPECT_EQ(ui.Edit_Name->text(), typed) << "the typed name stays to be corrected";
   }
   EXPECT_EQ(boxes.shown[0].text, "\"pc1\" is already one of the values.");
+}
+
+// A value typed but never added is not dropped unseen by OK: the dialog
+// stays open, says so, and hands back nothing until the box is emptied or
+// the value added. Under "All computers" the typed name does not count.
+TEST(ListEditors, OkDoesNotDropAValueTypedButNotAdded) {
+  ScriptedConsoleUi boxes;
+  std::string text = "pc1";
+  TVisLogonWorkstation workstations(nullptr, text);
+  std::vector<std::string> values = {"0100"};
+  TVisListOther others(nullptr, "otherTelephone", values, 64);
+  const struct {
+    QDialog& dialog;
+    QLineEdit& edit;
+    QPushButton& add;
+    QPushButton& ok;
+  } cases[] = {
+      {workstations, *workstations.ui().Edit_Name, *workstations.ui().Btn_Add, *workstations.ui().Btn_OK},
+      {others, *others.ui().Edit_NewValue, *others.ui().BitBtn_Add, *others.ui().Btn_BottomOK},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.dialog.metaObject()->className());
+    boxes.shown.clear();
+    c.dialog.show();
+    c.edit.setText("pc2");
+    c.ok.click();
+    EXPECT_TRUE(c.dialog.isVisible());
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, "\"pc2\" is typed but not added: press Add to add it, or empty the box.");
+    c.add.click();
+    c.ok.click();
+    EXPECT_FALSE(c.dialog.isVisible());
+    EXPECT_EQ(c.dialog.result(), QDialog::Accepted);
+  }
+  EXPECT_EQ(text, "pc1,pc2");
+  EXPECT_EQ(values, (std::vector<std::string>{"0100", "pc2"}));
+
+  std::string all = "pc1";
+  TVisLogonWorkstation everywhere(nullptr, all);
+  everywhere.ui().Edit_Name->setText("pc2");
+  everywhere.ui().RadioButton_All->setChecked(true);
+  everywhere.ui().Btn_OK->click();
+  EXPECT_EQ(everywhere.result(), QDialog::Accepted);
+  EXPECT_EQ(all, "");
 }
 
 TEST(ListOtherEditor, CaptionLimitAndValuesHandedBackSortedOnOk) {

@@ -326,6 +326,34 @@ TEST_F(AttributesTabDcTest, EditsEachSyntaxAppliesAndReadsBack) {
   for (const auto& edit : edits) EXPECT_EQ(ReadBack(dn, edit.name), edit.stored) << edit.name;
 }
 
+// pwdLastSet takes 0 (change the password at next logon) and -1 (the
+// password counts as set now) and nothing else: a date is refused by the
+// directory at Apply, and -1 typed after it is what the directory takes.
+TEST_F(AttributesTabDcTest, PasswordLastSetTakesMinusOneAfterARefusedDate) {
+  const std::string dn = AddUser("pwdreset");
+  ASSERT_EQ(ReadBack(dn, "pwdLastSet"), Values{"0"});
+  TAttributesTab* tab = Open(dn);
+  ASSERT_NE(tab, nullptr);
+  Modify(*tab, "pwdLastSet", [](TVisAttributeEditor& editor) { SetSingle(editor, "2030-01-01"); });
+  EXPECT_FALSE(window_->Apply());
+  ASSERT_EQ(boxes_.shown.size(), 1u);
+  EXPECT_EQ(boxes_.shown[0].title, "LDAP Error");
+  boxes_.shown.clear();
+  EXPECT_EQ(ReadBack(dn, "pwdLastSet"), Values{"0"});
+
+  Modify(*tab, "pwdLastSet", [](TVisAttributeEditor& editor) {
+    SetSingle(editor, "-1");
+    EXPECT_FALSE(editor.isVisible());
+  });
+  EXPECT_TRUE(boxes_.shown.empty()) << boxes_.shown[0].text;
+  EXPECT_EQ(ReadBackPending("pwdLastSet"), Values{"-1"});
+  ASSERT_TRUE(window_->Apply());
+  const Values stored = ReadBack(dn, "pwdLastSet");
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_GT(std::stoll(stored[0]), 0) << "set to the time of the change";
+  EXPECT_TRUE(window_->Diff().IsEmpty());
+}
+
 TEST_F(AttributesTabDcTest, BadInputIsRefusedAndNothingIsSent) {
   const std::string dn = AddUser("refused", {{"countryCode", {"250"}}});
   TAttributesTab* tab = Open(dn);
@@ -337,13 +365,19 @@ TEST_F(AttributesTabDcTest, BadInputIsRefusedAndNothingIsSent) {
     EXPECT_FALSE(Shot(editor, "attribute_editor_single").isEmpty());
     editor.ui().BitBtn_Cancel->click();
   });
-  Modify(*tab, "x121Address", [&](TVisAttributeEditor& editor) { AddToList(editor, {"12a"}); });
-  ASSERT_EQ(boxes_.shown.size(), 2u);
+  // The refused value is not listed, so OK says so and the editor stays
+  // open until the user corrects or empties it (here: Cancel).
+  Modify(*tab, "x121Address", [&](TVisAttributeEditor& editor) {
+    AddToList(editor, {"12a"});
+    EXPECT_TRUE(editor.isVisible());
+  });
+  ASSERT_EQ(boxes_.shown.size(), 3u);
   EXPECT_EQ(boxes_.shown[0].title, "Invalid value");
   EXPECT_EQ(boxes_.shown[0].text,
             "\"70000\" is not a valid value for countryCode: it must be a whole number from 0 to 65535.");
   EXPECT_EQ(boxes_.shown[1].text,
             "\"12a\" is not a valid value for x121Address: it must be digits and spaces only.");
+  EXPECT_EQ(boxes_.shown[2].text, "\"12a\" is typed but not added: press Add to add it, or empty the box.");
   EXPECT_TRUE(window_->Diff().IsEmpty());
   EXPECT_FALSE(window_->ui().Btn_BottomApply->isEnabled());
   EXPECT_EQ(ReadBack(dn, "countryCode"), (Values{"250"}));
@@ -391,6 +425,28 @@ TEST_F(AttributesTabDcTest, PendingValuesAreShownAndMarked) {
   EXPECT_TRUE(ReadBack(dn, "otherPager").empty());
   EXPECT_EQ(ReadBack(dn, "pager"), (Values{"7"}));
   EXPECT_EQ(ReadBack(dn, "otherTelephone"), eleven);
+}
+
+// A photo of 20,000 bytes is 40,000 hexadecimal digits, more than a line
+// edit holds unless told otherwise: confirmed unchanged it leaves nothing
+// pending, and an Apply of another value leaves its bytes as they were.
+TEST_F(AttributesTabDcTest, ALargePhotoConfirmedUnchangedStaysAsStored) {
+  std::string photo(20000, '\0');
+  for (std::size_t i = 0; i < photo.size(); ++i) photo[i] = static_cast<char>(i * 7);
+  const std::string dn = AddUser("photo", {{"thumbnailPhoto", {photo}}});
+  TAttributesTab* tab = Open(dn);
+  ASSERT_NE(tab, nullptr);
+  Modify(*tab, "thumbnailPhoto", [](TVisAttributeEditor& editor) {
+    editor.ui().BitBtn_OK->click();
+    EXPECT_FALSE(editor.isVisible());
+  });
+  EXPECT_TRUE(boxes_.shown.empty()) << boxes_.shown[0].text;
+  EXPECT_TRUE(window_->Diff().IsEmpty());
+  Toggle(*tab, "Action_AttributesShowValues");
+  Modify(*tab, "description", [](TVisAttributeEditor& editor) { Enter(editor, {"with photo"}); });
+  ASSERT_TRUE(window_->Apply());
+  EXPECT_EQ(ReadBack(dn, "thumbnailPhoto"), Values{photo});
+  EXPECT_EQ(ReadBack(dn, "description"), Values{"with photo"});
 }
 
 // A changed list of more than ten values is drawn as a change, not as a
