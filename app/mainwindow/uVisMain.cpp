@@ -410,4 +410,9 @@ void TVisMain::Action_FilterExecute() {
   TVisOptions options(this, nullptr, Options(), ldap_.get());
   options.SelectPage(TVisOptions::pgGridView);
   options.exec();
+  // The dialog's tree page is reachable from here too: a tree filter applied
+  // there shows at once, as it will after a restart.
+  if (Options().TreeFilter() == ui_->Tree_User->Filter()) return;
+  ui_->Tree_User->SetFilter(Options().TreeFilter());
+  Action_RefreshExecute();
 }

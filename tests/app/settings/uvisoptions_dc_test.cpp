@@ -6,6 +6,7 @@
 
 #include <QAbstractItemView>
 #include <QCompleter>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
@@ -115,6 +116,39 @@ TEST_F(OptionsDialogDcTest, SchemaClassesAreOfferedAndTheTreeShowsTheChosenOnes)
       std::string::npos);
   // The refresh after OK read the selected node's children again.
   EXPECT_EQ(TreeChildren(ouDN), (std::vector<std::string>{child}));
+}
+
+// Filter opens the dialog on its grid page, but its tree page is one click
+// away: what is applied there shows in the tree at once, not only after a
+// restart. Cancel leaves the tree as it was.
+TEST_F(OptionsDialogDcTest, TreeOptionsAppliedFromFilterShowInTheTreeAtOnce) {
+  OpenConnected();
+  const std::string child = AddOu("Child", ouDN);
+  const std::string box = "CN=Box," + ouDN;
+  ASSERT_TRUE(Admin().Add(box, Entry({{"objectClass", "container"}}))) << Admin().ResultString();
+  ASSERT_TRUE(SelectNode(ouDN));
+  const std::vector<std::string> both{box, child};
+  ASSERT_EQ(TreeChildren(ouDN), both);
+
+  struct Case {
+    bool ok;
+    std::vector<std::string> children;
+  };
+  const Case cases[] = {{false, both}, {true, {child}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ok ? "OK" : "Cancel");
+    Modals().Then([&c](QWidget& modal) {
+      auto& options = static_cast<TVisOptions&>(modal);
+      options.SelectPage(TVisOptions::pgTreeView);
+      options.ui().Edit_TreeViewFilter->setText("(!(name=Box))");
+      (c.ok ? options.ui().Btn_OK : options.ui().Btn_Cancel)->click();
+    });
+    Trigger("Action_Filter");
+    EXPECT_TRUE(Modals().AllAnswered());
+    EXPECT_EQ(Window().ui().Tree_User->Filter(), Window().Options().TreeFilter());
+    EXPECT_EQ(TreeChildren(ouDN), c.children);
+  }
+  EXPECT_EQ(Window().Options().CustomTreeFilter(), "(!(name=Box))");
 }
 
 TEST_F(OptionsDialogDcTest, FileOptionsAndFilterOpenTheDialogOnTheirPages) {
