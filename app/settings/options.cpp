@@ -1,6 +1,7 @@
 #include "app/settings/options.h"
 
 #include <QFile>
+#include <stdexcept>
 
 #include "app/settings/inicodec.h"
 #include "app/shell/configfolder.h"
@@ -57,7 +58,10 @@ const quarn::TPublishedProperties& TOptions::PublishedProperties() const {
           [](TOptions& o, std::string_view v) { o.SetViewFilter(v); }),
       Text(
           "CustomTreeFilter", [](const TOptions& o) { return o.CustomTreeFilter(); },
-          [](TOptions& o, std::string_view v) { o.SetCustomTreeFilter(v); }),
+          [](TOptions& o, std::string_view v) {
+            if (!TreeFilterProblem(v).empty()) throw std::invalid_argument("CustomTreeFilter");
+            o.SetCustomTreeFilter(v);
+          }),
       Text(
           "TreeObjectClassRaw", [](const TOptions& o) { return o.TreeObjectClassRaw(); },
           [](TOptions& o, std::string_view v) { o.SetTreeObjectClassRaw(v); }),
@@ -107,6 +111,15 @@ std::string TOptions::TreeFilter() const {
     classes += ")";
   }
   return "(&" + customTreeFilter_ + classes + ")";
+}
+
+std::string TOptions::TreeFilterProblem(std::string_view CustomFilter) {
+  try {
+    quarn::RawLdapTranslateFilter("(&" + std::string(CustomFilter) + ")");
+    return {};
+  } catch (const std::exception& error) {
+    return error.what();
+  }
 }
 
 void TOptions::EndUpdate() {

@@ -311,6 +311,20 @@ bool TVisOptions::GridNumbersRefused() {
   return true;
 }
 
+// A filter the client cannot encode would fail every read of the tree: it
+// is refused here, with the reason, before it reaches the options.
+bool TVisOptions::TreeFilterRefused() {
+  const std::string problem =
+      TOptions::TreeFilterProblem(ui_->Edit_TreeViewFilter->text().trimmed().toStdString());
+  if (problem.empty()) return false;
+  quarn::ConsoleUi().MessageBox(quarn::Msg(quarn::rsTitleWarning),
+                                quarn::FormatUtf8(quarn::Msg(quarn::rsInvalidTreeFilter), problem),
+                                quarn::TMsgDlgType::mtWarning, quarn::mbOK);
+  SelectPage(pgTreeView);
+  ui_->Edit_TreeViewFilter->setFocus();
+  return true;
+}
+
 void TVisOptions::UpdateActions() {
   Ui::TVisOptions& ui = *ui_;
   // A changed filter alone is a change too.
@@ -342,7 +356,7 @@ void TVisOptions::Action_ApplyTreeViewExecute() {
 }
 
 bool TVisOptions::Action_ApplyExecute() {
-  if (GridNumbersRefused()) return false;
+  if (GridNumbersRefused() || TreeFilterRefused()) return false;
   Log(TLogLevel::sllInfo, "Apply changes");
   UpdateActions();
   std::vector<QAction*> enabled;

@@ -84,6 +84,9 @@ class TVisOptions : public QDialog {
   // The grid page's numbers differ from the options' but are no valid
   // numbers: said in a box, and the page is shown.
   bool GridNumbersRefused();
+  // The tree filter typed is no valid LDAP filter: said in a box, and the
+  // page is shown.
+  bool TreeFilterRefused();
   bool WriteRefused();
   bool GridNumbersEdited() const;
   bool GridNumbersValid() const;

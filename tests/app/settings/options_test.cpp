@@ -165,6 +165,25 @@ TEST_F(OptionsTest, PartialFileKeepsNewObjectValuesAndIsNotRewritten) {
   EXPECT_EQ(TempConfigHome::Read(Path()), "[global]\nSearchPageSize=500\n");
 }
 
+// A tree filter that cannot be sent would fail every read of the tree: it is
+// refused as a value that does not convert, and the file stays as it is.
+TEST_F(OptionsTest, TreeFilterThatCannotBeSentIsRefusedFromTheFile) {
+  for (const char* filter : {"name=Test*", "(name=Test*", "(&(cn=a)"}) {
+    SCOPED_TRACE(filter);
+    const std::string content =
+        std::string("[global]\nSearchPageSize=500\nCustomTreeFilter=") + filter + "\n";
+    TempConfigHome::Write(Path(), content);
+    TOptions options;
+    options.LoadOptions();
+    EXPECT_EQ(options.CustomTreeFilter(), "");
+    EXPECT_EQ(options.SearchPageSize(), 500);
+    EXPECT_EQ(options.TreeFilter(), "(&)");
+    EXPECT_EQ(options.ReadProblem().Why,
+              std::string("holds values that are not valid: CustomTreeFilter=") + filter);
+    EXPECT_EQ(TempConfigHome::Read(Path()), content);
+  }
+}
+
 TEST_F(OptionsTest, SavedValuesRoundTripIncludingMultiLineFilters) {
   TOptions written;
   written.LoadOptions();

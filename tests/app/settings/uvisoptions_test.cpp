@@ -195,6 +195,45 @@ TEST_F(OptionsDialogTest, PageNumbersThatAreNoValidNumbersAreRefused) {
   EXPECT_EQ(options_.ViewFilter(), "name=b*");
 }
 
+// A tree filter the client cannot send is refused at OK with the reason, on
+// its page, and nothing reaches the options; a valid one is then applied.
+TEST_F(OptionsDialogTest, TreeFiltersThatAreNoValidLdapFiltersAreRefused) {
+  struct Case {
+    const char* filter;
+    bool valid;
+  };
+  const Case cases[] = {
+      {"name=Test*", false},
+      {"(name=Test*", false},
+      {"(!(name=Test*)", false},
+      {"(=x)", false},
+      {"", true},
+      {"(!(name=Test*))", true},
+      {"(cn=a)(cn=b)", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.filter);
+    boxes_.shown.clear();
+    Open().SelectPage(TVisOptions::pgDiscCleaning);
+    ui().Edit_TreeViewFilter->setText(c.filter);
+    ui().Btn_OK->click();
+    if (c.valid) {
+      EXPECT_EQ(dialog_->result(), QDialog::Accepted);
+      EXPECT_TRUE(boxes_.shown.empty());
+      EXPECT_EQ(options_.CustomTreeFilter(), c.filter);
+      continue;
+    }
+    EXPECT_TRUE(dialog_->isVisible());
+    ASSERT_EQ(boxes_.shown.size(), 1u);
+    EXPECT_EQ(boxes_.shown[0].text.rfind("The tree filter is not a valid LDAP filter: ", 0), 0u)
+        << boxes_.shown[0].text;
+    EXPECT_EQ(ui().PageControl->currentWidget(), ui().TabSheet_TreeView);
+    EXPECT_EQ(ui().Edit_TreeViewFilter->text(), c.filter);  // kept for the user to mend
+    EXPECT_EQ(writes_->Take(), 0);
+    EXPECT_EQ(options_.CustomTreeFilter(), "");  // the refused cases come first
+  }
+}
+
 // A folder where options.ini belongs: OK says the file was not written and
 // keeps the dialog open; once the file can be written, OK writes it.
 TEST_F(OptionsDialogTest, AnOptionsFileThatCannotBeWrittenIsReportedAndOkTriedAgain) {
