@@ -52,6 +52,16 @@ QStringList Expected(const std::vector<std::string>& names, const QString& text,
 
 class OptionsDialogDcTest : public MainWindowFixture {
  protected:
+  // Connects and selects the test's unit, which holds the container Box and
+  // the organisational unit Child: their DNs, in that order.
+  std::vector<std::string> OpenOnBoxAndChild() {
+    OpenConnected();
+    const std::string child = AddOu("Child", ouDN);
+    const std::string box = "CN=Box," + ouDN;
+    EXPECT_TRUE(Admin().Add(box, Entry({{"objectClass", "container"}}))) << Admin().ResultString();
+    EXPECT_TRUE(SelectNode(ouDN));
+    return {box, child};
+  }
   std::vector<std::string> TreeChildren(const std::string& dn) {
     std::vector<std::string> children;
     const TLdapTreeNode* node = Window().ui().Tree_User->Find(dn);
@@ -63,12 +73,9 @@ class OptionsDialogDcTest : public MainWindowFixture {
 };
 
 TEST_F(OptionsDialogDcTest, SchemaClassesAreOfferedAndTheTreeShowsTheChosenOnes) {
-  OpenConnected();
-  const std::string child = AddOu("Child", ouDN);
-  const std::string box = "CN=Box," + ouDN;
-  ASSERT_TRUE(Admin().Add(box, Entry({{"objectClass", "container"}}))) << Admin().ResultString();
-  ASSERT_TRUE(SelectNode(ouDN));
-  EXPECT_EQ(TreeChildren(ouDN), (std::vector<std::string>{box, child}));
+  const std::vector<std::string> both = OpenOnBoxAndChild();
+  const std::string& child = both[1];
+  EXPECT_EQ(TreeChildren(ouDN), both);
 
   Modals().Then([this](QWidget& modal) {
     auto& options = static_cast<TVisOptions&>(modal);
@@ -122,12 +129,8 @@ TEST_F(OptionsDialogDcTest, SchemaClassesAreOfferedAndTheTreeShowsTheChosenOnes)
 // away: what is applied there shows in the tree at once, not only after a
 // restart. Cancel leaves the tree as it was.
 TEST_F(OptionsDialogDcTest, TreeOptionsAppliedFromFilterShowInTheTreeAtOnce) {
-  OpenConnected();
-  const std::string child = AddOu("Child", ouDN);
-  const std::string box = "CN=Box," + ouDN;
-  ASSERT_TRUE(Admin().Add(box, Entry({{"objectClass", "container"}}))) << Admin().ResultString();
-  ASSERT_TRUE(SelectNode(ouDN));
-  const std::vector<std::string> both{box, child};
+  const std::vector<std::string> both = OpenOnBoxAndChild();
+  const std::string& child = both[1];
   ASSERT_EQ(TreeChildren(ouDN), both);
 
   struct Case {
