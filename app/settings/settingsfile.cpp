@@ -14,6 +14,12 @@ bool IsText(const QByteArray& bytes) {
   return !bytes.contains('\0');
 }
 
+// An editor may mark a UTF-8 file as such; the mark is no part of its text.
+QByteArray WithoutByteOrderMark(const QByteArray& bytes) {
+  static const QByteArray mark("\xEF\xBB\xBF");
+  return bytes.startsWith(mark) ? bytes.mid(mark.size()) : bytes;
+}
+
 // Also true when the name cannot be checked: nothing is assumed gone.
 bool Exists(const std::string& path) {
   std::error_code error;
@@ -40,7 +46,7 @@ TSettingsText ReadSettingsFile(const std::string& FileName) {
   else if (!IsText(bytes))
     read.Problem = quarn::Msg(quarn::rsSettingsNotText);
   else
-    read.Text = bytes.toStdString();
+    read.Text = WithoutByteOrderMark(bytes).toStdString();
   return read;
 }
 

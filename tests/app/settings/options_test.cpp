@@ -165,6 +165,19 @@ TEST_F(OptionsTest, PartialFileKeepsNewObjectValuesAndIsNotRewritten) {
   EXPECT_EQ(TempConfigHome::Read(Path()), "[global]\nSearchPageSize=500\n");
 }
 
+// An editor that marks the file as UTF-8 (a byte order mark before
+// "[global]") leaves it a file of options like any other.
+TEST_F(OptionsTest, FileStartingWithAByteOrderMarkIsRead) {
+  const std::string content = "\xEF\xBB\xBF[global]\r\nSearchPageSize=500\r\nSearchPageNumber=3\r\n";
+  TempConfigHome::Write(Path(), content);
+  TOptions options;
+  options.LoadOptions();
+  EXPECT_EQ(options.ReadProblem().Why, "");
+  EXPECT_EQ(options.SearchPageSize(), 500);
+  EXPECT_EQ(options.SearchPageNumber(), 3);
+  EXPECT_EQ(TempConfigHome::Read(Path()), content);
+}
+
 // A tree filter that cannot be sent would fail every read of the tree: it is
 // refused as a value that does not convert, and the file stays as it is.
 TEST_F(OptionsTest, TreeFilterThatCannotBeSentIsRefusedFromTheFile) {
