@@ -59,7 +59,7 @@ const quarn::TPublishedProperties& TOptions::PublishedProperties() const {
       Text(
           "CustomTreeFilter", [](const TOptions& o) { return o.CustomTreeFilter(); },
           [](TOptions& o, std::string_view v) {
-            if (!TreeFilterProblem(v).empty()) throw std::invalid_argument("CustomTreeFilter");
+            if (!TreeFilterValid(v)) throw std::invalid_argument("CustomTreeFilter");
             o.SetCustomTreeFilter(v);
           }),
       Text(
@@ -113,13 +113,8 @@ std::string TOptions::TreeFilter() const {
   return "(&" + customTreeFilter_ + classes + ")";
 }
 
-std::string TOptions::TreeFilterProblem(std::string_view CustomFilter) {
-  try {
-    quarn::RawLdapTranslateFilter("(&" + std::string(CustomFilter) + ")");
-    return {};
-  } catch (const std::exception& error) {
-    return error.what();
-  }
+bool TOptions::TreeFilterValid(std::string_view CustomFilter) {
+  return !quarn::RawLdapTranslateFilter("(&" + std::string(CustomFilter) + ")", true).empty();
 }
 
 void TOptions::EndUpdate() {

@@ -54,10 +54,10 @@ class TOptions : public quarn::TPublishedObject {
   // The tree's LDAP filter: the custom fragment ANDed with an OR of the
   // classes, each escaped as a filter value.
   std::string TreeFilter() const;
-  // Why a custom tree filter cannot be sent (it would fail every read of the
-  // tree); empty when it can. A filter read from the file that cannot be
-  // sent is refused as a value that does not convert.
-  static std::string TreeFilterProblem(std::string_view CustomFilter);
+  // Whether a custom tree filter can be sent; one that cannot would fail
+  // every read of the tree. Read from the file, it is refused as a value
+  // that does not convert.
+  static bool TreeFilterValid(std::string_view CustomFilter);
 
   const std::string& FileName() const { return fileName_; }
   const quarn::TPublishedProperties& PublishedProperties() const override;

@@ -314,11 +314,10 @@ bool TVisOptions::GridNumbersRefused() {
 // A filter the client cannot encode would fail every read of the tree: it
 // is refused here, with the reason, before it reaches the options.
 bool TVisOptions::TreeFilterRefused() {
-  const std::string problem =
-      TOptions::TreeFilterProblem(ui_->Edit_TreeViewFilter->text().trimmed().toStdString());
-  if (problem.empty()) return false;
+  const std::string filter = ui_->Edit_TreeViewFilter->text().trimmed().toStdString();
+  if (TOptions::TreeFilterValid(filter)) return false;
   quarn::ConsoleUi().MessageBox(quarn::Msg(quarn::rsTitleWarning),
-                                quarn::FormatUtf8(quarn::Msg(quarn::rsInvalidTreeFilter), problem),
+                                quarn::FormatUtf8(quarn::Msg(quarn::rsInvalidTreeFilter), filter),
                                 quarn::TMsgDlgType::mtWarning, quarn::mbOK);
   SelectPage(pgTreeView);
   ui_->Edit_TreeViewFilter->setFocus();

@@ -80,7 +80,7 @@ namespace quarn {
   X(rsInvalidConfigName, "A configuration name must not be empty, nor hold \"[\", \"]\", \"=\" or a line break.") \
   X(rsTitleConfigNotSaved, "Configuration not saved") \
   X(rsInvalidSearchPage, "The search page size must be a whole number of at least 2, and the search page number a whole number (0 loads every page).") \
-  X(rsInvalidTreeFilter, "The tree filter is not a valid LDAP filter: %") \
+  X(rsInvalidTreeFilter, "The tree filter \"%\" is not a valid LDAP filter: each condition is written in parentheses, as (name=Test*) or (!(name=Test*)).") \
   /* New-object wizard */ \
   X(rsNewObjectBtnNext, "Next >") \
   X(rsNewObjectBtnBack, "< Back") \

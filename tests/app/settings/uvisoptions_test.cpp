@@ -225,8 +225,9 @@ TEST_F(OptionsDialogTest, TreeFiltersThatAreNoValidLdapFiltersAreRefused) {
     }
     EXPECT_TRUE(dialog_->isVisible());
     ASSERT_EQ(boxes_.shown.size(), 1u);
-    EXPECT_EQ(boxes_.shown[0].text.rfind("The tree filter is not a valid LDAP filter: ", 0), 0u)
-        << boxes_.shown[0].text;
+    EXPECT_EQ(boxes_.shown[0].text, std::string("The tree filter \"") + c.filter +
+                                        "\" is not a valid LDAP filter: each condition is written in "
+                                        "parentheses, as (name=Test*) or (!(name=Test*)).");
     EXPECT_EQ(ui().PageControl->currentWidget(), ui().TabSheet_TreeView);
     EXPECT_EQ(ui().Edit_TreeViewFilter->text(), c.filter);  // kept for the user to mend
     EXPECT_EQ(writes_->Take(), 0);
