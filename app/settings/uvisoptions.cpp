@@ -302,8 +302,16 @@ bool TVisOptions::GridNumbersEdited() const {
          Number(ui_->Edit_SearchPageNumber->text()) != options_.SearchPageNumber();
 }
 
+// A changed filter alone is a change too.
+bool TVisOptions::GridPageChanged() const {
+  return GridNumbersEdited() ||
+         ui_->Memo_Filter->toPlainText().trimmed().toStdString() != options_.ViewFilter();
+}
+
+// Numbers out of range as read from options.ini are refused as well once
+// anything else on the page changes: the page is applied whole or not at all.
 bool TVisOptions::GridNumbersRefused() {
-  if (!GridNumbersEdited() || GridNumbersValid()) return false;
+  if (!GridPageChanged() || GridNumbersValid()) return false;
   quarn::ConsoleUi().MessageBox(quarn::Msg(quarn::rsTitleWarning), quarn::Msg(quarn::rsInvalidSearchPage),
                                 quarn::TMsgDlgType::mtWarning, quarn::mbOK);
   SelectPage(pgGridView);
@@ -326,10 +334,7 @@ bool TVisOptions::TreeFilterRefused() {
 
 void TVisOptions::UpdateActions() {
   Ui::TVisOptions& ui = *ui_;
-  // A changed filter alone is a change too.
-  const bool gridChanged =
-      GridNumbersEdited() || ui.Memo_Filter->toPlainText().trimmed().toStdString() != options_.ViewFilter();
-  ui.Action_ApplyGridView->setEnabled(GridNumbersValid() && gridChanged);
+  ui.Action_ApplyGridView->setEnabled(GridNumbersValid() && GridPageChanged());
   ui.Action_TreeView_Delete->setEnabled(!ui.ListBox_TreeViewSelectedObjects->selectedItems().isEmpty());
   const bool anyApply =
       std::any_of(pageApplies_.begin(), pageApplies_.end(), [](const QAction* a) { return a->isEnabled(); });

@@ -81,7 +81,7 @@ class TVisOptions : public QDialog {
   void ReadClassNames();
   void FillClassChooser(const QString& text);
   bool ListedClass(const QString& name) const;
-  // The grid page's numbers differ from the options' but are no valid
+  // The grid page differs from the options' but its numbers are no valid
   // numbers: said in a box, and the page is shown.
   bool GridNumbersRefused();
   // The tree filter typed is no valid LDAP filter: said in a box, and the
@@ -89,6 +89,7 @@ class TVisOptions : public QDialog {
   bool TreeFilterRefused();
   bool WriteRefused();
   bool GridNumbersEdited() const;
+  bool GridPageChanged() const;
   bool GridNumbersValid() const;
   void Log(quarn::TLogLevel level, const std::string& text) const;
 

@@ -195,6 +195,33 @@ TEST_F(OptionsDialogTest, PageNumbersThatAreNoValidNumbersAreRefused) {
   EXPECT_EQ(options_.ViewFilter(), "name=b*");
 }
 
+// A page size out of range in options.ini (0, say, which a missing key gives) is
+// shown as it is; a grid filter typed beside it is not dropped at OK in
+// silence: the page size is asked for, then both are kept.
+TEST_F(OptionsDialogTest, AGridFilterBesideAPageSizeOutOfRangeIsNotDropped) {
+  for (const char* size : {"1", "0", "-5"}) {
+    SCOPED_TRACE(size);
+    TempConfigHome::Write(home_.File("options.ini"),
+                          std::string("[global]\nViewFilter=\nSearchPageSize=") + size + "\n");
+    options_.LoadOptions();
+    boxes_.shown.clear();
+    Open();
+    EXPECT_EQ(ui().Edit_SearchPageSize->text(), size);
+    ui().Memo_Filter->setPlainText("name=d*");
+    ui().Btn_OK->click();
+    EXPECT_TRUE(dialog_->isVisible());
+    ASSERT_EQ(boxes_.shown.size(), 1u);
+    EXPECT_EQ(ui().PageControl->currentWidget(), ui().TabSheet_GridView);
+    EXPECT_EQ(options_.ViewFilter(), "");
+
+    ui().Edit_SearchPageSize->setText("50");
+    ui().Btn_OK->click();
+    EXPECT_EQ(dialog_->result(), QDialog::Accepted);
+    EXPECT_EQ(options_.SearchPageSize(), 50);
+    EXPECT_EQ(options_.ViewFilter(), "name=d*");
+  }
+}
+
 // A tree filter the client cannot send is refused at OK with the reason, on
 // its page, and nothing reaches the options; a valid one is then applied.
 TEST_F(OptionsDialogTest, TreeFiltersThatAreNoValidLdapFiltersAreRefused) {
