@@ -89,6 +89,25 @@ class OptionsDialogTest : public ::testing::Test {
     QListWidget& list = *ui().ListBox_TreeViewSelectedObjects;
     for (int i = 0; i < list.count(); ++i) list.item(i)->setSelected(list.item(i)->text() == name);
   }
+  // OK refused for the page size, with nothing written; OK with a valid page
+  // size then keeps it and the filter typed.
+  void ExpectPageSizeAskedThenFilterKept(const std::string& filter) {
+    ui().Btn_OK->click();
+    EXPECT_TRUE(dialog_->isVisible());
+    ASSERT_EQ(boxes_.shown.size(), 1u);
+    EXPECT_EQ(boxes_.shown[0].text,
+              "The search page size must be a whole number of at least 2, and the search page number a whole "
+              "number (0 loads every page).");
+    EXPECT_EQ(ui().PageControl->currentWidget(), ui().TabSheet_GridView);
+    EXPECT_EQ(writes_->Take(), 0);
+    EXPECT_EQ(options_.ViewFilter(), "");
+
+    ui().Edit_SearchPageSize->setText("50");
+    ui().Btn_OK->click();
+    EXPECT_EQ(dialog_->result(), QDialog::Accepted);
+    EXPECT_EQ(options_.SearchPageSize(), 50);
+    EXPECT_EQ(options_.ViewFilter(), filter);
+  }
   void AddClass(const QString& typed) {
     ui().KivSearchEdit_TreeViewObjectList->setEditText(typed);
     ui().BitBtn_TreeViewAdd->click();
@@ -178,21 +197,7 @@ TEST_F(OptionsDialogTest, PageNumbersThatAreNoValidNumbersAreRefused) {
 
   ui().Edit_SearchPageSize->setText("1");
   ui().Memo_Filter->setPlainText("name=b*");
-  ui().Btn_OK->click();
-  EXPECT_TRUE(dialog_->isVisible());
-  ASSERT_EQ(boxes_.shown.size(), 1u);
-  EXPECT_EQ(boxes_.shown[0].text,
-            "The search page size must be a whole number of at least 2, and the search page number a whole "
-            "number (0 loads every page).");
-  EXPECT_EQ(ui().PageControl->currentWidget(), ui().TabSheet_GridView);
-  EXPECT_EQ(writes_->Take(), 0);
-  EXPECT_EQ(options_.ViewFilter(), "");
-
-  ui().Edit_SearchPageSize->setText("50");
-  ui().Btn_OK->click();
-  EXPECT_EQ(dialog_->result(), QDialog::Accepted);
-  EXPECT_EQ(options_.SearchPageSize(), 50);
-  EXPECT_EQ(options_.ViewFilter(), "name=b*");
+  ExpectPageSizeAskedThenFilterKept("name=b*");
 }
 
 // A page size out of range in options.ini (0, say, which a missing key gives) is
@@ -205,20 +210,11 @@ TEST_F(OptionsDialogTest, AGridFilterBesideAPageSizeOutOfRangeIsNotDropped) {
                           std::string("[global]\nViewFilter=\nSearchPageSize=") + size + "\n");
     options_.LoadOptions();
     boxes_.shown.clear();
+    writes_->Take();
     Open();
     EXPECT_EQ(ui().Edit_SearchPageSize->text(), size);
     ui().Memo_Filter->setPlainText("name=d*");
-    ui().Btn_OK->click();
-    EXPECT_TRUE(dialog_->isVisible());
-    ASSERT_EQ(boxes_.shown.size(), 1u);
-    EXPECT_EQ(ui().PageControl->currentWidget(), ui().TabSheet_GridView);
-    EXPECT_EQ(options_.ViewFilter(), "");
-
-    ui().Edit_SearchPageSize->setText("50");
-    ui().Btn_OK->click();
-    EXPECT_EQ(dialog_->result(), QDialog::Accepted);
-    EXPECT_EQ(options_.SearchPageSize(), 50);
-    EXPECT_EQ(options_.ViewFilter(), "name=d*");
+    ExpectPageSizeAskedThenFilterKept("name=d*");
   }
 }
 
