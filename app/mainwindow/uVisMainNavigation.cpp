@@ -235,7 +235,10 @@ bool TVisMain::eventFilter(QObject* watched, QEvent* event) {
   if (grid && watched == grid && event->type() == QEvent::KeyPress) {
     const auto* key = static_cast<QKeyEvent*>(event);
     const QString text = key->text();
-    const bool typed = text.size() == 1 && text.at(0).isPrint() && !text.at(0).isSpace() &&
+    // A space goes on with a search under way (names hold spaces); alone it
+    // keeps the grid's own meaning.
+    const bool typed = text.size() == 1 && text.at(0).isPrint() &&
+                       (!text.at(0).isSpace() || timerSearchInGrid_.isActive()) &&
                        !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
     if (typed) {
       TypeAhead(text);
