@@ -31,6 +31,13 @@ std::string TextMember(const TDocVariantData* row, std::string_view name) {
   return found != row->end() && found->is_string() ? found->get<std::string>() : std::string();
 }
 
+// The node's child of that DN (case-sensitive), or null.
+TLdapTreeNode* ChildWithDN(const TLdapTreeNode* parent, const std::string& dn) {
+  for (int i = 0; parent && !dn.empty() && i < parent->childCount(); ++i)
+    if (parent->ChildNode(i)->DistinguishedName() == dn) return parent->ChildNode(i);
+  return nullptr;
+}
+
 }  // namespace
 
 void TVisMain::SetUpGrid() {
@@ -313,10 +320,8 @@ void TVisMain::GridMousePress(const QMouseEvent& event) {
 void TVisMain::GridDoubleClick() {
   TKivGrid& grid = *ui_->KivGrid_ObjectsView;
   const std::string dn = TextMember(grid.GetFocusedRow(), "distinguishedName");
-  TLdapTreeNode* parent = ui_->Tree_User->Selected();
-  for (int i = 0; parent && !dn.empty() && i < parent->childCount(); ++i) {
-    if (parent->ChildNode(i)->DistinguishedName() != dn) continue;
-    ui_->Tree_User->SetSelected(parent->ChildNode(i));
+  if (TLdapTreeNode* child = ChildWithDN(ui_->Tree_User->Selected(), dn)) {
+    ui_->Tree_User->SetSelected(child);
     return;
   }
   Action_PropertiesExecute();
@@ -369,13 +374,15 @@ void TVisMain::Action_PropertiesExecute() {
   if (ChooseProperties(name, dn)) propertiesList_->Open(name, dn);
 }
 
+// The focused row takes new objects only when the tree shows it as a
+// container: a user or a contact holds none.
 std::string TVisMain::GetSelectedDN() const {
   TKivGrid& grid = *ui_->KivGrid_ObjectsView;
+  const TLdapTreeNode* node = ui_->Tree_User->Selected();
   if (grid.hasFocus()) {
     const std::string dn = TextMember(grid.GetFocusedRow(), "distinguishedName");
-    if (!dn.empty()) return dn;
+    if (ChildWithDN(node, dn)) return dn;
   }
-  const TLdapTreeNode* node = ui_->Tree_User->Selected();
   return node ? node->DistinguishedName() : std::string();
 }
 
