@@ -38,13 +38,19 @@ void TTreeSelectionHistory::Remove(std::int32_t start, std::int32_t n) {
   if (index_ >= Count()) index_ = std::max(Count() - 1, 0);
 }
 
+// The entries on either side of a forgotten one may name the same node: they
+// become one, so that every step back or forward selects another node.
 void TTreeSelectionHistory::Forget(const TLdapTreeNode* node) {
-  for (std::int32_t i = Count() - 1; i >= 0; --i) {
-    if (items_[i] != node) continue;
-    items_.erase(items_.begin() + i);
-    if (i < index_) --index_;
-  }
+  for (std::int32_t i = Count() - 1; i >= 0; --i)
+    if (items_[i] == node) Erase(i);
+  for (std::int32_t i = Count() - 1; i > 0; --i)
+    if (items_[i] == items_[i - 1]) Erase(i - 1);
   if (index_ >= Count()) index_ = std::max(Count() - 1, 0);
+}
+
+void TTreeSelectionHistory::Erase(std::int32_t position) {
+  items_.erase(items_.begin() + position);
+  if (position < index_) --index_;
 }
 
 void TTreeSelectionHistory::Clear() {

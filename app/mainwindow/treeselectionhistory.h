@@ -29,6 +29,9 @@ class TTreeSelectionHistory {
   std::int32_t Count() const { return static_cast<std::int32_t>(items_.size()); }
 
  private:
+  // Deletes one entry; the current entry stays the current one when another goes.
+  void Erase(std::int32_t position);
+
   std::vector<TLdapTreeNode*> items_;
   std::int32_t index_ = 0;
 };

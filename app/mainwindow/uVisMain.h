@@ -90,7 +90,8 @@ class TVisMain : public QMainWindow {
   // The listing that fills the grid, page by page.
   const TObjectListing& Listing() const { return *listing_; }
   // The DN new objects go under: the grid's focused row while the grid has
-  // the focus, else the tree's selected node; empty without either.
+  // the focus and the row is a container the tree shows, else the tree's
+  // selected node; empty without either.
   std::string GetSelectedDN() const;
   // Shows an object: selects its container in the tree and its row.
   void Focus(const std::string& dn);

@@ -31,6 +31,13 @@ std::string TextMember(const TDocVariantData* row, std::string_view name) {
   return found != row->end() && found->is_string() ? found->get<std::string>() : std::string();
 }
 
+// The node's child of that DN (case-sensitive), or null.
+TLdapTreeNode* ChildWithDN(const TLdapTreeNode* parent, const std::string& dn) {
+  for (int i = 0; parent && !dn.empty() && i < parent->childCount(); ++i)
+    if (parent->ChildNode(i)->DistinguishedName() == dn) return parent->ChildNode(i);
+  return nullptr;
+}
+
 }  // namespace
 
 void TVisMain::SetUpGrid() {
@@ -235,7 +242,10 @@ bool TVisMain::eventFilter(QObject* watched, QEvent* event) {
   if (grid && watched == grid && event->type() == QEvent::KeyPress) {
     const auto* key = static_cast<QKeyEvent*>(event);
     const QString text = key->text();
-    const bool typed = text.size() == 1 && text.at(0).isPrint() && !text.at(0).isSpace() &&
+    // A space goes on with a search under way (names hold spaces); alone it
+    // keeps the grid's own meaning.
+    const bool typed = text.size() == 1 && text.at(0).isPrint() &&
+                       (!text.at(0).isSpace() || timerSearchInGrid_.isActive()) &&
                        !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
     if (typed) {
       TypeAhead(text);
@@ -310,10 +320,8 @@ void TVisMain::GridMousePress(const QMouseEvent& event) {
 void TVisMain::GridDoubleClick() {
   TKivGrid& grid = *ui_->KivGrid_ObjectsView;
   const std::string dn = TextMember(grid.GetFocusedRow(), "distinguishedName");
-  TLdapTreeNode* parent = ui_->Tree_User->Selected();
-  for (int i = 0; parent && !dn.empty() && i < parent->childCount(); ++i) {
-    if (parent->ChildNode(i)->DistinguishedName() != dn) continue;
-    ui_->Tree_User->SetSelected(parent->ChildNode(i));
+  if (TLdapTreeNode* child = ChildWithDN(ui_->Tree_User->Selected(), dn)) {
+    ui_->Tree_User->SetSelected(child);
     return;
   }
   Action_PropertiesExecute();
@@ -366,13 +374,15 @@ void TVisMain::Action_PropertiesExecute() {
   if (ChooseProperties(name, dn)) propertiesList_->Open(name, dn);
 }
 
+// The focused row takes new objects only when the tree shows it as a
+// container: a user or a contact holds none.
 std::string TVisMain::GetSelectedDN() const {
   TKivGrid& grid = *ui_->KivGrid_ObjectsView;
+  const TLdapTreeNode* node = ui_->Tree_User->Selected();
   if (grid.hasFocus()) {
     const std::string dn = TextMember(grid.GetFocusedRow(), "distinguishedName");
-    if (!dn.empty()) return dn;
+    if (ChildWithDN(node, dn)) return dn;
   }
-  const TLdapTreeNode* node = ui_->Tree_User->Selected();
   return node ? node->DistinguishedName() : std::string();
 }
 

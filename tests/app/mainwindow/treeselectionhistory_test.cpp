@@ -50,6 +50,29 @@ TEST_F(TreeSelectionHistoryTest, ForgottenNodesAreNeverHandedOutAgain) {
   EXPECT_EQ(history.Current(), &d);
 }
 
+// A node selected before and after a forgotten one is one step: every
+// Previous and Next selects another node than the current one.
+TEST_F(TreeSelectionHistoryTest, ForgettingANodeLeavesNoStepToTheSameNode) {
+  for (TLdapTreeNode* node : {&a, &b, &a, &c, &a, &b, &a}) history.Push(node);
+  history.Forget(&b);
+  EXPECT_EQ(history.Count(), 3);  // a, c, a
+  EXPECT_EQ(history.Current(), &a);
+  EXPECT_EQ(history.Previous(), &c);
+  EXPECT_EQ(history.Previous(), &a);
+  EXPECT_EQ(history.Previous(), nullptr);
+  EXPECT_EQ(history.Next(), &c);
+
+  // The current entry keeps its node when an equal one before it goes.
+  history.Clear();
+  for (TLdapTreeNode* node : {&a, &b, &a, &d}) history.Push(node);
+  EXPECT_EQ(history.Previous(), &a);
+  history.Forget(&b);
+  EXPECT_EQ(history.Current(), &a);
+  EXPECT_EQ(history.Next(), &d);
+  EXPECT_EQ(history.Previous(), &a);
+  EXPECT_EQ(history.Previous(), nullptr);
+}
+
 TEST_F(TreeSelectionHistoryTest, RemoveOutOfRangeDoesNothingAndClearEmpties) {
   for (TLdapTreeNode* node : {&a, &b, &c}) history.Push(node);
   history.Remove(-1, 1);

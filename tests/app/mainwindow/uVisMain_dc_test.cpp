@@ -477,6 +477,18 @@ TEST_F(MainWindowDcTest, TypingInTheGridSearchesWhatWasTypedWithinASecond) {
   EXPECT_EQ(FocusedDN(), "CN=dora," + ouDN);
 }
 
+// Names hold spaces: a space typed within the second belongs to the search.
+TEST_F(MainWindowDcTest, TypingANameWithASpaceFindsThatName) {
+  OpenConnected();
+  for (const char* name : {"John Adams", "John Smith", "Johns"}) AddContact(name, ouDN);
+  ASSERT_TRUE(SelectNode(ouDN));
+  Grid().HandleHeaderClick(0);
+  Grid().setFocus();
+  QTest::keyClicks(&Grid(), "john s");
+  EXPECT_EQ(FocusedDN(), "CN=John Smith," + ouDN);
+  EXPECT_EQ(SelectedDNs(), std::vector<std::string>{"CN=John Smith," + ouDN});
+}
+
 TEST_F(MainWindowDcTest, EnterOpensThePropertiesOfTheFocusedRowOnce) {
   OpenConnected();
   const std::string ada = AddContact("Ada Byron", ouDN);

@@ -517,6 +517,33 @@ TEST_F(TasksDcTest, NewItemsCreateTheObjectAndFocusIt) {
   EXPECT_TRUE(Modals().AllAnswered());
 }
 
+// From the focused grid, a new object goes into the focused row when the
+// tree shows that row as a container, else into the container listed.
+TEST_F(TasksDcTest, NewObjectsGoIntoTheFocusedRowOnlyWhenItIsAContainer) {
+  const std::string someone = Add("contact", "Someone", ouDN);
+  const std::string unit = Add("organizationalUnit", "Unit", ouDN);
+  const struct {
+    std::string row;
+    std::string container;
+    const char* name;
+  } cases[] = {{someone, ouDN, "Beside"}, {unit, unit, "Inside"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(SelectNode(ouDN));
+    ClickRow(c.row);
+    // The window is active again once the last wizard has closed.
+    Window().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Window(), 5000));
+    Grid().setFocus();
+    ASSERT_TRUE(Grid().hasFocus());
+    ASSERT_EQ(Window().GetSelectedDN(), c.container);
+    AnswerWizard("Edit_FullName", QString::fromUtf8(c.name));
+    Trigger("Action_NewContact");
+    EXPECT_TRUE(Exists(std::string("CN=") + c.name + "," + c.container));
+  }
+  EXPECT_TRUE(Modals().AllAnswered());
+}
+
 // Names whose DN the directory spells with other escapes than the console
 // writes ("=" and ";" as hexadecimal pairs, "?" and an inner "#" escaped):
 // the new object is focused, and once renamed its row and node still name
