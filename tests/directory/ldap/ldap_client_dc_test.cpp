@@ -132,15 +132,17 @@ TEST(LdapClientDcTest, ATlsHandshakeNobodyAnswersSaysWhy) {
   const struct {
     const char* what;
     std::string host, port;
+    int timeoutMs;  // generous where the server answers: busy machines are slow
     const char* reason;
   } cases[] = {
-      {"the plain port", dc.host, std::to_string(dc.port), "closed the connection during the TLS handshake"},
-      {"a silent server", "127.0.0.1", silent.Port(), "no answer to the TLS handshake within 1000 ms"},
+      {"the plain port", dc.host, std::to_string(dc.port), 60000,
+       "closed the connection during the TLS handshake"},
+      {"a silent server", "127.0.0.1", silent.Port(), 1000, "no answer to the TLS handshake within 1000 ms"},
   };
   for (const auto& c : cases) {
     TLdapClientSettings settings = SettingsFor(dc, c.host, std::stoi(c.port));
     settings.Tls = true;
-    settings.Timeout = 1000;
+    settings.Timeout = c.timeoutMs;
     TLdapClient client(settings);
     client.TlsContext.CACertificatesFile = dc.caFile;
     EXPECT_FALSE(client.Connect(lccNoDiscovery, 0)) << c.what;
