@@ -336,7 +336,10 @@ TEST_F(TasksDcTest, ARenameRefusedWhileTheListingGoesOnShowsTheNameKept) {
   ASSERT_TRUE(SelectNode(ouDN));
   Trigger("Action_Refresh");
   ASSERT_TRUE(listing.Active());
-  const std::string dn = GridDNs().front();
+  // A row listed already, other than the one whose name the rename takes
+  // (the server lists them in an order of its own).
+  const std::vector<std::string> listed = GridDNs();
+  const std::string dn = listed.front() != contacts.back() ? listed.front() : listed.at(1);
   const std::string name = Value(dn, "name");
   Modals().Then([&](QWidget& modal) {
     listing.blockSignals(false);
