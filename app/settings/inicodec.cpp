@@ -32,16 +32,33 @@ std::string_view TrimEnumPrefix(std::string_view name) {
   return upper == std::string_view::npos ? name : name.substr(upper);
 }
 
-// Drops the line breaks at the end of a text.
-std::string_view WithoutTrailingBreaks(std::string_view text) {
-  while (!text.empty() && (text.back() == '\r' || text.back() == '\n')) text.remove_suffix(1);
-  return text;
+// A text's lines as the file holds them: CR LF and a lone CR become LF, and
+// the breaks at either end are left out (the reader skips those before a
+// section's first line).
+std::string FileLines(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    out += text[i] == '\r' ? '\n' : text[i];
+  }
+  const std::size_t first = out.find_first_not_of('\n');
+  if (first == std::string::npos) return {};
+  return out.substr(first, out.find_last_not_of('\n') - first + 1);
 }
 
-std::string WithoutCarriageReturns(std::string_view text) {
-  std::string out(text);
-  out.erase(std::remove(out.begin(), out.end(), '\r'), out.end());
-  return out;
+// The section of a text of several lines. A line starting with '[' gets a
+// blank in front: it would otherwise end the text on reading and start a
+// section of its own in the file.
+std::string OwnSection(std::string_view name, std::string_view lines) {
+  std::string out = "[" + std::string(name) + "]\n";
+  bool lineStart = true;
+  for (const char c : lines) {
+    if (lineStart && c == '[') out += ' ';
+    out += c;
+    lineStart = c == '\n';
+  }
+  return out + "\n\n";
 }
 
 std::string EnumComment(const TPublishedProperty& property) {
@@ -68,11 +85,11 @@ void WriteProperty(const TPublishedObject& instance, const TPublishedProperty& p
     case TPropertyKind::Secret:
       return;  // passwords never reach a file
     case TPropertyKind::Text: {
-      const std::string_view text = WithoutTrailingBreaks(std::get<std::string>(value));
-      if (text.find_first_of("\r\n") != std::string_view::npos)
-        trailing += "[" + property.Name + "]\n" + WithoutCarriageReturns(text) + "\n\n";
+      const std::string text = FileLines(std::get<std::string>(value));
+      if (text.find('\n') != std::string::npos)
+        trailing += OwnSection(property.Name, text);
       else
-        out += property.Name + "=" + std::string(text) + "\n";
+        out += property.Name + "=" + text + "\n";
       return;
     }
     case TPropertyKind::Enumeration:

@@ -146,6 +146,37 @@ TEST(IniCodecTest, ConvertsValuesByKindAndLeavesBadOnesAlone) {
   }
 }
 
+// Texts of several lines as a hand-edited or damaged file can give them: what
+// is written reads back as written, and no line of the text becomes a
+// section of the file.
+TEST(IniCodecTest, TextOfSeveralLinesWritesWhatReadsBack) {
+  struct TCase {
+    const char* name;
+    std::string text;
+    std::string section;  // what the text writes after the keys
+  };
+  const TCase cases[] = {
+      {"lone carriage returns break lines", "a\rb\r\rc", "[Filter]\na\nb\n\nc\n\n"},
+      {"breaks at the ends left out", "\r\n\na\nb\n\r", "[Filter]\na\nb\n\n"},
+      {"carriage returns only", "\r\r\n", ""},
+      {"a line like a header", "a\n[Global]\nPageSize=5", "[Filter]\na\n [Global]\nPageSize=5\n\n"},
+      {"first line like a header", "[x]\ny", "[Filter]\n [x]\ny\n\n"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TSample sample;
+    sample.Filter = c.text;
+    const std::string written = ObjectToIni(&sample, "global");
+    const std::string keys = c.section.empty() ? "[global]\nPageSize=0\nFilter=\n" : "[global]\nPageSize=0\n";
+    EXPECT_EQ(written, keys + "Zebra=false\nBind=None\n\n" + c.section);
+    TSample read;
+    read.PageSize = 9;
+    ASSERT_TRUE(IniToObject(written, &read, "global"));
+    EXPECT_EQ(read.PageSize, 0);
+    EXPECT_EQ(ObjectToIni(&read, "global"), written);
+  }
+}
+
 TEST(IniCodecTest, TextComesFromItsKeyElseFromItsOwnSection) {
   TSample sample;
   EXPECT_TRUE(IniToObject("[global]\nFilter=\n\n[Filter]\nignored\n", &sample, "global"));
