@@ -1,5 +1,6 @@
 #include "components/kivinifiles.h"
 
+#include "components/kivfileread.h"
 #include "components/kivsavefile.h"
 
 #include <QDir>
@@ -55,14 +56,14 @@ void CheckName(std::string_view Section, std::string_view Ident) {
 }  // namespace
 
 TKivInifiles::TKivInifiles(std::string FileName) : fileName_(std::move(FileName)) {
-  QFile file(QString::fromStdString(fileName_));
-  if (!file.exists()) return;
-  const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-  if (file.error() != QFileDevice::NoError) {
-    readError_ = file.errorString().toStdString();
+  const QString path = QString::fromStdString(fileName_);
+  if (!QFile::exists(path)) return;
+  const TKivFileRead file = KivReadRegularFile(path);
+  if (!file.Error.isEmpty()) {
+    readError_ = file.Error.toStdString();
     return;
   }
-  Parse(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+  Parse(std::string_view(file.Bytes.constData(), static_cast<std::size_t>(file.Bytes.size())));
 }
 
 void TKivInifiles::Parse(std::string_view text) {

@@ -1,9 +1,9 @@
 #include "app/settings/settingsfile.h"
 
-#include <QFile>
 #include <filesystem>
 #include <system_error>
 
+#include "components/kivfileread.h"
 #include "directory/base/percent_format.h"
 #include "directory/console/messages.h"
 
@@ -38,15 +38,13 @@ TSettingsText ReadSettingsFile(const std::string& FileName) {
     read.Problem = quarn::FormatUtf8(quarn::Msg(quarn::rsSettingsCannotRead), error.message());
     return read;
   }
-  QFile file(QString::fromStdString(FileName));
-  const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-  if (file.error() != QFileDevice::NoError)
-    read.Problem =
-        quarn::FormatUtf8(quarn::Msg(quarn::rsSettingsCannotRead), file.errorString().toStdString());
-  else if (!IsText(bytes))
+  const TKivFileRead file = KivReadRegularFile(QString::fromStdString(FileName));
+  if (!file.Error.isEmpty())
+    read.Problem = quarn::FormatUtf8(quarn::Msg(quarn::rsSettingsCannotRead), file.Error.toStdString());
+  else if (!IsText(file.Bytes))
     read.Problem = quarn::Msg(quarn::rsSettingsNotText);
   else
-    read.Text = WithoutByteOrderMark(bytes).toStdString();
+    read.Text = WithoutByteOrderMark(file.Bytes).toStdString();
   return read;
 }
 

@@ -1,11 +1,10 @@
 #include "app/settings/uDMMain.h"
 
-#include <cerrno>
 #include <filesystem>
-#include <fstream>
 
 #include "app/settings/inicodec.h"
 #include "app/shell/configfolder.h"
+#include "components/kivfileread.h"
 #include "components/kivinifiles.h"
 #include "directory/base/percent_format.h"
 #include "directory/console/console_log.h"
@@ -142,15 +141,17 @@ void TDMMain::LoadRegisteredQuery() {
   const std::string path = GetQueriesPath();
   std::error_code error;
   if (path.empty() || (!std::filesystem::exists(path, error) && !error)) return;
-  std::ifstream file(path, std::ios::binary);
-  const int openError = file ? 0 : errno;
-  nlohmann::ordered_json parsed = nlohmann::ordered_json::parse(file, nullptr, false);
+  const TKivFileRead file = KivReadRegularFile(QString::fromStdString(path));
+  nlohmann::ordered_json parsed =
+      file.Error.isEmpty()
+          ? nlohmann::ordered_json::parse(file.Bytes.cbegin(), file.Bytes.cend(), nullptr, false)
+          : nlohmann::ordered_json(nlohmann::ordered_json::value_t::discarded);
   if (!parsed.is_discarded()) {
     savedQueries_ = std::move(parsed);
     return;
   }
   const std::string why =
-      openError == 0 ? "is not valid JSON" : "cannot be read: " + std::generic_category().message(openError);
+      file.Error.isEmpty() ? "is not valid JSON" : "cannot be read: " + file.Error.toStdString();
   quarn::LogLine(quarn::ConsoleLog(), quarn::TLogLevel::sllWarning,
                  "No saved query read: \"" + path + "\" " + why);
   queriesProblem_ = {path, why, {}};

@@ -6,10 +6,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "tests/support/full_disk.h"
+#include "tests/support/named_pipe.h"
 #include "tests/support/unreadable_path.h"
 
 namespace {
@@ -159,6 +161,13 @@ TEST_F(KivInifilesTest, AFileThatCannotBeReadIsNeverReplaced) {
   TKivInifiles folder(PathOf("folder.ini"));
   EXPECT_THROW(folder.WriteString("s", "k", "v"), EKivIniFile);
   EXPECT_TRUE(QFileInfo(QString::fromStdString(PathOf("folder.ini"))).isDir());
+
+  // A named pipe is not read (that would wait for a writer) nor replaced.
+  const TNamedPipe pipe(PathOf("pipe.ini"));
+  ASSERT_TRUE(pipe.Made());
+  TKivInifiles piped(PathOf("pipe.ini"));
+  EXPECT_THROW(piped.WriteString("s", "k", "v"), EKivIniFile);
+  EXPECT_TRUE(std::filesystem::is_fifo(PathOf("pipe.ini")));
 }
 
 // On a full disk the write fails, says so, and leaves the old file whole.

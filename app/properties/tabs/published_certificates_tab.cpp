@@ -1,7 +1,6 @@
 #include "app/properties/tabs/published_certificates_tab.h"
 
 #include <QDesktopServices>
-#include <QFile>
 #include <QFileDialog>
 #include <QTemporaryFile>
 #include <QUrl>
@@ -13,6 +12,7 @@
 #include "app/widgets/guarded_slot.h"
 #include "app/widgets/unifybuttons.h"
 #include "components/kiv.ui.grid.h"
+#include "components/kivfileread.h"
 #include "components/kivsavefile.h"
 #include "directory/base/percent_format.h"
 #include "directory/console/console_helpers.h"
@@ -66,17 +66,12 @@ void ReportFile(TMessage message, const QString& path, const QString& reason) {
 
 // The whole file, or nothing after saying why it cannot be added.
 std::optional<std::string> ReadWholeFile(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
-    ReportFile(rsFileReadFailed, path, file.errorString());
+  const TKivFileRead file = KivReadRegularFile(path);
+  if (!file.Error.isEmpty() || file.Bytes.isEmpty()) {
+    ReportFile(rsFileReadFailed, path, file.Error.isEmpty() ? QStringLiteral("empty file") : file.Error);
     return std::nullopt;
   }
-  const QByteArray content = file.readAll();
-  if (file.error() != QFileDevice::NoError || content.isEmpty()) {
-    ReportFile(rsFileReadFailed, path, content.isEmpty() ? QStringLiteral("empty file") : file.errorString());
-    return std::nullopt;
-  }
-  return content.toStdString();
+  return file.Bytes.toStdString();
 }
 
 }  // namespace

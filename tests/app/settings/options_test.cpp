@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "directory/ldap/ldap_filter.h"
+#include "tests/support/named_pipe.h"
 #include "tests/support/tempconfig.h"
 #include "tests/support/unreadable_path.h"
 
@@ -113,6 +114,17 @@ TEST_F(OptionsTest, FileThatCannotBeOpenedIsNeverWrittenOver) {
   }
   EXPECT_EQ(TempConfigHome::Read(Path()), content);
   EXPECT_FALSE(FileExists(Path() + ".unreadable"));
+
+  // A named pipe is not opened: start-up would wait for a writer.
+  std::filesystem::remove(Path());
+  {
+    const TNamedPipe pipe(Path());
+    ASSERT_TRUE(pipe.Made());
+    TOptions options;
+    options.LoadOptions();
+    EXPECT_EQ(options.ReadProblem().Why, "cannot be read (not a regular file)");
+    ExpectDefaults(options);
+  }
 
   // A folder of that name is no file either; a change moves it aside whole.
   std::filesystem::remove(Path());

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "components/kivinifiles.h"
+#include "tests/support/named_pipe.h"
 #include "tests/support/scripted_console.h"
 #include "tests/support/tempconfig.h"
 #include "tests/support/unreadable_path.h"
@@ -170,6 +171,24 @@ TEST_F(DMMainTest, ConfigFileThatCannotBeUsedIsNamedAndKept) {
     EXPECT_THROW(dm.SaveConfig("lab"), EKivIniFile);
   }
   EXPECT_EQ(TempConfigHome::Read(ConfigFile()), content);
+
+  // Named pipes are not opened: start-up would wait for a writer.
+  std::filesystem::remove(ConfigFile());
+  {
+    const TNamedPipe config(ConfigFile());
+    const TNamedPipe queries(home_.File("savedQueries.json"));
+    ASSERT_TRUE(config.Made() && queries.Made());
+    TDMMain dm;
+    dm.LoadConfig("");
+    dm.LoadRegisteredQuery();
+    const std::vector<TSettingsReadProblem> problems = dm.ReadProblems();
+    ASSERT_EQ(problems.size(), 2u);
+    EXPECT_EQ(problems[0].Why, "cannot be read (not a regular file)");
+    EXPECT_EQ(problems[1].Why, "cannot be read: not a regular file");
+    EXPECT_THROW(dm.SaveConfig("lab"), EKivIniFile);
+    EXPECT_TRUE(std::filesystem::is_fifo(ConfigFile()));
+  }
+  TempConfigHome::Write(ConfigFile(), content);
 
   // Saved queries that cannot be read are named too; a clean read forgets it.
   TempConfigHome::Write(home_.File("savedQueries.json"), "{not json");
