@@ -199,7 +199,10 @@ void TAccountTab::ShowOptions() {
 void TAccountTab::ShowEditedOptions(const std::string& name) {
   const bool shown = SameAttributeName(name, "userAccountControl") ||
                      SameAttributeName(name, kEncryptionTypes) || SameAttributeName(name, "pwdLastSet");
-  if (!shown) return;
+  if (shown) ShowPendingOptions();
+}
+
+void TAccountTab::ShowPendingOptions() {
   std::vector<QSignalBlocker> quiet;
   for (QCheckBox* box : ui_->Panel_acc_opt->findChildren<QCheckBox*>()) quiet.emplace_back(box);
   ShowOptions();
@@ -224,7 +227,7 @@ void TAccountTab::Connect() {
   connect(ui_->ComboBox_acc_Domain, &QComboBox::currentIndexChanged, this,
           &TAccountTab::acc_userPrincipalNameChange);
   for (QCheckBox* box : ui_->Panel_acc_opt->findChildren<QCheckBox*>())
-    connect(box, &QCheckBox::toggled, this, [this, box] { CheckBox_acc_opt_Change(*box); });
+    connect(box, &QCheckBox::toggled, this, [this, box] { OptionToggled(*box); });
   connect(ui_->CheckBox_acc_Unlock, &QCheckBox::toggled, this, &TAccountTab::CheckBox_acc_UnlockChange);
   connect(ui_->RadioButton_acc_Never, &QRadioButton::toggled, this,
           &TAccountTab::RadioButton_acc_NeverChange);
@@ -246,6 +249,18 @@ void TAccountTab::acc_userPrincipalNameChange() {
 // Account options. The flags start from their pending value, so toggles
 // made one after the other add up; each commit compares with the loaded
 // value, so a box toggled twice leaves nothing pending.
+
+// A box whose change could not be recorded (the connection lost while the
+// change-password entries are ordered among the inherited ones) shows what
+// is pending again, after the reason.
+void TAccountTab::OptionToggled(QCheckBox& sender) {
+  try {
+    CheckBox_acc_opt_Change(sender);
+  } catch (const std::exception& error) {
+    ShowErrorBox(Msg(rsTitleLdap), error.what());
+    ShowPendingOptions();
+  }
+}
 
 void TAccountTab::CheckBox_acc_opt_Change(QCheckBox& sender) {
   if (window_.Loading() || RefusedWithCheckedOption(sender)) return;

@@ -57,6 +57,10 @@ class TAccountTab : public QWidget {
   // bits, they show its pending value, so that a box toggled next changes
   // only its own bit of it.
   void ShowEditedOptions(const std::string& name);
+  // The boxes show the pending options; no handler runs.
+  void ShowPendingOptions();
+  // The boxes' change handler; never raises.
+  void OptionToggled(QCheckBox& sender);
   void FillExpiry();
   void Connect();
   // Turns the two change-password entries into deny (checked) or allow

@@ -299,6 +299,39 @@ TEST_F(AccountTabDcTest, CannotChangePasswordDeniesSelfAndEveryoneTheChangePassw
   EXPECT_FALSE(last.CheckBox_acc_opt_CannotChange->isChecked());
 }
 
+// The connection is lost while "User cannot change password" orders its
+// entries among those the user inherits: the reason is shown, the box goes
+// back to what is pending, and the window keeps its other edits. Once the
+// controller answers again the box is taken, and OK writes both.
+TEST_F(AccountTabDcTest, AConnectionLostWhileCannotChangeIsCheckedKeepsTheWindowAndItsEdits) {
+  const std::string dn = AddUser("lost-pw", {{"userAccountControl", {"512"}}}, NewPassword());
+  test::DroppableConnection<TQuarnLdapClient> connection(dc_);
+  ASSERT_NE(connection.client(), nullptr);
+  window_ = OpenThrough(connection, dn);
+  ASSERT_NE(window_, nullptr);
+  Ui::TAccountTab& ui = TabOf<TAccountTab>(*window_).ui();
+  ui.CheckBox_acc_opt_Disabled->click();
+  connection.Drop();
+  ui.CheckBox_acc_opt_CannotChange->click();
+  ASSERT_EQ(boxes_.shown.size(), 1u);
+  EXPECT_TRUE(test::SaysConnectionLost(boxes_.shown[0]));
+  boxes_.shown.clear();
+  EXPECT_FALSE(ui.CheckBox_acc_opt_CannotChange->isChecked());
+  EXPECT_EQ(PendingValues(*window_, "nTSecurityDescriptor"), std::nullopt);
+  EXPECT_EQ(PendingValues(*window_, "userAccountControl"), Values{"514"});
+  EXPECT_EQ(list_->Count(), 1) << "the window stays open";
+
+  connection.Restore();
+  ui.CheckBox_acc_opt_CannotChange->click();
+  EXPECT_TRUE(ui.CheckBox_acc_opt_CannotChange->isChecked());
+  QTest::mouseClick(window_->ui().Btn_BottomOK, Qt::LeftButton);
+  EXPECT_TRUE(boxes_.shown.empty()) << (boxes_.shown.empty() ? "" : boxes_.shown[0].text);
+  client_ = admin_.get();
+  Ui::TAccountTab& again = OpenAccount(dn);
+  EXPECT_TRUE(again.CheckBox_acc_opt_CannotChange->isChecked());
+  EXPECT_TRUE(again.CheckBox_acc_opt_Disabled->isChecked());
+}
+
 TEST_F(AccountTabDcTest, LogonNamesSplitAtTheSuffixAndAreWrittenWhole) {
   const std::string upn = "upn-" + std::to_string(getpid());
   const std::string dn = AddUser("names", {{"userPrincipalName", {upn + "@quarn.test"}}});
