@@ -87,9 +87,12 @@ TEST_F(ProfileTabDcTest, LocalPathsAreCheckedAndAnEmptiedPathKeepsTheLoadedOne) 
   EXPECT_TRUE(Red(*ui.Edit_pro_homeDirectory));
   EXPECT_TRUE(window_->Diff().IsEmpty()) << "an emptied path does not remove homeDirectory";
 
-  Type(*ui.Edit_pro_homeDirectory, R"(D:\home\local)");
+  // Folders named after people in other languages, with dots, are paths.
+  const char* named = "D:\\home\\jos\xc3\xa9.m\xc3\xbcller";
+  Type(*ui.Edit_pro_homeDirectory, QString::fromUtf8(named));
+  EXPECT_FALSE(Red(*ui.Edit_pro_homeDirectory));
   ApplyWithoutBox(*window_);
-  EXPECT_EQ(ReadBack(dn, "homeDirectory"), Values{R"(D:\home\local)"});
+  EXPECT_EQ(ReadBack(dn, "homeDirectory"), Values{named});
 }
 
 TEST_F(ProfileTabDcTest, SwitchingTheKindOfHomeFolderEmptiesAndRefillsTheFields) {
