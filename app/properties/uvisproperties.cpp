@@ -24,6 +24,7 @@
 #include "directory/console/messages.h"
 #include "directory/documents/quarn_ldap_client.h"
 #include "directory/ldap/ldap_filter.h"
+#include "directory/ldap/ldap_result_codes.h"
 #include "directory/net/socket.h"
 #include "directory/permissions/acl_order.h"
 #include "directory/permissions/security_descriptor_ldap.h"
@@ -577,8 +578,28 @@ TChangedMeanwhile TVisProperties::DescriptorMeanwhile(const TLdapAttribute& entr
   return DescriptorChangedMeanwhile(*ldap_, distinguishedName_, read, written, parts);
 }
 
+// A refusal for a change someone else made meanwhile (the values to delete
+// already gone, those to add already there) leaves nothing to send: the
+// entry counts as written, so that it neither blocks the entries after it
+// nor stays pending for a retry that the directory would refuse again.
 bool TVisProperties::ApplyModify(TLdapModifyOp operation, const TLdapAttribute& attribute) {
-  return ldap_->Modify(distinguishedName_, operation, attribute) || ReportRefusal();
+  if (ldap_->Modify(distinguishedName_, operation, attribute)) return true;
+  const std::string refusal = RefusalText();
+  if (MadeMeanwhile(operation, attribute)) return true;
+  ShowErrorBox(Msg(rsTitleLdap), refusal);
+  return false;
+}
+
+// A deletion counts as made only while the attribute has no value left: one
+// someone else replaced is theirs, and the refusal is shown.
+bool TVisProperties::MadeMeanwhile(TLdapModifyOp operation, const TLdapAttribute& attribute) const {
+  const TLdapError refused = ldap_->ResultError();
+  const bool gone = operation == lmoDelete && refused == leNoSuchAttribute;
+  const bool there = operation == lmoAdd && refused == leAttributeOrValueExists;
+  std::vector<std::string> now;
+  if (!(gone || there) || !ValuesNow(*ldap_, distinguishedName_, attribute.AttributeName(), now))
+    return false;
+  return gone ? now.empty() : LeavesAsItIs(now, lmoAdd, attribute);
 }
 
 // A group's new member list is written as the members taken out and those
@@ -597,9 +618,12 @@ bool TVisProperties::ApplyMemberChanges(const TLdapAttribute& members) {
 }
 
 bool TVisProperties::ReportRefusal() const {
-  ShowErrorBox(Msg(rsTitleLdap),
-               ldap_->ResultCode() == kInsufficientAccessRights ? Msg(rsRights) : LdapFailureText(*ldap_));
+  ShowErrorBox(Msg(rsTitleLdap), RefusalText());
   return false;
+}
+
+std::string TVisProperties::RefusalText() const {
+  return ldap_->ResultCode() == kInsufficientAccessRights ? Msg(rsRights) : LdapFailureText(*ldap_);
 }
 
 // The values are groups whose membership of this object is toggled: a group

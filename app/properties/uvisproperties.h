@@ -158,8 +158,12 @@ class TVisProperties : public QWidget {
   bool EditedAsList(std::string_view name) const;
   bool ApplyModify(quarn::TLdapModifyOp operation, const quarn::TLdapAttribute& attribute);
   bool ApplyMemberChanges(const quarn::TLdapAttribute& members);
+  // Whether a refused addition or deletion finds the directory already
+  // holding what it would leave.
+  bool MadeMeanwhile(quarn::TLdapModifyOp operation, const quarn::TLdapAttribute& attribute) const;
   // Shows why the client's last modification was refused; false.
   bool ReportRefusal() const;
+  std::string RefusalText() const;
   bool ApplyMemberOf(quarn::TLdapAttribute& groups);
   bool IsMemberOf(const std::string& group, bool& member) const;
   // Puts the DACL of a pending descriptor in canonical order; false, after a

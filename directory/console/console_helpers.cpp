@@ -33,6 +33,16 @@ bool Matches(std::string_view text, const std::regex& pattern) {
   return !text.empty() && std::regex_match(text.begin(), text.end(), pattern);
 }
 
+// The text with every byte of a character beyond ASCII made a word
+// character: folders and shares are named after people in every language
+// (\\srv\home\josé), and the patterns' \w knows ASCII only.
+std::string WordsBeyondAscii(std::string_view text) {
+  std::string shaped(text);
+  for (char& c : shaped)
+    if (static_cast<unsigned char>(c) >= 0x80) c = 'x';
+  return shaped;
+}
+
 }  // namespace
 
 std::string GetParentDN(std::string_view dn) {
@@ -76,15 +86,17 @@ int ObjectClassToImageIndex(std::string_view objectClass) {
 }
 
 bool IsLocalPath(std::string_view text) {
-  static const std::regex pattern(R"(^[a-zA-Z]:[\\/]((?:[\w\-\s]+[\\/])*[\w\-\s]+)?$)");
-  return Matches(text, pattern);
+  // Folder names of word characters, hyphens and blanks, with dots after
+  // their first character (john.doe).
+  static const std::regex pattern(R"(^[a-zA-Z]:[\\/]((?:[\w\-\s][\w.\-\s]*[\\/])*[\w\-\s][\w.\-\s]*)?$)");
+  return Matches(WordsBeyondAscii(text), pattern);
 }
 
 bool IsServerPath(std::string_view text) {
   // A host name (labels of word characters and hyphens, separated by dots),
   // then shares and folders; a share may end with $ (a hidden share).
   static const std::regex pattern(R"(^\\\\\w[\w-]*(\.\w[\w-]*)*(\\\w[\w.-]*\$?)+$)");
-  return Matches(text, pattern);
+  return Matches(WordsBeyondAscii(text), pattern);
 }
 
 bool ArrayContains(const TRawUtf8DynArray& values, std::string_view value) {

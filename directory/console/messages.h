@@ -262,6 +262,8 @@ namespace quarn {
   X(rsPasswordUnprotected, "The connection is neither encrypted nor sealed: the password is not sent. Connect with TLS or Kerberos to set a password.") \
   X(rsLogonHoursOneDay, "On % from %:00 to %:59") \
   X(rsLogonHoursDays, "On % to % from %:00 to %:59") \
+  X(rsOptionsNeverExpiresMustChange, "\"%\" cannot be checked while \"%\" is: a password that never expires is not asked to be changed at next logon. Uncheck the other box first.") \
+  X(rsOptionsCannotChangeMustChange, "\"%\" cannot be checked while \"%\" is: the user would have to change the password at next logon without being allowed to, and could not log on. Uncheck the other box first.") \
   X(rsLogonHoursLength, "The logon hours stored for this account are % bytes long instead of 21. The editor shows the hours of the first 21 bytes; hours beyond the stored bytes are shown denied. Nothing is written until you press OK and apply.") \
   X(rsNameWithComma, "A computer name cannot contain a comma: \"%\".") \
   X(rsNameWithBlank, "A computer name cannot contain a blank: \"%\".") \

@@ -58,6 +58,18 @@ constexpr TOptionBit kOptionBits[] = {
     {"CheckBox_acc_opt_NoKerberosPreauth", false, 0x400000},
 };
 
+// Options that cannot hold together, and why.
+struct TExclusiveOptions {
+  std::string_view box;
+  std::string_view other;
+  TMessage reason;
+};
+
+constexpr TExclusiveOptions kExclusiveOptions[] = {
+    {"CheckBox_acc_opt_MustChange", "CheckBox_acc_opt_NeverExpires", rsOptionsNeverExpiresMustChange},
+    {"CheckBox_acc_opt_MustChange", "CheckBox_acc_opt_CannotChange", rsOptionsCannotChangeMustChange},
+};
+
 const TOptionBit* OptionBit(std::string_view box) {
   for (const TOptionBit& option : kOptionBits)
     if (option.box == box) return &option;
@@ -174,10 +186,8 @@ void TAccountTab::ShowOptions() {
   const auto flags = DecimalValue(window_.CurrentValue("userAccountControl", "0"));
   const auto types = DecimalValue(window_.CurrentValue(kEncryptionTypes, "0"));
   ui_->CheckBox_acc_opt_MustChange->setChecked(window_.CurrentValue("pwdLastSet", "0") == "0");
-  for (const TOptionBit& option : kOptionBits) {
-    auto* box = findChild<QCheckBox*>(QString::fromUtf8(option.box.data(), option.box.size()));
-    box->setChecked(((option.encryptionType ? types : flags) & option.bit) != 0);
-  }
+  for (const TOptionBit& option : kOptionBits)
+    OptionBox(option.box)->setChecked(((option.encryptionType ? types : flags) & option.bit) != 0);
   QCheckBox& cannotChange = *ui_->CheckBox_acc_opt_CannotChange;
   cannotChange.setChecked((flags & kCannotChangePassword) != 0);
   if (!cannotChange.isChecked()) {
@@ -189,7 +199,10 @@ void TAccountTab::ShowOptions() {
 void TAccountTab::ShowEditedOptions(const std::string& name) {
   const bool shown = SameAttributeName(name, "userAccountControl") ||
                      SameAttributeName(name, kEncryptionTypes) || SameAttributeName(name, "pwdLastSet");
-  if (!shown) return;
+  if (shown) ShowPendingOptions();
+}
+
+void TAccountTab::ShowPendingOptions() {
   std::vector<QSignalBlocker> quiet;
   for (QCheckBox* box : ui_->Panel_acc_opt->findChildren<QCheckBox*>()) quiet.emplace_back(box);
   ShowOptions();
@@ -214,7 +227,7 @@ void TAccountTab::Connect() {
   connect(ui_->ComboBox_acc_Domain, &QComboBox::currentIndexChanged, this,
           &TAccountTab::acc_userPrincipalNameChange);
   for (QCheckBox* box : ui_->Panel_acc_opt->findChildren<QCheckBox*>())
-    connect(box, &QCheckBox::toggled, this, [this, box] { CheckBox_acc_opt_Change(*box); });
+    connect(box, &QCheckBox::toggled, this, [this, box] { OptionToggled(*box); });
   connect(ui_->CheckBox_acc_Unlock, &QCheckBox::toggled, this, &TAccountTab::CheckBox_acc_UnlockChange);
   connect(ui_->RadioButton_acc_Never, &QRadioButton::toggled, this,
           &TAccountTab::RadioButton_acc_NeverChange);
@@ -237,8 +250,20 @@ void TAccountTab::acc_userPrincipalNameChange() {
 // made one after the other add up; each commit compares with the loaded
 // value, so a box toggled twice leaves nothing pending.
 
+// A box whose change could not be recorded (the connection lost while the
+// change-password entries are ordered among the inherited ones) shows what
+// is pending again, after the reason.
+void TAccountTab::OptionToggled(QCheckBox& sender) {
+  try {
+    CheckBox_acc_opt_Change(sender);
+  } catch (const std::exception& error) {
+    ShowErrorBox(Msg(rsTitleLdap), error.what());
+    ShowPendingOptions();
+  }
+}
+
 void TAccountTab::CheckBox_acc_opt_Change(QCheckBox& sender) {
-  if (window_.Loading()) return;
+  if (window_.Loading() || RefusedWithCheckedOption(sender)) return;
   const TLDiff& diff = window_.Diff();
   auto flags = LastValue(diff.Get(&window_.Attributes(), atUserAccountControl));
   auto types = LastValue(diff.Get(&window_.Attributes(), kEncryptionTypes));
@@ -267,6 +292,32 @@ void TAccountTab::CheckBox_acc_opt_Change(QCheckBox& sender) {
   TLdapAttribute encryptionTypes(kEncryptionTypes);
   encryptionTypes.Add(std::to_string(types));
   window_.Commit(kEncryptionTypes, &encryptionTypes);
+}
+
+// A box checked against one that contradicts it goes back unchecked, and
+// the user is told which one to uncheck first. An account loaded with both
+// keeps them until the user unchecks one.
+bool TAccountTab::RefusedWithCheckedOption(QCheckBox& sender) {
+  if (!sender.isChecked()) return false;
+  const std::string name = Utf8(sender.objectName());
+  for (const TExclusiveOptions& pair : kExclusiveOptions) {
+    const std::string_view otherName = name == pair.box ? pair.other : name == pair.other ? pair.box : "";
+    const QCheckBox* other = otherName.empty() ? nullptr : OptionBox(otherName);
+    if (!other || !other->isChecked()) continue;
+    {
+      const QSignalBlocker quiet(sender);
+      sender.setChecked(false);
+    }
+    ConsoleUi().MessageBox(Msg(rsTitleWarning),
+                           FormatPercent(Msg(pair.reason), {Utf8(sender.text()), Utf8(other->text())}),
+                           TMsgDlgType::mtWarning, mbOK);
+    return true;
+  }
+  return false;
+}
+
+QCheckBox* TAccountTab::OptionBox(std::string_view name) const {
+  return ui_->Panel_acc_opt->findChild<QCheckBox*>(QString::fromUtf8(name.data(), name.size()));
 }
 
 // pwdLastSet "0" makes the user change the password; "-1" sets it to now.

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace Ui {
 class TAccountTab;
@@ -56,11 +57,19 @@ class TAccountTab : public QWidget {
   // bits, they show its pending value, so that a box toggled next changes
   // only its own bit of it.
   void ShowEditedOptions(const std::string& name);
+  // The boxes show the pending options; no handler runs.
+  void ShowPendingOptions();
+  // The boxes' change handler; never raises.
+  void OptionToggled(QCheckBox& sender);
   void FillExpiry();
   void Connect();
   // Turns the two change-password entries into deny (checked) or allow
   // entries in the pending descriptor; false when it cannot be decoded.
   bool CommitCannotChange(bool checked);
+  // True, after a box saying why, when the box was just checked against
+  // one whose option it contradicts; it is unchecked again.
+  bool RefusedWithCheckedOption(QCheckBox& sender);
+  QCheckBox* OptionBox(std::string_view name) const;
   void CommitMustChange(bool checked);
   void CommitExpiry();
 

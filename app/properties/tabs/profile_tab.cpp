@@ -20,8 +20,9 @@ QString Loaded(const TVisProperties& window, const char* name) {
   return QString::fromStdString(window.GetAttributeIndex(name, 0, ""));
 }
 
+// A drive letter names the same drive in either case (h: is H:).
 int DriveIndex(const QComboBox& drives, const QString& drive) {
-  return drives.findText(drive, Qt::MatchFixedString | Qt::MatchCaseSensitive);
+  return drives.findText(drive, Qt::MatchFixedString);
 }
 
 }  // namespace

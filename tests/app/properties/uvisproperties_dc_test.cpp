@@ -479,6 +479,53 @@ TEST_F(PropertiesDcTest, ARetryAfterARefusalSendsOnlyWhatWasNotWritten) {
   for (const std::string& group : groups) EXPECT_EQ(ReadBack(group, "member"), Values{dn}) << group;
 }
 
+// Another administrator changed the field's attribute between the window's
+// read and Apply. Where the directory already holds what the edit would
+// leave, the edit is done and the one after it is written; where it holds
+// their value instead, the refusal is shown, nothing after it is sent and
+// the edit stays pending.
+TEST_F(PropertiesDcTest, AnEditSomeoneElseMadeMeanwhileEndsDoneAndTheirOwnValueIsRefused) {
+  struct Case {
+    const char* cn;
+    Values loaded;
+    const char* typed;
+    std::optional<Values> meanwhile;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"cleared-too", {"old"}, "", std::nullopt, false},
+      {"set-alike", {}, "same", Values{"same"}, false},
+      {"replaced", {"old"}, "", Values{"theirs"}, true},
+      {"set-otherwise", {}, "mine", Values{"theirs"}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cn);
+    const std::string dn = AddContact(c.cn, "displayName", c.loaded);
+    ASSERT_TRUE(admin_->Modify(dn, lmoAdd, Valued("info", {"old notes"}))) << admin_->ResultString();
+    TVisProperties* window = Open(dn);
+    ASSERT_NE(window, nullptr);
+    Type(PlugField<QLineEdit>(*window, "Edit_tst_displayName"), c.typed);
+    PlugField<QPlainTextEdit>(*window, "Memo_tst_info").setPlainText("new notes");
+    const TLdapAttribute theirs = Valued("displayName", c.meanwhile.value_or(Values{}));
+    ASSERT_TRUE(admin_->Modify(dn, c.meanwhile ? lmoReplace : lmoDelete, theirs)) << admin_->ResultString();
+
+    EXPECT_EQ(window->Apply(), !c.refused);
+    EXPECT_EQ(ReadBack(dn, "displayName"), c.meanwhile);
+    if (c.refused) {
+      ASSERT_EQ(boxes_.shown.size(), 1u);
+      EXPECT_EQ(boxes_.shown[0].title, "LDAP Error");
+      EXPECT_EQ(PendingValues(*window, "displayName"), c.typed[0] ? Values{c.typed} : Values{});
+      EXPECT_EQ(ReadBack(dn, "info"), Values{"old notes"}) << "not reached";
+    } else {
+      EXPECT_TRUE(boxes_.shown.empty()) << (boxes_.shown.empty() ? "" : boxes_.shown[0].text);
+      EXPECT_FALSE(Pending(*window));
+      EXPECT_EQ(ReadBack(dn, "info"), Values{"new notes"});
+    }
+    boxes_.shown.clear();
+    Discard(*window);
+  }
+}
+
 // A list written before a refusal is not sent again by the retry once the
 // cause is mended: a number someone else added to it in between stays, and
 // what was refused and what came after it are written.

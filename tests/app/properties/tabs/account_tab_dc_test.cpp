@@ -213,6 +213,53 @@ TEST_F(AccountTabDcTest, MustChangePasswordWritesPwdLastSet) {
   }
 }
 
+// A password that never expires is not asked to be changed at logon, and
+// one the user may not change would keep them from logging on: a box
+// checked against the other goes back unchecked and says which to uncheck,
+// with nothing pending. Unchecked first, the other is taken, and the
+// directory then makes the user change the password.
+TEST_F(AccountTabDcTest, OptionsThatContradictEachOtherAreNotCheckedTogether) {
+  const std::string never = AddUser("never", {{"userAccountControl", {"66048"}}}, NewPassword());
+  const std::string fresh = AddUser("no-password-yet");
+  const struct {
+    const std::string* dn;
+    const char* checked;
+    const char* refused;
+    const char* reason;
+  } cases[] = {
+      {&never, "CheckBox_acc_opt_NeverExpires", "CheckBox_acc_opt_MustChange", "never expires"},
+      {&fresh, "CheckBox_acc_opt_MustChange", "CheckBox_acc_opt_NeverExpires", "never expires"},
+      {&fresh, "CheckBox_acc_opt_MustChange", "CheckBox_acc_opt_CannotChange", "could not log on"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.refused);
+    OpenAccount(*c.dn);
+    ASSERT_TRUE(Box(c.checked).isChecked());
+    Box(c.refused).click();
+    EXPECT_FALSE(Box(c.refused).isChecked());
+    EXPECT_TRUE(window_->Diff().IsEmpty());
+    ASSERT_EQ(boxes_.shown.size(), 1u);
+    EXPECT_EQ(boxes_.shown[0].title, "Warning");
+    const std::string parts[] = {c.reason, Box(c.checked).text().toStdString(),
+                                 Box(c.refused).text().toStdString()};
+    for (const std::string& part : parts)
+      EXPECT_NE(boxes_.shown[0].text.find(part), std::string::npos) << boxes_.shown[0].text;
+    boxes_.shown.clear();
+    window_->close();
+  }
+
+  Ui::TAccountTab& ui = OpenAccount(never);
+  ui.CheckBox_acc_opt_NeverExpires->click();
+  ui.CheckBox_acc_opt_MustChange->click();
+  EXPECT_TRUE(ui.CheckBox_acc_opt_MustChange->isChecked());
+  ApplyWithoutBox(*window_);
+  EXPECT_EQ(ReadBack(never, "pwdLastSet"), Values{"0"});
+  EXPECT_EQ(ReadBack(never, "userAccountControl"), Values{"512"});
+  const std::optional<Values> computed = ReadBack(never, "msDS-User-Account-Control-Computed");
+  ASSERT_TRUE(computed);
+  EXPECT_NE(std::stoll(computed->front()) & 0x800000, 0) << "the password has expired";
+}
+
 TEST_F(AccountTabDcTest, CannotChangePasswordDeniesSelfAndEveryoneTheChangePasswordRight) {
   const std::string dn = AddUser("locked-pw", {}, NewPassword());
   Ui::TAccountTab& ui = OpenAccount(dn);
@@ -250,6 +297,39 @@ TEST_F(AccountTabDcTest, CannotChangePasswordDeniesSelfAndEveryoneTheChangePassw
   EXPECT_EQ(boxes_.shown[0].text, "Failed to parse ACL.");
   EXPECT_TRUE(window_->Diff().IsEmpty());
   EXPECT_FALSE(last.CheckBox_acc_opt_CannotChange->isChecked());
+}
+
+// The connection is lost while "User cannot change password" orders its
+// entries among those the user inherits: the reason is shown, the box goes
+// back to what is pending, and the window keeps its other edits. Once the
+// controller answers again the box is taken, and OK writes both.
+TEST_F(AccountTabDcTest, AConnectionLostWhileCannotChangeIsCheckedKeepsTheWindowAndItsEdits) {
+  const std::string dn = AddUser("lost-pw", {{"userAccountControl", {"512"}}}, NewPassword());
+  test::DroppableConnection<TQuarnLdapClient> connection(dc_);
+  ASSERT_NE(connection.client(), nullptr);
+  window_ = OpenThrough(connection, dn);
+  ASSERT_NE(window_, nullptr);
+  Ui::TAccountTab& ui = TabOf<TAccountTab>(*window_).ui();
+  ui.CheckBox_acc_opt_Disabled->click();
+  connection.Drop();
+  ui.CheckBox_acc_opt_CannotChange->click();
+  ASSERT_EQ(boxes_.shown.size(), 1u);
+  EXPECT_TRUE(test::SaysConnectionLost(boxes_.shown[0]));
+  boxes_.shown.clear();
+  EXPECT_FALSE(ui.CheckBox_acc_opt_CannotChange->isChecked());
+  EXPECT_EQ(PendingValues(*window_, "nTSecurityDescriptor"), std::nullopt);
+  EXPECT_EQ(PendingValues(*window_, "userAccountControl"), Values{"514"});
+  EXPECT_EQ(list_->Count(), 1) << "the window stays open";
+
+  connection.Restore();
+  ui.CheckBox_acc_opt_CannotChange->click();
+  EXPECT_TRUE(ui.CheckBox_acc_opt_CannotChange->isChecked());
+  QTest::mouseClick(window_->ui().Btn_BottomOK, Qt::LeftButton);
+  EXPECT_TRUE(boxes_.shown.empty()) << (boxes_.shown.empty() ? "" : boxes_.shown[0].text);
+  client_ = admin_.get();
+  Ui::TAccountTab& again = OpenAccount(dn);
+  EXPECT_TRUE(again.CheckBox_acc_opt_CannotChange->isChecked());
+  EXPECT_TRUE(again.CheckBox_acc_opt_Disabled->isChecked());
 }
 
 TEST_F(AccountTabDcTest, LogonNamesSplitAtTheSuffixAndAreWrittenWhole) {

@@ -112,6 +112,27 @@ TEST_F(OrganizationTabsDcTest, TheManagerAndDirectReportsAreShownAndTheManagerIs
   EXPECT_EQ(ReadBack(worker, "manager"), std::nullopt);
 }
 
+// The directory drops a deleted manager from the users it managed: clearing
+// the manager a window still shows is then already done, and the edits
+// applied after it are written.
+TEST_F(OrganizationTabsDcTest, ClearingAManagerDeletedMeanwhileEndsDoneAndWritesTheRest) {
+  const std::string boss = AddUser("leaving");
+  const std::string worker = AddUser("stays", {{"title", {"Clerk"}}, {"manager", {boss}}});
+  TVisProperties* window = Open(worker);
+  ASSERT_NE(window, nullptr);
+  Ui::TOrganizationTab& ui = TabOf<TOrganizationTab>(*window).ui();
+  ASSERT_EQ(ui.Edit_org_manager->text(), "leaving");
+  ASSERT_TRUE(admin_->Delete(boss)) << admin_->ResultString();
+  ASSERT_EQ(ReadBack(worker, "manager"), std::nullopt);
+
+  QTest::mouseClick(ui.BitBtn_org_clear, Qt::LeftButton);
+  Type(*ui.Edit_org_title, "Analyst");
+  ApplyWithoutBox(*window);
+  EXPECT_EQ(ReadBack(worker, "manager"), std::nullopt);
+  EXPECT_EQ(ReadBack(worker, "title"), Values{"Analyst"});
+  EXPECT_FALSE(window->ui().Btn_BottomApply->isEnabled());
+}
+
 TEST_F(OrganizationTabsDcTest, AManagerThatCannotBeReadKeepsTheWindowAndItsEdits) {
   const std::string worker = AddUser("worker2");
   const std::string gone = AddUser("gone");

@@ -87,9 +87,32 @@ TEST_F(ProfileTabDcTest, LocalPathsAreCheckedAndAnEmptiedPathKeepsTheLoadedOne) 
   EXPECT_TRUE(Red(*ui.Edit_pro_homeDirectory));
   EXPECT_TRUE(window_->Diff().IsEmpty()) << "an emptied path does not remove homeDirectory";
 
-  Type(*ui.Edit_pro_homeDirectory, R"(D:\home\local)");
+  // Folders named after people in other languages, with dots, are paths.
+  const char* named = "D:\\home\\jos\xc3\xa9.m\xc3\xbcller";
+  Type(*ui.Edit_pro_homeDirectory, QString::fromUtf8(named));
+  EXPECT_FALSE(Red(*ui.Edit_pro_homeDirectory));
   ApplyWithoutBox(*window_);
-  EXPECT_EQ(ReadBack(dn, "homeDirectory"), Values{R"(D:\home\local)"});
+  EXPECT_EQ(ReadBack(dn, "homeDirectory"), Values{named});
+}
+
+// A drive letter names the same drive in either case: one stored in lower
+// case (as scripts often write it) opens as that drive, on its share, and
+// stays as stored when only the share is changed.
+TEST_F(ProfileTabDcTest, ADriveStoredInLowerCaseOpensAsThatDrive) {
+  const std::string dn =
+      AddUser("lowdrive", {{"homeDrive", {"h:"}}, {"homeDirectory", {R"(\\srv\home\lowdrive)"}}});
+  Ui::TProfileTab& ui = OpenProfile(dn);
+  ASSERT_NE(window_, nullptr);
+  EXPECT_TRUE(ui.RadioButton_pro_ConnectTo->isChecked());
+  EXPECT_EQ(ui.ComboBox_pro_ConnectTo->currentText(), "H:");
+  EXPECT_EQ(ui.Edit_pr0_homeDirectory->text(), R"(\\srv\home\lowdrive)");
+  EXPECT_FALSE(Red(*ui.Edit_pr0_homeDirectory));
+  EXPECT_TRUE(ui.Edit_pro_homeDirectory->text().isEmpty());
+
+  Type(*ui.Edit_pr0_homeDirectory, R"(\\srv\home\moved)");
+  ApplyWithoutBox(*window_);
+  EXPECT_EQ(ReadBack(dn, "homeDrive"), Values{"h:"});
+  EXPECT_EQ(ReadBack(dn, "homeDirectory"), Values{R"(\\srv\home\moved)"});
 }
 
 TEST_F(ProfileTabDcTest, SwitchingTheKindOfHomeFolderEmptiesAndRefillsTheFields) {
