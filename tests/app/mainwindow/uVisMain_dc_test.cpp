@@ -448,6 +448,41 @@ TEST_F(MainWindowDcTest, AContainerGoneFromTheDirectoryReportsTheFailedSearch) {
   EXPECT_NE(SelectedNodeDN(), gone);
 }
 
+// Refresh while the selected container, or a container above it, was
+// deleted elsewhere: the tree drops what is gone and selects the nearest
+// container the directory still holds, whose objects the grid lists.
+TEST_F(MainWindowDcTest, RefreshOnAContainerDeletedElsewhereShowsTheNearestOneLeft) {
+  OpenConnected();
+  const std::string kept = AddContact("Kept", ouDN);
+  const std::string outer = AddOu("outer", ouDN);
+  const std::string inner = AddOu("inner", outer);
+  const std::string leaf = AddContact("Leaf", outer);
+  AddContact("Deep", inner);
+  struct Case {
+    std::string deleted, shown;
+    std::vector<std::string> rows;
+  };
+  const Case cases[] = {{inner, outer, {leaf}}, {outer, ouDN, {kept}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.deleted);
+    ASSERT_TRUE(SelectNode(outer));
+    Tree().Selected()->setExpanded(true);
+    ASSERT_TRUE(SelectNode(inner));
+    ASSERT_TRUE(Admin().Delete(c.deleted, true)) << Admin().ResultString();
+    Trigger("Action_Refresh");
+    ASSERT_TRUE(WaitForListing());
+    EXPECT_TRUE(Modals().Seen().empty()) << Modals().Seen()[0].text.toStdString();
+    EXPECT_EQ(SelectedNodeDN(), c.shown);
+    EXPECT_EQ(Tree().Find(c.deleted), nullptr);
+    EXPECT_EQ(Tree().Find(inner), nullptr);
+    EXPECT_EQ(GridDNs(), c.rows);
+    if (c.deleted == inner) {
+      AddOu("inner", outer);  // back for the next case
+      AddContact("Deep", inner);
+    }
+  }
+}
+
 TEST_F(MainWindowDcTest, FocusShowsAnObjectInItsContainer) {
   OpenConnected();
   const std::string inner = AddOu("inner", ouDN);
