@@ -29,7 +29,7 @@ constexpr std::int64_t kUacPasswordExpired = 0x800000;
 
 // Whether the directory ignores the pwdLastSet 0 it just took: it stores the
 // value but does not hold the password as expired when the password never
-// expires. Read back from the computed account control; false when that
+// expires, nor for a computer. Read back from the computed account control; false when that
 // cannot be read.
 bool MustChangeIgnored(TLdapClient& client, std::string_view dn) {
   const TLdapAttribute* computed = client.SearchObject(dn, "", "msDS-User-Account-Control-Computed");

@@ -516,7 +516,7 @@ TEST_F(TasksDcTest, ResetPasswordSaysWhenTheChangeAtNextLogonIsNotApplied) {
     ASSERT_EQ(Modals().Seen().size(), boxes + (c.warned ? 2 : 1)) << SeenText();
     if (c.warned) {
       EXPECT_EQ(Modals().Seen().back().title, "Warning");
-      EXPECT_TRUE(Modals().Seen().back().text.contains("will not ask the user to change it at next logon"))
+      EXPECT_TRUE(Modals().Seen().back().text.contains("will not ask for a new one at next logon"))
           << SeenText();
     }
     EXPECT_EQ(Value(user, "pwdLastSet"), "0");
