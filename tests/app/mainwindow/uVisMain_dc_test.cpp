@@ -458,9 +458,8 @@ TEST_F(MainWindowDcTest, RefreshOnAContainerDeletedElsewhereShowsTheNearestOneLe
   OpenConnected();
   const std::string kept = AddContact("Kept", ouDN);
   const std::string outer = AddOu("outer", ouDN);
-  const std::string inner = AddOu("inner", outer);
   const std::string leaf = AddContact("Leaf", outer);
-  AddContact("Deep", inner);
+  const std::string inner = "OU=inner," + outer;
   struct Case {
     std::string deleted, shown;
     std::vector<std::string> rows;
@@ -468,6 +467,7 @@ TEST_F(MainWindowDcTest, RefreshOnAContainerDeletedElsewhereShowsTheNearestOneLe
   const Case cases[] = {{inner, outer, {leaf}}, {outer, ouDN, {kept}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.deleted);
+    AddContact("Deep", AddOu("inner", outer));
     ASSERT_TRUE(SelectNode(outer));
     Tree().Selected()->setExpanded(true);
     ASSERT_TRUE(SelectNode(inner));
@@ -479,10 +479,6 @@ TEST_F(MainWindowDcTest, RefreshOnAContainerDeletedElsewhereShowsTheNearestOneLe
     EXPECT_EQ(Tree().Find(c.deleted), nullptr);
     EXPECT_EQ(Tree().Find(inner), nullptr);
     EXPECT_EQ(GridDNs(), c.rows);
-    if (c.deleted == inner) {
-      AddOu("inner", outer);  // back for the next case
-      AddContact("Deep", inner);
-    }
   }
 }
 
