@@ -511,7 +511,11 @@ TEST_F(TasksDcTest, ResetPasswordSaysWhenTheChangeAtNextLogonIsNotApplied) {
     ClickRow(user);
     const std::size_t boxes = Modals().Seen().size();
     AnswerPasswordReset("Second-Pass-5678", true);
-    if (c.warned) Modals().ThenClick("OK");
+    if (c.warned)
+      Modals().Then([this](QWidget& modal) {
+        Shot(modal, "reset-password-must-change-ignored");
+        qobject_cast<QMessageBox*>(&modal)->button(QMessageBox::Ok)->click();
+      });
     Trigger("Action_TaskResetPassword");
     ASSERT_EQ(Modals().Seen().size(), boxes + (c.warned ? 2 : 1)) << SeenText();
     if (c.warned) {
