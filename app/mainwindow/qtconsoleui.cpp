@@ -61,9 +61,11 @@ TModalResult TQtConsoleUi::MessageBox(std::string_view title, std::string_view t
   // Directory texts are shown as they are, never as rich text.
   box.setTextFormat(Qt::PlainText);
   // Closing the box without a choice answers its most cautious button; so
-  // does Enter in a warning, whose Yes is the risky answer.
+  // does Enter in a warning or a question (a delete, say), whose Yes is the
+  // risky answer.
   const QMessageBox::StandardButton cautious = ButtonOf(quarn::CautiousAnswer(buttons));
   box.setEscapeButton(cautious);
-  if (type == quarn::TMsgDlgType::mtWarning) box.setDefaultButton(cautious);
+  if (type == quarn::TMsgDlgType::mtWarning || type == quarn::TMsgDlgType::mtConfirmation)
+    box.setDefaultButton(cautious);
   return ResultOf(box.exec());
 }

@@ -11,6 +11,7 @@
 #include "directory/ldap/dn.h"
 #include "directory/ldap/ldap_client.h"
 #include "directory/ldap/ldap_paging_scope.h"
+#include "directory/ldap/ldap_result_codes.h"
 
 using quarn::TDocVariantData;
 
@@ -170,7 +171,13 @@ void TQuarnTreeView::RefreshLdap(quarn::TLdapClient& client, std::string_view dn
   TDocVariantData saved = TDocVariantData::object();
   BackupNodes(saved);
   if (SetRootLdapNode(client, dn)) RestoreNodes(saved);
-  RefreshNodeLdap(client, Selected() ? Selected() : root_);
+  // A selected container deleted meanwhile is no longer listed: its parent's
+  // listing drops it and takes the selection, up to the nearest container
+  // the directory still holds.
+  TLdapTreeNode* node = Selected() ? Selected() : root_;
+  while (node && !RefreshNodeLdap(client, node) &&
+         quarn::RawLdapError(client.ResultCode()) == quarn::leNoSuchObject)
+    node = node->ParentNode();
 }
 
 void TQuarnTreeView::UpdateChild(TLdapTreeNode* node, const quarn::TLdapResult& entry, TChildMap& remaining) {

@@ -17,6 +17,7 @@
 #include "components/kiv.ui.grid.columns.h"
 #include "components/kiv.ui.grid.h"
 #include "directory/console/console_log.h"
+#include "directory/console/ldap_error_message.h"
 #include "ui_uVisMain.h"
 
 using quarn::TDocVariantData;
@@ -262,8 +263,16 @@ void TVisMain::Action_ChangePartitionExecute() {
   TVisChangePartition chooser(this);
   for (const std::string& context : ldap_->NamingContexts()) chooser.AddPartition(context);
   chooser.SetCurrentPartition(defaultDN_);
-  if (chooser.exec() != QDialog::Accepted) return;
-  defaultDN_ = chooser.GetPartition();
+  if (chooser.exec() != QDialog::Accepted || !ldap_) return;  // or lost while it was open
+  // A base the directory does not return (none typed, an entry not there)
+  // would leave the tree of the former base under the new one: it is said,
+  // and the base kept.
+  const std::string partition = chooser.GetPartition();
+  if (partition.empty() || !EntryAt(*ldap_, partition)) {
+    quarn::NothingReturnedMessage(*ldap_, "object", partition, quarn::ConsoleLog());
+    return;
+  }
+  defaultDN_ = partition;
   Action_RefreshExecute();
 }
 

@@ -33,6 +33,7 @@ bool PasswordTransportProtected(const quarn::TLdapClient& client);
 // unicodePwd, then sets pwdLastSet to 0 when `mustChange` is set. A refusal
 // is reported in an "LDAP Error" box and leaves the object as it was; on an
 // unprotected connection nothing is sent and the refusal is reported the
-// same way.
+// same way. A must-change flag the directory takes but does not apply (a
+// password that never expires, a computer's) is reported in a warning.
 bool ApplyPasswordReset(quarn::TLdapClient& client, std::string_view dn, bool locked,
                         const TPasswordReset& reset);

@@ -282,6 +282,7 @@ namespace quarn {
   X(rsAnswerLost, "The connection to % was lost before the directory answered.") \
   X(rsChangeUncertain, "The connection to % was lost before the directory answered: the change may or may not have been made. Look at the object again before you repeat it.") \
   X(rsDeletedBeforeStop, "Deleted before it stopped (%): %") \
+  X(rsMustChangeIgnored, "The password is reset, but the directory will not ask for a new one at next logon: it does not apply \"must change password\" to this account (a password that never expires, or a computer's).") \
   /* end */
 // clang-format on
 

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "app/dialogs/uVisChangePartition.h"
 #include "app/mainwindow/quarntreeview.h"
 #include "app/properties/uvispropertieslist.h"
 #include "app/settings/uvisconnectconfigs.h"
@@ -21,6 +23,7 @@
 #include "tests/support/ldap_dc_helpers.h"
 #include "tests/support/main_window_fixture.h"
 #include "tests/support/tcp_relay.h"
+#include "ui_uVisChangePartition.h"
 #include "ui_uVisMain.h"
 #include "ui_uvisconnectconfigs.h"
 
@@ -446,6 +449,74 @@ TEST_F(MainWindowDcTest, AContainerGoneFromTheDirectoryReportsTheFailedSearch) {
   EXPECT_EQ(Tree().Find(gone), nullptr);
   for (int i = 0; i < Window().History().Count(); ++i) Trigger("Action_Previous");
   EXPECT_NE(SelectedNodeDN(), gone);
+}
+
+// Refresh while the selected container, or a container above it, was
+// deleted elsewhere: the tree drops what is gone and selects the nearest
+// container the directory still holds, whose objects the grid lists.
+TEST_F(MainWindowDcTest, RefreshOnAContainerDeletedElsewhereShowsTheNearestOneLeft) {
+  OpenConnected();
+  const std::string kept = AddContact("Kept", ouDN);
+  const std::string outer = AddOu("outer", ouDN);
+  const std::string leaf = AddContact("Leaf", outer);
+  const std::string inner = "OU=inner," + outer;
+  struct Case {
+    std::string deleted, shown;
+    std::vector<std::string> rows;
+  };
+  const Case cases[] = {{inner, outer, {leaf}}, {outer, ouDN, {kept}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.deleted);
+    AddContact("Deep", AddOu("inner", outer));
+    ASSERT_TRUE(SelectNode(outer));
+    Tree().Selected()->setExpanded(true);
+    ASSERT_TRUE(SelectNode(inner));
+    ASSERT_TRUE(Admin().Delete(c.deleted, true)) << Admin().ResultString();
+    Trigger("Action_Refresh");
+    ASSERT_TRUE(WaitForListing());
+    EXPECT_TRUE(Modals().Seen().empty()) << Modals().Seen()[0].text.toStdString();
+    EXPECT_EQ(SelectedNodeDN(), c.shown);
+    EXPECT_EQ(Tree().Find(c.deleted), nullptr);
+    EXPECT_EQ(Tree().Find(inner), nullptr);
+    EXPECT_EQ(GridDNs(), c.rows);
+  }
+}
+
+// A partition typed into the chooser becomes the tree's base when the
+// directory returns it; a name it does not return (none, or an entry that is
+// not there) is said, and the tree keeps the base it had.
+TEST_F(MainWindowDcTest, ChangePartitionKeepsTheBaseWhenTheTypedOneCannotBeRead) {
+  OpenConnected();
+  const auto choose = [this](const std::string& typed, bool refused) {
+    Modals().Then([typed](QWidget& modal) {
+      auto* chooser = qobject_cast<TVisChangePartition*>(&modal);
+      ASSERT_NE(chooser, nullptr);
+      chooser->ui().ComboBox1->setEditText(QString::fromStdString(typed));
+      chooser->accept();
+    });
+    if (refused) Modals().ThenClick("OK");
+    Trigger("Action_ChangePartition");
+  };
+  const std::string config = "CN=Configuration," + dc.baseDn;
+  for (const std::string& typed : {std::string(), "OU=Nowhere," + dc.baseDn, std::string("not a DN")}) {
+    SCOPED_TRACE(typed);
+    const std::size_t boxes = Modals().Seen().size();
+    choose(typed, true);
+    ASSERT_EQ(Modals().Seen().size(), boxes + 2);
+    EXPECT_EQ(Modals().Seen().back().title, "LDAP Error");
+    EXPECT_FALSE(Modals().Seen().back().text.isEmpty());
+    EXPECT_EQ(Window().DefaultDN(), dc.baseDn);
+    ASSERT_NE(Tree().RootNode(), nullptr);
+    EXPECT_EQ(Tree().RootNode()->DistinguishedName(), dc.baseDn);
+  }
+  // An entry the directory returns is taken, and the way back too.
+  for (const std::string& typed : {config, ouDN, dc.baseDn}) {
+    choose(typed, false);
+    EXPECT_EQ(Window().DefaultDN(), typed);
+    ASSERT_NE(Tree().RootNode(), nullptr);
+    EXPECT_EQ(Tree().RootNode()->DistinguishedName(), typed);
+  }
+  EXPECT_TRUE(Modals().AllAnswered());
 }
 
 TEST_F(MainWindowDcTest, FocusShowsAnObjectInItsContainer) {

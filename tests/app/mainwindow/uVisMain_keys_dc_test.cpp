@@ -196,6 +196,37 @@ TEST_F(MainWindowKeysDcTest, EnterOnTheUnsavedChangesQuestionKeepsTheEdits) {
   EXPECT_EQ(Modals().Seen().size(), 1u);
 }
 
+// Enter on the delete question, left there by a stray key, deletes
+// nothing, from the grid or from the tree; Yes then deletes.
+TEST_F(MainWindowKeysDcTest, EnterOnTheDeleteQuestionDeletesNothing) {
+  const std::string row = Add("contact", "kept by Enter", ouDN);
+  const std::string node = Add("organizationalUnit", "node kept by Enter", ouDN);
+  ShowNewRows();
+  ClickRow(row);
+  Modals().Then(PressEnter);
+  QTest::keyClick(&Grid(), Qt::Key_Delete);
+  ASSERT_TRUE(SelectNode(node));
+  Grid().clearSelection();
+  Modals().Then(PressEnter);
+  Trigger("Action_Delete");
+  ASSERT_EQ(Modals().Seen().size(), 2u) << SeenText();
+  EXPECT_EQ(Modals().Seen()[0].title, "Delete");
+  EXPECT_EQ(Modals().Seen()[1].title, "Delete");
+  EXPECT_TRUE(Exists(row));
+  EXPECT_TRUE(Exists(node));
+  ASSERT_NE(Tree().Selected(), nullptr);
+  EXPECT_EQ(Tree().Selected()->DistinguishedName(), node);
+
+  QApplication::setActiveWindow(&Window());
+  ShowNewRows();
+  ClickRow(row);
+  Modals().ThenClick("Yes");
+  QTest::keyClick(&Grid(), Qt::Key_Delete);
+  EXPECT_EQ(Modals().Seen().size(), 3u) << SeenText();
+  EXPECT_FALSE(Exists(row));
+  EXPECT_TRUE(Exists(node));
+}
+
 // Enter on the warning before a computer's password is reset goes no
 // further; Yes opens the reset form.
 TEST_F(MainWindowKeysDcTest, EnterOnTheComputerResetWarningResetsNothing) {

@@ -489,6 +489,48 @@ TEST_F(TasksDcTest, ResetPasswordUnlocksALockedAccountAndRefusesAWeakPassword) {
   EXPECT_TRUE(Modals().AllAnswered());
 }
 
+// "Must change at next logon" is taken by the directory for any account, but
+// applied only where the password can expire: an account whose password
+// never expires hears so, the new password set all the same.
+TEST_F(TasksDcTest, ResetPasswordSaysWhenTheChangeAtNextLogonIsNotApplied) {
+  struct Case {
+    const char* control;
+    bool warned;
+  };
+  const Case cases[] = {{"512", false}, {"66048", true}};  // 66048: the password never expires
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.control);
+    const std::string user = Add("user", std::string("Expiry ") + c.control, ouDN);
+    ASSERT_TRUE(Admin().Modify(
+        user, {TLdapClient::Modifier(lmoReplace, "unicodePwd", LdapUnicodePwd(SpiUtf8("First-Pass-1234")))}))
+        << Admin().ResultString();
+    ASSERT_TRUE(Admin().Modify(user, lmoReplace, atUserAccountControl, c.control));
+    ASSERT_TRUE(SelectNode(ouDN));
+    Trigger("Action_Refresh");
+    ASSERT_TRUE(WaitForListing());
+    ClickRow(user);
+    const std::size_t boxes = Modals().Seen().size();
+    AnswerPasswordReset("Second-Pass-5678", true);
+    if (c.warned)
+      Modals().Then([this](QWidget& modal) {
+        Shot(modal, "reset-password-must-change-ignored");
+        qobject_cast<QMessageBox*>(&modal)->button(QMessageBox::Ok)->click();
+      });
+    Trigger("Action_TaskResetPassword");
+    ASSERT_EQ(Modals().Seen().size(), boxes + (c.warned ? 2 : 1)) << SeenText();
+    if (c.warned) {
+      EXPECT_EQ(Modals().Seen().back().title, "Warning");
+      EXPECT_TRUE(Modals().Seen().back().text.contains("will not ask for a new one at next logon"))
+          << SeenText();
+    }
+    EXPECT_EQ(Value(user, "pwdLastSet"), "0");
+    EXPECT_EQ(Value(user, "userAccountControl"), c.control);
+    const bool expired = (std::stoll(Value(user, "msDS-User-Account-Control-Computed")) & 0x800000) != 0;
+    EXPECT_NE(expired, c.warned);
+    EXPECT_TRUE(Modals().AllAnswered());
+  }
+}
+
 // New objects ------------------------------------------------------------------
 
 TEST_F(TasksDcTest, NewItemsCreateTheObjectAndFocusIt) {
