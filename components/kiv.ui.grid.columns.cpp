@@ -74,7 +74,7 @@ int TKivGridColumn::Index() const {
 void TKivGridColumn::SetWidth(int aWidth) {
   FWidth = std::clamp(aWidth, 0, kMaxWidth);
   QHeaderView* header = FOwner.Header();
-  if (header == nullptr) return;
+  if (header == nullptr || Index() < 0) return;
   FOwner.FSettingWidth = true;
   header->resizeSection(Index(), FWidth);
   FOwner.FSettingWidth = false;
@@ -102,8 +102,9 @@ bool TKivGridColumn::Visible() const {
 
 void TKivGridColumn::SetVisible(bool aVisible) {
   FVisible = aVisible;
-  if (QHeaderView* header = FOwner.Header(); header != nullptr && Index() < header->count())
-    header->setSectionHidden(Index(), !aVisible);
+  const int index = Index();
+  if (QHeaderView* header = FOwner.Header(); header != nullptr && index >= 0 && index < header->count())
+    header->setSectionHidden(index, !aVisible);
 }
 
 void TKivGridColumn::Assign(const TKivGridColumn& aSource) {
@@ -154,9 +155,20 @@ void TKivGridColumns::Clear() {
   FModel.ColumnsRemoved();
 }
 
+// The columns join the view in one insertion: the view lays itself out once,
+// not once per column.
 void TKivGridColumns::Assign(const TKivGridColumns& aSource) {
   Clear();
-  for (int i = 0; i < aSource.Count(); ++i) Add()->Assign(*aSource.Items(i));
+  if (aSource.Count() == 0) return;
+  std::vector<std::unique_ptr<TKivGridColumn>> items;
+  for (int i = 0; i < aSource.Count(); ++i) {
+    items.push_back(std::make_unique<TKivGridColumn>(*this));
+    items.back()->Assign(*aSource.Items(i));
+  }
+  FModel.ColumnsInserting(0, aSource.Count() - 1);
+  FItems = std::move(items);
+  FModel.ColumnsInserted();
+  for (auto& column : FItems) ApplyGeometry(*column);
 }
 
 void TKivGridColumns::Reorder(const std::vector<int>& aOrder) {
