@@ -46,8 +46,25 @@ void BM_KivGridCustomize(benchmark::State& aState) {
   }
 }
 
+// Args: rows, members: a column made for each member of rows no column
+// shows, as pasting rows into the dialog does.
+void BM_KivGridCreateColumnsFromData(benchmark::State& aState) {
+  TWideGrid fixture(static_cast<int>(aState.range(0)), static_cast<int>(aState.range(1)));
+  for (auto _ : aState) {
+    aState.PauseTiming();
+    fixture.Grid.Columns().Clear();
+    aState.ResumeTiming();
+    fixture.Grid.CreateColumnsFromData(false, false);
+  }
+}
+
 }  // namespace
 
+BENCHMARK(BM_KivGridCreateColumnsFromData)
+    ->Args({10000, 10})
+    ->Args({1000, 200})
+    ->Args({100, 800})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KivGridCustomize)
     ->Args({100, 10})
     ->Args({10000, 10})

@@ -155,20 +155,24 @@ void TKivGridColumns::Clear() {
   FModel.ColumnsRemoved();
 }
 
-// The columns join the view in one insertion: the view lays itself out once,
-// not once per column.
+void TKivGridColumns::AddRange(int aCount, const std::function<void(int, TKivGridColumn&)>& aSetUp) {
+  if (aCount <= 0) return;
+  std::vector<std::unique_ptr<TKivGridColumn>> items;
+  for (int i = 0; i < aCount; ++i) {
+    items.push_back(std::make_unique<TKivGridColumn>(*this));
+    aSetUp(i, *items.back());
+  }
+  const int first = Count();
+  FModel.ColumnsInserting(first, first + aCount - 1);
+  for (auto& item : items) FItems.push_back(std::move(item));
+  FModel.ColumnsInserted();
+  for (int i = first; i < Count(); ++i) ApplyGeometry(*FItems[i]);
+}
+
 void TKivGridColumns::Assign(const TKivGridColumns& aSource) {
   Clear();
-  if (aSource.Count() == 0) return;
-  std::vector<std::unique_ptr<TKivGridColumn>> items;
-  for (int i = 0; i < aSource.Count(); ++i) {
-    items.push_back(std::make_unique<TKivGridColumn>(*this));
-    items.back()->Assign(*aSource.Items(i));
-  }
-  FModel.ColumnsInserting(0, aSource.Count() - 1);
-  FItems = std::move(items);
-  FModel.ColumnsInserted();
-  for (auto& column : FItems) ApplyGeometry(*column);
+  AddRange(aSource.Count(),
+           [&aSource](int aIndex, TKivGridColumn& aColumn) { aColumn.Assign(*aSource.Items(aIndex)); });
 }
 
 void TKivGridColumns::Reorder(const std::vector<int>& aOrder) {
