@@ -246,6 +246,8 @@ TEST_F(KivGridHeaderMenuTest, PickedValuesMatchThemselvesOnly) {
     EXPECT_EQ(Column(0), c.Shown) << c.Caption;
     const Texts items = Items(OpenMenu(1));
     EXPECT_NE(std::find(items.begin(), items.end(), "[x] " + c.Caption), items.end()) << c.Caption;
+    if (c.Caption == "a*")
+      quarn::test::SaveWindowShot(*FGrid->Header().PopupMenu(), "kivgrid_header_menu_literal");
     OpenMenu(1).hide();
     Choose(1, {QString::fromStdString(c.Caption)});  // unchecked: the filter goes
     EXPECT_TRUE(Options().Filters().empty()) << c.Caption;
