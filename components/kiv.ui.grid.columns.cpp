@@ -74,7 +74,7 @@ int TKivGridColumn::Index() const {
 void TKivGridColumn::SetWidth(int aWidth) {
   FWidth = std::clamp(aWidth, 0, kMaxWidth);
   QHeaderView* header = FOwner.Header();
-  if (header == nullptr) return;
+  if (header == nullptr || Index() < 0) return;
   FOwner.FSettingWidth = true;
   header->resizeSection(Index(), FWidth);
   FOwner.FSettingWidth = false;
@@ -102,8 +102,9 @@ bool TKivGridColumn::Visible() const {
 
 void TKivGridColumn::SetVisible(bool aVisible) {
   FVisible = aVisible;
-  if (QHeaderView* header = FOwner.Header(); header != nullptr && Index() < header->count())
-    header->setSectionHidden(Index(), !aVisible);
+  const int index = Index();
+  if (QHeaderView* header = FOwner.Header(); header != nullptr && index >= 0 && index < header->count())
+    header->setSectionHidden(index, !aVisible);
 }
 
 void TKivGridColumn::Assign(const TKivGridColumn& aSource) {
@@ -154,9 +155,24 @@ void TKivGridColumns::Clear() {
   FModel.ColumnsRemoved();
 }
 
+void TKivGridColumns::AddRange(int aCount, const std::function<void(int, TKivGridColumn&)>& aSetUp) {
+  if (aCount <= 0) return;
+  std::vector<std::unique_ptr<TKivGridColumn>> items;
+  for (int i = 0; i < aCount; ++i) {
+    items.push_back(std::make_unique<TKivGridColumn>(*this));
+    aSetUp(i, *items.back());
+  }
+  const int first = Count();
+  FModel.ColumnsInserting(first, first + aCount - 1);
+  for (auto& item : items) FItems.push_back(std::move(item));
+  FModel.ColumnsInserted();
+  for (int i = first; i < Count(); ++i) ApplyGeometry(*FItems[i]);
+}
+
 void TKivGridColumns::Assign(const TKivGridColumns& aSource) {
   Clear();
-  for (int i = 0; i < aSource.Count(); ++i) Add()->Assign(*aSource.Items(i));
+  AddRange(aSource.Count(),
+           [&aSource](int aIndex, TKivGridColumn& aColumn) { aColumn.Assign(*aSource.Items(aIndex)); });
 }
 
 void TKivGridColumns::Reorder(const std::vector<int>& aOrder) {

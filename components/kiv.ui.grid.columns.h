@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <Qt>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -117,6 +118,10 @@ class TKivGridColumns {
   int Count() const { return static_cast<int>(FItems.size()); }
   TKivGridColumn* Items(int aIndex) const;
   TKivGridColumn* Add();
+  // Appends aCount columns in one insertion, so that the view lays itself
+  // out once; aSetUp sets each up (by its place among the new ones) before
+  // it joins the view.
+  void AddRange(int aCount, const std::function<void(int, TKivGridColumn&)>& aSetUp);
   void Delete(int aIndex);
   void Clear();
   int IndexOf(const TKivGridColumn* aColumn) const;

@@ -240,18 +240,40 @@ int64_t TKivGrid::Add(const TKivDoc& aData) {
   return result;
 }
 
+namespace {
+
+// An item of Data against a row; an item that is no document counts as the
+// empty row.
+bool DataItemEquals(const TKivDoc& aItem, const TKivDoc& aRow) {
+  if (IsPackedRow(aItem)) return PackedRowEquals(aItem, aRow);
+  return IsKivDocument(aItem) ? aItem == aRow : aRow == TKivDoc::object();
+}
+
+}  // namespace
+
 void TKivGrid::DeleteRows(const TKivDoc& aRows) {
   if (!IsKivDocument(aRows)) return;
-  const TKivDoc empty = TKivDoc::object();
   for (const TKivDoc& row : aRows) {
     if (!IsKivDocument(row) || !Data().is_array()) continue;
-    for (std::size_t i = Data().size(); i-- > 0;) {
-      const TKivDoc& item = Data()[i];
-      if (IsPackedRow(item) ? PackedRowEquals(item, row) : (IsKivDocument(item) ? item : empty) == row)
-        Data().erase(i);
-    }
+    for (std::size_t i = Data().size(); i-- > 0;)
+      if (DataItemEquals(Data()[i], row)) Data().erase(i);
   }
   LoadData();
+  FocusLastRowWhenNone();
+}
+
+// Each row at its place in Data, and only while that place still holds it:
+// rows equal to it elsewhere stay, and so does whatever took its place.
+void TKivGrid::DeleteRowsAt(std::vector<TPlacedRow> aRows) {
+  std::sort(aRows.begin(), aRows.end(),
+            [](const TPlacedRow& aLeft, const TPlacedRow& aRight) { return aLeft.first > aRight.first; });
+  for (const auto& [place, row] : aRows)
+    if (Data().is_array() && place < Data().size() && DataItemEquals(Data()[place], row)) Data().erase(place);
+  LoadData();
+  FocusLastRowWhenNone();
+}
+
+void TKivGrid::FocusLastRowWhenNone() {
   if (FocusedNode() != nullptr) return;
   const std::vector<TKivNode*> nodes = VisibleNodes();
   if (!nodes.empty()) SetFocusedRow(GetNodeAsPDocVariantData(nodes.back()));

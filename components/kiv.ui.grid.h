@@ -11,6 +11,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "components/chart/kiv.ui.grid.chartoptions.h"
@@ -144,6 +145,10 @@ class TKivGrid : public QTreeView {
   int64_t Add(const TKivDoc& aData);
   // Deletes every row equal to one of the given rows.
   void DeleteRows(const TKivDoc& aRows);
+  // A row of Data and its place there.
+  using TPlacedRow = std::pair<std::size_t, TKivDoc>;
+  // Deletes the rows at their places (see DeleteRowsAt).
+  void DeleteRowsAt(std::vector<TPlacedRow> aRows);
   virtual void Clear();
   virtual void ClearAll();
   // Appends the rows of a JSON text (an array of rows, or an object), adds a
@@ -425,6 +430,9 @@ class TKivGrid : public QTreeView {
   void ApplyTreeOptions();
   void ApplySort();
   std::vector<TKivNode*> FindNodes(const TKivDoc& aRow, bool aUseKeys);
+  void FocusLastRowWhenNone();
+  std::vector<TPlacedRow> SelectedPlacedRows();
+  TKivNode* RowNodeAt(std::size_t aPlace) const;
   bool StartEditByKey(QKeyEvent* aEvent);
   bool EndsEdit(const QKeyEvent& aEvent) const;
 

@@ -7,6 +7,7 @@
 
 #include "components/kiv.ui.grid.h"
 #include "components/kiv.ui.grid.header.h"
+#include "components/kivwildcard.h"
 
 namespace {
 
@@ -32,12 +33,19 @@ std::string Utf8Prefix(const std::string& aText, int aMax) {
   return aText.substr(0, length);
 }
 
-// One distinct value of a column and how many cells hold it.
+// One distinct value of a column and how many cells hold it: the value as
+// listed, and the filter pattern that matches it (and, for a long value cut
+// to a prefix, every text starting with that prefix) and nothing else.
 struct TValueCount {
   std::string Value;
+  std::string Pattern;
   int Count = 1;
   bool IsArray = false;
 };
+
+std::string ExactPattern(const std::string& aValue) {
+  return TKivWildcard::Escape(QString::fromStdString(aValue)).toStdString();
+}
 
 // The distinct values of a column's cells: the items of array cells, other
 // cells cut to a prefix pattern when long; equal values as CaseInsensitive
@@ -46,12 +54,12 @@ std::vector<TValueCount> CountValues(TKivGrid& aGrid, const std::string& aField)
   TKivGridFilterOptions& options = aGrid.FilterOptions();
   std::vector<TValueCount> result;
   std::unordered_map<QString, std::size_t> byKey;
-  auto count = [&](const std::string& aValue, bool aIsArray) {
-    const QString text = QString::fromStdString(aValue);
+  auto count = [&](const std::string& aValue, const std::string& aPattern, bool aIsArray) {
+    const QString text = QString::fromStdString(aPattern);
     const QString key = options.CaseInsensitive ? text.toCaseFolded() : text;
     auto [it, added] = byKey.try_emplace(key, result.size());
     if (added)
-      result.push_back({aValue, 1, aIsArray});
+      result.push_back({aValue, aPattern, 1, aIsArray});
     else
       ++result[it->second].Count;
   };
@@ -61,11 +69,12 @@ std::vector<TValueCount> CountValues(TKivGrid& aGrid, const std::string& aField)
     if (!model.HasRow(node)) continue;
     const std::string text = model.MemberText(node, aField);
     if (TKivGridFilterOptions::ArrayItems(text, items)) {
-      for (const std::string& item : items) count(item, true);
+      for (const std::string& item : items) count(item, ExactPattern(item), true);
     } else if (text.size() > static_cast<std::size_t>(std::max(options.MaxCaptionLength, 0))) {
-      count(Utf8Prefix(text, options.MaxCaptionLength) + "*", false);
+      const std::string prefix = Utf8Prefix(text, options.MaxCaptionLength);
+      count(prefix + "*", ExactPattern(prefix) + "*", false);
     } else {
-      count(text, false);
+      count(text, ExactPattern(text), false);
     }
   }
   // Descending: values from array cells first, then (most used) the larger
@@ -111,9 +120,10 @@ TKivGridHeaderMenuItem* TKivGridHeaderPopupMenu::AddItem(QMenu& aMenu, const QSt
 }
 
 TKivGridHeaderMenuItem* TKivGridHeaderPopupMenu::AddValueItem(QMenu& aMenu, const std::string& aValue,
-                                                              int aColumn, THandler aHandler) {
+                                                              const std::string& aPattern, int aColumn,
+                                                              THandler aHandler) {
   TKivGridHeaderMenuItem* item = AddItem(aMenu, Caption(QString::fromStdString(aValue)), aColumn, aHandler);
-  item->Value = aValue;
+  item->Value = aPattern;
   return item;
 }
 
@@ -174,7 +184,7 @@ void TKivGridHeaderPopupMenu::AddFilterSection(TKivGrid& aGrid, int aColumn) {
     TKivGridHeaderMenuItem* remove = AddItem(*this, KivMsg(rsGridRemoveCustomExpression), kNoColumn, nullptr);
     QMenu& submenu = *remove->AddSubMenu(this);
     for (const std::string& value : recent)
-      AddValueItem(submenu, value, aColumn, &TKivGridHeaderPopupMenu::RemoveCustomExpressionClick);
+      AddValueItem(submenu, value, value, aColumn, &TKivGridHeaderPopupMenu::RemoveCustomExpressionClick);
   }
   AddItem(*this, KivMsg(rsGridClearAllFilters), kNoColumn, &TKivGridHeaderPopupMenu::ClearAllFiltersClick);
   AddSeparatorItem();
@@ -183,16 +193,18 @@ void TKivGridHeaderPopupMenu::AddFilterSection(TKivGrid& aGrid, int aColumn) {
 void TKivGridHeaderPopupMenu::AddValueItems(TKivGrid& aGrid, int aColumn) {
   TKivGridFilterOptions& options = aGrid.FilterOptions();
   const std::string& field = aGrid.FindColumnByIndex(aColumn)->PropertyName();
-  auto add = [&](const std::string& aValue) {
-    TKivGridHeaderMenuItem* item = AddValueItem(*this, aValue, aColumn, &TKivGridHeaderPopupMenu::ValueClick);
+  auto add = [&](const std::string& aValue, const std::string& aPattern) {
+    TKivGridHeaderMenuItem* item =
+        AddValueItem(*this, aValue, aPattern, aColumn, &TKivGridHeaderPopupMenu::ValueClick);
     item->setCheckable(true);
-    item->setChecked(options.FilterExists(field, aValue));
+    item->setChecked(options.FilterExists(field, aPattern));
   };
   const std::vector<TValueCount> values = CountValues(aGrid, field);
   const std::size_t shown =
       std::max<std::size_t>(1, static_cast<std::size_t>(std::max(options.DisplayedCount, 0)));
-  for (std::size_t i = 0; i < values.size() && i < shown; ++i) add(values[i].Value);
-  for (const std::string& value : options.GetMruFiltersAsArrayOfString(field)) add(value);
+  for (std::size_t i = 0; i < values.size() && i < shown; ++i) add(values[i].Value, values[i].Pattern);
+  // A recent expression is a pattern as the user typed it.
+  for (const std::string& value : options.GetMruFiltersAsArrayOfString(field)) add(value, value);
 }
 
 void TKivGridHeaderPopupMenu::AddColumnChooser(TKivGrid& aGrid) {

@@ -24,7 +24,8 @@ enum class TKivGridHeaderPopupItem { apNormal, apDisabled, apHidden };
 // An item the header menu made itself: the menu frees exactly these when it
 // is rebuilt, and keeps any item placed in it by others. Tag is the column
 // the item acts on (-1, -2, -3 for items that name none); Value the item's
-// filter value as typed (the caption shown escapes "&").
+// filter pattern: a recent expression as typed, or the pattern that matches
+// a listed value itself (the caption shows the value, with "&" escaped).
 class TKivGridHeaderMenuItem : public QAction {
   Q_OBJECT
 
@@ -74,8 +75,8 @@ class TKivGridHeaderPopupMenu : public QMenu {
   using THandler = void (TKivGridHeaderPopupMenu::*)(TKivGridHeaderMenuItem&, bool);
   TKivGrid* Grid() const;
   TKivGridHeaderMenuItem* AddItem(QMenu& aMenu, const QString& aCaption, int aTag, THandler aHandler);
-  TKivGridHeaderMenuItem* AddValueItem(QMenu& aMenu, const std::string& aValue, int aColumn,
-                                       THandler aHandler);
+  TKivGridHeaderMenuItem* AddValueItem(QMenu& aMenu, const std::string& aValue, const std::string& aPattern,
+                                       int aColumn, THandler aHandler);
   void AddSeparatorItem();
   void AddFilterSection(TKivGrid& aGrid, int aColumn);
   void AddValueItems(TKivGrid& aGrid, int aColumn);

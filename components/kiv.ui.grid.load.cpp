@@ -1,5 +1,9 @@
 // Rows from JSON text and columns from the rows of TKivGrid.
 #include <QMessageBox>
+#include <string>
+#include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "components/kiv.ui.grid.h"
 #include "components/kiv.ui.grid.json.h"
@@ -36,22 +40,29 @@ bool TKivGrid::TryLoadAllFrom(const std::string& aJson, bool aShowError) {
 
 // Members holding numbers get right-aligned columns; the only column of a
 // header gets 100 pixels.
+// The new columns join the view in one insertion.
 void TKivGrid::CreateColumnsFromData(bool aAutoFit, bool aHidden) {
   if (!Data().is_array() || Data().empty()) return;
-  int firstAdded = -1;
+  std::unordered_set<std::string> known;
+  for (int i = 0; i < Columns().Count(); ++i) known.insert(Columns().Items(i)->PropertyName());
+  std::vector<std::pair<std::string, bool>> added;  // the member's name, and whether it holds a number
   for (const TKivDoc& item : Data()) {
     const TKivDoc unpacked = IsPackedRow(item) ? UnpackRow(item) : TKivDoc();
     const TKivDoc& row = unpacked.is_object() ? unpacked : item;
     if (!row.is_object()) continue;
-    for (auto it = row.begin(); it != row.end(); ++it) {
-      if (FindColumnByPropertyName(it.key()) != nullptr) continue;
-      TKivGridColumn* column = AddColumn(it.key(), QString::fromStdString(it.key()), 100);
-      column->SetVisible(!aHidden);
-      if (it.value().is_number()) column->Alignment = Qt::AlignRight;
-      if (firstAdded < 0) firstAdded = column->Index();
-    }
+    for (auto it = row.begin(); it != row.end(); ++it)
+      if (known.insert(it.key()).second) added.emplace_back(it.key(), it.value().is_number());
   }
-  if (firstAdded < 0) return;
+  if (added.empty()) return;
+  const int firstAdded = Columns().Count();
+  Columns().AddRange(static_cast<int>(added.size()), [&](int aIndex, TKivGridColumn& aColumn) {
+    const auto& [name, isNumber] = added[static_cast<std::size_t>(aIndex)];
+    aColumn.SetPropertyName(name);
+    aColumn.SetText(QString::fromStdString(name));
+    aColumn.SetWidth(100);
+    aColumn.SetVisible(!aHidden);
+    if (isNumber) aColumn.Alignment = Qt::AlignRight;
+  });
   if (aAutoFit)
     for (int i = firstAdded; i < Columns().Count(); ++i) resizeColumnToContents(i);
   if (Columns().Count() == 1) Columns().Items(0)->SetWidth(100);

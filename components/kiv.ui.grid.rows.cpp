@@ -14,9 +14,10 @@
 void TKivGrid::DoInsert() {
   TKivDoc row = TKivDoc::object();
   for (int i = 0; i < Columns().Count(); ++i) row[Columns().Items(i)->PropertyName()] = nullptr;
-  if (Add(row) < 0) return;
+  const int64_t added = Add(row);
+  if (added < 0) return;
   clearSelection();
-  TKivNode* node = GetNodeBy(row, false, 0);
+  TKivNode* node = RowNodeAt(static_cast<std::size_t>(added));
   const QModelIndex index = IndexOf(node, std::max(0, currentIndex().column()));
   if (!index.isValid()) return;
   selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
@@ -30,17 +31,33 @@ bool TKivGrid::ConfirmDeletion(int aCount) {
   return answer == QMessageBox::Yes;
 }
 
+// The node that stands for the row at a place in Data (not a member node).
+TKivNode* TKivGrid::RowNodeAt(std::size_t aPlace) const {
+  for (TKivNode* node : FModel->NodesInTreeOrder())
+    if (!node->IsChild && node->Row == aPlace) return node;
+  return nullptr;
+}
+
+std::vector<TKivGrid::TPlacedRow> TKivGrid::SelectedPlacedRows() {
+  std::vector<TPlacedRow> rows;
+  for (TKivNode* node : SelectedNodes())
+    if (const TKivDoc* row = FModel->RowOf(node)) rows.emplace_back(node->Row, *row);
+  return rows;
+}
+
 // The form's handler may take the deletion over (abort), or let the grid
-// delete without asking (AskUser cleared).
+// delete without asking (AskUser cleared). The selected rows go, and no
+// other row equal to one of them.
 void TKivGrid::DoDeleteRows() {
   TKivDoc rows = GetSelectedRows();
   if (rows.empty()) return;
+  std::vector<TPlacedRow> placed = SelectedPlacedRows();
   const int count = static_cast<int>(selectionModel()->selectedRows(0).size());
   bool askUser = true;
   bool abort = false;
   if (OnBeforeDeleteRows) OnBeforeDeleteRows(*this, rows, askUser, abort);
   if (abort || (askUser && !ConfirmDeletion(count))) return;
-  DeleteRows(rows);
+  DeleteRowsAt(std::move(placed));
 }
 
 void TKivGrid::DeleteSelectedRows() {

@@ -8,7 +8,9 @@
 #include <QToolBar>
 #include <QtCharts/QChartView>
 #include <algorithm>
+#include <cmath>
 #include <nlohmann/json.hpp>
+#include <numeric>
 
 #include "ui_kiv.ui.grid.chart.h"
 
@@ -216,11 +218,13 @@ void TKivChartForm::DoChartChange() {
 // the series lays the whole pie out again.
 void TKivChartForm::RebuildSeries() {
   FSeries->clear();
-  const double total = SourceTotal();
+  const std::vector<double> shares = Shares();
+  const double total = std::accumulate(shares.begin(), shares.end(), 0.0);
   const TLabelShape shape = LabelShape();
   QList<QPieSlice*> slices;
-  for (const TKivChartPoint& point : FSource.Points()) {
-    auto* slice = new QPieSlice(SliceLabel(point, total), point.Y);
+  for (std::size_t i = 0; i < shares.size(); ++i) {
+    const TKivChartPoint& point = FSource.Points()[i];
+    auto* slice = new QPieSlice(SliceLabel(point, shares[i], total), shares[i]);
     slice->setColor(point.Color);
     slice->setBorderColor(Qt::white);
     slice->setExploded(point.X != 0);
@@ -233,27 +237,35 @@ void TKivChartForm::RebuildSeries() {
 
 // Labels -----------------------------------------------------------------------------
 
-double TKivChartForm::SourceTotal() const {
-  double total = 0;
-  for (const TKivChartPoint& point : FSource.Points()) total += point.Y;
-  return total;
+// The part of the pie each point takes: its value, or nothing for a value
+// a pie can not show (negative, or beyond the range of numbers). Shares
+// whose sum would overflow are scaled down together.
+std::vector<double> TKivChartForm::Shares() const {
+  std::vector<double> shares;
+  for (const TKivChartPoint& point : FSource.Points())
+    shares.push_back(std::isfinite(point.Y) && point.Y > 0 ? point.Y : 0);
+  if (std::isfinite(std::accumulate(shares.begin(), shares.end(), 0.0))) return shares;
+  const double largest = *std::max_element(shares.begin(), shares.end());
+  for (double& share : shares) share /= largest;
+  return shares;
 }
 
 // The first words of the label in bold, the value and its share; the label
 // is the directory's text, so it is escaped before it meets the library's
 // rich text.
-QString TKivChartForm::SliceLabel(const TKivChartPoint& aPoint, double aTotal) const {
-  const double percent = aTotal == 0 ? 0 : aPoint.Y * 100 / aTotal;
+QString TKivChartForm::SliceLabel(const TKivChartPoint& aPoint, double aShare, double aTotal) const {
+  const double percent = aTotal == 0 ? 0 : aShare * 100 / aTotal;
   return QStringLiteral("<b>%1</b> %2 (%3%)")
       .arg(KivFirstWords(aPoint.Label, FUi->seWords->value()).toHtmlEscaped(),
            QString::number(aPoint.Y, 'g', 9), QString::number(percent, 'f', 2));
 }
 
 void TKivChartForm::seWordsChange() {
-  const double total = SourceTotal();
+  const std::vector<double> shares = Shares();
+  const double total = std::accumulate(shares.begin(), shares.end(), 0.0);
   const QList<QPieSlice*> slices = FSeries->slices();
   for (int i = 0; i < slices.size() && i < FSource.Count(); ++i)
-    slices[i]->setLabel(SliceLabel(FSource.Item(i), total));
+    slices[i]->setLabel(SliceLabel(FSource.Item(i), shares[static_cast<std::size_t>(i)], total));
 }
 
 void TKivChartForm::ShowLabelsChanged() {

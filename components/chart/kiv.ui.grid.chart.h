@@ -5,6 +5,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "components/chart/kiv.ui.grid.chartoptions.h"
 #include "components/chart/kiv.ui.grid.chartsource.h"
@@ -81,8 +82,8 @@ class TKivChartForm : public QDialog {
   void CopyToClipboard();
   void CenterOnOwner();
   void SetBoundsOnScreen(QRect aBounds);
-  double SourceTotal() const;
-  QString SliceLabel(const TKivChartPoint& aPoint, double aTotal) const;
+  std::vector<double> Shares() const;
+  QString SliceLabel(const TKivChartPoint& aPoint, double aShare, double aTotal) const;
 
   std::unique_ptr<Ui::TKivChartForm> FUi;
   QPieSeries* FSeries;

@@ -222,6 +222,38 @@ TEST_F(KivGridHeaderMenuTest, LongValuesAreListedAsPrefixPatterns) {
   EXPECT_EQ(Column(0), (Texts{"1", "2"}));
 }
 
+// A value picked from the list stands for itself: its "*", "?" and "["
+// are no wildcards, and a long value's listed prefix matches only texts
+// that start with exactly those characters.
+TEST_F(KivGridHeaderMenuTest, PickedValuesMatchThemselvesOnly) {
+  const std::string longStar = std::string(44, 'x') + "*";
+  TKivDoc rows = TKivDoc::array();
+  for (const char* city : {"a*", "abc", "a?", "ab", "[*]", "[x]", "x"})
+    rows.push_back({{"name", std::string("n") + city}, {"city", city}});
+  rows.push_back({{"name", "long star"}, {"city", longStar + "tail"}});
+  rows.push_back({{"name", "long plain"}, {"city", std::string(45, 'x') + "tail"}});
+  FGrid->LoadData(rows);
+  Options().SetAutoFilter(true);
+  Options().DisplayedCount = 20;
+  const struct {
+    std::string Caption;
+    Texts Shown;
+  } cases[] = {
+      {"a*", {"na*"}}, {"a?", {"na?"}}, {"[*]", {"n[*]"}}, {"[x]", {"n[x]"}}, {longStar + "*", {"long star"}},
+  };
+  for (const auto& c : cases) {
+    Choose(1, {QString::fromStdString(c.Caption)});
+    EXPECT_EQ(Column(0), c.Shown) << c.Caption;
+    const Texts items = Items(OpenMenu(1));
+    EXPECT_NE(std::find(items.begin(), items.end(), "[x] " + c.Caption), items.end()) << c.Caption;
+    if (c.Caption == "a*")
+      quarn::test::SaveWindowShot(*FGrid->Header().PopupMenu(), "kivgrid_header_menu_literal");
+    OpenMenu(1).hide();
+    Choose(1, {QString::fromStdString(c.Caption)});  // unchecked: the filter goes
+    EXPECT_TRUE(Options().Filters().empty()) << c.Caption;
+  }
+}
+
 // A text nested far deeper than any row is plain text, listed and matched
 // as such, not taken apart as an array.
 TEST_F(KivGridHeaderMenuTest, DeeplyNestedTextIsAPlainValue) {

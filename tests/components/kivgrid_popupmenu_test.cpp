@@ -283,6 +283,47 @@ TEST_F(KivGridPopupMenuTest, DeleteAsksAndTheFormMayDecide) {
   EXPECT_EQ(modals.Seen().size(), 3u);
 }
 
+// Rows equal to a deleted one, shown or hidden by a filter, are other
+// rows: deleting the selected rows of a sorted, filtered grid takes those
+// rows and no other.
+TEST_F(KivGridPopupMenuTest, DeleteTakesTheSelectedRowsOnly) {
+  MakeGrid({"a", "b"});
+  SetOptions({}, true);
+  Load(R"([{"a":1,"b":"x"},{"a":2,"b":"y"},{"a":1,"b":"x"},{"a":3,"b":"x"},{"a":1,"b":"x"}])");
+  FGrid->SetSortColumn(0);
+  FGrid->SetSortDirection(1);  // descending
+  FGrid->FilterOptions().Filters() = TKivDoc::parse(R"([{"field":"b","value":"x"}])");
+  FGrid->FilterOptions().ApplyFilters();
+  ASSERT_EQ(Column(0), (Texts{"3", "1", "1", "1"}));
+  FGrid->OnBeforeDeleteRows = [](TKivGrid&, TKivDoc&, bool& aAskUser, bool&) { aAskUser = false; };
+  auto select = [&](std::initializer_list<int> aRows) {
+    FGrid->clearSelection();
+    for (int row : aRows)
+      FGrid->selectionModel()->select(FGrid->model()->index(row, 0),
+                                      QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  };
+  select({1});  // one of three equal rows
+  Trigger(rsGridDeleteRows);
+  EXPECT_EQ(Column(0), (Texts{"3", "1", "1"}));
+  EXPECT_EQ(FGrid->Data().size(), 4u);
+  select({0, 2});
+  Trigger(rsGridDeleteRows);
+  EXPECT_EQ(Column(0), (Texts{"1"}));
+  EXPECT_EQ(FGrid->Data(), TKivDoc::parse(R"([{"a":2,"b":"y"},{"a":1,"b":"x"}])"));
+}
+
+// A new row is focused even when an earlier inserted row equals it.
+TEST_F(KivGridPopupMenuTest, InsertFocusesTheNewRowAmongEqualOnes) {
+  MakeGrid({"a", "b"});
+  FGrid->PopupMenuOptions |= TKivPopupMenuOption::pmoShowInsert;
+  Load(R"([{"a":1,"b":2}])");
+  Trigger(rsGridInsert);
+  Trigger(rsGridInsert);
+  ASSERT_EQ(FGrid->Data().size(), 3u);
+  EXPECT_EQ(FGrid->currentIndex().row(), 2);
+  EXPECT_EQ(FGrid->selectionModel()->selectedRows().size(), 1);
+}
+
 TEST_F(KivGridPopupMenuTest, PasteAddsJsonRowsOnly) {
   MakeGrid({"a", "b"});
   SetOptions(TKivMiscOption::toEditable);

@@ -1,5 +1,6 @@
-// Wildcard patterns of the grid's filters: "*" and "?" only, everything
-// else literal, whole-text matching.
+// Wildcard patterns of the grid's filters: "*" and "?", with a bracketed
+// "*", "?" or "[" standing for itself; everything else literal, whole-text
+// matching.
 #include <gtest/gtest.h>
 
 #include <QString>
@@ -37,6 +38,14 @@ constexpr WildcardCase kCases[] = {
     {"C:\\dir", "C:\\*", true, true},  // so is "\"
     {"[x]", "[x]", true, true},        // and brackets
     {"x", "[x]", false, false},
+    {"a*", "a[*]", true, true},  // a bracketed "*", "?" or "[" stands for itself
+    {"ab", "a[*]", false, false},
+    {"a?", "a[?]", true, true},
+    {"ab", "a[?]", false, false},
+    {"[x", "[[]x", true, true},
+    {"*", "[*]", true, true},
+    {"[ab]", "[*]", false, false},
+    {"[ab]", "[[]*]", true, true},  // an escaped bracket, then a star
     {"a.c", "a.c", true, true},
     {"abc", "a.c", false, false},  // "." is no regular-expression dot
     {"ABCdef", "abc*", false, true},
@@ -51,6 +60,22 @@ TEST(KivWildcardTest, MatchesWholeTextsAsTheTableSays) {
     const QString text = QString::fromUtf8(c.Text), pattern = QString::fromUtf8(c.Pattern);
     EXPECT_EQ(KivWildcardMatch(text, pattern, false), c.CaseSensitiveMatch) << c.Text << " / " << c.Pattern;
     EXPECT_EQ(KivWildcardMatch(text, pattern, true), c.CaseInsensitiveMatch) << c.Text << " / " << c.Pattern;
+  }
+}
+
+// An escaped text matches itself and nothing else, whatever wildcards or
+// brackets it holds.
+TEST(KivWildcardTest, EscapedTextsMatchThemselvesOnly) {
+  const struct {
+    const char* Text;
+    const char* Other;
+  } cases[] = {{"a*c", "abc"}, {"a?c", "abc"}, {"[*]", "[x]"},  {"[[]", "["},
+               {"[x]", "x"},   {"*", ""},      {"日*😀", "日x😀"}};
+  for (const auto& c : cases) {
+    const QString text = QString::fromUtf8(c.Text);
+    const QString pattern = TKivWildcard::Escape(text);
+    EXPECT_TRUE(KivWildcardMatch(text, pattern, false)) << c.Text;
+    EXPECT_FALSE(KivWildcardMatch(QString::fromUtf8(c.Other), pattern, false)) << c.Text;
   }
 }
 

@@ -461,4 +461,43 @@ TEST_F(KivGridChartTest, TheMenuKeyOpensTheChartAndEscapeClosesItKeepingTheSetti
   EXPECT_EQ(FGrid->window()->focusWidget(), FGrid.get());
 }
 
+// The pie shows only what a pie can: a slice whose sum is negative or
+// beyond the range of numbers keeps its label but takes no part of the pie,
+// and shares are of the slices drawn, however large their sums.
+TEST_F(KivGridChartTest, NegativeAndHugeSumsTakeNoShareOfThePie) {
+  const struct {
+    const char* Rows;
+    std::vector<std::pair<QString, double>> Slices;  // label, angle span
+  } cases[] = {
+      {R"([{"city":"Rome","n":10},{"city":"Lima","n":3},{"city":"Oslo","n":-5}])",
+       {{"<b>Rome</b> 10 (76.92%)", 360 * 10 / 13.0},
+        {"<b>Lima</b> 3 (23.08%)", 360 * 3 / 13.0},
+        {"<b>Oslo</b> -5 (0.00%)", 0}}},
+      {R"([{"city":"Oslo","n":5},{"city":"Rome","n":-5}])",
+       {{"<b>Oslo</b> 5 (100.00%)", 360}, {"<b>Rome</b> -5 (0.00%)", 0}}},
+      {R"([{"city":"Oslo","n":1e308},{"city":"Oslo","n":1e308},{"city":"Rome","n":1}])",
+       {{"<b>Oslo</b> inf (0.00%)", 0}, {"<b>Rome</b> 1 (100.00%)", 360}}},
+      {R"([{"city":"Oslo","n":1e308},{"city":"Rome","n":1e308}])",
+       {{"<b>Oslo</b> 1e+308 (50.00%)", 180}, {"<b>Rome</b> 1e+308 (50.00%)", 180}}},
+      {R"([{"city":"Oslo","n":0},{"city":"Rome","n":0}])",
+       {{"<b>Oslo</b> 0 (0.00%)", 0}, {"<b>Rome</b> 0 (0.00%)", 0}}},
+  };
+  int shot = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Rows);
+    MakeGrid({"city", "n"});
+    Load(c.Rows);
+    Focus(0, 0);
+    WithChart([&](TKivChartForm& aForm) {
+      aForm.ui().PieValuesCombo->setCurrentIndex(2);  // the column n
+      const QList<QPieSlice*> slices = aForm.Series().slices();
+      ASSERT_EQ(static_cast<std::size_t>(slices.size()), c.Slices.size());
+      for (qsizetype i = 0; i < slices.size(); ++i) {
+        EXPECT_EQ(slices[i]->label().toStdString(), c.Slices[i].first.toStdString());
+        EXPECT_NEAR(slices[i]->angleSpan(), c.Slices[i].second, 0.01) << slices[i]->label().toStdString();
+      }
+      quarn::test::SaveWindowShot(aForm, QStringLiteral("kivgrid_chart_odd_sums_%1").arg(shot++));
+    });
+  }
+}
 }  // namespace
