@@ -410,6 +410,16 @@ TEST_F(MembershipTabsDcTest, DeletingOnlyThePrimaryGroupTogglesNothingAndRefusal
   EXPECT_EQ(boxes_.shown[0].title, "LDAP Error");
   EXPECT_EQ(PendingMemberOf(*window), Values{doomed});
   EXPECT_EQ(GroupsOf(user), DNs{lab});
+
+  // Its row deleted again, the addition is withdrawn: Apply sends nothing for it.
+  Select(grid, {doomed});
+  boxes_.answers = {TModalResult::mrYes};
+  QTest::mouseClick(tab.ui().Btn_mof_Delete, Qt::LeftButton);
+  boxes_.shown.clear();
+  QTest::mouseClick(window->ui().Btn_BottomApply, Qt::LeftButton);
+  EXPECT_TRUE(boxes_.shown.empty()) << boxes_.shown.front().text;
+  EXPECT_EQ(PendingMemberOf(*window), std::nullopt);
+  EXPECT_EQ(GroupsOf(user), DNs{lab});
 }
 
 // A user who may change the members of one group but not of another adds
@@ -444,6 +454,17 @@ TEST_F(MembershipTabsDcTest, AGroupThatRefusesTheUserStaysPendingAndTheOneJoined
     EXPECT_EQ(PendingMemberOf(*window), Values{closed});
     EXPECT_EQ(GroupsOf(user), DNs{open});
   }
+  // The user withdraws the refused group by deleting its row: Apply then
+  // ends with the first group joined and the second untouched.
+  Select(tab.Grid(), {closed});
+  boxes_.answers = {TModalResult::mrYes};
+  QTest::mouseClick(tab.ui().Btn_mof_Delete, Qt::LeftButton);
+  boxes_.shown.clear();
+  QTest::mouseClick(window->ui().Btn_BottomApply, Qt::LeftButton);
+  EXPECT_TRUE(boxes_.shown.empty()) << boxes_.shown.front().text;
+  EXPECT_EQ(PendingMemberOf(*window), std::nullopt);
+  EXPECT_EQ(GroupsOf(user), DNs{open});
+  EXPECT_EQ(ReadBack(closed, "member"), std::nullopt);
 }
 
 TEST_F(MembershipTabsDcTest, AGroupHasNoPrimaryGroupAndAContactNoneEither) {
