@@ -127,7 +127,7 @@ TEST_F(MembershipTabsDcTest, MembersChosenInThePickerAndDeletedReachTheGroup) {
   EXPECT_EQ(RowOf(grid, ada)["name"], "ada");
   EXPECT_EQ(RowOf(grid, ada)["ADSF"], Canonical(ou_)) << "a loaded row shows its container";
 
-  tab.RunPicker = Choose({bob, contact}, {ada});
+  tab.RunPicker = Choose({bob, contact}, {ada, group});
   QTest::mouseClick(tab.ui().Btn_mem_add, Qt::LeftButton);
   EXPECT_EQ(Listed(grid), (DNs{ada, bob, contact}));
   EXPECT_EQ(RowOf(grid, bob)["ADSF"], Canonical(bob)) << "a chosen row shows its own canonical name";
@@ -484,6 +484,9 @@ TEST_F(MembershipTabsDcTest, AGroupHasNoPrimaryGroupAndAContactNoneEither) {
     EXPECT_FALSE(tab.ui().Panel_mof_primaryGroup->isEnabled());
     EXPECT_EQ(Listed(tab.Grid()), DNs{parent});
     if (dn == contact) SaveWindowShot(*window, "member_of_tab_contact");
+    // A group is never offered as a group of its own.
+    tab.RunPicker = Choose({}, {dn});
+    QTest::mouseClick(tab.ui().Btn_mof_Add, Qt::LeftButton);
     // The last row deleted: an empty list with no row focused.
     Select(tab.Grid(), {parent});
     boxes_.answers = {TModalResult::mrYes};
