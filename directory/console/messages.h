@@ -64,6 +64,9 @@ namespace quarn {
   X(rsTitleFile, "File error") \
   X(rsFileReadFailed, "Cannot read the file \"%\": %") \
   X(rsFileWriteFailed, "Cannot write the file \"%\": %") \
+  X(rsCertificateFileRefused, "The file \"%\" is not published: %") \
+  X(rsCertificateFileNoCertificate, "it holds no X.509 certificate") \
+  X(rsCertificateFilePrivateKey, "it holds a private key, which everyone who can read the account would read too. Publish a file with the certificate alone") \
   X(rsTitleSettingsFiles, "Settings files") \
   X(rsSettingsFileNotRead, "\"%\" %. The console runs without what it could not read, with default values in its place, and leaves the file as it is.") \
   X(rsSettingsKeptAsideOnChange, "The first change of these settings keeps the file as \"%\" and writes a new one.") \

@@ -5,6 +5,7 @@
 #include <QTemporaryFile>
 #include <QUrl>
 #include <array>
+#include <optional>
 
 #include "app/properties/uvisproperties.h"
 #include "app/shell/configfolder.h"
@@ -64,14 +65,28 @@ void ReportFile(TMessage message, const QString& path, const QString& reason) {
   ShowErrorBox(Msg(rsTitleFile), FormatUtf8(Msg(message), path.toStdString(), reason.toStdString()));
 }
 
+// Why a file's content is not to be published, or nothing: the attribute
+// is readable by every account that reads the user, so a private key kept
+// beside the certificate in the same file must never reach it.
+std::optional<TMessage> PublishingRefusal(std::string_view content) {
+  if (content.find("PRIVATE KEY-----") != std::string_view::npos) return rsCertificateFilePrivateKey;
+  if (!ReadCertificate(content)) return rsCertificateFileNoCertificate;
+  return std::nullopt;
+}
+
 // The whole file, or nothing after saying why it cannot be added.
-std::optional<std::string> ReadWholeFile(const QString& path) {
+std::optional<std::string> ReadCertificateFile(const QString& path) {
   const TKivFileRead file = KivReadRegularFile(path);
   if (!file.Error.isEmpty() || file.Bytes.isEmpty()) {
     ReportFile(rsFileReadFailed, path, file.Error.isEmpty() ? QStringLiteral("empty file") : file.Error);
     return std::nullopt;
   }
-  return file.Bytes.toStdString();
+  std::string content = file.Bytes.toStdString();
+  if (const std::optional<TMessage> refusal = PublishingRefusal(content)) {
+    ReportFile(rsCertificateFileRefused, path, QString::fromStdString(Msg(*refusal)));
+    return std::nullopt;
+  }
+  return content;
 }
 
 }  // namespace
@@ -169,7 +184,8 @@ void TPublishedCertificatesTab::UpdateActions() {
 }
 
 // Each file is added whole, as it is (PEM text stays text); a file that
-// cannot be read, or is already published, is left out.
+// cannot be read, holds no certificate or a private key too, or is already
+// published, is left out.
 void TPublishedCertificatesTab::BitBtn_cer_addClick() {
   const QStringList files = ChooseFilesToAdd();
   if (files.isEmpty()) return;
@@ -177,7 +193,7 @@ void TPublishedCertificatesTab::BitBtn_cer_addClick() {
   TLdapAttribute attribute = current ? *current : TLdapAttribute(kUserCertificate);
   bool added = false;
   for (const QString& path : files)
-    if (std::optional<std::string> content = ReadWholeFile(path))
+    if (std::optional<std::string> content = ReadCertificateFile(path))
       added = attribute.Add(std::move(*content), aoNoDuplicateValue) || added;
   if (!added) return;
   FillGrid(attribute.Values());
