@@ -217,6 +217,7 @@ TEST_F(RecoveryTabsDcTest, OlderLapsShowsThePasswordAloneAndExpiresInUtc) {
   Ui::TLapsTab& ui = TabOf<TLapsTab>(*window).ui();
   EXPECT_TRUE(ui.Edit2->text().isEmpty());
   EXPECT_EQ(ui.Edit3->text(), "Legacy-Pw-1");
+  EXPECT_EQ(ui.Edit1->text(), "2025-01-01") << "the expiration of the password shown";
 
   const std::int64_t before = NowAsFileTime();
   ui.BitBtn1->click();
@@ -237,6 +238,29 @@ TEST_F(RecoveryTabsDcTest, OlderLapsShowsThePasswordAloneAndExpiresInUtc) {
   qputenv("TZ", zone);
   if (zone.isEmpty()) qunsetenv("TZ");
   tzset();
+}
+
+// A computer moved to the newer LAPS keeps the older attributes beside the
+// newer ones: the expiration shown, and the one "Expire now" sets, are
+// those of the password shown.
+TEST_F(RecoveryTabsDcTest, BothLapsShowAndExpireTheNewerPassword) {
+  const std::string dn =
+      AddComputer("lapsboth", {{"msLAPS-Password", {R"({"n":"LocalAdmin","p":"Newer-Pw-1"})"}},
+                               {"msLAPS-PasswordExpirationTime", {"133801938000000000"}},
+                               {"ms-Mcs-AdmPwd", {"Legacy-Pw-1"}},
+                               {"ms-Mcs-AdmPwdExpirationTime", {"133801632000000000"}}});
+  TVisProperties* window = Open(dn);
+  ASSERT_NE(window, nullptr);
+  Ui::TLapsTab& ui = TabOf<TLapsTab>(*window).ui();
+  EXPECT_EQ(ui.Edit3->text(), "Newer-Pw-1");
+  EXPECT_EQ(ui.Edit1->text(), "2025-01-01T08:30:00");
+  ui.BitBtn1->click();
+  EXPECT_FALSE(PendingValues(*window, "ms-Mcs-AdmPwdExpirationTime").has_value());
+  const std::optional<Values> pending = PendingValues(*window, "msLAPS-PasswordExpirationTime");
+  ASSERT_TRUE(pending.has_value());
+  ApplyWithoutBox(*window);
+  EXPECT_EQ(ReadBack(dn, "msLAPS-PasswordExpirationTime"), pending);
+  EXPECT_EQ(ReadBack(dn, "ms-Mcs-AdmPwdExpirationTime"), Values{"133801632000000000"});
 }
 
 TEST_F(RecoveryTabsDcTest, AComputerWithoutLapsShowsEmptyFieldsAndChangesNothing) {
