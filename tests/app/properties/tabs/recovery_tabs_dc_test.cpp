@@ -19,6 +19,7 @@
 #include "app/shell/logging.h"
 #include "components/kiv.ui.grid.h"
 #include "tests/app/properties/property_tabs_dc_fixture.h"
+#include "tests/support/dacl_entries.h"
 #include "tests/support/tempconfig.h"
 #include "ui_bitlocker_tab.h"
 #include "ui_laps_tab.h"
@@ -309,6 +310,34 @@ TEST_F(RecoveryTabsDcTest, RecoveryEntriesListedAndAPasswordShownOnlyForTheRowPi
   EXPECT_EQ(grid.GetNodeAsPDocVariantData(shortNodes[0], false)->value("passwordID", "?"), "");
   window->close();
   EXPECT_EQ(output.Finish().find(secret), std::string::npos);
+}
+
+// The recovery password is confidential: an account that may list the
+// entries but not read it is told so, not shown an empty password.
+TEST_F(RecoveryTabsDcTest, ARecoveryPasswordThatCannotBeReadIsSaidToBeSo) {
+  const std::string password = NewPassword();
+  const std::string helpdesk = AddUser("helpdesk", {{"userAccountControl", {"512"}}}, password);
+  const std::string dn = AddComputer("guarded");
+  const std::string entry = AddRecovery(dn, "2024-03-01T09:00:00+00:00{11111111-2222-3333-4444-555555555555}",
+                                        "123456-123456-123456-123456-123456-123456-123456-123456");
+  AddDaclEntries(*admin_, dn, "(A;;RPLCLORC;;;%S)", helpdesk);
+  AddDaclEntries(*admin_, entry, "(A;;RPLCLORC;;;%S)", helpdesk);
+  std::unique_ptr<TQuarnLdapClient> limited = Connect(helpdesk, password);
+  ASSERT_TRUE(limited && limited->Connected());
+  client_ = limited.get();
+  TVisProperties* window = Open(dn);
+  ASSERT_NE(window, nullptr);
+  TBitLockerTab& tab = TabOf<TBitLockerTab>(*window);
+  TKivGrid& grid = tab.Grid();
+  ASSERT_EQ(grid.Data().size(), 1u) << "the entry is listed";
+  ShowPage(*window, *window->ui().Tab_Bitlocker);
+  QTest::mouseClick(grid.viewport(), Qt::LeftButton, {},
+                    grid.visualRect(grid.IndexOf(grid.VisibleNodes()[0])).center());
+  EXPECT_EQ(tab.ui().Memo1->toPlainText().section('\n', 0, 1).toStdString(),
+            "Recovery password:\n(not readable with the rights of this connection)");
+  window->close();
+  list_.reset();
+  client_ = admin_.get();
 }
 
 TEST_F(RecoveryTabsDcTest, RecoveryEntriesReadWithinTheOptionsPageCount) {
