@@ -67,10 +67,11 @@ void ReportFile(TMessage message, const QString& path, const QString& reason) {
 
 // Why a file's content is not to be published, or nothing: the attribute
 // is readable by every account that reads the user, so a private key kept
-// beside the certificate in the same file must never reach it.
+// beside the certificate in the same file must never reach it. Without a
+// certificate reader, no file is judged unreadable.
 std::optional<TMessage> PublishingRefusal(std::string_view content) {
   if (content.find("PRIVATE KEY-----") != std::string_view::npos) return rsCertificateFilePrivateKey;
-  if (!ReadCertificate(content)) return rsCertificateFileNoCertificate;
+  if (CertificatesReadable() && !ReadCertificate(content)) return rsCertificateFileNoCertificate;
   return std::nullopt;
 }
 
