@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QTemporaryFile>
 #include <QUrl>
+#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -73,6 +74,18 @@ std::optional<TMessage> PublishingRefusal(std::string_view content) {
   if (content.find("PRIVATE KEY-----") != std::string_view::npos) return rsCertificateFilePrivateKey;
   if (CertificatesReadable() && !ReadCertificate(content)) return rsCertificateFileNoCertificate;
   return std::nullopt;
+}
+
+// A certificate as DER bytes, whether stored as those or as PEM text.
+std::string DerOf(std::string_view value) {
+  return PemToDer(value).value_or(std::string(value));
+}
+
+// Whether the certificate is among the values already, in either form.
+bool AlreadyPublished(const TLdapAttribute& attribute, std::string_view content) {
+  const std::string der = DerOf(content);
+  return std::ranges::any_of(attribute.Values(),
+                             [&der](const std::string& value) { return DerOf(value) == der; });
 }
 
 // The whole file, or nothing after saying why it cannot be added.
@@ -186,7 +199,8 @@ void TPublishedCertificatesTab::UpdateActions() {
 
 // Each file is added whole, as it is (PEM text stays text); a file that
 // cannot be read, holds no certificate or a private key too, or is already
-// published, is left out.
+// published (as it is, or as PEM where it is DER or the other way), is
+// left out.
 void TPublishedCertificatesTab::BitBtn_cer_addClick() {
   const QStringList files = ChooseFilesToAdd();
   if (files.isEmpty()) return;
@@ -194,7 +208,8 @@ void TPublishedCertificatesTab::BitBtn_cer_addClick() {
   TLdapAttribute attribute = current ? *current : TLdapAttribute(kUserCertificate);
   bool added = false;
   for (const QString& path : files)
-    if (std::optional<std::string> content = ReadCertificateFile(path))
+    if (std::optional<std::string> content = ReadCertificateFile(path);
+        content && !AlreadyPublished(attribute, *content))
       added = attribute.Add(std::move(*content), aoNoDuplicateValue) || added;
   if (!added) return;
   FillGrid(attribute.Values());

@@ -131,7 +131,8 @@ TEST_F(PublishedCertificatesTabDcTest, AddsFilesAsTheyAreAndSaysWhichCouldNotBeR
   const QStringList files = {
       WriteFile(dir, "jane.pem", pem),       dir.filePath("missing.cer"),
       WriteFile(dir, "user.der", der),       WriteFile(dir, "again.crt", mail_),
-      WriteFile(dir, "notes.cer", garbage_), WriteFile(dir, "with-key.pem", DerToPem(der) + key)};
+      WriteFile(dir, "notes.cer", garbage_), WriteFile(dir, "with-key.pem", DerToPem(der) + key),
+      WriteFile(dir, "jane.der", jane_),     WriteFile(dir, "mail.pem", DerToPem(mail_))};
   tab.ChooseFilesToAdd = [&files] { return files; };
   QTest::mouseClick(tab.ui().BitBtn_cer_add, Qt::LeftButton);
   ASSERT_EQ(boxes_.shown.size(), 3u);
@@ -144,7 +145,7 @@ TEST_F(PublishedCertificatesTabDcTest, AddsFilesAsTheyAreAndSaysWhichCouldNotBeR
     EXPECT_NE(text.find(reason), std::string::npos) << text;
   }
   boxes_.shown.clear();
-  // The published one is not added twice.
+  // A published one is not added twice, in its own form or the other.
   EXPECT_EQ(PendingValues(*window, "userCertificate"), (Values{mail_, pem, der}));
   EXPECT_EQ(Sorted(Column(tab.Grid(), "issuedTo")), (Values{"Der User", "Jane Doe", "Mail/Gateway"}));
 
