@@ -101,6 +101,18 @@ class MembershipTabsDcTest : public PropertyTabsDcTest {
 
   std::string Canonical(const std::string& dn) { return DNToCN(dn); }
 
+  // Deletes the row of a group whose addition is pending, then applies:
+  // no box, nothing left pending.
+  void WithdrawAndApply(TVisProperties& window, TMemberOfTab& tab, const std::string& group) {
+    Select(tab.Grid(), {group});
+    boxes_.answers = {TModalResult::mrYes};
+    QTest::mouseClick(tab.ui().Btn_mof_Delete, Qt::LeftButton);
+    boxes_.shown.clear();
+    QTest::mouseClick(window.ui().Btn_BottomApply, Qt::LeftButton);
+    EXPECT_TRUE(boxes_.shown.empty()) << boxes_.shown.front().text;
+    EXPECT_EQ(PendingMemberOf(window), std::nullopt);
+  }
+
   static constexpr const char* kDomainUsersRid = "513";
   std::vector<std::string> primaryGroupChanged_;
   // What a test lends its windows, kept until TearDown has closed them.
@@ -412,13 +424,7 @@ TEST_F(MembershipTabsDcTest, DeletingOnlyThePrimaryGroupTogglesNothingAndRefusal
   EXPECT_EQ(GroupsOf(user), DNs{lab});
 
   // Its row deleted again, the addition is withdrawn: Apply sends nothing for it.
-  Select(grid, {doomed});
-  boxes_.answers = {TModalResult::mrYes};
-  QTest::mouseClick(tab.ui().Btn_mof_Delete, Qt::LeftButton);
-  boxes_.shown.clear();
-  QTest::mouseClick(window->ui().Btn_BottomApply, Qt::LeftButton);
-  EXPECT_TRUE(boxes_.shown.empty()) << boxes_.shown.front().text;
-  EXPECT_EQ(PendingMemberOf(*window), std::nullopt);
+  WithdrawAndApply(*window, tab, doomed);
   EXPECT_EQ(GroupsOf(user), DNs{lab});
 }
 
@@ -456,13 +462,7 @@ TEST_F(MembershipTabsDcTest, AGroupThatRefusesTheUserStaysPendingAndTheOneJoined
   }
   // The user withdraws the refused group by deleting its row: Apply then
   // ends with the first group joined and the second untouched.
-  Select(tab.Grid(), {closed});
-  boxes_.answers = {TModalResult::mrYes};
-  QTest::mouseClick(tab.ui().Btn_mof_Delete, Qt::LeftButton);
-  boxes_.shown.clear();
-  QTest::mouseClick(window->ui().Btn_BottomApply, Qt::LeftButton);
-  EXPECT_TRUE(boxes_.shown.empty()) << boxes_.shown.front().text;
-  EXPECT_EQ(PendingMemberOf(*window), std::nullopt);
+  WithdrawAndApply(*window, tab, closed);
   EXPECT_EQ(GroupsOf(user), DNs{open});
   EXPECT_EQ(ReadBack(closed, "member"), std::nullopt);
 }
