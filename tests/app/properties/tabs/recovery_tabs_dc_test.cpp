@@ -335,6 +335,7 @@ TEST_F(RecoveryTabsDcTest, ARecoveryPasswordThatCannotBeReadIsSaidToBeSo) {
                     grid.visualRect(grid.IndexOf(grid.VisibleNodes()[0])).center());
   EXPECT_EQ(tab.ui().Memo1->toPlainText().section('\n', 0, 1).toStdString(),
             "Recovery password:\n(not readable with the rights of this connection)");
+  SaveWindowShot(*window, "bitlocker_tab_unreadable");
   window->close();
   list_.reset();
   client_ = admin_.get();
