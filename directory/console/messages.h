@@ -59,7 +59,7 @@ namespace quarn {
   X(rsAllow, "Allow") \
   X(rsDeny, "Deny") \
   X(rsIncompleteValues, "Not every value of % could be read (%). The values shown are incomplete and cannot be changed in this window.") \
-  X(rsRecoveryPasswordUnreadable, "(not readable with the rights of this connection)") \
+  X(rsPasswordUnreadable, "(not readable with the rights of this connection)") \
   X(rsMovedMeanwhile, "% is no longer where this window read it: it was moved, renamed or deleted meanwhile. Nothing was changed: open the object again from its new place.") \
   X(rsChangedMeanwhile, "% was changed in the directory since this window read it, and writing it back would undo that change. Nothing was written: open the object again to see its current values.") \
   /* Files */ \

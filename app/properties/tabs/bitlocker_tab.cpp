@@ -111,8 +111,7 @@ void TBitLockerTab::KivGrid1Change(TKivNode* node) {
   line("recoveryPassword", QString());
   // Every recovery entry holds a password, readable only with the right to
   // read confidential attributes: one read without it is not an empty one.
-  if (lines.size() > 1 && lines[1].isEmpty())
-    lines[1] = QString::fromStdString(Msg(rsRecoveryPasswordUnreadable));
+  if (lines.size() > 1 && lines[1].isEmpty()) lines[1] = QString::fromStdString(Msg(rsPasswordUnreadable));
   line("computer", QStringLiteral("Computer: "));
   line("date", QStringLiteral("Date: "));
   line("passwordID", QStringLiteral("Password ID: "));

@@ -108,6 +108,10 @@ void TLapsTab::Fill() {
   } else if (const TLdapAttribute* password = entry->Find(kPassword); password && password->Count() > 0) {
     ui_->Edit3->setText(QString::fromStdString(password->Values()[0]));
   }
+  // The solution writes a password with each expiration, readable only with
+  // the right to read confidential attributes: none read is not none kept.
+  if (expiration_ && ui_->Edit3->text().isEmpty())
+    ui_->Edit3->setPlaceholderText(QString::fromStdString(Msg(rsPasswordUnreadable)));
 }
 
 // The expiration shown is the one replaced, so that the password shown is

@@ -264,6 +264,33 @@ TEST_F(RecoveryTabsDcTest, BothLapsShowAndExpireTheNewerPassword) {
   EXPECT_EQ(ReadBack(dn, "ms-Mcs-AdmPwdExpirationTime"), Values{"133801632000000000"});
 }
 
+// The LAPS password is confidential too: an account that may read the
+// computer but not it sees the expiration and is told the password cannot
+// be read, with nothing to copy or show.
+TEST_F(RecoveryTabsDcTest, ALapsPasswordThatCannotBeReadIsSaidToBeSo) {
+  const std::string password = NewPassword();
+  const std::string helpdesk = AddUser("lapsdesk", {{"userAccountControl", {"512"}}}, password);
+  const std::string dn = AddComputer("lapshidden", {{"ms-Mcs-AdmPwd", {"Hidden-Pw-1"}},
+                                                    {"ms-Mcs-AdmPwdExpirationTime", {"133801938000000000"}}});
+  AddDaclEntries(*admin_, dn, "(A;;RPLCLORC;;;%S)", helpdesk);
+  std::unique_ptr<TQuarnLdapClient> limited = Connect(helpdesk, password);
+  ASSERT_TRUE(limited && limited->Connected());
+  client_ = limited.get();
+  TVisProperties* window = Open(dn);
+  ASSERT_NE(window, nullptr);
+  Ui::TLapsTab& ui = TabOf<TLapsTab>(*window).ui();
+  EXPECT_EQ(ui.Edit1->text(), "2025-01-01T08:30:00");
+  EXPECT_TRUE(ui.Edit3->text().isEmpty());
+  EXPECT_EQ(ui.Edit3->placeholderText(), "(not readable with the rights of this connection)");
+  EXPECT_FALSE(ui.BitBtn2->isEnabled());
+  EXPECT_FALSE(ui.BitBtn3->isEnabled());
+  ShowPage(*window, *window->ui().Tab_LAPS);
+  SaveWindowShot(*window, "laps_tab_unreadable");
+  window->close();
+  list_.reset();
+  client_ = admin_.get();
+}
+
 TEST_F(RecoveryTabsDcTest, AComputerWithoutLapsShowsEmptyFieldsAndChangesNothing) {
   TVisProperties* window = Open(AddComputer("nolaps"));
   ASSERT_NE(window, nullptr);
