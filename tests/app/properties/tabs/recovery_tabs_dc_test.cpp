@@ -118,9 +118,23 @@ class RecoveryTabsDcTest : public PropertyTabsDcTest {
     return *tab;
   }
 
+  // Opens `dn` in a window of a new account that may list and read each of
+  // `readable` (but not its confidential attributes), and no more.
+  TVisProperties* OpenAsReader(const std::string& name, const std::string& dn, const Values& readable) {
+    const std::string password = NewPassword();
+    const std::string reader = AddUser(name, {{"userAccountControl", {"512"}}}, password);
+    for (const std::string& each : readable) AddDaclEntries(*admin_, each, "(A;;RPLCLORC;;;%S)", reader);
+    reader_ = Connect(reader, password);
+    if (!reader_ || !reader_->Connected()) return nullptr;
+    client_ = reader_.get();
+    return Open(dn);
+  }
+
   static std::int64_t NowAsFileTime() {
     return QDateTime::currentMSecsSinceEpoch() * 10000 + kUnixEpochAsFileTime;
   }
+
+  std::unique_ptr<TQuarnLdapClient> reader_;
 };
 
 // The console's log at its most detailed level, in a file of this test's
@@ -268,15 +282,9 @@ TEST_F(RecoveryTabsDcTest, BothLapsShowAndExpireTheNewerPassword) {
 // computer but not it sees the expiration and is told the password cannot
 // be read, with nothing to copy or show.
 TEST_F(RecoveryTabsDcTest, ALapsPasswordThatCannotBeReadIsSaidToBeSo) {
-  const std::string password = NewPassword();
-  const std::string helpdesk = AddUser("lapsdesk", {{"userAccountControl", {"512"}}}, password);
   const std::string dn = AddComputer("lapshidden", {{"ms-Mcs-AdmPwd", {"Hidden-Pw-1"}},
                                                     {"ms-Mcs-AdmPwdExpirationTime", {"133801938000000000"}}});
-  AddDaclEntries(*admin_, dn, "(A;;RPLCLORC;;;%S)", helpdesk);
-  std::unique_ptr<TQuarnLdapClient> limited = Connect(helpdesk, password);
-  ASSERT_TRUE(limited && limited->Connected());
-  client_ = limited.get();
-  TVisProperties* window = Open(dn);
+  TVisProperties* window = OpenAsReader("lapsdesk", dn, {dn});
   ASSERT_NE(window, nullptr);
   Ui::TLapsTab& ui = TabOf<TLapsTab>(*window).ui();
   EXPECT_EQ(ui.Edit1->text(), "2025-01-01T08:30:00");
@@ -342,17 +350,10 @@ TEST_F(RecoveryTabsDcTest, RecoveryEntriesListedAndAPasswordShownOnlyForTheRowPi
 // The recovery password is confidential: an account that may list the
 // entries but not read it is told so, not shown an empty password.
 TEST_F(RecoveryTabsDcTest, ARecoveryPasswordThatCannotBeReadIsSaidToBeSo) {
-  const std::string password = NewPassword();
-  const std::string helpdesk = AddUser("helpdesk", {{"userAccountControl", {"512"}}}, password);
   const std::string dn = AddComputer("guarded");
   const std::string entry = AddRecovery(dn, "2024-03-01T09:00:00+00:00{11111111-2222-3333-4444-555555555555}",
                                         "123456-123456-123456-123456-123456-123456-123456-123456");
-  AddDaclEntries(*admin_, dn, "(A;;RPLCLORC;;;%S)", helpdesk);
-  AddDaclEntries(*admin_, entry, "(A;;RPLCLORC;;;%S)", helpdesk);
-  std::unique_ptr<TQuarnLdapClient> limited = Connect(helpdesk, password);
-  ASSERT_TRUE(limited && limited->Connected());
-  client_ = limited.get();
-  TVisProperties* window = Open(dn);
+  TVisProperties* window = OpenAsReader("helpdesk", dn, {dn, entry});
   ASSERT_NE(window, nullptr);
   TBitLockerTab& tab = TabOf<TBitLockerTab>(*window);
   TKivGrid& grid = tab.Grid();
