@@ -69,6 +69,16 @@ void DropValue(TLdapAttribute& attribute, int index) {
   for (std::string& value : values) attribute.Add(std::move(value));
 }
 
+// Rebuilds the attribute without any value equal to `value`; the number of
+// values dropped.
+int DropValues(TLdapAttribute& attribute, const std::string& value) {
+  std::vector<std::string> values = attribute.Values();
+  const auto dropped = std::erase(values, value);
+  attribute.Clear();
+  for (std::string& kept : values) attribute.Add(std::move(kept));
+  return static_cast<int>(dropped);
+}
+
 // The values of `values` that `others` lacks, in their order, as an
 // attribute of that name.
 TLdapAttribute ValuesNotIn(std::string_view name, const std::vector<std::string>& values,
@@ -630,11 +640,18 @@ std::string TVisProperties::RefusalText() const {
 // the loaded memberOf lacks was added to the list, one it holds was deleted
 // from it. The directory judges what is to be done, so that a group someone
 // else changed meanwhile is left as the user wants it, never turned the
-// other way. Each group done leaves the list and the loaded memberOf
-// follows it, so a retry never toggles a group twice.
+// other way. A group toggled twice (added, then deleted again, as the user
+// withdraws a refused addition) is left as it was, and nothing is sent to
+// it. Each group done leaves the list and the loaded memberOf follows it, so
+// a retry never toggles a group twice.
 bool TVisProperties::ApplyMemberOf(TLdapAttribute& groups) {
   while (groups.Count() > 0) {
-    const std::string group = groups.Values().front();
+    TLdapAttribute remaining = groups;
+    const std::string group = remaining.Values().front();
+    if (DropValues(remaining, group) % 2 == 0) {
+      groups = std::move(remaining);
+      continue;
+    }
     TLdapAttribute* loaded = attributes_.Find(atMemberOf);
     const bool wanted = !loaded || loaded->FindIndex(group) < 0;
     bool isMember = false;
@@ -647,7 +664,7 @@ bool TVisProperties::ApplyMemberOf(TLdapAttribute& groups) {
       ShowErrorBox(Msg(rsTitleLdap), LdapFailureText(*ldap_));
       return false;
     }
-    DropValue(groups, 0);
+    groups = std::move(remaining);
     if (wanted)
       AddAttribute("memberOf", group);
     else

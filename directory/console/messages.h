@@ -59,11 +59,16 @@ namespace quarn {
   X(rsAllow, "Allow") \
   X(rsDeny, "Deny") \
   X(rsIncompleteValues, "Not every value of % could be read (%). The values shown are incomplete and cannot be changed in this window.") \
+  X(rsPasswordUnreadable, "(not readable with the rights of this connection)") \
+  X(rsMovedMeanwhile, "% is no longer where this window read it: it was moved, renamed or deleted meanwhile. Nothing was changed: open the object again from its new place.") \
   X(rsChangedMeanwhile, "% was changed in the directory since this window read it, and writing it back would undo that change. Nothing was written: open the object again to see its current values.") \
   /* Files */ \
   X(rsTitleFile, "File error") \
   X(rsFileReadFailed, "Cannot read the file \"%\": %") \
   X(rsFileWriteFailed, "Cannot write the file \"%\": %") \
+  X(rsCertificateFileRefused, "The file \"%\" is not published: %") \
+  X(rsCertificateFileNoCertificate, "it holds no X.509 certificate") \
+  X(rsCertificateFilePrivateKey, "it holds a private key, which everyone who can read the account would read too. Publish a file with the certificate alone") \
   X(rsTitleSettingsFiles, "Settings files") \
   X(rsSettingsFileNotRead, "\"%\" %. The console runs without what it could not read, with default values in its place, and leaves the file as it is.") \
   X(rsSettingsKeptAsideOnChange, "The first change of these settings keeps the file as \"%\" and writes a new one.") \

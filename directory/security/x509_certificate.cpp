@@ -105,6 +105,10 @@ std::optional<std::string> PemToDer(std::string_view text) {
   return der;
 }
 
+bool CertificatesReadable() {
+  return OpenSsl() != nullptr;
+}
+
 std::optional<TCertificateSummary> ReadCertificate(std::string_view value) {
   const TOpenSslApi* ssl = OpenSsl();
   if (!ssl) return std::nullopt;

@@ -41,4 +41,7 @@ std::optional<std::string> PemToDer(std::string_view text);
 // absent.
 std::optional<TCertificateSummary> ReadCertificate(std::string_view value);
 
+// Whether certificates can be read here at all (OpenSSL is present).
+bool CertificatesReadable();
+
 }  // namespace quarn

@@ -7,6 +7,7 @@
 #include "components/kiv.ui.grid.h"
 #include "directory/console/console_log.h"
 #include "directory/console/ldap_error_message.h"
+#include "directory/console/messages.h"
 #include "directory/documents/quarn_ldap_client.h"
 #include "directory/ldap/ldap_paged_search.h"
 #include "ui_bitlocker_tab.h"
@@ -108,6 +109,9 @@ void TBitLockerTab::KivGrid1Change(TKivNode* node) {
       lines << caption + QString::fromStdString(found->get<std::string>());
   };
   line("recoveryPassword", QString());
+  // Every recovery entry holds a password, readable only with the right to
+  // read confidential attributes: one read without it is not an empty one.
+  if (lines.size() > 1 && lines[1].isEmpty()) lines[1] = QString::fromStdString(Msg(rsPasswordUnreadable));
   line("computer", QStringLiteral("Computer: "));
   line("date", QStringLiteral("Date: "));
   line("passwordID", QStringLiteral("Password ID: "));

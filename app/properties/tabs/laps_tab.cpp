@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMimeData>
+#include <array>
 #include <nlohmann/json.hpp>
 
 #include "app/properties/uvisproperties.h"
@@ -32,6 +33,23 @@ std::string ExpirationText(const TLdapAttribute& attribute) {
   const std::string value = attribute.Values().empty() ? std::string() : attribute.Values()[0];
   std::string text;
   return FileTimeToText(value, text) ? text : value;
+}
+
+bool HasValue(const TLdapResult& entry, const char* name) {
+  const TLdapAttribute* attribute = entry.Find(name);
+  return attribute && attribute->Count() > 0;
+}
+
+// The expiration of the password shown: the older one's with the older
+// password alone; otherwise (the newer password, or none readable) the
+// newer one's first.
+const char* ExpirationOf(const TLdapResult& entry) {
+  const bool older = !HasValue(entry, kJsonPassword) && HasValue(entry, kPassword);
+  const std::array<const char*, 2> names =
+      older ? std::array{kExpiration, kJsonExpiration} : std::array{kJsonExpiration, kExpiration};
+  for (const char* name : names)
+    if (entry.Find(name)) return name;
+  return nullptr;
 }
 
 // A member of the newer attribute's JSON object, when it is text.
@@ -74,15 +92,15 @@ TLapsTab* TLapsTab::InitPanelLAPS(TVisProperties& window) {
   return tab;
 }
 
-// The newer attributes win over the older ones; a computer without LAPS
-// shows empty fields, and nothing is said.
+// The newer attributes win over the older ones, and the expiration shown is
+// that of the password shown; a computer without LAPS shows empty fields,
+// and nothing is said.
 void TLapsTab::Fill() {
   const TLdapResult* entry = window_.Ldap().SearchObject(
       window_.DistinguishedName(), "", {kJsonPassword, kPassword, kJsonExpiration, kExpiration});
   if (!entry) return;
-  const TLdapAttribute* expiration = entry->Find(kJsonExpiration);
-  if (!expiration) expiration = entry->Find(kExpiration);
-  if (expiration) ui_->Edit1->setText(QString::fromStdString(ExpirationText(*expiration)));
+  expiration_ = ExpirationOf(*entry);
+  if (expiration_) ui_->Edit1->setText(QString::fromStdString(ExpirationText(*entry->Find(expiration_))));
   if (const TLdapAttribute* json = entry->Find(kJsonPassword); json && json->Count() > 0) {
     const nlohmann::json object = nlohmann::json::parse(json->Values()[0], nullptr, false);
     ui_->Edit2->setText(QString::fromStdString(JsonText(object, "n")));
@@ -90,17 +108,19 @@ void TLapsTab::Fill() {
   } else if (const TLdapAttribute* password = entry->Find(kPassword); password && password->Count() > 0) {
     ui_->Edit3->setText(QString::fromStdString(password->Values()[0]));
   }
+  // The solution writes a password with each expiration, readable only with
+  // the right to read confidential attributes: none read is not none kept.
+  if (expiration_ && ui_->Edit3->text().isEmpty())
+    ui_->Edit3->setPlaceholderText(QString::fromStdString(Msg(rsPasswordUnreadable)));
 }
 
-// The picker shows local time; the directory keeps UTC.
+// The expiration shown is the one replaced, so that the password shown is
+// the one that expires. The picker shows local time; the directory keeps UTC.
 void TLapsTab::DateTimePicker1Change() {
-  const char* name = window_.Attributes().Find(kExpiration)       ? kExpiration
-                     : window_.Attributes().Find(kJsonExpiration) ? kJsonExpiration
-                                                                  : nullptr;
-  if (!name) return;
-  TLdapAttribute attribute(name);
+  if (!expiration_) return;
+  TLdapAttribute attribute(expiration_);
   attribute.Add(std::to_string(DateTimeToFileTime(ui_->DateTimePicker1->dateTime())));
-  window_.Commit(name, &attribute);
+  window_.Commit(expiration_, &attribute);
 }
 
 void TLapsTab::Action_LAPSExpireNowExecute() {

@@ -38,6 +38,8 @@ class TLapsTab : public QWidget {
 
   std::unique_ptr<Ui::TLapsTab> ui_;
   TVisProperties& window_;
+  // The expiration shown, which a new expiration replaces; null without one.
+  const char* expiration_ = nullptr;
 };
 
 // The directory's time (100-nanosecond intervals since 1601-01-01 UTC) of

@@ -128,7 +128,7 @@ TLdapAttribute TMemberOfTab::PendingToggles() const {
 void TMemberOfTab::Action_MemberOfAddExecute() {
   TKivGrid& grid = Grid();
   TVisOmniselect picker(&window_, window_.Ldap(), {"group"}, window_.DefaultDN(), true);
-  picker.Exclude(membership::RowDNs(grid.Data()));
+  picker.Exclude(membership::NotOffered(window_, grid.Data()));
   picker.setWindowTitle(QString::fromStdString(Msg(rsTitleSelectGroups)));
   if (RunPicker(picker) != QDialog::Accepted) return;
   const std::vector<std::string> chosen = picker.GetSelectedObjects();

@@ -94,7 +94,7 @@ void TMembersTab::KivGrid_memDblClick() {
 
 void TMembersTab::Action_MembersAddExecute() {
   TVisOmniselect picker(&window_, window_.Ldap(), kMemberClasses, window_.DefaultDN(), true);
-  picker.Exclude(membership::RowDNs(Grid().Data()));
+  picker.Exclude(membership::NotOffered(window_, Grid().Data()));
   picker.setWindowTitle(QString::fromStdString(Msg(rsTitleSelectGroups)));
   if (RunPicker(picker) != QDialog::Accepted) return;
   const std::vector<std::string> chosen = picker.GetSelectedObjects();

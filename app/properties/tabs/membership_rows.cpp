@@ -117,6 +117,12 @@ std::vector<std::string> RowDNs(const TDocVariantData& rows) {
   return dns;
 }
 
+std::vector<std::string> NotOffered(const TVisProperties& window, const TDocVariantData& rows) {
+  std::vector<std::string> dns = RowDNs(rows);
+  dns.push_back(window.DistinguishedName());
+  return dns;
+}
+
 std::string AnyOfFilter(const std::vector<std::string>& dns) {
   std::string terms;
   for (const std::string& dn : dns) terms += "(distinguishedName=" + LdapEscapeFilterValue(dn) + ")";

@@ -41,6 +41,10 @@ std::string RowDN(const quarn::TDocVariantData& row);
 // The distinguishedName of every row, in row order.
 std::vector<std::string> RowDNs(const quarn::TDocVariantData& rows);
 
+// What the picker leaves out: the DN of every row, and the window's own
+// object, which never is a member of itself.
+std::vector<std::string> NotOffered(const TVisProperties& window, const quarn::TDocVariantData& rows);
+
 // "(|(distinguishedName=a)(distinguishedName=b))", each DN escaped.
 std::string AnyOfFilter(const std::vector<std::string>& dns);
 // The picker's fragment that leaves out every DN: "(!(|...))"; empty for none.

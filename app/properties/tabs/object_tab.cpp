@@ -8,6 +8,7 @@
 #include "directory/console/console_helpers.h"
 #include "directory/console/console_time.h"
 #include "directory/console/console_ui.h"
+#include "directory/console/ldap_error_message.h"
 #include "directory/console/messages.h"
 #include "directory/documents/quarn_ldap_client.h"
 #include "directory/ldap/dn.h"
@@ -113,6 +114,10 @@ void TObjectTab::CheckBox_obj_protectChange(bool checked) {
 // The object's entry becomes a pending change of the window; the parent is
 // read first, so that a parent that cannot be read leaves nothing changed.
 void TObjectTab::ChangeProtection(bool protect) {
+  if (!StillInPlace()) {
+    PutBoxBack(!protect);
+    return;
+  }
   TSecurityDescriptor sd;
   if (!EditDescriptor(protect, sd)) return;
   TSecurityDescriptor parent;
@@ -132,6 +137,22 @@ void TObjectTab::ChangeProtection(bool protect) {
     return;
   }
   ProtectParent(parent);
+}
+
+// An object moved or renamed since the window read it has another parent:
+// the entry above the window's DN is some other object's, and denying
+// there the deletion of children would lock that object's children. So is
+// an object found at that DN with another GUID.
+bool TObjectTab::StillInPlace() const {
+  TLdapClient& client = window_.Ldap();
+  const std::string& dn = window_.DistinguishedName();
+  const TLdapResult* now = client.SearchObject(dn, "", std::vector<std::string>{"objectGUID"});
+  const TLdapAttribute* guid = now ? now->Find("objectGUID") : nullptr;
+  const std::string loaded = window_.GetAttributeIndex("objectGUID", 0, "");
+  if (guid && guid->Count() > 0 && guid->Values()[0] == loaded) return true;
+  const bool moved = now || client.ResultError() == leNoSuchObject;
+  ShowErrorBox(Msg(rsTitleLdap), moved ? FormatUtf8(Msg(rsMovedMeanwhile), dn) : LdapFailureText(client));
+  return false;
 }
 
 // The object's current descriptor (pending, else loaded) with its entry

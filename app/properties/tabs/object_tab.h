@@ -36,6 +36,8 @@ class TObjectTab : public QWidget {
   void FillFields();
   bool LoadedProtection() const;
   void ChangeProtection(bool protect);
+  // Whether the object is still at the window's DN; says why when not.
+  bool StillInPlace() const;
   bool EditDescriptor(bool protect, quarn::TSecurityDescriptor& sd) const;
   // After the question, unless `asked` (the parent's descriptor read before
   // it) already denies the deletion of children.

@@ -4,7 +4,9 @@
 #include <QFileDialog>
 #include <QTemporaryFile>
 #include <QUrl>
+#include <algorithm>
 #include <array>
+#include <optional>
 
 #include "app/properties/uvisproperties.h"
 #include "app/shell/configfolder.h"
@@ -64,14 +66,41 @@ void ReportFile(TMessage message, const QString& path, const QString& reason) {
   ShowErrorBox(Msg(rsTitleFile), FormatUtf8(Msg(message), path.toStdString(), reason.toStdString()));
 }
 
+// Why a file's content is not to be published, or nothing: the attribute
+// is readable by every account that reads the user, so a private key kept
+// beside the certificate in the same file must never reach it. Without a
+// certificate reader, no file is judged unreadable.
+std::optional<TMessage> PublishingRefusal(std::string_view content) {
+  if (content.find("PRIVATE KEY-----") != std::string_view::npos) return rsCertificateFilePrivateKey;
+  if (CertificatesReadable() && !ReadCertificate(content)) return rsCertificateFileNoCertificate;
+  return std::nullopt;
+}
+
+// A certificate as DER bytes, whether stored as those or as PEM text.
+std::string DerOf(std::string_view value) {
+  return PemToDer(value).value_or(std::string(value));
+}
+
+// Whether the certificate is among the values already, in either form.
+bool AlreadyPublished(const TLdapAttribute& attribute, std::string_view content) {
+  const std::string der = DerOf(content);
+  return std::ranges::any_of(attribute.Values(),
+                             [&der](const std::string& value) { return DerOf(value) == der; });
+}
+
 // The whole file, or nothing after saying why it cannot be added.
-std::optional<std::string> ReadWholeFile(const QString& path) {
+std::optional<std::string> ReadCertificateFile(const QString& path) {
   const TKivFileRead file = KivReadRegularFile(path);
   if (!file.Error.isEmpty() || file.Bytes.isEmpty()) {
     ReportFile(rsFileReadFailed, path, file.Error.isEmpty() ? QStringLiteral("empty file") : file.Error);
     return std::nullopt;
   }
-  return file.Bytes.toStdString();
+  std::string content = file.Bytes.toStdString();
+  if (const std::optional<TMessage> refusal = PublishingRefusal(content)) {
+    ReportFile(rsCertificateFileRefused, path, QString::fromStdString(Msg(*refusal)));
+    return std::nullopt;
+  }
+  return content;
 }
 
 }  // namespace
@@ -169,7 +198,9 @@ void TPublishedCertificatesTab::UpdateActions() {
 }
 
 // Each file is added whole, as it is (PEM text stays text); a file that
-// cannot be read, or is already published, is left out.
+// cannot be read, holds no certificate or a private key too, or is already
+// published (as it is, or as PEM where it is DER or the other way), is
+// left out.
 void TPublishedCertificatesTab::BitBtn_cer_addClick() {
   const QStringList files = ChooseFilesToAdd();
   if (files.isEmpty()) return;
@@ -177,7 +208,8 @@ void TPublishedCertificatesTab::BitBtn_cer_addClick() {
   TLdapAttribute attribute = current ? *current : TLdapAttribute(kUserCertificate);
   bool added = false;
   for (const QString& path : files)
-    if (std::optional<std::string> content = ReadWholeFile(path))
+    if (std::optional<std::string> content = ReadCertificateFile(path);
+        content && !AlreadyPublished(attribute, *content))
       added = attribute.Add(std::move(*content), aoNoDuplicateValue) || added;
   if (!added) return;
   FillGrid(attribute.Values());

@@ -101,6 +101,18 @@ class MembershipTabsDcTest : public PropertyTabsDcTest {
 
   std::string Canonical(const std::string& dn) { return DNToCN(dn); }
 
+  // Deletes the row of a group whose addition is pending, then applies:
+  // no box, nothing left pending.
+  void WithdrawAndApply(TVisProperties& window, TMemberOfTab& tab, const std::string& group) {
+    Select(tab.Grid(), {group});
+    boxes_.answers = {TModalResult::mrYes};
+    QTest::mouseClick(tab.ui().Btn_mof_Delete, Qt::LeftButton);
+    boxes_.shown.clear();
+    QTest::mouseClick(window.ui().Btn_BottomApply, Qt::LeftButton);
+    EXPECT_TRUE(boxes_.shown.empty()) << boxes_.shown.front().text;
+    EXPECT_EQ(PendingMemberOf(window), std::nullopt);
+  }
+
   static constexpr const char* kDomainUsersRid = "513";
   std::vector<std::string> primaryGroupChanged_;
   // What a test lends its windows, kept until TearDown has closed them.
@@ -127,7 +139,7 @@ TEST_F(MembershipTabsDcTest, MembersChosenInThePickerAndDeletedReachTheGroup) {
   EXPECT_EQ(RowOf(grid, ada)["name"], "ada");
   EXPECT_EQ(RowOf(grid, ada)["ADSF"], Canonical(ou_)) << "a loaded row shows its container";
 
-  tab.RunPicker = Choose({bob, contact}, {ada});
+  tab.RunPicker = Choose({bob, contact}, {ada, group});
   QTest::mouseClick(tab.ui().Btn_mem_add, Qt::LeftButton);
   EXPECT_EQ(Listed(grid), (DNs{ada, bob, contact}));
   EXPECT_EQ(RowOf(grid, bob)["ADSF"], Canonical(bob)) << "a chosen row shows its own canonical name";
@@ -410,6 +422,10 @@ TEST_F(MembershipTabsDcTest, DeletingOnlyThePrimaryGroupTogglesNothingAndRefusal
   EXPECT_EQ(boxes_.shown[0].title, "LDAP Error");
   EXPECT_EQ(PendingMemberOf(*window), Values{doomed});
   EXPECT_EQ(GroupsOf(user), DNs{lab});
+
+  // Its row deleted again, the addition is withdrawn: Apply sends nothing for it.
+  WithdrawAndApply(*window, tab, doomed);
+  EXPECT_EQ(GroupsOf(user), DNs{lab});
 }
 
 // A user who may change the members of one group but not of another adds
@@ -444,6 +460,11 @@ TEST_F(MembershipTabsDcTest, AGroupThatRefusesTheUserStaysPendingAndTheOneJoined
     EXPECT_EQ(PendingMemberOf(*window), Values{closed});
     EXPECT_EQ(GroupsOf(user), DNs{open});
   }
+  // The user withdraws the refused group by deleting its row: Apply then
+  // ends with the first group joined and the second untouched.
+  WithdrawAndApply(*window, tab, closed);
+  EXPECT_EQ(GroupsOf(user), DNs{open});
+  EXPECT_EQ(ReadBack(closed, "member"), std::nullopt);
 }
 
 TEST_F(MembershipTabsDcTest, AGroupHasNoPrimaryGroupAndAContactNoneEither) {
@@ -463,6 +484,9 @@ TEST_F(MembershipTabsDcTest, AGroupHasNoPrimaryGroupAndAContactNoneEither) {
     EXPECT_FALSE(tab.ui().Panel_mof_primaryGroup->isEnabled());
     EXPECT_EQ(Listed(tab.Grid()), DNs{parent});
     if (dn == contact) SaveWindowShot(*window, "member_of_tab_contact");
+    // A group is never offered as a group of its own.
+    tab.RunPicker = Choose({}, {dn});
+    QTest::mouseClick(tab.ui().Btn_mof_Add, Qt::LeftButton);
     // The last row deleted: an empty list with no row focused.
     Select(tab.Grid(), {parent});
     boxes_.answers = {TModalResult::mrYes};

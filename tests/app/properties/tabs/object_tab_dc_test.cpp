@@ -280,6 +280,35 @@ TEST_F(ObjectTabDcTest, AParentWhosePermissionsCannotBeReadIsSaidAndLeavesTheBox
   client_ = admin_.get();
 }
 
+// An object moved away while its window is open has another parent: the
+// entry above the window's DN, and an object that took its place there,
+// are left alone, and nothing becomes pending.
+TEST_F(ObjectTabDcTest, AnObjectMovedMeanwhileLeavesItsFormerParentAlone) {
+  const std::string elsewhere = "OU=elsewhere," + ou_;
+  Add(elsewhere, {{"objectClass", {"organizationalUnit"}}});
+  for (const bool replaced : {false, true}) {
+    SCOPED_TRACE(replaced ? "another object in its place" : "moved");
+    const std::string name = replaced ? "taken" : "moved";
+    const std::string dn = AddUser(name);
+    TVisProperties* window = Open(dn);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(admin_->ModifyDN(dn, "CN=" + name, elsewhere)) << admin_->ResultString();
+    if (replaced) Add(dn, {{"objectClass", {"contact"}}});
+    boxes_.answers = {TModalResult::mrYes};
+    TabUi(*window).CheckBox_obj_protect->click();
+    ASSERT_EQ(boxes_.shown.size(), 1u);
+    EXPECT_EQ(boxes_.shown[0].title, "LDAP Error");
+    EXPECT_NE(boxes_.shown[0].text.find("moved, renamed or deleted meanwhile"), std::string::npos)
+        << boxes_.shown[0].text;
+    EXPECT_FALSE(TabUi(*window).CheckBox_obj_protect->isChecked());
+    EXPECT_TRUE(window->Diff().IsEmpty());
+    EXPECT_EQ(EveryoneDenies(ou_, kProtectParentMask), 0);
+    EXPECT_EQ(EveryoneDenies("CN=" + name + "," + elsewhere, kProtectObjectMask), 0);
+    boxes_.shown.clear();
+    window->close();
+  }
+}
+
 TEST_F(ObjectTabDcTest, TheDomainHeadReflectsItsOwnEntryAndTouchesNoOtherObject) {
   TVisProperties* window = Open(dc_.baseDn);
   ASSERT_NE(window, nullptr);

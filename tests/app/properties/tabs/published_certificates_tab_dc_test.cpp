@@ -123,15 +123,29 @@ TEST_F(PublishedCertificatesTabDcTest, AddsFilesAsTheyAreAndSaysWhichCouldNotBeR
   QTemporaryDir dir;
   const std::string pem = DerToPem(jane_);
   const std::string der = MakeCertificateDer({"Der User", "Quarn CA", "serverAuth", "20300606060606Z"});
-  const QStringList files = {WriteFile(dir, "jane.pem", pem), dir.filePath("missing.cer"),
-                             WriteFile(dir, "user.der", der), WriteFile(dir, "again.crt", mail_)};
+  // A certificate kept with its private key in one file, as tools often
+  // write them: the key would be published to every reader of the account.
+  const std::string key =
+      "-----BEGIN PRIVATE KEY-----\nMC4CAQAwBQYDK2VwBCIEIAAAAAAAAAAAAAAAAAAA\n"
+      "-----END PRIVATE KEY-----\n";
+  const QStringList files = {
+      WriteFile(dir, "jane.pem", pem),       dir.filePath("missing.cer"),
+      WriteFile(dir, "user.der", der),       WriteFile(dir, "again.crt", mail_),
+      WriteFile(dir, "notes.cer", garbage_), WriteFile(dir, "with-key.pem", DerToPem(der) + key),
+      WriteFile(dir, "jane.der", jane_),     WriteFile(dir, "mail.pem", DerToPem(mail_))};
   tab.ChooseFilesToAdd = [&files] { return files; };
   QTest::mouseClick(tab.ui().BitBtn_cer_add, Qt::LeftButton);
-  ASSERT_EQ(boxes_.shown.size(), 1u);
-  EXPECT_EQ(boxes_.shown[0].title, "File error");
-  EXPECT_NE(boxes_.shown[0].text.find("missing.cer"), std::string::npos) << boxes_.shown[0].text;
+  ASSERT_EQ(boxes_.shown.size(), 3u);
+  for (const auto& [box, file, reason] : {std::tuple{0, "missing.cer", "Cannot read"},
+                                          {1, "notes.cer", "holds no X.509 certificate"},
+                                          {2, "with-key.pem", "holds a private key"}}) {
+    const std::string& text = boxes_.shown[box].text;
+    EXPECT_EQ(boxes_.shown[box].title, "File error");
+    EXPECT_NE(text.find(file), std::string::npos) << text;
+    EXPECT_NE(text.find(reason), std::string::npos) << text;
+  }
   boxes_.shown.clear();
-  // The published one is not added twice.
+  // A published one is not added twice, in its own form or the other.
   EXPECT_EQ(PendingValues(*window, "userCertificate"), (Values{mail_, pem, der}));
   EXPECT_EQ(Sorted(Column(tab.Grid(), "issuedTo")), (Values{"Der User", "Jane Doe", "Mail/Gateway"}));
 

@@ -19,6 +19,7 @@
 #include "app/shell/logging.h"
 #include "components/kiv.ui.grid.h"
 #include "tests/app/properties/property_tabs_dc_fixture.h"
+#include "tests/support/dacl_entries.h"
 #include "tests/support/tempconfig.h"
 #include "ui_bitlocker_tab.h"
 #include "ui_laps_tab.h"
@@ -117,9 +118,23 @@ class RecoveryTabsDcTest : public PropertyTabsDcTest {
     return *tab;
   }
 
+  // Opens `dn` in a window of a new account that may list and read each of
+  // `readable` (but not its confidential attributes), and no more.
+  TVisProperties* OpenAsReader(const std::string& name, const std::string& dn, const Values& readable) {
+    const std::string password = NewPassword();
+    const std::string reader = AddUser(name, {{"userAccountControl", {"512"}}}, password);
+    for (const std::string& each : readable) AddDaclEntries(*admin_, each, "(A;;RPLCLORC;;;%S)", reader);
+    reader_ = Connect(reader, password);
+    if (!reader_ || !reader_->Connected()) return nullptr;
+    client_ = reader_.get();
+    return Open(dn);
+  }
+
   static std::int64_t NowAsFileTime() {
     return QDateTime::currentMSecsSinceEpoch() * 10000 + kUnixEpochAsFileTime;
   }
+
+  std::unique_ptr<TQuarnLdapClient> reader_;
 };
 
 // The console's log at its most detailed level, in a file of this test's
@@ -217,6 +232,7 @@ TEST_F(RecoveryTabsDcTest, OlderLapsShowsThePasswordAloneAndExpiresInUtc) {
   Ui::TLapsTab& ui = TabOf<TLapsTab>(*window).ui();
   EXPECT_TRUE(ui.Edit2->text().isEmpty());
   EXPECT_EQ(ui.Edit3->text(), "Legacy-Pw-1");
+  EXPECT_EQ(ui.Edit1->text(), "2025-01-01") << "the expiration of the password shown";
 
   const std::int64_t before = NowAsFileTime();
   ui.BitBtn1->click();
@@ -237,6 +253,50 @@ TEST_F(RecoveryTabsDcTest, OlderLapsShowsThePasswordAloneAndExpiresInUtc) {
   qputenv("TZ", zone);
   if (zone.isEmpty()) qunsetenv("TZ");
   tzset();
+}
+
+// A computer moved to the newer LAPS keeps the older attributes beside the
+// newer ones: the expiration shown, and the one "Expire now" sets, are
+// those of the password shown.
+TEST_F(RecoveryTabsDcTest, BothLapsShowAndExpireTheNewerPassword) {
+  const std::string dn =
+      AddComputer("lapsboth", {{"msLAPS-Password", {R"({"n":"LocalAdmin","p":"Newer-Pw-1"})"}},
+                               {"msLAPS-PasswordExpirationTime", {"133801938000000000"}},
+                               {"ms-Mcs-AdmPwd", {"Legacy-Pw-1"}},
+                               {"ms-Mcs-AdmPwdExpirationTime", {"133801632000000000"}}});
+  TVisProperties* window = Open(dn);
+  ASSERT_NE(window, nullptr);
+  Ui::TLapsTab& ui = TabOf<TLapsTab>(*window).ui();
+  EXPECT_EQ(ui.Edit3->text(), "Newer-Pw-1");
+  EXPECT_EQ(ui.Edit1->text(), "2025-01-01T08:30:00");
+  ui.BitBtn1->click();
+  EXPECT_FALSE(PendingValues(*window, "ms-Mcs-AdmPwdExpirationTime").has_value());
+  const std::optional<Values> pending = PendingValues(*window, "msLAPS-PasswordExpirationTime");
+  ASSERT_TRUE(pending.has_value());
+  ApplyWithoutBox(*window);
+  EXPECT_EQ(ReadBack(dn, "msLAPS-PasswordExpirationTime"), pending);
+  EXPECT_EQ(ReadBack(dn, "ms-Mcs-AdmPwdExpirationTime"), Values{"133801632000000000"});
+}
+
+// The LAPS password is confidential too: an account that may read the
+// computer but not it sees the expiration and is told the password cannot
+// be read, with nothing to copy or show.
+TEST_F(RecoveryTabsDcTest, ALapsPasswordThatCannotBeReadIsSaidToBeSo) {
+  const std::string dn = AddComputer("lapshidden", {{"ms-Mcs-AdmPwd", {"Hidden-Pw-1"}},
+                                                    {"ms-Mcs-AdmPwdExpirationTime", {"133801938000000000"}}});
+  TVisProperties* window = OpenAsReader("lapsdesk", dn, {dn});
+  ASSERT_NE(window, nullptr);
+  Ui::TLapsTab& ui = TabOf<TLapsTab>(*window).ui();
+  EXPECT_EQ(ui.Edit1->text(), "2025-01-01T08:30:00");
+  EXPECT_TRUE(ui.Edit3->text().isEmpty());
+  EXPECT_EQ(ui.Edit3->placeholderText(), "(not readable with the rights of this connection)");
+  EXPECT_FALSE(ui.BitBtn2->isEnabled());
+  EXPECT_FALSE(ui.BitBtn3->isEnabled());
+  ShowPage(*window, *window->ui().Tab_LAPS);
+  SaveWindowShot(*window, "laps_tab_unreadable");
+  window->close();
+  list_.reset();
+  client_ = admin_.get();
 }
 
 TEST_F(RecoveryTabsDcTest, AComputerWithoutLapsShowsEmptyFieldsAndChangesNothing) {
@@ -285,6 +345,28 @@ TEST_F(RecoveryTabsDcTest, RecoveryEntriesListedAndAPasswordShownOnlyForTheRowPi
   EXPECT_EQ(grid.GetNodeAsPDocVariantData(shortNodes[0], false)->value("passwordID", "?"), "");
   window->close();
   EXPECT_EQ(output.Finish().find(secret), std::string::npos);
+}
+
+// The recovery password is confidential: an account that may list the
+// entries but not read it is told so, not shown an empty password.
+TEST_F(RecoveryTabsDcTest, ARecoveryPasswordThatCannotBeReadIsSaidToBeSo) {
+  const std::string dn = AddComputer("guarded");
+  const std::string entry = AddRecovery(dn, "2024-03-01T09:00:00+00:00{11111111-2222-3333-4444-555555555555}",
+                                        "123456-123456-123456-123456-123456-123456-123456-123456");
+  TVisProperties* window = OpenAsReader("helpdesk", dn, {dn, entry});
+  ASSERT_NE(window, nullptr);
+  TBitLockerTab& tab = TabOf<TBitLockerTab>(*window);
+  TKivGrid& grid = tab.Grid();
+  ASSERT_EQ(grid.Data().size(), 1u) << "the entry is listed";
+  ShowPage(*window, *window->ui().Tab_Bitlocker);
+  QTest::mouseClick(grid.viewport(), Qt::LeftButton, {},
+                    grid.visualRect(grid.IndexOf(grid.VisibleNodes()[0])).center());
+  EXPECT_EQ(tab.ui().Memo1->toPlainText().section('\n', 0, 1).toStdString(),
+            "Recovery password:\n(not readable with the rights of this connection)");
+  SaveWindowShot(*window, "bitlocker_tab_unreadable");
+  window->close();
+  list_.reset();
+  client_ = admin_.get();
 }
 
 TEST_F(RecoveryTabsDcTest, RecoveryEntriesReadWithinTheOptionsPageCount) {
