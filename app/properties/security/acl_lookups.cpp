@@ -114,8 +114,10 @@ bool ReadAncestors(TLdapClient& client, std::string_view dn, std::string_view de
     if (!current.empty()) filter += "(distinguishedName=" + LdapEscapeFilterValue(current) + ")";
   }
   if (filter.empty()) return true;
+  // Searched under the top itself: a partition other than the domain's
+  // (configuration, schema) lies outside the default naming context.
   TSdFlagsScope daclOnly(client, sdiDacl);
-  if (!SearchOrReport(client, client.DefaultDN(), "|" + filter, {"nTSecurityDescriptor"})) return false;
+  if (!SearchOrReport(client, top, "|" + filter, {"nTSecurityDescriptor"})) return false;
   for (int i = 0; i < client.SearchResult.Count(); ++i) {
     const TLdapResult& entry = client.SearchResult.Items(i);
     TSecurityDescriptor sd;

@@ -68,6 +68,20 @@ class AdvancedSecurityDcTest : public test::PermissionsDcTest {
     return text;
   }
 
+  // The ancestors' DNs with their descriptors, nearest first.
+  using TAncestors = std::vector<std::pair<std::string, TSecurityDescriptor>>;
+
+  // The nearest ancestor holding an inherited entry explicitly; empty for
+  // an explicit entry or one that no ancestor holds.
+  static std::string Holder(const TSecAce& ace, const TAncestors& ancestors) {
+    if (!AceIsInherited(ace)) return {};
+    for (const auto& [dn, sd] : ancestors)
+      if (SecDescFindAce(sd, ace.type, ace.sid, ace.mask, &ace.obj,
+                         static_cast<TSecAceFlags>(ace.flags & ~safInherited), &ace.inh) >= 0)
+        return dn;
+    return {};
+  }
+
   TSecurityDescriptor edited_;
   std::unique_ptr<TVisAdvancedSecurity> dialog_;
 };
@@ -149,26 +163,41 @@ TEST_F(AdvancedSecurityDcTest, InheritedFromStaysRightAfterAnEntryNoAncestorHold
   const std::string grandchild = "OU=grandchild," + child_;
   ASSERT_TRUE(test::AddOu(*admin_, grandchild)) << admin_->ResultString();
   TVisAdvancedSecurity& dialog = Open(grandchild);
-  const std::vector<std::pair<std::string, TSecurityDescriptor>> ancestors = {
-      {child_, Read(child_)}, {ou_, Read(ou_)}, {dc_.baseDn, Read(dc_.baseDn)}};
+  const TAncestors ancestors = {{child_, Read(child_)}, {ou_, Read(ou_)}, {dc_.baseDn, Read(dc_.baseDn)}};
   bool unmatched = false;
   bool matchedAfterUnmatched = false;
   const TDocVariantData& rows = dialog.Grid().Data();
   ASSERT_EQ(rows.size(), edited_.dacl.size());
   for (std::size_t i = 0; i < edited_.dacl.size(); ++i) {
     const TSecAce& ace = edited_.dacl[i];
-    std::string holder;
-    for (const auto& [dn, sd] : ancestors) {
-      if (!AceIsInherited(ace) || !holder.empty()) break;
-      if (SecDescFindAce(sd, ace.type, ace.sid, ace.mask, &ace.obj,
-                         static_cast<TSecAceFlags>(ace.flags & ~safInherited), &ace.inh) >= 0)
-        holder = dn;
-    }
+    const std::string holder = Holder(ace, ancestors);
     EXPECT_EQ(rows[i]["Hum_iFrom"], holder) << i << ": " << rows[i]["Raw_sid"] << " " << rows[i]["Raw_mask"];
     unmatched = unmatched || (AceIsInherited(ace) && holder.empty());
     matchedAfterUnmatched = matchedAfterUnmatched || (unmatched && !holder.empty());
   }
   EXPECT_TRUE(matchedAfterUnmatched) << "the fixture has no unmatched entry before a matched one";
+}
+
+// The console switched to the configuration partition: a site's inherited
+// entries come from the containers above it in that partition, which lies
+// outside the domain's naming context.
+TEST_F(AdvancedSecurityDcTest, InheritedFromNamesAncestorsInTheChosenPartition) {
+  const std::string config = admin_->ConfigDN();
+  const std::string sites = "CN=Sites," + config;
+  const std::string site = "CN=Default-First-Site-Name," + sites;
+  edited_ = Read(site);
+  dialog_ = std::make_unique<TVisAdvancedSecurity>(nullptr, *admin_, edited_, site, config);
+  EXPECT_TRUE(boxes_->shown.empty()) << boxes_->shown.front().text;
+  const TAncestors ancestors = {{sites, Read(sites)}, {config, Read(config)}};
+  const TDocVariantData& rows = dialog_->Grid().Data();
+  ASSERT_EQ(rows.size(), edited_.dacl.size());
+  std::set<std::string> holders;
+  for (std::size_t i = 0; i < edited_.dacl.size(); ++i) {
+    const std::string holder = Holder(edited_.dacl[i], ancestors);
+    EXPECT_EQ(rows[i]["Hum_iFrom"], holder) << i << ": " << rows[i]["Raw_sid"] << " " << rows[i]["Raw_mask"];
+    holders.insert(holder);
+  }
+  EXPECT_EQ(holders, (std::set<std::string>{"", sites, config})) << "the fixture names both ancestors";
 }
 
 TEST_F(AdvancedSecurityDcTest, DeletedEntryIsGoneAfterApplyAndTheRestIsKept) {
