@@ -129,9 +129,13 @@ bool ReadAncestors(TLdapClient& client, std::string_view dn, std::string_view de
   return true;
 }
 
+// An entry that passes on to descendants without applying to the object
+// (one for descendant objects, or for descendants of another class) is
+// inherited marked inherit-only, which its source need not be.
 bool HoldsExplicitly(const TSecurityDescriptor& ancestor, const TSecAce& ace) {
   return SecDescFindAce(ancestor, ace.type, ace.sid, ace.mask, &ace.obj,
-                        static_cast<TSecAceFlags>(ace.flags & ~safInherited), &ace.inh) >= 0;
+                        static_cast<TSecAceFlags>(ace.flags & ~(safInherited | safInheritOnly)),
+                        &ace.inh) >= 0;
 }
 
 }  // namespace

@@ -31,6 +31,7 @@ constexpr TSecurityDescriptorInfos kEverything = test::kOwnerGroupDacl | sdiSacl
 constexpr const char* kUserChangePassword = "ab721a53-1e2f-11d0-9819-00aa0040529b";
 constexpr const char* kTelephoneNumber = "bf967a49-0de6-11d0-a285-00aa003049e2";
 constexpr const char* kGetChanges = "1131f6aa-9c07-11d1-f79f-00c04fc2dcd2";
+constexpr const char* kUserClass = "bf967aba-0de6-11d0-a285-00aa003049e2";
 
 // The child unit inherits an entry given to its parent, and holds explicit
 // object entries of its own.
@@ -77,7 +78,8 @@ class AdvancedSecurityDcTest : public test::PermissionsDcTest {
     if (!AceIsInherited(ace)) return {};
     for (const auto& [dn, sd] : ancestors)
       if (SecDescFindAce(sd, ace.type, ace.sid, ace.mask, &ace.obj,
-                         static_cast<TSecAceFlags>(ace.flags & ~safInherited), &ace.inh) >= 0)
+                         static_cast<TSecAceFlags>(ace.flags & ~(safInherited | safInheritOnly)),
+                         &ace.inh) >= 0)
         return dn;
     return {};
   }
@@ -152,6 +154,22 @@ TEST_F(AdvancedSecurityDcTest, InheritedFromNamesTheAncestorHoldingTheEntryExpli
     }
     EXPECT_EQ(row["Raw_iFrom"], row["Hum_iFrom"]);
   }
+}
+
+// A unit's entries for its descendant objects, or for descendants of one
+// class only, reach a child unit marked inherit-only, so that they pass on
+// without applying to it: they still name the unit they come from.
+TEST_F(AdvancedSecurityDcTest, InheritedFromNamesTheSourceOfEntriesPassedOnInheritOnly) {
+  AddEntries(ou_, std::string("(A;OI;DT;;;AU)(OA;CI;WP;;") + kUserClass + ";AU)");
+  TVisAdvancedSecurity& dialog = Open(child_);
+  int passedOn = 0;
+  for (const TDocVariantData& row : dialog.Grid().Data()) {
+    if (row["Raw_sid"] != "AU" || (row["Raw_mask"] != "DT" && row["Raw_mask"] != "WP")) continue;
+    EXPECT_NE(row["Raw_flags"].get<std::string>().find("IO"), std::string::npos) << row["Raw_flags"];
+    EXPECT_EQ(row["Hum_iFrom"], ou_) << row["Raw_mask"];
+    ++passedOn;
+  }
+  EXPECT_EQ(passedOn, 2);
 }
 
 // The server maps the generic right of an inherit-only entry that a unit
