@@ -100,7 +100,7 @@ namespace quarn {
   /* Property windows and their editors */ \
   X(rsMemberOfReadOnly, "The directory computes this list from the groups' members: change it on the Member Of tab.") \
   X(rsPropertiesNotLoaded, "The properties cannot be shown: %") \
-  X(rsAceNoClassDefault, "No class of this object has a default security descriptor: the entries are left as they are.") \
+  X(rsAceNoClassDefault, "The class of this object has no default security descriptor: the entries are left as they are.") \
   /* Weekdays */ \
   X(rsMonday, "Monday") \
   X(rsThursday, "Thursday") \

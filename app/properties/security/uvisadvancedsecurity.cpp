@@ -291,44 +291,46 @@ void TVisAdvancedSecurity::Action_RestoreExecute() {
     NothingReturnedMessage(client_, "objectClass", distinguishedName_);
     return;
   }
-  TSecurityDescriptor restored = descriptor_;
-  restored.flags = kRestoredControls;
-  restored.dacl.clear();
-  switch (AddDefaultEntries(classes->GetAllReadable(), restored.dacl)) {
+  const std::vector<std::string> chain = classes->GetAllReadable();
+  TSecurityDescriptor defaults;
+  switch (ReadClassDefault(chain.empty() ? std::string() : chain.back(), defaults)) {
     case TClassDefaults::cdNone:
       ConsoleUi().MessageBox(Msg(rsTitleWarning), Msg(rsAceNoClassDefault), TMsgDlgType::mtWarning, mbOK);
       return;
     case TClassDefaults::cdUnreadable:
       return;
-    case TClassDefaults::cdAdded:
+    case TClassDefaults::cdRead:
       break;
   }
+  TSecurityDescriptor restored = descriptor_;
+  // A default protected from inheritance (a group policy container's) is
+  // restored protected: the server then adds none of the parent's entries.
+  restored.flags = kRestoredControls | (defaults.flags & scDaclProtected);
+  restored.dacl.clear();
+  for (const TSecAce& ace : defaults.dacl)
+    if (!SecAclExists(restored.dacl, ace)) restored.dacl.insert(restored.dacl.begin(), ace);
   OrderAcl(client_, distinguishedName_, defaultDN_, restored.dacl);
   restored.modified |= sdiDacl;
   descriptor_ = std::move(restored);
   UpdateGridACL();
 }
 
-TVisAdvancedSecurity::TClassDefaults TVisAdvancedSecurity::AddDefaultEntries(
-    const std::vector<std::string>& classes, TSecAcl& dacl) {
+// A new object takes the default of its own class, the last of its
+// classes, and of no class it derives from: `top` lets Authenticated Users
+// read every property, a user's default does not.
+TVisAdvancedSecurity::TClassDefaults TVisAdvancedSecurity::ReadClassDefault(const std::string& objectClass,
+                                                                            TSecurityDescriptor& defaults) {
   TQuarnStorage* storage = ConsoleStorage();
-  if (!storage || !storage->GetStorage()) return TClassDefaults::cdNone;
-  const std::string domainSid = RawSidToText(client_.DomainSid());
-  TClassDefaults found = TClassDefaults::cdNone;
-  for (const std::string& objectClass : classes) {
-    const std::string schemaDN = storage->GetSchemaObjectName("lDAPDisplayName", objectClass);
-    const std::string sddl = storage->GetStorage()->Get(schemaDN, "defaultSecurityDescriptor", 0);
-    if (schemaDN.empty() || sddl.empty()) continue;
-    TSecurityDescriptor defaults;
-    if (defaults.FromText(sddl, domainSid) != TAceTextParse::tpSuccess) {
-      ShowErrorBox(Msg(rsTitleParsing), Msg(rsAceParsing));
-      return TClassDefaults::cdUnreadable;
-    }
-    for (const TSecAce& ace : defaults.dacl)
-      if (!SecAclExists(dacl, ace)) dacl.insert(dacl.begin(), ace);
-    found = TClassDefaults::cdAdded;
+  if (!storage || !storage->GetStorage() || objectClass.empty()) return TClassDefaults::cdNone;
+  const std::string schemaDN = storage->GetSchemaObjectName("lDAPDisplayName", objectClass);
+  const std::string sddl =
+      schemaDN.empty() ? std::string() : storage->GetStorage()->Get(schemaDN, "defaultSecurityDescriptor", 0);
+  if (sddl.empty()) return TClassDefaults::cdNone;
+  if (defaults.FromText(sddl, RawSidToText(client_.DomainSid())) != TAceTextParse::tpSuccess) {
+    ShowErrorBox(Msg(rsTitleParsing), Msg(rsAceParsing));
+    return TClassDefaults::cdUnreadable;
   }
-  return found;
+  return TClassDefaults::cdRead;
 }
 
 // A descriptor without a DACL is never written: the server would read it as

@@ -92,7 +92,7 @@ const std::pair<TMessage, std::string> kConsoleTexts[] = {
      "The directory computes this list from the groups' members: change it on the Member Of tab."},
     {rsPropertiesNotLoaded, "The properties cannot be shown: %"},
     {rsAceNoClassDefault,
-     "No class of this object has a default security descriptor: the entries are left as they are."},
+     "The class of this object has no default security descriptor: the entries are left as they are."},
     {rsLogonAccountDisabled, "The account is disabled."},
     {rsLogonAccountLockedOut, "The account is locked out after too many failed logons."},
     {rsLogonAccountExpired, "The account has expired."},

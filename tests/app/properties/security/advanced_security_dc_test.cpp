@@ -446,6 +446,53 @@ TEST_F(AdvancedSecurityDcTest, RestoreDefaultGivesTheSchemaDefault) {
   EXPECT_TRUE(std::any_of(after.dacl.begin(), after.dacl.end(), AceIsInherited));
 }
 
+// Restore default gives what the directory gives a new object of the
+// object's own class: that class's default entries only, not those of the
+// classes it derives from (`top` lets Authenticated Users read every
+// property, a user's default does not), and the default's protection from
+// inheritance (a group policy container's).
+TEST_F(AdvancedSecurityDcTest, RestoreDefaultGivesTheDefaultOfTheObjectsOwnClass) {
+  const struct {
+    const char* objectClass;
+    const char* schemaName;
+    bool isProtected;
+  } cases[] = {{"user", "User", false}, {"groupPolicyContainer", "Group-Policy-Container", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.objectClass);
+    const std::string dn = std::string("CN=") + c.objectClass + "," + ou_;
+    ASSERT_TRUE(admin_->Add(dn, test::Entry({{"objectClass", c.objectClass}}))) << admin_->ResultString();
+    // Inheriting, so that the protection has to come back.
+    TSecurityDescriptor inheriting = Read(dn);
+    inheriting.flags &= static_cast<TSecControls>(~scDaclProtected);
+    ASSERT_TRUE(WriteSecurityDescriptor(*admin_, dn, inheriting)) << admin_->ResultString();
+
+    const std::string domainSid = RawSidToText(admin_->DomainSid());  // read before the look-up below
+    const TLdapAttribute* sddl =
+        admin_->SearchObject(std::string("CN=") + c.schemaName + ",CN=Schema," + admin_->ConfigDN(), "",
+                             "defaultSecurityDescriptor");
+    ASSERT_NE(sddl, nullptr);
+    TSecurityDescriptor defaults;
+    ASSERT_EQ(defaults.FromText(sddl->Values()[0], domainSid), TAceTextParse::tpSuccess);
+    ASSERT_EQ((defaults.flags & scDaclProtected) != 0, c.isProtected);
+
+    TVisAdvancedSecurity& dialog = Open(dn);
+    dialog.ui().Action_Restore->trigger();
+    EXPECT_TRUE(boxes_->shown.empty());
+    EXPECT_EQ((edited_.flags & scDaclProtected) != 0, c.isProtected);
+    for (const TSecAce& ace : defaults.dacl) EXPECT_TRUE(SecAclExists(edited_.dacl, ace));
+    for (const TSecAce& ace : edited_.dacl) EXPECT_TRUE(SecAclExists(defaults.dacl, ace)) << ace.SidText({});
+
+    boxes_->answers = {TModalResult::mrYes};
+    ASSERT_TRUE(dialog.Action_ApplyExecute());
+    boxes_->shown.clear();
+    const TSecurityDescriptor after = Read(dn);
+    EXPECT_EQ((after.flags & scDaclProtected) != 0, c.isProtected);
+    for (const TSecAce& ace : after.dacl)
+      EXPECT_TRUE(AceIsInherited(ace) ? !c.isProtected : SecAclExists(defaults.dacl, ace)) << ace.SidText({});
+    EXPECT_TRUE(edited_.IsEqual(after));
+  }
+}
+
 // Without a class default to rebuild from (no schema known), Restore
 // default says so and leaves the entries as they are.
 TEST_F(AdvancedSecurityDcTest, RestoreDefaultWithoutAClassDefaultSaysSo) {
@@ -456,7 +503,7 @@ TEST_F(AdvancedSecurityDcTest, RestoreDefaultWithoutAClassDefaultSaysSo) {
   ASSERT_EQ(boxes_->shown.size(), 1u);
   EXPECT_EQ(boxes_->shown[0].title, "Warning");
   EXPECT_EQ(boxes_->shown[0].text,
-            "No class of this object has a default security descriptor: the entries are left as they are.");
+            "The class of this object has no default security descriptor: the entries are left as they are.");
   EXPECT_TRUE(edited_.IsEqual(read));
   EXPECT_FALSE(dialog.Pending());
 }
