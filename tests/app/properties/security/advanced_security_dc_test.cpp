@@ -486,6 +486,8 @@ TEST_F(AdvancedSecurityDcTest, RestoreDefaultGivesTheDefaultOfTheObjectsOwnClass
     ASSERT_TRUE(dialog.Action_ApplyExecute());
     boxes_->shown.clear();
     const TSecurityDescriptor after = Read(dn);
+    EXPECT_EQ(after.owner, inheriting.owner);
+    EXPECT_EQ(after.group, inheriting.group);
     EXPECT_EQ((after.flags & scDaclProtected) != 0, c.isProtected);
     for (const TSecAce& ace : after.dacl)
       EXPECT_TRUE(AceIsInherited(ace) ? !c.isProtected : SecAclExists(defaults.dacl, ace)) << ace.SidText({});
