@@ -19,6 +19,7 @@
 #include "app/widgets/listgrid.h"
 #include "components/kiv.ui.grid.h"
 #include "components/kiv.ui.searchedit.h"
+#include "components/kivstrings.h"
 #include "directory/console/console_helpers.h"
 #include "directory/console/console_log.h"
 #include "directory/console/console_ui.h"
@@ -59,6 +60,13 @@ std::int64_t Number(const TDocVariantData& row, const char* member) {
 std::string Text(const TDocVariantData& row, const char* member) {
   const auto found = row.find(member);
   return found != row.end() && found->is_string() ? found->get<std::string>() : std::string();
+}
+
+// `dn` is `context` or lies under it (compared without regard to case).
+bool WithinDN(const std::string& dn, const std::string& context) {
+  const std::string upperDN = StrUpperAscii(dn);
+  const std::string upperContext = StrUpperAscii(context);
+  return !context.empty() && (upperDN == upperContext || upperDN.ends_with("," + upperContext));
 }
 
 // A sorted list the user may type in, completed from its items.
@@ -236,6 +244,15 @@ void TVisAddACEs::FillInheritance() {
 
 // Trustees.
 
+std::string TVisAddACEs::TrusteeBase() {
+  const std::string base = client_.DefaultDN(defaultDN_);
+  std::string context;
+  for (const std::string& held : client_.NamingContexts())
+    if (held.size() > context.size() && WithinDN(base, held)) context = held;
+  const std::string domain = client_.DefaultDN();
+  return context.empty() || StrUpperAscii(context) == StrUpperAscii(domain) ? base : domain;
+}
+
 void TVisAddACEs::AddTrustee(const std::string& text, const std::string& sidText) {
   tables_.trustees[text] = sidText;
 }
@@ -249,7 +266,7 @@ void TVisAddACEs::KivSearchEdit_TrusteeBeforeSearch(const QString& text) {
   {
     TSearchPagingScope paging(client_, room);
     client_.SearchScope = lssWholeSubtree;
-    if (!client_.Search(client_.DefaultDN(defaultDN_), false, TrusteeAccountFilter(typed),
+    if (!client_.Search(TrusteeBase(), false, TrusteeAccountFilter(typed),
                         {"distinguishedName", "objectSid"})) {
       ShowErrorBox(Msg(rsTitleLdap), client_.ResultString());
       return;
@@ -286,7 +303,7 @@ void TVisAddACEs::KivSearchEdit_TrusteeBeforeSearch(const QString& text) {
 }
 
 void TVisAddACEs::ChooseTrustee() {
-  TVisOmniselect picker(this, client_, {"user", "group", "computer"}, client_.DefaultDN(defaultDN_), false);
+  TVisOmniselect picker(this, client_, {"user", "group", "computer"}, TrusteeBase(), false);
   if (picker.exec() != QDialog::Accepted) return;
   const std::vector<std::string> chosen = picker.GetSelectedObjects();
   if (chosen.empty()) return;

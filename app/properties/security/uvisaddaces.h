@@ -72,6 +72,10 @@ class TVisAddACEs : public QDialog {
   void SetUpActions();
   void KivGrid1FocusChanged();
   void KivGrid1GetText(TKivNode* node, int column, QString& text);
+  // Where trustees are searched: the base, or the domain's naming context
+  // when the base lies in another one (configuration, schema, DNS zones),
+  // which holds no accounts.
+  std::string TrusteeBase();
   // Records a trustee with its SID text.
   void AddTrustee(const std::string& text, const std::string& sidText);
   // The controls as an editor row.

@@ -148,6 +148,37 @@ TEST_F(AceEditorDcTest, FindsTrusteesAndListsPropertiesAndClasses) {
   EXPECT_FALSE(editor.ui().Action_Add->isEnabled()) << "no right";
 }
 
+// Trustees are the domain's accounts wherever the console's base lies: a
+// base in the configuration partition, which holds none, still finds them
+// for a new entry and names them in an entry edited there; a base inside
+// the domain keeps the search within it.
+TEST_F(AceEditorDcTest, FindsTheDomainsAccountsWhileTheConsoleShowsAnotherPartition) {
+  const std::string config = admin_->ConfigDN();
+  const std::pair<std::string, bool> bases[] = {{config, true}, {ou_, false}};
+  for (const auto& [base, finds] : bases) {
+    SCOPED_TRACE(base);
+    TVisAddACEs editor(nullptr, *admin_, base);
+    editor.KivSearchEdit_TrusteeBeforeSearch("adm");
+    editor.ui().KivSearchEdit_Trustee->hidePopup();
+    EXPECT_EQ(editor.ui().KivSearchEdit_Trustee->findText(QString::fromStdString(adminDn_)) >= 0, finds);
+  }
+
+  const std::string site = "CN=Default-First-Site-Name,CN=Sites," + config;
+  TSecurityDescriptor edited = Read(site);
+  TVisAdvancedSecurity dialog(nullptr, *admin_, edited, site, config);
+  const std::string domainAdmins = RawSidToText(admin_->DomainSid()) + "-512";
+  for (const TDocVariantData& row : dialog.Grid().Data())
+    if (row["_sid"] == domainAdmins) dialog.Grid().SetFocusedRow(&row);
+  std::string trustee;
+  WhenEditorShows([&trustee](TVisAddACEs& editor) {
+    trustee = editor.ui().KivSearchEdit_Trustee->currentText().toStdString();
+  });
+  dialog.Action_EditAceExecute();
+  EXPECT_EQ(trustee, "CN=Domain Admins,CN=Users," + dc_.baseDn);
+  EXPECT_FALSE(dialog.Pending());
+  EXPECT_TRUE(boxes_->shown.empty()) << boxes_->shown.front().text;
+}
+
 TEST_F(AceEditorDcTest, AddsAndEditsEntriesThroughTheAdvancedDialog) {
   const TSecurityDescriptor before = Read(ou_, kEverything);
   TSecurityDescriptor edited = Read(ou_);
