@@ -240,7 +240,9 @@ int TVisAdvancedSecurity::DeletableIndex() const {
 // The actions.
 
 // The entries join the descriptor once ordered: a connection lost while the
-// ancestors are read leaves the list as it was. An entry the list already
+// ancestors are read, or a search refused, leaves the list as it was, so that
+// an entry is never written out of order (a denial after the allowances it
+// should override). An entry the list already
 // holds, flags and all, is not added again: one edited to equal another
 // becomes that one. An entry edited without change, or entries all held
 // already, change nothing (the list is not even ordered again).
@@ -252,7 +254,7 @@ void TVisAdvancedSecurity::MergeEntries(const TSecAcl& entries, int replaced) {
   for (const TSecAce& ace : entries)
     if (std::find(dacl.begin(), dacl.end(), ace) == dacl.end()) dacl.push_back(ace);
   if (replaced < 0 && dacl.size() == held) return;
-  OrderAcl(client_, distinguishedName_, defaultDN_, dacl);
+  if (!OrderAcl(client_, distinguishedName_, defaultDN_, dacl)) return;
   descriptor_.dacl = std::move(dacl);
   descriptor_.modified |= sdiDacl;
   UpdateGridACL();
@@ -309,7 +311,7 @@ void TVisAdvancedSecurity::Action_RestoreExecute() {
   restored.dacl.clear();
   for (const TSecAce& ace : defaults.dacl)
     if (!SecAclExists(restored.dacl, ace)) restored.dacl.insert(restored.dacl.begin(), ace);
-  OrderAcl(client_, distinguishedName_, defaultDN_, restored.dacl);
+  if (!OrderAcl(client_, distinguishedName_, defaultDN_, restored.dacl)) return;
   restored.modified |= sdiDacl;
   descriptor_ = std::move(restored);
   UpdateGridACL();

@@ -584,7 +584,10 @@ TEST_F(AdvancedSecurityDcTest, AConnectionLostKeepsTheDialogWithItsPendingEntrie
   const TSecAcl pending = edited_.dacl;
 
   connection.Drop();
-  for (QAction* action : {dialog.ui().Action_AddAce, dialog.ui().Action_Restore, dialog.ui().Action_Apply}) {
+  // Added again, the client no longer raises: its searches fail, and the
+  // entries, which cannot be put in order, are not taken either.
+  for (QAction* action : {dialog.ui().Action_AddAce, dialog.ui().Action_AddAce, dialog.ui().Action_Restore,
+                          dialog.ui().Action_Apply}) {
     boxes_->shown.clear();
     boxes_->answers = {TModalResult::mrYes};  // Apply asks first
     ASSERT_TRUE(action->isEnabled()) << action->objectName().toStdString();
