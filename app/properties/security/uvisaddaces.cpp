@@ -409,10 +409,15 @@ TDocVariantData TVisAddACEs::ShownPart(const TDocVariantData& row) {
   return shown;
 }
 
+// A change the entry cannot take (a trustee typed but not found, no right
+// left) is said, not dropped as if it were made.
 bool TVisAddACEs::TakeEditedControls() {
   const TDocVariantData* focused = Grid().GetFocusedRow();
-  if (!edited_ || !focused || !ui_->Action_Replace->isEnabled() || RowFromControls() == ShownPart(*focused))
-    return true;
+  if (!edited_ || !focused || RowFromControls() == ShownPart(*focused)) return true;
+  if (!RowIsComplete()) {
+    ConsoleUi().MessageBox(Msg(rsTitleWarning), Msg(rsAceIncomplete), TMsgDlgType::mtWarning, mbOK);
+    return false;
+  }
   return Action_ReplaceExecute();
 }
 

@@ -107,7 +107,8 @@ class TVisAddACEs : public QDialog {
   // A row as the controls show it: without the bits that have no box.
   static quarn::TDocVariantData ShownPart(const quarn::TDocVariantData& row);
   // Editing an entry, a change the controls show but Replace has not put in
-  // the list is put there now; false when it is refused (a duplicate).
+  // the list is put there now; false when it is refused (incomplete, or a
+  // duplicate).
   bool TakeEditedControls();
   // The check boxes of the rights and of the flags with their bits.
   using TBitBoxes = std::vector<std::pair<QCheckBox*, std::uint32_t>>;

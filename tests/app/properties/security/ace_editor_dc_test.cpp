@@ -370,6 +370,34 @@ TEST_F(AceEditorDcTest, OkTakesAnEditNotYetReplaced) {
   })) << "the change made explicit";
 }
 
+// Editing an entry, OK with a change the entry cannot take (a trustee typed
+// but not found, no right left) says so and keeps the editor open, instead
+// of closing as if the change were made.
+TEST_F(AceEditorDcTest, OkRefusesAnEditTheEntryCannotTake) {
+  AddEntries(ou_, "(A;;RP;;;AU)");
+  TSecurityDescriptor edited = Read(ou_);
+  TVisAdvancedSecurity dialog(nullptr, *admin_, edited, ou_, "");
+  const std::function<void(TVisAddACEs&)> changes[] = {
+      [](TVisAddACEs& editor) { editor.ui().KivSearchEdit_Trustee->setEditText("Domain Users"); },
+      [](TVisAddACEs& editor) { editor.ui().CheckBox_RP->setChecked(false); }};
+  for (const auto& change : changes) {
+    for (const TDocVariantData& row : dialog.Grid().Data())
+      if (row["Raw_sid"] == "AU" && row["Raw_mask"] == "RP") dialog.Grid().SetFocusedRow(&row);
+    bool stayed = false;
+    boxes_->shown.clear();
+    WhenEditorShows([&](TVisAddACEs& editor) {
+      change(editor);
+      QTest::mouseClick(editor.ui().BitBtn_OK, Qt::LeftButton);
+      stayed = editor.isVisible();
+    });
+    dialog.Action_EditAceExecute();
+    EXPECT_TRUE(stayed);
+    ASSERT_EQ(boxes_->shown.size(), 1u);
+    EXPECT_EQ(boxes_->shown[0].title, "Warning");
+    EXPECT_FALSE(dialog.Pending());
+  }
+}
+
 TEST_F(AceEditorDcTest, CancelAndAnEmptyListChangeNothing) {
   TSecurityDescriptor edited = Read(ou_);
   const TSecurityDescriptor original = edited;
