@@ -114,10 +114,11 @@ bool ReadAncestors(TLdapClient& client, std::string_view dn, std::string_view de
     if (!current.empty()) filter += "(distinguishedName=" + LdapEscapeFilterValue(current) + ")";
   }
   if (filter.empty()) return true;
-  // Searched under the top itself: a partition other than the domain's
-  // (configuration, schema) lies outside the default naming context.
+  // Searched in the partition that holds the object: the configuration and
+  // schema lie outside the domain's.
   TSdFlagsScope daclOnly(client, sdiDacl);
-  if (!SearchOrReport(client, top, "|" + filter, {"nTSecurityDescriptor"})) return false;
+  if (!SearchOrReport(client, client.NamingContextOf(dn), "|" + filter, {"nTSecurityDescriptor"}))
+    return false;
   for (int i = 0; i < client.SearchResult.Count(); ++i) {
     const TLdapResult& entry = client.SearchResult.Items(i);
     TSecurityDescriptor sd;

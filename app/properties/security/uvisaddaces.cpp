@@ -62,13 +62,6 @@ std::string Text(const TDocVariantData& row, const char* member) {
   return found != row.end() && found->is_string() ? found->get<std::string>() : std::string();
 }
 
-// `dn` is `context` or lies under it (compared without regard to case).
-bool WithinDN(const std::string& dn, const std::string& context) {
-  const std::string upperDN = StrUpperAscii(dn);
-  const std::string upperContext = StrUpperAscii(context);
-  return !context.empty() && (upperDN == upperContext || upperDN.ends_with("," + upperContext));
-}
-
 // A sorted list the user may type in, completed from its items.
 void SetUpNameList(QComboBox& box) {
   box.setInsertPolicy(QComboBox::NoInsert);
@@ -246,11 +239,8 @@ void TVisAddACEs::FillInheritance() {
 
 std::string TVisAddACEs::TrusteeBase() {
   const std::string base = client_.DefaultDN(defaultDN_);
-  std::string context;
-  for (const std::string& held : client_.NamingContexts())
-    if (held.size() > context.size() && WithinDN(base, held)) context = held;
   const std::string domain = client_.DefaultDN();
-  return context.empty() || StrUpperAscii(context) == StrUpperAscii(domain) ? base : domain;
+  return StrUpperAscii(client_.NamingContextOf(base)) == StrUpperAscii(domain) ? base : domain;
 }
 
 void TVisAddACEs::AddTrustee(const std::string& text, const std::string& sidText) {

@@ -218,6 +218,21 @@ TEST_F(AdvancedSecurityDcTest, InheritedFromNamesAncestorsInTheChosenPartition) 
   EXPECT_EQ(holders, (std::set<std::string>{"", sites, config})) << "the fixture names both ancestors";
 }
 
+// An object outside the console's base (reached through another object's
+// tab) still names the unit its inherited entry comes from.
+TEST_F(AdvancedSecurityDcTest, InheritedFromNamesAncestorsOutsideTheConsolesBase) {
+  edited_ = Read(child_);
+  dialog_ = std::make_unique<TVisAdvancedSecurity>(nullptr, *admin_, edited_, child_,
+                                                   "OU=Domain Controllers," + dc_.baseDn);
+  int named = 0;
+  for (const TDocVariantData& row : dialog_->Grid().Data()) {
+    if (row["Raw_sid"] != "AU" || row["Raw_mask"] != "RP, WP") continue;
+    EXPECT_EQ(row["Hum_iFrom"], ou_);
+    ++named;
+  }
+  EXPECT_EQ(named, 1);
+}
+
 TEST_F(AdvancedSecurityDcTest, DeletedEntryIsGoneAfterApplyAndTheRestIsKept) {
   const TSecurityDescriptor before = Read(child_, kEverything);
   ASSERT_TRUE(before.IsPresent(TSecAceScope::sasSacl));
