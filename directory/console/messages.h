@@ -105,7 +105,7 @@ namespace quarn {
   /* Property windows and their editors */ \
   X(rsMemberOfReadOnly, "The directory computes this list from the groups' members: change it on the Member Of tab.") \
   X(rsPropertiesNotLoaded, "The properties cannot be shown: %") \
-  X(rsAceNoClassDefault, "No class of this object has a default security descriptor: the entries are left as they are.") \
+  X(rsAceNoClassDefault, "The class of this object has no default security descriptor: the entries are left as they are.") \
   /* Weekdays */ \
   X(rsMonday, "Monday") \
   X(rsThursday, "Thursday") \
@@ -259,6 +259,7 @@ namespace quarn {
   X(rsAceApplyChanges, "Are you sure you want to apply the changes?") \
   X(rsAceCancelChanges, "Are you sure you want to cancel the changes?") \
   X(rsAceExists, "ACE already exists.") \
+  X(rsAceIncomplete, "The entry cannot take this change: choose the trustee from the search results, check at least one right, and name only properties and classes from the lists.") \
   X(rsAceAddList, "Do you want to add the following ACE list to this object's ACL ? This action is going to modify security rules.") \
   X(rsNoRandomPassword, "No random password: the cryptographic generator is missing.") \
   X(rsHelp, "Help!") \

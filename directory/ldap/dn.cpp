@@ -2,6 +2,9 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <cctype>
+
 #include "directory/base/utf8_text.h"
 #include "directory/ldap/eldap.h"
 #include "directory/values/ldap_attribute_type.h"
@@ -191,6 +194,16 @@ bool ParseDN(std::string_view dn, TNameValueDNs& pairs, bool noRaise) {
   if (!ok) return false;
   for (const RawRdn& rdn : rdns) pairs.emplace_back(rdn.name, rdn.value);
   return true;
+}
+
+bool DNIsWithin(std::string_view dn, std::string_view ancestor) {
+  if (ancestor.empty() || dn.size() < ancestor.size()) return false;
+  const std::string_view tail = dn.substr(dn.size() - ancestor.size());
+  const bool same =
+      std::equal(tail.begin(), tail.end(), ancestor.begin(), ancestor.end(), [](char a, char b) {
+        return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+      });
+  return same && (dn.size() == ancestor.size() || dn[dn.size() - ancestor.size() - 1] == ',');
 }
 
 std::string FirstRdnValue(std::string_view dn) {

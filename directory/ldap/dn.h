@@ -30,6 +30,10 @@ bool ParseDN(std::string_view dn, std::vector<std::string>& dc, std::vector<std:
 // exactly as written (escapes kept), so that joining them gives the DN back.
 bool ParseDN(std::string_view dn, TNameValueDNs& pairs, bool noRaise = false);
 
+// `dn` is `ancestor` or lies under it, the two compared without regard to
+// ASCII case.
+bool DNIsWithin(std::string_view dn, std::string_view ancestor);
+
 // The value of a DN's first RDN, unescaped ("Doe, John" for
 // CN=Doe\, John,...); empty for a DN that does not parse.
 std::string FirstRdnValue(std::string_view dn);

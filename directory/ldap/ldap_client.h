@@ -273,6 +273,9 @@ class TLdapClient {
   // connection.
   const TLdapRootDse& RootDse();
   std::string DefaultDN(std::string_view baseDN = {});
+  // The naming context that holds `dn` (the longest the server lists that
+  // it lies within); the default naming context when none does.
+  std::string NamingContextOf(std::string_view dn);
   const std::vector<std::string>& NamingContexts() { return RootDse().namingContexts; }
   const std::string& ConfigDN() { return RootDse().configurationNamingContext; }
   const std::string& RootDN() { return RootDse().rootDomainNamingContext; }

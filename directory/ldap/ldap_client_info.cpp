@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "directory/ldap/dn.h"
 #include "directory/ldap/ldap_client.h"
 #include "directory/ldap/ldap_filter.h"
 #include "directory/ldap/ldap_search_settings_scope.h"
@@ -101,6 +102,13 @@ const TLdapRootDse& TLdapClient::RootDse() {
 std::string TLdapClient::DefaultDN(std::string_view baseDN) {
   if (!baseDN.empty()) return std::string(baseDN);
   return RootDse().defaultNamingContext;
+}
+
+std::string TLdapClient::NamingContextOf(std::string_view dn) {
+  std::string context;
+  for (const std::string& held : NamingContexts())
+    if (held.size() > context.size() && DNIsWithin(dn, held)) context = held;
+  return context.empty() ? DefaultDN() : context;
 }
 
 std::string TLdapClient::NetbiosDN() {

@@ -157,17 +157,18 @@ bool ReadAncestorDescriptors(TLdapClient& client, std::string_view dn, std::stri
   return true;
 }
 
-void OrderAcl(TLdapClient& client, std::string_view dn, std::string_view baseDN, TSecAcl& acl) {
+bool OrderAcl(TLdapClient& client, std::string_view dn, std::string_view baseDN, TSecAcl& acl) {
   ILog* log = ConsoleLog();
   LogLine(log, TLogLevel::sllDebug, "Start ordering ACL for " + std::string(dn) + "...");
   TSecurityDescriptors ancestors;
   if (!ReadAncestorDescriptors(client, dn, baseDN, ancestors)) {
     LdapErrorMessage(client, log);
     RemoveUseless(acl);
-    return;
+    return false;
   }
   SortAcl(acl, ancestors);
   LogLine(log, TLogLevel::sllDebug, "End ordering ACL for.");
+  return true;
 }
 
 int SecDescFindAce(const TSecurityDescriptor& sd, TSecAceType type, std::string_view sid, TSecAccessMask mask,

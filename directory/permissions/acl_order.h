@@ -52,8 +52,9 @@ bool ReadAncestorDescriptors(TLdapClient& client, std::string_view dn, std::stri
                              TSecurityDescriptors& ancestors);
 
 // Puts the object's DACL in canonical order. A failed search is reported in
-// an "LDAP Error" box; the entries are then only cleared of empty masks.
-void OrderAcl(TLdapClient& client, std::string_view dn, std::string_view baseDN, TSecAcl& acl);
+// an "LDAP Error" box; the entries are then only cleared of empty masks, and
+// the result is false: the list is not in order.
+bool OrderAcl(TLdapClient& client, std::string_view dn, std::string_view baseDN, TSecAcl& acl);
 
 // Index of the first explicit DACL entry that matches, or -1. satUnknown,
 // an empty SID and a null `objectType` or `inheritedObjectType` match

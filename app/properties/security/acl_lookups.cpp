@@ -114,8 +114,11 @@ bool ReadAncestors(TLdapClient& client, std::string_view dn, std::string_view de
     if (!current.empty()) filter += "(distinguishedName=" + LdapEscapeFilterValue(current) + ")";
   }
   if (filter.empty()) return true;
+  // Searched in the partition that holds the object: the configuration and
+  // schema lie outside the domain's.
   TSdFlagsScope daclOnly(client, sdiDacl);
-  if (!SearchOrReport(client, client.DefaultDN(), "|" + filter, {"nTSecurityDescriptor"})) return false;
+  if (!SearchOrReport(client, client.NamingContextOf(dn), "|" + filter, {"nTSecurityDescriptor"}))
+    return false;
   for (int i = 0; i < client.SearchResult.Count(); ++i) {
     const TLdapResult& entry = client.SearchResult.Items(i);
     TSecurityDescriptor sd;
@@ -127,9 +130,13 @@ bool ReadAncestors(TLdapClient& client, std::string_view dn, std::string_view de
   return true;
 }
 
+// An entry that passes on to descendants without applying to the object
+// (one for descendant objects, or for descendants of another class) is
+// inherited marked inherit-only, which its source need not be.
 bool HoldsExplicitly(const TSecurityDescriptor& ancestor, const TSecAce& ace) {
   return SecDescFindAce(ancestor, ace.type, ace.sid, ace.mask, &ace.obj,
-                        static_cast<TSecAceFlags>(ace.flags & ~safInherited), &ace.inh) >= 0;
+                        static_cast<TSecAceFlags>(ace.flags & ~(safInherited | safInheritOnly)),
+                        &ace.inh) >= 0;
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "app/widgets/listgrid.h"
 #include "components/kiv.ui.grid.h"
 #include "components/kiv.ui.searchedit.h"
+#include "components/kivstrings.h"
 #include "directory/console/console_helpers.h"
 #include "directory/console/console_log.h"
 #include "directory/console/console_ui.h"
@@ -236,6 +237,12 @@ void TVisAddACEs::FillInheritance() {
 
 // Trustees.
 
+std::string TVisAddACEs::TrusteeBase() {
+  const std::string base = client_.DefaultDN(defaultDN_);
+  const std::string domain = client_.DefaultDN();
+  return StrUpperAscii(client_.NamingContextOf(base)) == StrUpperAscii(domain) ? base : domain;
+}
+
 void TVisAddACEs::AddTrustee(const std::string& text, const std::string& sidText) {
   tables_.trustees[text] = sidText;
 }
@@ -249,7 +256,7 @@ void TVisAddACEs::KivSearchEdit_TrusteeBeforeSearch(const QString& text) {
   {
     TSearchPagingScope paging(client_, room);
     client_.SearchScope = lssWholeSubtree;
-    if (!client_.Search(client_.DefaultDN(defaultDN_), false, TrusteeAccountFilter(typed),
+    if (!client_.Search(TrusteeBase(), false, TrusteeAccountFilter(typed),
                         {"distinguishedName", "objectSid"})) {
       ShowErrorBox(Msg(rsTitleLdap), client_.ResultString());
       return;
@@ -286,7 +293,7 @@ void TVisAddACEs::KivSearchEdit_TrusteeBeforeSearch(const QString& text) {
 }
 
 void TVisAddACEs::ChooseTrustee() {
-  TVisOmniselect picker(this, client_, {"user", "group", "computer"}, client_.DefaultDN(defaultDN_), false);
+  TVisOmniselect picker(this, client_, {"user", "group", "computer"}, TrusteeBase(), false);
   if (picker.exec() != QDialog::Accepted) return;
   const std::vector<std::string> chosen = picker.GetSelectedObjects();
   if (chosen.empty()) return;
@@ -392,10 +399,15 @@ TDocVariantData TVisAddACEs::ShownPart(const TDocVariantData& row) {
   return shown;
 }
 
+// A change the entry cannot take (a trustee typed but not found, no right
+// left) is said, not dropped as if it were made.
 bool TVisAddACEs::TakeEditedControls() {
   const TDocVariantData* focused = Grid().GetFocusedRow();
-  if (!edited_ || !focused || !ui_->Action_Replace->isEnabled() || RowFromControls() == ShownPart(*focused))
-    return true;
+  if (!edited_ || !focused || RowFromControls() == ShownPart(*focused)) return true;
+  if (!RowIsComplete()) {
+    ConsoleUi().MessageBox(Msg(rsTitleWarning), Msg(rsAceIncomplete), TMsgDlgType::mtWarning, mbOK);
+    return false;
+  }
   return Action_ReplaceExecute();
 }
 

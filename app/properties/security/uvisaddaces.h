@@ -72,6 +72,10 @@ class TVisAddACEs : public QDialog {
   void SetUpActions();
   void KivGrid1FocusChanged();
   void KivGrid1GetText(TKivNode* node, int column, QString& text);
+  // Where trustees are searched: the base, or the domain's naming context
+  // when the base lies in another one (configuration, schema, DNS zones),
+  // which holds no accounts.
+  std::string TrusteeBase();
   // Records a trustee with its SID text.
   void AddTrustee(const std::string& text, const std::string& sidText);
   // The controls as an editor row.
@@ -103,7 +107,8 @@ class TVisAddACEs : public QDialog {
   // A row as the controls show it: without the bits that have no box.
   static quarn::TDocVariantData ShownPart(const quarn::TDocVariantData& row);
   // Editing an entry, a change the controls show but Replace has not put in
-  // the list is put there now; false when it is refused (a duplicate).
+  // the list is put there now; false when it is refused (incomplete, or a
+  // duplicate).
   bool TakeEditedControls();
   // The check boxes of the rights and of the flags with their bits.
   using TBitBoxes = std::vector<std::pair<QCheckBox*, std::uint32_t>>;

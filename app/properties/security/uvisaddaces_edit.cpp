@@ -54,7 +54,7 @@ bool TVisAddACEs::TrusteeOf(const std::string& sidText, std::string& trustee) {
   // The domain's stand-in for a well-known principal (CN=S-1-5-11 under
   // ForeignSecurityPrincipals) is no account: the principal goes by its name.
   const std::string account = "(&" + sid + "(!(objectClass=foreignSecurityPrincipal)))";
-  if (!FindOne(client_, client_.DefaultDN(defaultDN_), account, "distinguishedName", trustee)) return false;
+  if (!FindOne(client_, TrusteeBase(), account, "distinguishedName", trustee)) return false;
   if (trustee.empty() &&
       !FindOne(client_, "CN=WellKnown Security Principals," + client_.ConfigDN(), sid, "name", trustee))
     return false;

@@ -240,7 +240,9 @@ int TVisAdvancedSecurity::DeletableIndex() const {
 // The actions.
 
 // The entries join the descriptor once ordered: a connection lost while the
-// ancestors are read leaves the list as it was. An entry the list already
+// ancestors are read, or a search refused, leaves the list as it was, so that
+// an entry is never written out of order (a denial after the allowances it
+// should override). An entry the list already
 // holds, flags and all, is not added again: one edited to equal another
 // becomes that one. An entry edited without change, or entries all held
 // already, change nothing (the list is not even ordered again).
@@ -252,7 +254,7 @@ void TVisAdvancedSecurity::MergeEntries(const TSecAcl& entries, int replaced) {
   for (const TSecAce& ace : entries)
     if (std::find(dacl.begin(), dacl.end(), ace) == dacl.end()) dacl.push_back(ace);
   if (replaced < 0 && dacl.size() == held) return;
-  OrderAcl(client_, distinguishedName_, defaultDN_, dacl);
+  if (!OrderAcl(client_, distinguishedName_, defaultDN_, dacl)) return;
   descriptor_.dacl = std::move(dacl);
   descriptor_.modified |= sdiDacl;
   UpdateGridACL();
@@ -291,44 +293,46 @@ void TVisAdvancedSecurity::Action_RestoreExecute() {
     NothingReturnedMessage(client_, "objectClass", distinguishedName_);
     return;
   }
-  TSecurityDescriptor restored = descriptor_;
-  restored.flags = kRestoredControls;
-  restored.dacl.clear();
-  switch (AddDefaultEntries(classes->GetAllReadable(), restored.dacl)) {
+  const std::vector<std::string> chain = classes->GetAllReadable();
+  TSecurityDescriptor defaults;
+  switch (ReadClassDefault(chain.empty() ? std::string() : chain.back(), defaults)) {
     case TClassDefaults::cdNone:
       ConsoleUi().MessageBox(Msg(rsTitleWarning), Msg(rsAceNoClassDefault), TMsgDlgType::mtWarning, mbOK);
       return;
     case TClassDefaults::cdUnreadable:
       return;
-    case TClassDefaults::cdAdded:
+    case TClassDefaults::cdRead:
       break;
   }
-  OrderAcl(client_, distinguishedName_, defaultDN_, restored.dacl);
+  TSecurityDescriptor restored = descriptor_;
+  // A default protected from inheritance (a group policy container's) is
+  // restored protected: the server then adds none of the parent's entries.
+  restored.flags = kRestoredControls | (defaults.flags & scDaclProtected);
+  restored.dacl.clear();
+  for (const TSecAce& ace : defaults.dacl)
+    if (!SecAclExists(restored.dacl, ace)) restored.dacl.insert(restored.dacl.begin(), ace);
+  if (!OrderAcl(client_, distinguishedName_, defaultDN_, restored.dacl)) return;
   restored.modified |= sdiDacl;
   descriptor_ = std::move(restored);
   UpdateGridACL();
 }
 
-TVisAdvancedSecurity::TClassDefaults TVisAdvancedSecurity::AddDefaultEntries(
-    const std::vector<std::string>& classes, TSecAcl& dacl) {
+// A new object takes the default of its own class, the last of its
+// classes, and of no class it derives from: `top` lets Authenticated Users
+// read every property, a user's default does not.
+TVisAdvancedSecurity::TClassDefaults TVisAdvancedSecurity::ReadClassDefault(const std::string& objectClass,
+                                                                            TSecurityDescriptor& defaults) {
   TQuarnStorage* storage = ConsoleStorage();
-  if (!storage || !storage->GetStorage()) return TClassDefaults::cdNone;
-  const std::string domainSid = RawSidToText(client_.DomainSid());
-  TClassDefaults found = TClassDefaults::cdNone;
-  for (const std::string& objectClass : classes) {
-    const std::string schemaDN = storage->GetSchemaObjectName("lDAPDisplayName", objectClass);
-    const std::string sddl = storage->GetStorage()->Get(schemaDN, "defaultSecurityDescriptor", 0);
-    if (schemaDN.empty() || sddl.empty()) continue;
-    TSecurityDescriptor defaults;
-    if (defaults.FromText(sddl, domainSid) != TAceTextParse::tpSuccess) {
-      ShowErrorBox(Msg(rsTitleParsing), Msg(rsAceParsing));
-      return TClassDefaults::cdUnreadable;
-    }
-    for (const TSecAce& ace : defaults.dacl)
-      if (!SecAclExists(dacl, ace)) dacl.insert(dacl.begin(), ace);
-    found = TClassDefaults::cdAdded;
+  if (!storage || !storage->GetStorage() || objectClass.empty()) return TClassDefaults::cdNone;
+  const std::string schemaDN = storage->GetSchemaObjectName("lDAPDisplayName", objectClass);
+  const std::string sddl =
+      schemaDN.empty() ? std::string() : storage->GetStorage()->Get(schemaDN, "defaultSecurityDescriptor", 0);
+  if (sddl.empty()) return TClassDefaults::cdNone;
+  if (defaults.FromText(sddl, RawSidToText(client_.DomainSid())) != TAceTextParse::tpSuccess) {
+    ShowErrorBox(Msg(rsTitleParsing), Msg(rsAceParsing));
+    return TClassDefaults::cdUnreadable;
   }
-  return found;
+  return TClassDefaults::cdRead;
 }
 
 // A descriptor without a DACL is never written: the server would read it as

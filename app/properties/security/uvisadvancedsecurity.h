@@ -82,11 +82,10 @@ class TVisAdvancedSecurity : public QDialog {
   // server computes those again from the ancestors on every write, so
   // deleting one would be applied without effect.
   int DeletableIndex() const;
-  // Inserts the DACL entries of the classes' default descriptors (schema
-  // cache) that the list lacks. None: no class has one; unreadable: one does
-  // not read (said in a box).
-  enum class TClassDefaults { cdNone, cdUnreadable, cdAdded };
-  TClassDefaults AddDefaultEntries(const std::vector<std::string>& classes, quarn::TSecAcl& dacl);
+  // Reads the default descriptor of a class (schema cache). None: the class
+  // has none; unreadable: it does not read (said in a box).
+  enum class TClassDefaults { cdNone, cdUnreadable, cdRead };
+  TClassDefaults ReadClassDefault(const std::string& objectClass, quarn::TSecurityDescriptor& defaults);
   // The descriptor can be written: it encodes and has a DACL.
   bool Writable() const;
   // Writes the DACL and reads the descriptor back (said in a box when

@@ -75,6 +75,10 @@ const std::pair<TMessage, std::string> kConsoleTexts[] = {
     {rsAceApplyChanges, "Are you sure you want to apply the changes?"},
     {rsAceCancelChanges, "Are you sure you want to cancel the changes?"},
     {rsAceExists, "ACE already exists."},
+    {rsAceIncomplete,
+     "The entry cannot take this change: choose the trustee from the search results, check at least one "
+     "right, "
+     "and name only properties and classes from the lists."},
     {rsAceAddList,
      "Do you want to add the following ACE list to this object's ACL ? This action is going to modify "
      "security rules."},
@@ -92,7 +96,7 @@ const std::pair<TMessage, std::string> kConsoleTexts[] = {
      "The directory computes this list from the groups' members: change it on the Member Of tab."},
     {rsPropertiesNotLoaded, "The properties cannot be shown: %"},
     {rsAceNoClassDefault,
-     "No class of this object has a default security descriptor: the entries are left as they are."},
+     "The class of this object has no default security descriptor: the entries are left as they are."},
     {rsLogonAccountDisabled, "The account is disabled."},
     {rsLogonAccountLockedOut, "The account is locked out after too many failed logons."},
     {rsLogonAccountExpired, "The account has expired."},

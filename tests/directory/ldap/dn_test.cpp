@@ -84,6 +84,23 @@ TEST(DnToCnTest, CanonicalPaths) {
   EXPECT_THROW(DNToCN("CN=a,O=b"), ELdap);
 }
 
+TEST(DnIsWithinTest, TheDnItselfOrBelowItWithoutRegardToCase) {
+  const struct {
+    const char* dn;
+    const char* ancestor;
+    bool within;
+  } cases[] = {
+      {"DC=quarn,DC=test", "DC=quarn,DC=test", true},
+      {"CN=Sites,CN=Configuration,DC=quarn,DC=test", "cn=configuration,dc=QUARN,dc=test", true},
+      {"CN=Configuration,DC=quarn,DC=test", "CN=Schema,CN=Configuration,DC=quarn,DC=test", false},
+      // Only whole RDNs count.
+      {"OU=xDC=quarn,DC=test", "DC=quarn,DC=test", false},
+      {"DC=quarn,DC=test", "", false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(DNIsWithin(c.dn, c.ancestor), c.within) << c.dn << " in " << c.ancestor;
+}
+
 TEST(DnValueEscapeTest, EscapesWhatADnValueCannotHoldAndRoundTrips) {
   const std::pair<std::string, std::string> cases[] = {
       {"Smith, John", "Smith\\, John"},

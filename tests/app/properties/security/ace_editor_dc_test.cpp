@@ -148,6 +148,37 @@ TEST_F(AceEditorDcTest, FindsTrusteesAndListsPropertiesAndClasses) {
   EXPECT_FALSE(editor.ui().Action_Add->isEnabled()) << "no right";
 }
 
+// Trustees are the domain's accounts wherever the console's base lies: a
+// base in the configuration partition, which holds none, still finds them
+// for a new entry and names them in an entry edited there; a base inside
+// the domain keeps the search within it.
+TEST_F(AceEditorDcTest, FindsTheDomainsAccountsWhileTheConsoleShowsAnotherPartition) {
+  const std::string config = admin_->ConfigDN();
+  const std::pair<std::string, bool> bases[] = {{config, true}, {ou_, false}};
+  for (const auto& [base, finds] : bases) {
+    SCOPED_TRACE(base);
+    TVisAddACEs editor(nullptr, *admin_, base);
+    editor.KivSearchEdit_TrusteeBeforeSearch("adm");
+    editor.ui().KivSearchEdit_Trustee->hidePopup();
+    EXPECT_EQ(editor.ui().KivSearchEdit_Trustee->findText(QString::fromStdString(adminDn_)) >= 0, finds);
+  }
+
+  const std::string site = "CN=Default-First-Site-Name,CN=Sites," + config;
+  TSecurityDescriptor edited = Read(site);
+  TVisAdvancedSecurity dialog(nullptr, *admin_, edited, site, config);
+  const std::string domainAdmins = RawSidToText(admin_->DomainSid()) + "-512";
+  for (const TDocVariantData& row : dialog.Grid().Data())
+    if (row["_sid"] == domainAdmins) dialog.Grid().SetFocusedRow(&row);
+  std::string trustee;
+  WhenEditorShows([&trustee](TVisAddACEs& editor) {
+    trustee = editor.ui().KivSearchEdit_Trustee->currentText().toStdString();
+  });
+  dialog.Action_EditAceExecute();
+  EXPECT_EQ(trustee, "CN=Domain Admins,CN=Users," + dc_.baseDn);
+  EXPECT_FALSE(dialog.Pending());
+  EXPECT_TRUE(boxes_->shown.empty()) << boxes_->shown.front().text;
+}
+
 TEST_F(AceEditorDcTest, AddsAndEditsEntriesThroughTheAdvancedDialog) {
   const TSecurityDescriptor before = Read(ou_, kEverything);
   TSecurityDescriptor edited = Read(ou_);
@@ -337,6 +368,34 @@ TEST_F(AceEditorDcTest, OkTakesAnEditNotYetReplaced) {
     return !AceIsInherited(ace) && ace.sid == KnownRawSid(TWellKnownSid::wksAuthenticatedUser) &&
            ace.mask == (samReadProp | samWriteProp) && ace.flags == safContainerInherit;
   })) << "the change made explicit";
+}
+
+// Editing an entry, OK with a change the entry cannot take (a trustee typed
+// but not found, no right left) says so and keeps the editor open, instead
+// of closing as if the change were made.
+TEST_F(AceEditorDcTest, OkRefusesAnEditTheEntryCannotTake) {
+  AddEntries(ou_, "(A;;RP;;;AU)");
+  TSecurityDescriptor edited = Read(ou_);
+  TVisAdvancedSecurity dialog(nullptr, *admin_, edited, ou_, "");
+  const std::function<void(TVisAddACEs&)> changes[] = {
+      [](TVisAddACEs& editor) { editor.ui().KivSearchEdit_Trustee->setEditText("Domain Users"); },
+      [](TVisAddACEs& editor) { editor.ui().CheckBox_RP->setChecked(false); }};
+  for (const auto& change : changes) {
+    for (const TDocVariantData& row : dialog.Grid().Data())
+      if (row["Raw_sid"] == "AU" && row["Raw_mask"] == "RP") dialog.Grid().SetFocusedRow(&row);
+    bool stayed = false;
+    boxes_->shown.clear();
+    WhenEditorShows([&](TVisAddACEs& editor) {
+      change(editor);
+      QTest::mouseClick(editor.ui().BitBtn_OK, Qt::LeftButton);
+      stayed = editor.isVisible();
+    });
+    dialog.Action_EditAceExecute();
+    EXPECT_TRUE(stayed);
+    ASSERT_EQ(boxes_->shown.size(), 1u);
+    EXPECT_EQ(boxes_->shown[0].title, "Warning");
+    EXPECT_FALSE(dialog.Pending());
+  }
 }
 
 TEST_F(AceEditorDcTest, CancelAndAnEmptyListChangeNothing) {

@@ -31,6 +31,7 @@ constexpr TSecurityDescriptorInfos kEverything = test::kOwnerGroupDacl | sdiSacl
 constexpr const char* kUserChangePassword = "ab721a53-1e2f-11d0-9819-00aa0040529b";
 constexpr const char* kTelephoneNumber = "bf967a49-0de6-11d0-a285-00aa003049e2";
 constexpr const char* kGetChanges = "1131f6aa-9c07-11d1-f79f-00c04fc2dcd2";
+constexpr const char* kUserClass = "bf967aba-0de6-11d0-a285-00aa003049e2";
 
 // The child unit inherits an entry given to its parent, and holds explicit
 // object entries of its own.
@@ -66,6 +67,21 @@ class AdvancedSecurityDcTest : public test::PermissionsDcTest {
   static std::string Upper(std::string text) {
     for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return text;
+  }
+
+  // The ancestors' DNs with their descriptors, nearest first.
+  using TAncestors = std::vector<std::pair<std::string, TSecurityDescriptor>>;
+
+  // The nearest ancestor holding an inherited entry explicitly; empty for
+  // an explicit entry or one that no ancestor holds.
+  static std::string Holder(const TSecAce& ace, const TAncestors& ancestors) {
+    if (!AceIsInherited(ace)) return {};
+    for (const auto& [dn, sd] : ancestors)
+      if (SecDescFindAce(sd, ace.type, ace.sid, ace.mask, &ace.obj,
+                         static_cast<TSecAceFlags>(ace.flags & ~(safInherited | safInheritOnly)),
+                         &ace.inh) >= 0)
+        return dn;
+    return {};
   }
 
   TSecurityDescriptor edited_;
@@ -140,6 +156,22 @@ TEST_F(AdvancedSecurityDcTest, InheritedFromNamesTheAncestorHoldingTheEntryExpli
   }
 }
 
+// A unit's entries for its descendant objects, or for descendants of one
+// class only, reach a child unit marked inherit-only, so that they pass on
+// without applying to it: they still name the unit they come from.
+TEST_F(AdvancedSecurityDcTest, InheritedFromNamesTheSourceOfEntriesPassedOnInheritOnly) {
+  AddEntries(ou_, std::string("(A;OI;DT;;;AU)(OA;CI;WP;;") + kUserClass + ";AU)");
+  TVisAdvancedSecurity& dialog = Open(child_);
+  int passedOn = 0;
+  for (const TDocVariantData& row : dialog.Grid().Data()) {
+    if (row["Raw_sid"] != "AU" || (row["Raw_mask"] != "DT" && row["Raw_mask"] != "WP")) continue;
+    EXPECT_NE(row["Raw_flags"].get<std::string>().find("IO"), std::string::npos) << row["Raw_flags"];
+    EXPECT_EQ(row["Hum_iFrom"], ou_) << row["Raw_mask"];
+    ++passedOn;
+  }
+  EXPECT_EQ(passedOn, 2);
+}
+
 // The server maps the generic right of an inherit-only entry that a unit
 // gives its descendants, so a descendant's effective copy matches no
 // ancestor's explicit entry; the entries after it still name the ancestor
@@ -149,26 +181,56 @@ TEST_F(AdvancedSecurityDcTest, InheritedFromStaysRightAfterAnEntryNoAncestorHold
   const std::string grandchild = "OU=grandchild," + child_;
   ASSERT_TRUE(test::AddOu(*admin_, grandchild)) << admin_->ResultString();
   TVisAdvancedSecurity& dialog = Open(grandchild);
-  const std::vector<std::pair<std::string, TSecurityDescriptor>> ancestors = {
-      {child_, Read(child_)}, {ou_, Read(ou_)}, {dc_.baseDn, Read(dc_.baseDn)}};
+  const TAncestors ancestors = {{child_, Read(child_)}, {ou_, Read(ou_)}, {dc_.baseDn, Read(dc_.baseDn)}};
   bool unmatched = false;
   bool matchedAfterUnmatched = false;
   const TDocVariantData& rows = dialog.Grid().Data();
   ASSERT_EQ(rows.size(), edited_.dacl.size());
   for (std::size_t i = 0; i < edited_.dacl.size(); ++i) {
     const TSecAce& ace = edited_.dacl[i];
-    std::string holder;
-    for (const auto& [dn, sd] : ancestors) {
-      if (!AceIsInherited(ace) || !holder.empty()) break;
-      if (SecDescFindAce(sd, ace.type, ace.sid, ace.mask, &ace.obj,
-                         static_cast<TSecAceFlags>(ace.flags & ~safInherited), &ace.inh) >= 0)
-        holder = dn;
-    }
+    const std::string holder = Holder(ace, ancestors);
     EXPECT_EQ(rows[i]["Hum_iFrom"], holder) << i << ": " << rows[i]["Raw_sid"] << " " << rows[i]["Raw_mask"];
     unmatched = unmatched || (AceIsInherited(ace) && holder.empty());
     matchedAfterUnmatched = matchedAfterUnmatched || (unmatched && !holder.empty());
   }
   EXPECT_TRUE(matchedAfterUnmatched) << "the fixture has no unmatched entry before a matched one";
+}
+
+// The console switched to the configuration partition: a site's inherited
+// entries come from the containers above it in that partition, which lies
+// outside the domain's naming context.
+TEST_F(AdvancedSecurityDcTest, InheritedFromNamesAncestorsInTheChosenPartition) {
+  const std::string config = admin_->ConfigDN();
+  const std::string sites = "CN=Sites," + config;
+  const std::string site = "CN=Default-First-Site-Name," + sites;
+  edited_ = Read(site);
+  dialog_ = std::make_unique<TVisAdvancedSecurity>(nullptr, *admin_, edited_, site, config);
+  EXPECT_TRUE(boxes_->shown.empty()) << boxes_->shown.front().text;
+  const TAncestors ancestors = {{sites, Read(sites)}, {config, Read(config)}};
+  const TDocVariantData& rows = dialog_->Grid().Data();
+  ASSERT_EQ(rows.size(), edited_.dacl.size());
+  std::set<std::string> holders;
+  for (std::size_t i = 0; i < edited_.dacl.size(); ++i) {
+    const std::string holder = Holder(edited_.dacl[i], ancestors);
+    EXPECT_EQ(rows[i]["Hum_iFrom"], holder) << i << ": " << rows[i]["Raw_sid"] << " " << rows[i]["Raw_mask"];
+    holders.insert(holder);
+  }
+  EXPECT_EQ(holders, (std::set<std::string>{"", sites, config})) << "the fixture names both ancestors";
+}
+
+// An object outside the console's base (reached through another object's
+// tab) still names the unit its inherited entry comes from.
+TEST_F(AdvancedSecurityDcTest, InheritedFromNamesAncestorsOutsideTheConsolesBase) {
+  edited_ = Read(child_);
+  dialog_ = std::make_unique<TVisAdvancedSecurity>(nullptr, *admin_, edited_, child_,
+                                                   "OU=Domain Controllers," + dc_.baseDn);
+  int named = 0;
+  for (const TDocVariantData& row : dialog_->Grid().Data()) {
+    if (row["Raw_sid"] != "AU" || row["Raw_mask"] != "RP, WP") continue;
+    EXPECT_EQ(row["Hum_iFrom"], ou_);
+    ++named;
+  }
+  EXPECT_EQ(named, 1);
 }
 
 TEST_F(AdvancedSecurityDcTest, DeletedEntryIsGoneAfterApplyAndTheRestIsKept) {
@@ -399,6 +461,55 @@ TEST_F(AdvancedSecurityDcTest, RestoreDefaultGivesTheSchemaDefault) {
   EXPECT_TRUE(std::any_of(after.dacl.begin(), after.dacl.end(), AceIsInherited));
 }
 
+// Restore default gives what the directory gives a new object of the
+// object's own class: that class's default entries only, not those of the
+// classes it derives from (`top` lets Authenticated Users read every
+// property, a user's default does not), and the default's protection from
+// inheritance (a group policy container's).
+TEST_F(AdvancedSecurityDcTest, RestoreDefaultGivesTheDefaultOfTheObjectsOwnClass) {
+  const struct {
+    const char* objectClass;
+    const char* schemaName;
+    bool isProtected;
+  } cases[] = {{"user", "User", false}, {"groupPolicyContainer", "Group-Policy-Container", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.objectClass);
+    const std::string dn = std::string("CN=") + c.objectClass + "," + ou_;
+    ASSERT_TRUE(admin_->Add(dn, test::Entry({{"objectClass", c.objectClass}}))) << admin_->ResultString();
+    // Inheriting, so that the protection has to come back.
+    TSecurityDescriptor inheriting = Read(dn);
+    inheriting.flags &= static_cast<TSecControls>(~scDaclProtected);
+    ASSERT_TRUE(WriteSecurityDescriptor(*admin_, dn, inheriting)) << admin_->ResultString();
+
+    const std::string domainSid = RawSidToText(admin_->DomainSid());  // read before the look-up below
+    const TLdapAttribute* sddl =
+        admin_->SearchObject(std::string("CN=") + c.schemaName + ",CN=Schema," + admin_->ConfigDN(), "",
+                             "defaultSecurityDescriptor");
+    ASSERT_NE(sddl, nullptr);
+    TSecurityDescriptor defaults;
+    ASSERT_EQ(defaults.FromText(sddl->Values()[0], domainSid), TAceTextParse::tpSuccess);
+    ASSERT_EQ((defaults.flags & scDaclProtected) != 0, c.isProtected);
+
+    TVisAdvancedSecurity& dialog = Open(dn);
+    dialog.ui().Action_Restore->trigger();
+    EXPECT_TRUE(boxes_->shown.empty());
+    EXPECT_EQ((edited_.flags & scDaclProtected) != 0, c.isProtected);
+    for (const TSecAce& ace : defaults.dacl) EXPECT_TRUE(SecAclExists(edited_.dacl, ace));
+    for (const TSecAce& ace : edited_.dacl) EXPECT_TRUE(SecAclExists(defaults.dacl, ace)) << ace.SidText({});
+
+    boxes_->answers = {TModalResult::mrYes};
+    ASSERT_TRUE(dialog.Action_ApplyExecute());
+    boxes_->shown.clear();
+    const TSecurityDescriptor after = Read(dn);
+    EXPECT_EQ(after.owner, inheriting.owner);
+    EXPECT_EQ(after.group, inheriting.group);
+    EXPECT_EQ((after.flags & scDaclProtected) != 0, c.isProtected);
+    for (const TSecAce& ace : after.dacl)
+      EXPECT_TRUE(AceIsInherited(ace) ? !c.isProtected : SecAclExists(defaults.dacl, ace)) << ace.SidText({});
+    EXPECT_TRUE(edited_.IsEqual(after));
+  }
+}
+
 // Without a class default to rebuild from (no schema known), Restore
 // default says so and leaves the entries as they are.
 TEST_F(AdvancedSecurityDcTest, RestoreDefaultWithoutAClassDefaultSaysSo) {
@@ -409,7 +520,7 @@ TEST_F(AdvancedSecurityDcTest, RestoreDefaultWithoutAClassDefaultSaysSo) {
   ASSERT_EQ(boxes_->shown.size(), 1u);
   EXPECT_EQ(boxes_->shown[0].title, "Warning");
   EXPECT_EQ(boxes_->shown[0].text,
-            "No class of this object has a default security descriptor: the entries are left as they are.");
+            "The class of this object has no default security descriptor: the entries are left as they are.");
   EXPECT_TRUE(edited_.IsEqual(read));
   EXPECT_FALSE(dialog.Pending());
 }
@@ -488,7 +599,10 @@ TEST_F(AdvancedSecurityDcTest, AConnectionLostKeepsTheDialogWithItsPendingEntrie
   const TSecAcl pending = edited_.dacl;
 
   connection.Drop();
-  for (QAction* action : {dialog.ui().Action_AddAce, dialog.ui().Action_Restore, dialog.ui().Action_Apply}) {
+  // Added again, the client no longer raises: its searches fail, and the
+  // entries, which cannot be put in order, are not taken either.
+  for (QAction* action : {dialog.ui().Action_AddAce, dialog.ui().Action_AddAce, dialog.ui().Action_Restore,
+                          dialog.ui().Action_Apply}) {
     boxes_->shown.clear();
     boxes_->answers = {TModalResult::mrYes};  // Apply asks first
     ASSERT_TRUE(action->isEnabled()) << action->objectName().toStdString();
