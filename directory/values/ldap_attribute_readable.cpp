@@ -60,9 +60,17 @@ bool ReadUnsigned64(std::string_view text, std::uint64_t& value) {
   return true;
 }
 
+// A number only when the text is the number's own decimal form: a value such
+// as a postal code or phone number "0612" or "-0" keeps its digits as text.
+bool ReadCanonicalInt64(std::string_view text, std::int64_t& value) {
+  const std::string_view digits = text.starts_with('-') ? text.substr(1) : text;
+  if (digits.empty() || (digits[0] == '0' && text.size() > 1)) return false;
+  return ParseDecimalInt64(text, value);
+}
+
 nlohmann::ordered_json NumberOrText(std::string_view value, bool undefinedStorage) {
   std::int64_t number = 0;
-  if (ParseDecimalInt64(value, number)) return number;
+  if (ReadCanonicalInt64(value, number)) return number;
   if (undefinedStorage) {
     if (value == "TRUE") return true;
     if (value == "FALSE") return false;
@@ -81,7 +89,7 @@ nlohmann::ordered_json FlagsVariant(std::string_view value, TLdapAttributeStorag
 
 nlohmann::ordered_json SamAccountTypeVariant(std::string_view value) {
   std::int64_t number = 0;
-  if (!ParseDecimalInt64(value, number)) return std::string(value);
+  if (!ReadCanonicalInt64(value, number)) return std::string(value);
   const TSamAccountType type = SamAccountTypeFromInteger(number);
   if (type == satUnknown) return number;
   return ToTextTrimmed(type);

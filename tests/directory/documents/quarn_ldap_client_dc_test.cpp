@@ -110,6 +110,27 @@ TEST_F(QuarnLdapClientDcTest, SearchAllDocPagedHonoursThePageLimit) {
   EXPECT_EQ(doc["CN=c3," + ou_]["description"], "changed");
 }
 
+// Phone numbers and postal codes, which the console knows by no type, keep
+// their leading zeros in the grid's rows; a value of integer syntax is a
+// number.
+TEST_F(QuarnLdapClientDcTest, DigitsWithALeadingZeroStayTextInTheRows) {
+  const std::string contact = "CN=zeros," + ou_;
+  TLdapAttributeList attributes;
+  attributes.Add("objectClass", "contact");
+  attributes.Add("mobile", "0612345678");
+  attributes.Add("postalCode", "01234");
+  attributes.Add("countryCode", "250");
+  ASSERT_TRUE(client_->Add(contact, attributes)) << client_->ResultString();
+
+  TDocVariantData doc;
+  client_->SearchScope = lssBaseObject;
+  ASSERT_TRUE(client_->SearchAllDocPaged(doc, contact, false, "", {"mobile", "postalCode", "countryCode"}));
+  const TDocVariantData& row = doc[contact];
+  EXPECT_EQ(row["mobile"], "0612345678");
+  EXPECT_EQ(row["postalCode"], "01234");
+  EXPECT_EQ(row["countryCode"], 250);
+}
+
 TEST_F(QuarnLdapClientDcTest, EntriesBecomeDocumentsWithReadableValues) {
   TDocVariantData rows;
   client_->SearchScope = lssBaseObject;

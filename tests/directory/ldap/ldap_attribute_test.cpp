@@ -102,7 +102,13 @@ INSTANTIATE_TEST_SUITE_P(
         VariantCase{"customFlag", {"FALSE"}, false}, VariantCase{"customBlob", {"\xFF\x00"s}, "ff00"},
         VariantCase{"objectSid", {kSidBytes}, "S-1-5-21-1-2-3-500"}, VariantCase{"cn", {"12"}, "12"},
         VariantCase{"objectClass", {"top", "person"}, Json::array({"top", "person"})},
-        VariantCase{"customNumber", {"1", "x"}, Json::array({1, "x"})}, VariantCase{"cn", {}, nullptr}));
+        VariantCase{"customNumber", {"1", "x"}, Json::array({1, "x"})}, VariantCase{"cn", {}, nullptr},
+        // Digits that are no number's own form keep them: a leading zero, -0.
+        VariantCase{"customNumber", {"-42"}, -42}, VariantCase{"customNumber", {"0"}, 0},
+        VariantCase{"mobile", {"0612345678"}, "0612345678"}, VariantCase{"postalCode", {"01234"}, "01234"},
+        VariantCase{"customNumber", {"-0"}, "-0"}, VariantCase{"customNumber", {"-007"}, "-007"},
+        VariantCase{"adminCount", {"01"}, "01"}, VariantCase{"sAMAccountType", {"0123"}, "0123"},
+        VariantCase{"employeeID", {"0042", "42"}, Json::array({"0042", 42})}));
 
 TEST(FlagSetTest, IntegersAndSetsRoundTripOnKnownBits) {
   EXPECT_EQ(UserAccountControlsValue(UserAccountControlsFromInteger(514)), 514u);
