@@ -1,5 +1,6 @@
 #include "app/stores/uSidCache.h"
 
+#include <exception>
 #include <unordered_set>
 #include <utility>
 
@@ -56,18 +57,26 @@ void TSidCache::Store(std::string_view sidText, std::string name) {
   cache_[Key(sidText)] = std::move(name);
 }
 
-std::string TSidCache::SearchName(std::string_view sidText) {
-  if (!IsSidText(sidText)) return {};
-  client_.SearchScope = lssWholeSubtree;
-  TLdapResult* found = client_.SearchFirst(client_.DefaultDN(baseDN_), SidTerm(sidText), {"name"});
-  return found ? found->Attributes.GetByName("name") : std::string();
+bool TSidCache::SearchName(std::string_view sidText, std::string& name) {
+  name.clear();
+  if (!IsSidText(sidText)) return true;
+  try {
+    client_.SearchScope = lssWholeSubtree;
+    if (!client_.Search(client_.DefaultDN(baseDN_), false, SidTerm(sidText), {"name"})) return false;
+  } catch (const std::exception&) {  // the connection lost: this name cannot be known now
+    return false;
+  }
+  if (client_.SearchResult.Count() > 0) name = client_.SearchResult.Items(0).Attributes.GetByName("name");
+  return true;
 }
 
 std::string TSidCache::SidNameFromRawSid(std::string_view sid) {
   std::string key = RawSidToText(sid);
   if (const std::string* name = Cached(key); name && !name->empty()) return *name;
   std::string name = KnownName(key);
-  if (name.empty()) name = SearchName(key);
+  // A search that failed says nothing of the SID: its text stands in for
+  // the name this time, and the next call asks again.
+  if (name.empty() && !SearchName(key, name)) return key;
   if (name.empty()) name = key;
   Store(key, name);
   return name;

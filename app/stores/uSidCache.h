@@ -3,7 +3,8 @@
 // TSidCache: display names of security identifiers for one connection.
 // Names come from the cache, then the well-known SID table, then the
 // directory (the object whose objectSid is the SID), and otherwise the SID's
-// own text. Every answer is remembered, so each SID costs at most one lookup.
+// own text. Every answer of the directory is remembered, so each SID costs at
+// most one lookup that succeeds.
 
 #include <string>
 #include <string_view>
@@ -28,7 +29,8 @@ class TSidCache {
   int PageSize() const { return pageSize_; }
 
   // The name of one binary SID; never fails (a SID the directory does not
-  // know, or a failed search, yields its text form).
+  // know, or a failed search, yields its text form). Only the answers of the
+  // directory are remembered: a failed search is made again next time.
   std::string SidNameFromRawSid(std::string_view sid);
   // The names of several binary SIDs, one per input in order.
   std::vector<std::string> SidsNamesFromRawSids(const std::vector<RawSid>& sids);
@@ -43,7 +45,9 @@ class TSidCache {
   static std::string Key(std::string_view sidText);
   const std::string* Cached(std::string_view sidText) const;
   void Store(std::string_view sidText, std::string name);
-  std::string SearchName(std::string_view sidText);
+  // False when the search failed; else the name of the object carrying the
+  // SID, empty when none does.
+  bool SearchName(std::string_view sidText, std::string& name);
   TNames SearchNames(const std::string& filter);
 
   TNames cache_;  // upper-cased SID text -> name

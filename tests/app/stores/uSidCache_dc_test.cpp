@@ -7,7 +7,9 @@
 #include <memory>
 
 #include "directory/console/messages.h"
+#include "directory/documents/quarn_ldap_client.h"
 #include "directory/ldap/ldap_client.h"
+#include "tests/support/droppable_connection.h"
 #include "tests/support/ldap_dc_helpers.h"
 #include "tests/support/testdc_env.h"
 
@@ -96,6 +98,39 @@ TEST_F(SidCacheDcTest, FailedSearchRaisesAndKeepsOnlyWellKnownNames) {
   EXPECT_EQ(Requests(), 0u);
   EXPECT_THROW(cache.SidsNamesFromSids({admin}), ELdap);  // not remembered as its text
   EXPECT_EQ(Requests(), 1u);
+}
+
+// A search that failed tells nothing of a SID: its text is shown, never
+// remembered as its name, and the next request asks the directory again.
+TEST_F(SidCacheDcTest, SingleSidWhoseSearchWasRefusedIsAskedForAgain) {
+  TSidCache cache(*client_, "OU=missing," + dc_.baseDn);
+  const RawSid admins = KnownRidSid(TWellKnownRid::wkrGroupAdmins, domainSid_);
+  Requests();
+  EXPECT_EQ(cache.SidNameFromRawSid(admins), RawSidToText(admins));
+  EXPECT_EQ(client_->ResultCode(), 32);
+  EXPECT_EQ(Requests(), 1u);
+  EXPECT_EQ(cache.SidNameFromRawSid(admins), RawSidToText(admins));
+  EXPECT_EQ(Requests(), 1u);
+}
+
+TEST_F(SidCacheDcTest, AConnectionLostGivesTextsAndTheNamesOnceItIsBack) {
+  test::DroppableConnection<TQuarnLdapClient> connection(dc_);
+  ASSERT_NE(connection.client(), nullptr);
+  TSidCache cache(*connection.client(), dc_.baseDn);
+  const RawSid admins = KnownRidSid(TWellKnownRid::wkrGroupAdmins, domainSid_);
+  const RawSid users = KnownRidSid(TWellKnownRid::wkrGroupUsers, domainSid_);
+
+  connection.Drop();
+  std::string name;
+  EXPECT_NO_THROW(name = cache.SidNameFromRawSid(admins));
+  EXPECT_EQ(name, RawSidToText(admins));
+  EXPECT_THROW(cache.SidsNamesFromRawSids({users}), ELdap);  // the reason the windows show
+  EXPECT_EQ(cache.SidNameFromRawSid(KnownRawSid(TWellKnownSid::wksWorld)), "Everyone");
+
+  connection.Restore();
+  EXPECT_EQ(cache.SidNameFromRawSid(admins), "Domain Admins");
+  EXPECT_EQ(cache.SidsNamesFromRawSids({users, admins}),
+            (std::vector<std::string>{"Domain Users", "Domain Admins"}));
 }
 
 }  // namespace
