@@ -98,8 +98,11 @@ TSidCache::TNames TSidCache::SearchNames(const std::string& filter) {
     if (!client_.Search(base, false, filter, {"name", "objectSid"})) throw ELdap(client_.ResultString());
     for (int i = 0; i < client_.SearchResult.Count(); ++i) {
       const TLdapAttributeList& attributes = client_.SearchResult.Items(i).Attributes;
+      // An object whose name the account may not read comes without it: its
+      // SID stays missing and so is shown as its text, not as a blank.
       std::string sidText = attributes.GetByName("objectSid");
-      if (!sidText.empty()) found[Key(sidText)] = attributes.GetByName("name");
+      std::string name = attributes.GetByName("name");
+      if (!sidText.empty() && !name.empty()) found[Key(sidText)] = std::move(name);
     }
   } while (!client_.SearchCookie.empty());
   return found;

@@ -3,12 +3,15 @@
 #include "app/stores/uSidCache.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <QScopeGuard>
 #include <memory>
 
 #include "directory/console/messages.h"
 #include "directory/documents/quarn_ldap_client.h"
 #include "directory/ldap/ldap_client.h"
+#include "tests/support/dacl_entries.h"
 #include "tests/support/droppable_connection.h"
 #include "tests/support/ldap_dc_helpers.h"
 #include "tests/support/testdc_env.h"
@@ -131,6 +134,42 @@ TEST_F(SidCacheDcTest, AConnectionLostGivesTextsAndTheNamesOnceItIsBack) {
   EXPECT_EQ(cache.SidNameFromRawSid(admins), "Domain Admins");
   EXPECT_EQ(cache.SidsNamesFromRawSids({users, admins}),
             (std::vector<std::string>{"Domain Users", "Domain Admins"}));
+}
+
+// The directory finds the object but does not let the account read its
+// name: the trustee is shown by its SID, not as a blank.
+TEST_F(SidCacheDcTest, AnObjectWhoseNameCannotBeReadIsShownByItsSid) {
+  constexpr const char* kNameAttribute = "bf967a0e-0de6-11d0-a285-00aa003049e2";
+  const std::string suffix = std::to_string(getpid());
+  const std::string ou = "OU=sidnames-" + suffix + "," + dc_.baseDn;
+  const std::string group = "CN=hidden," + ou;
+  const std::string reader = "CN=reader," + ou;
+  const std::string password = "Sid-" + suffix + "-Names1";
+  TLdapAttributeList attributes;
+  attributes.Add("objectClass", "organizationalUnit");
+  ASSERT_TRUE(client_->Add(ou, attributes)) << client_->ResultString();
+  const auto removeOu = qScopeGuard([&] { client_->Delete(ou, true); });
+  attributes.Clear();
+  attributes.Add("objectClass", "group");
+  attributes.Add("sAMAccountName", "hidden" + suffix);
+  ASSERT_TRUE(client_->Add(group, attributes)) << client_->ResultString();
+  attributes.Clear();
+  attributes.Add("objectClass", "user");
+  attributes.Add("sAMAccountName", "reader" + suffix);
+  attributes.AddUnicodePwd(SpiUtf8(password));
+  attributes.Add("userAccountControl", "512");
+  ASSERT_TRUE(client_->Add(reader, attributes)) << client_->ResultString();
+  test::AddDaclEntries(*client_, group, std::string("(OD;;RP;") + kNameAttribute + ";;%S)", reader);
+  const std::unique_ptr<TLdapClient> limited = test::ConnectAs(dc_, reader, password);
+  ASSERT_TRUE(limited);
+
+  const std::string sid = test::SidOf(*client_, group);
+  RawSid raw;
+  ASSERT_TRUE(TextToRawSid(sid, raw));
+  TSidCache cache(*limited, dc_.baseDn);
+  EXPECT_EQ(cache.SidsNamesFromSids({sid}), std::vector<std::string>{sid});
+  EXPECT_EQ(cache.SidNameFromRawSid(raw), sid);
+  EXPECT_EQ(TSidCache(*client_, dc_.baseDn).SidsNamesFromSids({sid}), std::vector<std::string>{"hidden"});
 }
 
 }  // namespace
