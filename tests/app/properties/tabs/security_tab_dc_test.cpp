@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -158,6 +159,35 @@ TEST_F(SecurityTabDcTest, CancelLeavesTheDescriptorAsTheDialogRestoredIt) {
   EXPECT_EQ(TrusteeNames(*tab).front(), "Everyone");
   EXPECT_TRUE(Read(child_).IsEqual(before));
   EXPECT_TRUE(window_->Diff().IsEmpty());
+}
+
+// A trustee of the object whose name the console's account may not read is
+// listed by its SID, not as a blank row.
+TEST_F(SecurityTabDcTest, ATrusteeWhoseNameCannotBeReadIsListedByItsSid) {
+  const std::unique_ptr<TQuarnLdapClient> limited = LimitedClient(test::kOwnerGroupDacl);
+  ASSERT_TRUE(limited && limited->Bound());
+  const std::string group = "CN=unnamed," + ou_;
+  TLdapAttributeList attributes;
+  attributes.Add("objectClass", "group");
+  attributes.Add("sAMAccountName", "unnamed" + std::to_string(getpid() % 100000));
+  ASSERT_TRUE(admin_->Add(group, attributes)) << admin_->ResultString();
+  test::AddDaclEntries(*admin_, group, "(OD;;RP;bf967a0e-0de6-11d0-a285-00aa003049e2;;%S)",
+                       "CN=limited," + ou_);
+  test::AddDaclEntries(*admin_, child_, "(A;;RC;;;%S)", group);
+  main_->Storage().SetLdap(limited.get());  // the console connected as that account
+  const auto detach = qScopeGuard([&] { main_->Storage().SetLdap(nullptr); });
+
+  ASSERT_NE(Open(*limited, child_), nullptr);
+  auto* tab = window_->findChild<TSecurityTab*>();
+  ASSERT_NE(tab, nullptr);
+  const std::vector<std::string> names = TrusteeNames(*tab);
+  EXPECT_NE(std::find(names.begin(), names.end(), test::SidOf(*admin_, group)), names.end());
+  EXPECT_EQ(std::find(names.begin(), names.end(), ""), names.end());
+
+  window_->ui().PageControl->setCurrentWidget(window_->ui().Tab_Security);
+  window_->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window_));
+  EXPECT_FALSE(test::SaveWindowShot(*window_, "properties_security_tab_unreadable_name").isEmpty());
 }
 
 // OK applies before it closes: an answer No or a refused write keeps the
