@@ -106,6 +106,9 @@ bool ExchangeTcp(std::string_view server, const sockaddr_in& address, std::strin
   framed += static_cast<char>(question.size() & 0xFF);
   framed += question;
   if (socket.SendAll(framed.data(), framed.size()) != TNetResult::nrOk) return false;
+  // The time-out bounds the whole reply, not each read: a server sending a
+  // byte now and then cannot keep the look-up waiting.
+  socket.SetReceiveDeadline(std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs));
   unsigned char length[2];
   if (socket.RecvExact(length, 2) != TNetResult::nrOk) {
     DnsTcpFailures().Add(server);

@@ -173,3 +173,20 @@ TEST(DnsClientTest, AServerThatHangsUpOverTcpIsSkippedForTcpUntilTheSlotChanges)
   EXPECT_FALSE(failures.Listed("127.0.0.4", 8));  // a new slot empties the list
   EXPECT_FALSE(failures.Listed("127.0.0.4", 7));
 }
+
+// Each byte comes well within the time-out, the whole reply long after it:
+// the look-up gives up at the time-out instead of waiting for the reply.
+TEST(DnsClientTest, ATcpReplyThatTricklesInEndsAtTheTimeOut) {
+  const std::string padding(300, '\0');  // after the records, as some servers pad
+  TScriptedDnsPeer peer([&padding](const std::string& question, bool) {
+    return TScriptedDnsPeer::Reply(question, kSrvAnswer + padding, 1);
+  });
+  ASSERT_TRUE(peer.Listening());
+  peer.TrickleTcpReplies(100);
+  const std::string question = DnsBuildQuestion("_ldap._tcp.quarn.tst", drrSRV);
+  const std::size_t whole = 2 + TScriptedDnsPeer::Reply(question, kSrvAnswer + padding, 1).size();
+  std::string answer;
+  EXPECT_FALSE(Ask(peer, "TCP@127.0.0.1", answer, question));
+  EXPECT_LT(peer.TcpBytesSent(), whole) << "the client waited for the whole reply";
+  EXPECT_TRUE(answer.empty());
+}
