@@ -238,7 +238,9 @@ std::vector<std::string> DnsServices(std::string_view hostName, std::string_view
   TDnsResult result;
   DnsQuery(hostName, result, drrSRV, nameServers, timeoutMs);
   for (const TDnsAnswer& answer : result.Answer) {
-    if (answer.QType != drrSRV || answer.Text.empty()) continue;
+    // The root as target (".", read as an empty name) says that the domain
+    // offers no such service (RFC 2782): it names no server.
+    if (answer.QType != drrSRV || answer.Text.empty() || answer.Text.front() == ':') continue;
     const bool known = std::any_of(services.begin(), services.end(), [&](const std::string& service) {
       return SameTextIgnoringCase(service, answer.Text);
     });
