@@ -43,17 +43,20 @@ bool Answers(std::string_view reply, std::string_view question, TDnsHeader& head
 }
 
 // A truncated reply is asked again over TCP whatever it holds: servers
-// often truncate to the header and the question.
+// often truncate to the header and the question. So is a reply longer than
+// the datagrams read here, which a server ignoring the payload size the
+// question announces may send: its records past the buffer would be lost.
 bool ExchangeUdp(const sockaddr_in& server, std::string_view question, std::string& answer, int timeoutMs,
                  bool& truncated) {
   TUdpSocket socket;
   if (!socket.Valid() || !socket.SetReceiveTimeout(timeoutMs) || !socket.SendTo(server, question))
     return false;
   sockaddr_in from{};
-  if (!socket.ReceiveFrom(answer, kMaxUdpReply, &from)) return false;
+  bool overLong = false;
+  if (!socket.ReceiveFrom(answer, kMaxUdpReply, &from, &overLong)) return false;
   TDnsHeader header;
   if (from.sin_addr.s_addr != server.sin_addr.s_addr || !Replies(answer, question, header)) return false;
-  truncated = header.TC();
+  truncated = header.TC() || overLong;
   return truncated || (answer.size() > question.size() && header.AnCount != 0);
 }
 

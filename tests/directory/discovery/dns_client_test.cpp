@@ -46,6 +46,26 @@ TEST(DnsClientTest, TruncatedUdpRepliesAreAskedAgainOverTcp) {
   }
 }
 
+// A server that ignores the payload size the question announces may send a
+// datagram longer than the client reads: it counts as truncated, and the
+// whole reply comes over TCP instead of its first part alone.
+TEST(DnsClientTest, AUdpReplyLongerThanTheBufferIsAskedAgainOverTcp) {
+  std::string records;
+  for (int i = 0; i < 250; ++i) records += kSrvAnswer;  // 5,000 bytes
+  TScriptedDnsPeer peer([&records](const std::string& question, bool) {
+    return TScriptedDnsPeer::Reply(question, records, 250);
+  });
+  ASSERT_TRUE(peer.Listening());
+  const std::string question = DnsBuildQuestion("_ldap._tcp.quarn.tst", drrSRV);
+  std::string answer;
+  ASSERT_TRUE(Ask(peer, "127.0.0.1", answer, question));
+  const std::string whole = TScriptedDnsPeer::Reply(question, records, 250);
+  EXPECT_EQ(answer.size(), whole.size());
+  EXPECT_TRUE(answer == whole);
+  EXPECT_EQ(peer.UdpQuestions(), 1);
+  EXPECT_EQ(peer.TcpConnections(), 1);
+}
+
 // A domain controller without forwarders answers without RA; its answers
 // count over TCP as over UDP.
 TEST(DnsClientTest, RepliesWithoutRecursionAvailableAreAcceptedOnBothTransports) {
