@@ -322,6 +322,8 @@ TEST_F(DiscoveryDcTest, ControllersAreReachedByNameAndByAddress) {
   EXPECT_EQ(
       CldapGetBestLdapController({dc_.host + ":1389", dc_.host + ":389"}, dc_.domain, kSilent1, kAnswerMs),
       dc_.host + ":389");
+  // A host without a port is pinged on the LDAP port.
+  EXPECT_EQ(CldapGetBestLdapController({dc_.host}, dc_.domain, dc_.address, kAnswerMs), dc_.host + ":389");
 }
 
 TEST_F(DiscoveryDcTest, TheBestControllerIsOneOfTheClientSite) {
