@@ -146,7 +146,7 @@ std::string CldapGetBestLdapController(const std::vector<std::string>& hosts, st
   // is better than one that may be down.
   const std::string* answered = nullptr;
   for (const std::string& text : hosts) {
-    const THostPort target = SplitHost(text);
+    const THostPort target = SplitHost(text, "389");
     TCldapDomainInfo info;
     if (!CldapGetDomainInfo(info, timeoutMs, domain, target.host, target.port)) continue;
     if (!answered) answered = &text;

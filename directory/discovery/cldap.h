@@ -38,7 +38,7 @@ bool CldapGetDomainInfo(TCldapDomainInfo& info, int timeoutMs, std::string_view 
 
 // The first site-specific LDAP server of the first host that reports the
 // client's site, else the first host that answered the ping, else the first
-// host; empty for an empty list.
+// host; empty for an empty list. Hosts without a port are pinged on 389.
 std::string CldapGetBestLdapController(const std::vector<std::string>& hosts, std::string_view domain,
                                        std::string_view nameServers, int timeoutMs);
 std::string CldapGetLdapController(std::string_view domain, std::string_view nameServers, int timeoutMs);

@@ -43,17 +43,20 @@ bool Answers(std::string_view reply, std::string_view question, TDnsHeader& head
 }
 
 // A truncated reply is asked again over TCP whatever it holds: servers
-// often truncate to the header and the question.
+// often truncate to the header and the question. So is a reply longer than
+// the datagrams read here, which a server ignoring the payload size the
+// question announces may send: its records past the buffer would be lost.
 bool ExchangeUdp(const sockaddr_in& server, std::string_view question, std::string& answer, int timeoutMs,
                  bool& truncated) {
   TUdpSocket socket;
   if (!socket.Valid() || !socket.SetReceiveTimeout(timeoutMs) || !socket.SendTo(server, question))
     return false;
   sockaddr_in from{};
-  if (!socket.ReceiveFrom(answer, kMaxUdpReply, &from)) return false;
+  bool overLong = false;
+  if (!socket.ReceiveFrom(answer, kMaxUdpReply, &from, &overLong)) return false;
   TDnsHeader header;
   if (from.sin_addr.s_addr != server.sin_addr.s_addr || !Replies(answer, question, header)) return false;
-  truncated = header.TC();
+  truncated = header.TC() || overLong;
   return truncated || (answer.size() > question.size() && header.AnCount != 0);
 }
 
@@ -106,6 +109,9 @@ bool ExchangeTcp(std::string_view server, const sockaddr_in& address, std::strin
   framed += static_cast<char>(question.size() & 0xFF);
   framed += question;
   if (socket.SendAll(framed.data(), framed.size()) != TNetResult::nrOk) return false;
+  // The time-out bounds the whole reply, not each read: a server sending a
+  // byte now and then cannot keep the look-up waiting.
+  socket.SetReceiveDeadline(std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs));
   unsigned char length[2];
   if (socket.RecvExact(length, 2) != TNetResult::nrOk) {
     DnsTcpFailures().Add(server);
@@ -235,7 +241,9 @@ std::vector<std::string> DnsServices(std::string_view hostName, std::string_view
   TDnsResult result;
   DnsQuery(hostName, result, drrSRV, nameServers, timeoutMs);
   for (const TDnsAnswer& answer : result.Answer) {
-    if (answer.QType != drrSRV || answer.Text.empty()) continue;
+    // The root as target (".", read as an empty name) says that the domain
+    // offers no such service (RFC 2782): it names no server.
+    if (answer.QType != drrSRV || answer.Text.empty() || answer.Text.front() == ':') continue;
     const bool known = std::any_of(services.begin(), services.end(), [&](const std::string& service) {
       return SameTextIgnoringCase(service, answer.Text);
     });

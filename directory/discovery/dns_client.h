@@ -61,7 +61,8 @@ bool DnsQuery(std::string_view name, TDnsResult& result, std::uint16_t type = dr
 
 // The IPv4 address of a host as text, or empty.
 std::string DnsLookup(std::string_view hostName, std::string_view nameServers = {}, int timeoutMs = 200);
-// The SRV records of a service name, each "host:port", without repeats.
+// The SRV records of a service name, each "host:port", without repeats
+// and without the record of a domain that offers no such service (target ".").
 std::vector<std::string> DnsServices(std::string_view hostName, std::string_view nameServers = {},
                                      int timeoutMs = 200);
 // The LDAP servers of a domain ("_ldap._tcp." SRV records).

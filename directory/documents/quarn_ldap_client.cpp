@@ -73,10 +73,13 @@ bool TQuarnLdapClient::SearchAllDocPaged(TDocVariantData& document, std::string_
                                          const std::vector<std::string>& attributes) {
   MemberIndex index(document);
   bool result = false;
+  // A search that asks for no pages is one request, whatever cookie the
+  // server answers with: following it could go on for ever.
+  const bool paged = SearchPageSize() > 0;
   for (int page = 0;; ++page) {
     result = Search(baseDN, typesOnly, filter, attributes);
     MergeEntries(SearchResult, index);
-    if (!result || SearchCookie.empty() || page + 1 == pageLimit_) return result;
+    if (!result || !paged || SearchCookie.empty() || page + 1 == pageLimit_) return result;
   }
 }
 

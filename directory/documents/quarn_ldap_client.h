@@ -30,12 +30,13 @@ class TQuarnLdapClient : public TLdapClient {
   void SearchPagingEnd() { pageLimit_ = 0; }
   int PageLimit() const { return pageLimit_; }
 
-  // Searches page by page (inside SearchBegin/SearchEnd; otherwise once),
-  // adding each entry to the document as a member named by its DN whose
-  // value holds one member per attribute (GetVariant). An entry met again
-  // is merged, an attribute met again replaced. Entries of a refused page
-  // are kept too. The values move from SearchResult into the document, so
-  // SearchResult keeps the last page's entries without their values.
+  // Searches page by page (inside SearchBegin/SearchEnd with a page size;
+  // otherwise once, whatever cookie comes back), adding each entry to the
+  // document as a member named by its DN whose value holds one member per
+  // attribute (GetVariant). An entry met again is merged, an attribute met
+  // again replaced. Entries of a refused page are kept too. The values move
+  // from SearchResult into the document, so SearchResult keeps the last
+  // page's entries without their values.
   // Returns the result of the last search.
   bool SearchAllDocPaged(TDocVariantData& document, std::string_view baseDN, bool typesOnly,
                          std::string_view filter, const std::vector<std::string>& attributes);

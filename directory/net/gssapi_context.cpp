@@ -11,6 +11,7 @@ gss_OID_desc KRB5_MECH = {9, const_cast<char*>("\x2a\x86\x48\x86\xf7\x12\x01\x02
 gss_OID_desc NT_USER_NAME = {10, const_cast<char*>("\x2a\x86\x48\x86\xf7\x12\x01\x02\x01\x01")};
 gss_OID_desc NT_HOSTBASED_SERVICE = {10, const_cast<char*>("\x2a\x86\x48\x86\xf7\x12\x01\x02\x01\x04")};
 gss_OID_desc NT_KRB5_PRINCIPAL = {10, const_cast<char*>("\x2a\x86\x48\x86\xf7\x12\x01\x02\x02\x01")};
+gss_OID_desc NT_ENTERPRISE_NAME = {10, const_cast<char*>("\x2a\x86\x48\x86\xf7\x12\x01\x02\x02\x06")};
 
 gss_buffer_desc Buffer(std::string_view data) {
   return {data.size(), const_cast<char*>(data.data())};
@@ -33,6 +34,25 @@ std::string WithRealmInCapitals(std::string name) {
   for (std::size_t i = at + 1; i < name.size(); ++i)
     name[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[i])));
   return name;
+}
+
+// A user name as Kerberos is to be asked for it, with its name type.
+struct TUserPrincipal {
+  std::string text;
+  gss_OID type;
+};
+
+// "DOMAIN\user", the Windows logon form, names the account by the NetBIOS
+// name of its domain. Read as a principal its backslash would escape the
+// next letter and ask for another account ("DOMAINuser"); it is asked as the
+// enterprise name "user@DOMAIN" instead, which the domain's KDC resolves and
+// refuses for a domain it does not know.
+TUserPrincipal UserPrincipal(const std::string& userName) {
+  const std::size_t slash = userName.find('\\');
+  if (slash == std::string::npos || slash == 0 || slash + 1 == userName.size() ||
+      userName.find('@') != std::string::npos)
+    return {WithRealmInCapitals(userName), &NT_USER_NAME};
+  return {userName.substr(slash + 1) + "@" + userName.substr(0, slash), &NT_ENTERPRISE_NAME};
 }
 
 }  // namespace
@@ -68,10 +88,10 @@ void TGssContext::SetChannelBinding(std::string_view serverEndPointHash) {
 void TGssContext::AcquireCredentials(const std::string& userName, const SpiUtf8& password) {
   if (credentials_ != GSS_C_NO_CREDENTIAL) return;
   OM_uint32 minor = 0;
-  const std::string principal = WithRealmInCapitals(userName);
-  gss_buffer_desc nameText = Buffer(principal);
+  const TUserPrincipal principal = UserPrincipal(userName);
+  gss_buffer_desc nameText = Buffer(principal.text);
   gss_name_t name = GSS_C_NO_NAME;
-  OM_uint32 major = api_.gss_import_name(&minor, &nameText, &NT_USER_NAME, &name);
+  OM_uint32 major = api_.gss_import_name(&minor, &nameText, principal.type, &name);
   if (GSS_ERROR(major)) Fail("gss_import_name", major, minor);
   gss_buffer_desc secret = Buffer(password.reveal());
   gss_OID_set_desc mechs = {1, &KRB5_MECH};

@@ -4,6 +4,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 
@@ -69,18 +70,22 @@ bool TUdpSocket::SendTo(const sockaddr_in& to, std::string_view datagram) {
   return sent == static_cast<ssize_t>(datagram.size());
 }
 
-bool TUdpSocket::ReceiveFrom(std::string& datagram, std::size_t maxSize, sockaddr_in* from) {
+bool TUdpSocket::ReceiveFrom(std::string& datagram, std::size_t maxSize, sockaddr_in* from, bool* truncated) {
   datagram.assign(maxSize, '\0');
   sockaddr_in sender{};
   socklen_t length = sizeof sender;
-  const ssize_t received =
-      fd_ < 0 ? -1
-              : recvfrom(fd_, datagram.data(), maxSize, 0, reinterpret_cast<sockaddr*>(&sender), &length);
+  // With MSG_TRUNC the datagram's whole length is returned, also when the
+  // buffer kept only its start.
+  const ssize_t received = fd_ < 0 ? -1
+                                   : recvfrom(fd_, datagram.data(), maxSize, MSG_TRUNC,
+                                              reinterpret_cast<sockaddr*>(&sender), &length);
   if (received < 0) {
     datagram.clear();
     return false;
   }
-  datagram.resize(static_cast<std::size_t>(received));
+  const auto size = static_cast<std::size_t>(received);
+  datagram.resize(std::min(size, maxSize));
+  if (truncated) *truncated = size > maxSize;
   if (from) *from = sender;
   return true;
 }

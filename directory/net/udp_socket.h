@@ -36,8 +36,10 @@ class TUdpSocket {
   bool SetReceiveTimeout(int timeoutMs);
   bool SetBroadcast();
   bool SendTo(const sockaddr_in& to, std::string_view datagram);
-  // One datagram of at most maxSize bytes; false on time-out or error.
-  bool ReceiveFrom(std::string& datagram, std::size_t maxSize, sockaddr_in* from = nullptr);
+  // One datagram, of which at most maxSize bytes are kept; false on time-out
+  // or error. *truncated tells whether the datagram was longer.
+  bool ReceiveFrom(std::string& datagram, std::size_t maxSize, sockaddr_in* from = nullptr,
+                   bool* truncated = nullptr);
 
  private:
   int fd_ = -1;

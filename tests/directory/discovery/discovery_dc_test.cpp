@@ -188,6 +188,30 @@ TEST_F(DiscoveryDcTest, QueriesReadEveryRecordOfTheReply) {
   }
 }
 
+// A domain that publishes the root as its LDAP service's target says it has
+// no LDAP server: that record names none, and a client looking for one there
+// finds none.
+TEST_F(DiscoveryDcTest, ARecordWithTheRootAsTargetNamesNoServer) {
+  TScriptedZone zone;
+  zone.AddSrv("_ldap._tcp.none.tst", "", 0);
+  zone.AddSrv("_ldap._tcp.mixed.tst", "", 0);
+  zone.AddSrv("_ldap._tcp.mixed.tst", "dc1.mixed.tst", 389);
+  TScriptedDnsPeer peer([&](const std::string& question, bool tcp) { return zone.Reply(question, tcp); },
+                        kScriptedDns, 53);
+  ASSERT_TRUE(peer.Listening());
+  TDnsResult result;
+  EXPECT_TRUE(DnsQuery("_ldap._tcp.none.tst", result, drrSRV, kScriptedDns, kAnswerMs));
+  EXPECT_TRUE(DnsServices("_ldap._tcp.none.tst", kScriptedDns, kAnswerMs).empty());
+  EXPECT_EQ(DnsServices("_ldap._tcp.mixed.tst", kScriptedDns, kAnswerMs),
+            std::vector<std::string>{"dc1.mixed.tst:389"});
+
+  UseResolvConf("nameserver "s + kScriptedDns + "\n");
+  TLdapClient client;
+  client.Settings().KerberosDN = "none.tst";
+  EXPECT_FALSE(client.Connect(lccCldap, 300));
+  EXPECT_EQ(client.ResultString(), "Connect: no LDAP server found on this network");
+}
+
 // Sets of 30 and 100 controllers: the first fits the payload announced over
 // UDP, the second comes truncated and is asked again over TCP.
 TEST_F(DiscoveryDcTest, SrvSetsLargerThanAPlainDatagramComeWhole) {
@@ -298,6 +322,8 @@ TEST_F(DiscoveryDcTest, ControllersAreReachedByNameAndByAddress) {
   EXPECT_EQ(
       CldapGetBestLdapController({dc_.host + ":1389", dc_.host + ":389"}, dc_.domain, kSilent1, kAnswerMs),
       dc_.host + ":389");
+  // A host without a port is pinged on the LDAP port.
+  EXPECT_EQ(CldapGetBestLdapController({dc_.host}, dc_.domain, dc_.address, kAnswerMs), dc_.host + ":389");
 }
 
 TEST_F(DiscoveryDcTest, TheBestControllerIsOneOfTheClientSite) {

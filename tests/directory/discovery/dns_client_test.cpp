@@ -46,6 +46,26 @@ TEST(DnsClientTest, TruncatedUdpRepliesAreAskedAgainOverTcp) {
   }
 }
 
+// A server that ignores the payload size the question announces may send a
+// datagram longer than the client reads: it counts as truncated, and the
+// whole reply comes over TCP instead of its first part alone.
+TEST(DnsClientTest, AUdpReplyLongerThanTheBufferIsAskedAgainOverTcp) {
+  std::string records;
+  for (int i = 0; i < 250; ++i) records += kSrvAnswer;  // 5,000 bytes
+  TScriptedDnsPeer peer([&records](const std::string& question, bool) {
+    return TScriptedDnsPeer::Reply(question, records, 250);
+  });
+  ASSERT_TRUE(peer.Listening());
+  const std::string question = DnsBuildQuestion("_ldap._tcp.quarn.tst", drrSRV);
+  std::string answer;
+  ASSERT_TRUE(Ask(peer, "127.0.0.1", answer, question));
+  const std::string whole = TScriptedDnsPeer::Reply(question, records, 250);
+  EXPECT_EQ(answer.size(), whole.size());
+  EXPECT_TRUE(answer == whole);
+  EXPECT_EQ(peer.UdpQuestions(), 1);
+  EXPECT_EQ(peer.TcpConnections(), 1);
+}
+
 // A domain controller without forwarders answers without RA; its answers
 // count over TCP as over UDP.
 TEST(DnsClientTest, RepliesWithoutRecursionAvailableAreAcceptedOnBothTransports) {
@@ -172,4 +192,21 @@ TEST(DnsClientTest, AServerThatHangsUpOverTcpIsSkippedForTcpUntilTheSlotChanges)
   EXPECT_FALSE(failures.Listed("127.0.0.5", 7));
   EXPECT_FALSE(failures.Listed("127.0.0.4", 8));  // a new slot empties the list
   EXPECT_FALSE(failures.Listed("127.0.0.4", 7));
+}
+
+// Each byte comes well within the time-out, the whole reply long after it:
+// the look-up gives up at the time-out instead of waiting for the reply.
+TEST(DnsClientTest, ATcpReplyThatTricklesInEndsAtTheTimeOut) {
+  const std::string padding(300, '\0');  // after the records, as some servers pad
+  TScriptedDnsPeer peer([&padding](const std::string& question, bool) {
+    return TScriptedDnsPeer::Reply(question, kSrvAnswer + padding, 1);
+  });
+  ASSERT_TRUE(peer.Listening());
+  peer.TrickleTcpReplies(100);
+  const std::string question = DnsBuildQuestion("_ldap._tcp.quarn.tst", drrSRV);
+  const std::size_t whole = 2 + TScriptedDnsPeer::Reply(question, kSrvAnswer + padding, 1).size();
+  std::string answer;
+  EXPECT_FALSE(Ask(peer, "TCP@127.0.0.1", answer, question));
+  EXPECT_LT(peer.TcpBytesSent(), whole) << "the client waited for the whole reply";
+  EXPECT_TRUE(answer.empty());
 }

@@ -1,10 +1,10 @@
 #pragma once
 
 // A scripted DNS server for exchanges the test controller cannot show
-// (truncated replies, foreign IDs, servers that hang up): it listens on UDP
-// and TCP on one loopback address and port, answers each question with what
-// its script returns (nothing: no reply, or over TCP a connection closed
-// before the length) and counts what reached it.
+// (truncated replies, foreign IDs, servers that hang up or trickle): it
+// listens on UDP and TCP on one loopback address and port, answers each
+// question with what its script returns (nothing: no reply, or over TCP a
+// connection closed before the length) and counts what reached it.
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <string>
 #include <thread>
@@ -41,6 +42,10 @@ class TScriptedDnsPeer {
   std::string Port() const { return std::to_string(port_); }
   int UdpQuestions() const { return udpQuestions_; }
   int TcpConnections() const { return tcpConnections_; }
+  // Bytes of TCP replies written so far, their length prefixes included.
+  std::size_t TcpBytesSent() const { return tcpBytesSent_; }
+  // Writes TCP replies one byte at a time, this many milliseconds apart.
+  void TrickleTcpReplies(int gapMs) { tcpByteGapMs_ = gapMs; }
 
   // A reply to a question: its header with QR (and RA when asked) set, the
   // question section (without the question's EDNS record), then the given
@@ -124,11 +129,24 @@ class TScriptedDnsPeer {
           const std::string framed =
               std::string{static_cast<char>(reply.size() >> 8), static_cast<char>(reply.size() & 0xFF)} +
               reply;
-          (void)!write(connection, framed.data(), framed.size());
+          Write(connection, framed);
         }
       }
     }
     close(connection);
+  }
+
+  void Write(int fd, const std::string& framed) {
+    const int gapMs = tcpByteGapMs_;
+    if (gapMs == 0) {
+      if (send(fd, framed.data(), framed.size(), MSG_NOSIGNAL) > 0) tcpBytesSent_ += framed.size();
+      return;
+    }
+    for (std::size_t i = 0; i < framed.size() && !stop_; ++i) {
+      if (send(fd, &framed[i], 1, MSG_NOSIGNAL) != 1) return;
+      ++tcpBytesSent_;
+      std::this_thread::sleep_for(std::chrono::milliseconds(gapMs));
+    }
   }
 
   static bool Read(int fd, void* data, std::size_t size) {
@@ -145,7 +163,8 @@ class TScriptedDnsPeer {
   TScript script_;
   int udp_ = -1, tcp_ = -1, port_ = 0;
   std::atomic<bool> stop_{false};
-  std::atomic<int> udpQuestions_{0}, tcpConnections_{0};
+  std::atomic<int> udpQuestions_{0}, tcpConnections_{0}, tcpByteGapMs_{0};
+  std::atomic<std::size_t> tcpBytesSent_{0};
   std::thread thread_;
 };
 

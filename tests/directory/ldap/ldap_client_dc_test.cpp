@@ -258,6 +258,38 @@ TEST(LdapClientDcTest, KerberosWithAUserPrincipalNameInLowerCase) {
   }
 }
 
+// The Windows logon form DOMAIN\user names the account by the NetBIOS name
+// of its domain, in any letter case; the name of a domain the KDC does not
+// know is refused, and the right one binds after it.
+TEST(LdapClientDcTest, KerberosWithADomainAndUserName) {
+  QUARN_REQUIRE_TESTDC(dc);
+  UseCredentialCache(dc, "netbios", false);
+  struct Case {
+    std::string name;
+    bool bound;
+  };
+  const Case cases[] = {
+      {"OTHER\\" + dc.admin, false},
+      {dc.netbios + "\\" + dc.admin, true},
+      {"quarn\\administrator", true},
+  };
+  for (const Case& c : cases) {
+    TLdapClientSettings settings = SettingsFor(dc, dc.host, dc.tlsPort);
+    settings.UserName = c.name;
+    TLdapClient client(settings);
+    client.TlsContext.CACertificatesFile = dc.caFile;
+    EXPECT_EQ(client.BindSaslKerberos(), c.bound) << c.name << ": " << client.ResultString();
+    if (c.bound) {
+      // The name the ticket was given for, in the domain's realm.
+      EXPECT_TRUE(client.BoundUser().ends_with("@" + dc.realm)) << client.BoundUser();
+      EXPECT_GT(CountEntries(client, dc.baseDn), 10) << c.name;
+    } else {
+      EXPECT_EQ(client.ResultString().rfind("Kerberos EGssApi: gss_acquire_cred_with_password", 0), 0u)
+          << client.ResultString();
+    }
+  }
+}
+
 // An IPv6 address holds colons: it is no host followed by a port.
 TEST(LdapClientDcTest, AControllerGivenByItsIpv6AddressIsConnectedToAndReconnected) {
   QUARN_REQUIRE_TESTDC(dc);

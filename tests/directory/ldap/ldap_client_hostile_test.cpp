@@ -1,7 +1,8 @@
 // Servers that do not play by the rules, scripted on loopback (an oversized
 // length is in ldap_client_test): a lying length, a search that never ends, endless references and referrals,
-// a paging cookie that never empties, a SASL exchange that never ends, and slow answers. Each is refused with
-// a reason within the client's limits, and the memory the client takes stays bounded.
+// a paging cookie that never empties or that answers a search without pages, a SASL exchange that never ends,
+// and slow answers. Each is refused with a reason within the client's limits, and the memory the client takes
+// stays bounded.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -133,6 +134,28 @@ TEST(LdapClientHostileTest, ACookieThatNeverEmptiesStopsAtThePageLimit) {
   EXPECT_EQ(rows.size(), 12u);
   client->Close();
   EXPECT_EQ(peer.Requests().size(), 13u) << "twelve pages and the unbind";
+}
+
+// A search that asks for no pages makes one request, whatever cookie the
+// server answers with: without SearchBegin, or with a page size of 0.
+TEST(LdapClientHostileTest, ACookieToASearchWithoutPagesIsNotFollowed) {
+  for (const bool begin : {false, true}) {
+    std::vector<TScriptedLdapPeer::TStep> pages;
+    for (int n = 0; n < 3; ++n)
+      pages.push_back([n](const std::string& request) {
+        const auto id = TScriptedLdapPeer::MessageId(request);
+        return Entry(id, n) + PagedDone(id, "page" + std::to_string(n));
+      });
+    TScriptedLdapPeer peer(pages);
+    auto client = ClientOf(peer);
+    TDocVariantData rows;
+    if (begin) client->SearchBegin(0);
+    EXPECT_TRUE(client->SearchAllDocPaged(rows, "DC=x", false, "", {})) << begin;
+    if (begin) client->SearchEnd();
+    EXPECT_EQ(rows.size(), 1u) << begin;
+    client->Close();
+    EXPECT_EQ(peer.Requests().size(), 2u) << begin << ": one search and the unbind";
+  }
 }
 
 TEST(LdapClientHostileTest, ASaslExchangeThatNeverEndsFails) {
