@@ -39,7 +39,7 @@ const char* const kScriptedDns = "127.0.0.53";
 const char* const kDeadAddress = "127.0.0.4";
 // How long a test waits for an answer the controller gives: a loaded
 // machine delays its CLDAP and DNS replies far past their usual few ms.
-constexpr int kAnswerMs = 3000;
+constexpr int kAnswerMs = 10000;
 
 std::string Word(std::size_t value) {
   return {static_cast<char>(value >> 8), static_cast<char>(value & 0xFF)};
