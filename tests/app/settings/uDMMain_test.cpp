@@ -101,6 +101,24 @@ TEST_F(DMMainTest, LoadingOverwritesInPlaceAndForcesTlsOff) {
   EXPECT_EQ(dm.LoadConfigObject("")->TargetHost, "b.test");
 }
 
+// A name of any length is the whole name of its section, also where two
+// names begin alike: loading one never keeps another's values.
+TEST_F(DMMainTest, ALongConfigurationNameReadsItsOwnSection) {
+  const std::string prefix(255, 'n');
+  TDMMain dm;
+  dm.SetTargetHost("first.test");
+  dm.SaveConfig(prefix + "-first");
+  dm.SetTargetHost("second.test");
+  dm.SetUserName("second-admin");
+  dm.SaveConfig(prefix + "-second");
+
+  dm.LoadConfig(prefix + "-first");
+  EXPECT_EQ(dm.TargetHost(), "first.test");
+  EXPECT_EQ(dm.UserName(), "");
+  EXPECT_EQ(dm.LoadConfigObject(prefix + "-second")->UserName, "second-admin");
+  EXPECT_EQ(TempConfigHome::Read(ConfigFile()).find("[" + prefix + "]"), std::string::npos);
+}
+
 TEST_F(DMMainTest, SavingKeepsOtherSectionsAndSharesTheGlobalSection) {
   TempConfigHome::Write(ConfigFile(), "; hand-written\n[other]\nTargetHost=o.test\nExtra=kept\n");
   TDMMain dm;
