@@ -177,8 +177,8 @@ void TKivInifiles::WriteInteger(std::string_view Section, std::string_view Ident
 
 TStringArray TKivInifiles::GetSections() const {
   TStringArray names;
-  for (const TSection& section : sections_)
-    if (section.hasHeader) names.push_back(section.name);
+  for (std::size_t i = 0; i < sections_.size(); ++i)
+    if (sections_[i].hasHeader && SectionIndex(sections_[i].name) == i) names.push_back(sections_[i].name);
   return names;
 }
 

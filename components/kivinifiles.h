@@ -19,10 +19,11 @@ class EKivIniFile : public std::runtime_error {
 // An INI file, read whole when opened and written back whole after every
 // change. Sections and keys keep the order of the file; a new key goes to the
 // end of its section, a new section to the end of the file. Section and key
-// names match case-insensitively (ASCII). Lines that are neither headers nor
-// key lines (comments, malformed lines) are kept where they stand. Values are
-// read as they stand after the "=", blanks included. A file that exists but
-// cannot be read is never written: that would lose what it holds.
+// names match case-insensitively (ASCII); of two sections of the same name
+// only the first is read, written and listed. Lines that are neither headers
+// nor key lines (comments, malformed lines) are kept where they stand. Values
+// are read as they stand after the "=", blanks included. A file that exists
+// but cannot be read is never written: that would lose what it holds.
 class TKivInifiles {
  public:
   explicit TKivInifiles(std::string FileName);
@@ -44,7 +45,7 @@ class TKivInifiles {
   void WriteBool(std::string_view Section, std::string_view Ident, bool Value);
   void WriteInteger(std::string_view Section, std::string_view Ident, std::int64_t Value);
 
-  // The section names, in the order of the file.
+  // The section names, in the order of the file, each name once.
   TStringArray GetSections() const;
   // The key names of a section, in the order of the file.
   TStringArray ReadSection(std::string_view Section) const;

@@ -105,6 +105,16 @@ TEST_F(KivInifilesTest, MalformedLinesAndCommentsAreKeptAndNeverMistakenForKeys)
             "[b]\nx=1\ny=2\n");
 }
 
+// Sections match by name in any letter case, so a second section of the
+// same name is never read nor written: it is not listed either.
+TEST_F(KivInifilesTest, ASectionNameIsListedOnceWhateverItsLetterCase) {
+  const std::string path =
+      Write("[Prod]\nTargetHost=dc.prod.test\n[lab]\n[prod]\nTargetHost=other.test\n[PROD]\n");
+  TKivInifiles ini(path);
+  EXPECT_EQ(ini.GetSections(), (TStringArray{"Prod", "lab"}));
+  EXPECT_EQ(ini.ReadString("prod", "TargetHost", "?"), "dc.prod.test");
+}
+
 TEST_F(KivInifilesTest, RefusesNamesAndValuesThatWouldBreakTheLayout) {
   const std::string path = Write("[s]\nk=v\n");
   TKivInifiles ini(path);
