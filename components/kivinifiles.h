@@ -20,10 +20,13 @@ class EKivIniFile : public std::runtime_error {
 // change. Sections and keys keep the order of the file; a new key goes to the
 // end of its section, a new section to the end of the file. Section and key
 // names match case-insensitively (ASCII); of two sections of the same name
-// only the first is read, written and listed. Lines that are neither headers
-// nor key lines (comments, malformed lines) are kept where they stand. Values
-// are read as they stand after the "=", blanks included. A file that exists
-// but cannot be read is never written: that would lose what it holds.
+// only the first is read, written and listed. A header starts in the first
+// column; a key line is the key, after blanks that may lead it, and "=".
+// Lines that are neither headers nor key lines (comments, malformed lines,
+// a line starting with "[" but without "]", which ends the section before
+// it) are kept where they stand. Values are read as they stand after the
+// "=", blanks included. A file that exists but cannot be read is never
+// written: that would lose what it holds.
 class TKivInifiles {
  public:
   explicit TKivInifiles(std::string FileName);
@@ -57,8 +60,13 @@ class TKivInifiles {
  private:
   struct TSection {
     std::string name;
-    bool hasHeader = true;           // false only for lines before the first header
+    // A line starting with "[" but without "]", kept as written: it names no
+    // section. Empty for a section's header.
+    std::string unnamedHeader;
     std::vector<std::string> lines;  // the lines after the header, trailing blank lines dropped
+    bool hasHeader = true;           // false only for lines before the first header
+
+    bool Named() const { return hasHeader && unnamedHeader.empty(); }
   };
 
   void Parse(std::string_view text);
