@@ -171,6 +171,7 @@ TEST_F(ConnectConfigsTest, ANameInAnotherLetterCaseIsTheListedConfiguration) {
   EXPECT_EQ(Names(picker), (QStringList{"lab", "Prod"}));
   EXPECT_EQ(picker.ui().KivSearchEdit_Configs->currentText(), "Prod");
   EXPECT_EQ(picker.ui().Edit_Server->text(), "dc.prod.test");
+  quarn::test::SaveWindowShot(picker, "connect_configs_last_in_other_case");
 
   TypeName(picker, "pROD");
   EXPECT_TRUE(picker.ui().BitBtn_OK->isEnabled());
