@@ -18,23 +18,30 @@ bool IsComment(std::string_view trimmed) {
   return !trimmed.empty() && (trimmed[0] == ';' || trimmed[0] == '#');
 }
 
+// Headers and keys are the lines the settings reader (inicodec) takes as
+// such, so that a write never replaces a line that reading skipped. A line
+// starting with "[" in the first column ends the section before it.
+bool StartsBlock(std::string_view line) {
+  return !line.empty() && line[0] == '[';
+}
+
 // The section name of a header line "[name]" (anything after the "]" is
 // ignored), or false when the line is no header.
 bool HeaderName(std::string_view line, std::string& name) {
-  const std::string trimmed = StrTrim(line);
-  if (trimmed.empty() || trimmed[0] != '[') return false;
-  const std::size_t close = trimmed.find(']');
-  if (close == std::string::npos) return false;
-  name = trimmed.substr(1, close - 1);
+  const std::size_t close = line.find(']');
+  if (!StartsBlock(line) || close == std::string_view::npos) return false;
+  name = line.substr(1, close - 1);
   return true;
 }
 
-// Splits a key line into its trimmed key and its untouched value; false for
-// comments and lines without "=".
+// Splits a key line into its key (after the blanks that may lead it, up to
+// the "=", a blank before it included) and its untouched value; false for
+// comments and lines without a key.
 bool KeyValue(std::string_view line, std::string& key, std::string_view& value) {
+  line.remove_prefix(std::min(line.find_first_not_of(' '), line.size()));
   const std::size_t equals = line.find('=');
-  if (equals == std::string_view::npos || IsComment(StrTrim(line))) return false;
-  key = StrTrim(line.substr(0, equals));
+  if (equals == 0 || equals == std::string_view::npos || IsComment(line)) return false;
+  key = line.substr(0, equals);
   value = line.substr(equals + 1);
   return true;
 }
@@ -67,7 +74,7 @@ TKivInifiles::TKivInifiles(std::string FileName) : fileName_(std::move(FileName)
 }
 
 void TKivInifiles::Parse(std::string_view text) {
-  sections_.push_back(TSection{"", false, {}});
+  sections_.push_back(TSection{"", "", {}, false});
   while (!text.empty()) {
     const std::size_t end = text.find('\n');
     std::string_view line = text.substr(0, end);
@@ -75,7 +82,9 @@ void TKivInifiles::Parse(std::string_view text) {
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     std::string name;
     if (HeaderName(line, name))
-      sections_.push_back(TSection{std::move(name), true, {}});
+      sections_.push_back(TSection{std::move(name), "", {}});
+    else if (StartsBlock(line))
+      sections_.push_back(TSection{"", std::string(line), {}});
     else
       sections_.back().lines.emplace_back(line);
   }
@@ -88,8 +97,12 @@ std::string TKivInifiles::Render() const {
   std::string text;
   for (std::size_t i = 0; i < sections_.size(); ++i) {
     if (i > 0) text += '\n';
-    if (sections_[i].hasHeader) text += "[" + sections_[i].name + "]\n";
-    for (const std::string& line : sections_[i].lines) text += line + '\n';
+    const TSection& section = sections_[i];
+    if (!section.unnamedHeader.empty())
+      text += section.unnamedHeader + '\n';
+    else if (section.hasHeader)
+      text += "[" + section.name + "]\n";
+    for (const std::string& line : section.lines) text += line + '\n';
   }
   return text;
 }
@@ -110,7 +123,7 @@ void TKivInifiles::UpdateFile() const {
 
 std::size_t TKivInifiles::SectionIndex(std::string_view Section) const {
   for (std::size_t i = 0; i < sections_.size(); ++i)
-    if (sections_[i].hasHeader && SameTextAscii(sections_[i].name, Section)) return i;
+    if (sections_[i].Named() && SameTextAscii(sections_[i].name, Section)) return i;
   return std::string::npos;
 }
 
@@ -126,7 +139,7 @@ std::size_t TKivInifiles::KeyIndex(const TSection& section, std::string_view Ide
 TKivInifiles::TSection& TKivInifiles::FindOrAdd(std::string_view Section) {
   const std::size_t index = SectionIndex(Section);
   if (index != std::string::npos) return sections_[index];
-  return sections_.emplace_back(TSection{std::string(Section), true, {}});
+  return sections_.emplace_back(TSection{std::string(Section), "", {}});
 }
 
 std::string TKivInifiles::ReadString(std::string_view Section, std::string_view Ident,
@@ -177,8 +190,8 @@ void TKivInifiles::WriteInteger(std::string_view Section, std::string_view Ident
 
 TStringArray TKivInifiles::GetSections() const {
   TStringArray names;
-  for (const TSection& section : sections_)
-    if (section.hasHeader) names.push_back(section.name);
+  for (std::size_t i = 0; i < sections_.size(); ++i)
+    if (sections_[i].Named() && SectionIndex(sections_[i].name) == i) names.push_back(sections_[i].name);
   return names;
 }
 

@@ -19,10 +19,14 @@ class EKivIniFile : public std::runtime_error {
 // An INI file, read whole when opened and written back whole after every
 // change. Sections and keys keep the order of the file; a new key goes to the
 // end of its section, a new section to the end of the file. Section and key
-// names match case-insensitively (ASCII). Lines that are neither headers nor
-// key lines (comments, malformed lines) are kept where they stand. Values are
-// read as they stand after the "=", blanks included. A file that exists but
-// cannot be read is never written: that would lose what it holds.
+// names match case-insensitively (ASCII); of two sections of the same name
+// only the first is read, written and listed. A header starts in the first
+// column; a key line is the key, after blanks that may lead it, and "=".
+// Lines that are neither headers nor key lines (comments, malformed lines,
+// a line starting with "[" but without "]", which ends the section before
+// it) are kept where they stand. Values are read as they stand after the
+// "=", blanks included. A file that exists but cannot be read is never
+// written: that would lose what it holds.
 class TKivInifiles {
  public:
   explicit TKivInifiles(std::string FileName);
@@ -44,7 +48,7 @@ class TKivInifiles {
   void WriteBool(std::string_view Section, std::string_view Ident, bool Value);
   void WriteInteger(std::string_view Section, std::string_view Ident, std::int64_t Value);
 
-  // The section names, in the order of the file.
+  // The section names, in the order of the file, each name once.
   TStringArray GetSections() const;
   // The key names of a section, in the order of the file.
   TStringArray ReadSection(std::string_view Section) const;
@@ -56,8 +60,13 @@ class TKivInifiles {
  private:
   struct TSection {
     std::string name;
-    bool hasHeader = true;           // false only for lines before the first header
+    // A line starting with "[" but without "]", kept as written: it names no
+    // section. Empty for a section's header.
+    std::string unnamedHeader;
     std::vector<std::string> lines;  // the lines after the header, trailing blank lines dropped
+    bool hasHeader = true;           // false only for lines before the first header
+
+    bool Named() const { return hasHeader && unnamedHeader.empty(); }
   };
 
   void Parse(std::string_view text);

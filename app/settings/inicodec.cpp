@@ -212,7 +212,8 @@ bool IniToObject(std::string_view Ini, TPublishedObject* Instance, std::string_v
                  std::string_view FileName, std::vector<std::string>* Refused) {
   if (Ini.empty() || !Instance) return false;
   std::string_view cursor = Ini;
-  if (!FindSectionFirstLine(cursor, StrUpperAscii(Section.substr(0, 255)) + "]")) return false;
+  // The whole name, however long: the section was written under all of it.
+  if (!FindSectionFirstLine(cursor, StrUpperAscii(Section) + "]")) return false;
   const TIniSource source{FileName, Section, Refused};
   bool any = false;
   for (const TPublishedProperty& property : Instance->PublishedProperties())

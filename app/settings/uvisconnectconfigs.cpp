@@ -1,5 +1,6 @@
 #include "app/settings/uvisconnectconfigs.h"
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyle>
@@ -21,6 +22,16 @@ QString Q(const std::string& text) {
 
 // The member of a lookup row holding a configuration's name.
 constexpr const char* kNameField = "Name";
+
+// The index of the listed configuration of that name, or -1. config.ini
+// matches section names in any ASCII letter case, and so does the picker:
+// a name in another case is the same configuration.
+int ConfigIndex(const QComboBox& combo, const QString& name) {
+  const std::string wanted = name.toStdString();
+  for (int i = 0; i < combo.count(); ++i)
+    if (SameTextAscii(combo.itemText(i).toStdString(), wanted)) return i;
+  return -1;
+}
 
 }  // namespace
 
@@ -63,7 +74,7 @@ void TFormConnectConfigs::FillConfigs() {
   QString chosen;
   for (const std::string& section : ini.GetSections()) {
     if (SameTextAscii(section, "global")) continue;
-    if (section == current) chosen = Q(section);
+    if (SameTextAscii(section, current)) chosen = Q(section);
     rows.push_back({{kNameField, section}});
   }
   if (rows.empty()) rows.push_back({{kNameField, "default"}});
@@ -74,10 +85,16 @@ void TFormConnectConfigs::FillConfigs() {
 
 void TFormConnectConfigs::AddConfigName(const QString& name) {
   TKivSearchEdit& combo = *ui_->KivSearchEdit_Configs;
-  if (combo.findText(name) >= 0) return;
+  if (ConfigIndex(combo, name) >= 0) return;
   combo.Data().push_back({{kNameField, name.toStdString()}});
   combo.LoadData();
   combo.setCurrentIndex(combo.findText(name));
+}
+
+QString TFormConnectConfigs::TypedConfigName() const {
+  const QComboBox& combo = *ui_->KivSearchEdit_Configs;
+  const int index = ConfigIndex(combo, combo.currentText());
+  return index >= 0 ? combo.itemText(index) : combo.currentText();
 }
 
 void TFormConnectConfigs::showEvent(QShowEvent* event) {
@@ -122,14 +139,14 @@ void TFormConnectConfigs::ShowAccount(const QString& server, const QString& user
 
 void TFormConnectConfigs::UpdateOk() {
   const QComboBox& combo = *ui_->KivSearchEdit_Configs;
-  ui_->BitBtn_OK->setEnabled(combo.findText(combo.currentText()) >= 0);
+  ui_->BitBtn_OK->setEnabled(ConfigIndex(combo, combo.currentText()) >= 0);
 }
 
 // The options dialog has saved the configuration when it closes with OK.
 // Without credentials its user and password are empty, whatever its greyed
 // fields still showed.
 void TFormConnectConfigs::Action_EditConfigExecute() {
-  const QString name = ui_->KivSearchEdit_Configs->currentText();
+  const QString name = TypedConfigName();
   if (!CheckConfigName(name.toStdString())) return;
   TVisConnectOptions options(this);
   options.SetConfigName(name.toStdString());
@@ -142,7 +159,7 @@ void TFormConnectConfigs::Action_EditConfigExecute() {
 
 // A configuration that cannot be saved keeps the picker open.
 void TFormConnectConfigs::Accept() {
-  const std::string name = ui_->KivSearchEdit_Configs->currentText().toStdString();
+  const std::string name = TypedConfigName().toStdString();
   if (!CheckConfigName(name)) return;
   DMMain->SetTargetHost(ui_->Edit_Server->text().toStdString());
   DMMain->SetPassword(SecretText(*ui_->Edit_Password).reveal());

@@ -37,6 +37,9 @@ class TFormConnectConfigs : public QDialog {
  private:
   void FillConfigs();
   void AddConfigName(const QString& name);
+  // The name in the combo as listed (a listed name typed in another letter
+  // case is that configuration), else as typed.
+  QString TypedConfigName() const;
   void ShowAccount(const QString& server, const QString& user, const quarn::SpiUtf8& password,
                    bool credentials);
   void UpdateOk();

@@ -93,16 +93,31 @@ TEST_F(KivInifilesTest, MalformedLinesAndCommentsAreKeptAndNeverMistakenForKeys)
       "x=1\r\n");
   TKivInifiles ini(path);
   EXPECT_EQ(ini.GetSections(), (TStringArray{"a", "b"}));
-  EXPECT_EQ(ini.ReadString("a", "key", "?"), " spaced value ");  // the first line wins, value as it stands
+  // A blank before "=" belongs to the key, as the settings reader takes it;
+  // the value stands as written.
+  EXPECT_EQ(ini.ReadString("a", "key", "?"), "second");
+  EXPECT_EQ(ini.ReadString("a", "Key  ", "?"), " spaced value ");
   EXPECT_EQ(ini.ReadString("a", "junk line without equals", "?"), "?");
   EXPECT_EQ(ini.ReadString("b", "x", "?"), "1");
-  EXPECT_EQ(ini.ReadSection("a"), (TStringArray{"Key", "Key"}));
+  EXPECT_EQ(ini.ReadSection("a"), (TStringArray{"Key  ", "Key"}));
 
+  // "[broken" ends section a, names none, and is kept as written.
   ini.WriteString("b", "y", "2");
-  EXPECT_EQ(Read(path),
-            "; heading comment\n\n"
-            "[a]\njunk line without equals\n; Key=commented\n  Key  = spaced value \nKey=second\n[broken\n\n"
-            "[b]\nx=1\ny=2\n");
+  EXPECT_EQ(
+      Read(path),
+      "; heading comment\n\n"
+      "[a]\njunk line without equals\n; Key=commented\n  Key  = spaced value \nKey=second\n\n[broken\n\n"
+      "[b]\nx=1\ny=2\n");
+}
+
+// Sections match by name in any letter case, so a second section of the
+// same name is never read nor written: it is not listed either.
+TEST_F(KivInifilesTest, ASectionNameIsListedOnceWhateverItsLetterCase) {
+  const std::string path =
+      Write("[Prod]\nTargetHost=dc.prod.test\n[lab]\n[prod]\nTargetHost=other.test\n[PROD]\n");
+  TKivInifiles ini(path);
+  EXPECT_EQ(ini.GetSections(), (TStringArray{"Prod", "lab"}));
+  EXPECT_EQ(ini.ReadString("prod", "TargetHost", "?"), "dc.prod.test");
 }
 
 TEST_F(KivInifilesTest, RefusesNamesAndValuesThatWouldBreakTheLayout) {

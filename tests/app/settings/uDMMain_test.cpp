@@ -101,6 +101,53 @@ TEST_F(DMMainTest, LoadingOverwritesInPlaceAndForcesTlsOff) {
   EXPECT_EQ(dm.LoadConfigObject("")->TargetHost, "b.test");
 }
 
+// A name of any length is the whole name of its section, also where two
+// names begin alike: loading one never keeps another's values.
+TEST_F(DMMainTest, ALongConfigurationNameReadsItsOwnSection) {
+  const std::string prefix(255, 'n');
+  TDMMain dm;
+  dm.SetTargetHost("first.test");
+  dm.SaveConfig(prefix + "-first");
+  dm.SetTargetHost("second.test");
+  dm.SetUserName("second-admin");
+  dm.SaveConfig(prefix + "-second");
+
+  dm.LoadConfig(prefix + "-first");
+  EXPECT_EQ(dm.TargetHost(), "first.test");
+  EXPECT_EQ(dm.UserName(), "");
+  EXPECT_EQ(dm.LoadConfigObject(prefix + "-second")->UserName, "second-admin");
+  EXPECT_EQ(TempConfigHome::Read(ConfigFile()).find("[" + prefix + "]"), std::string::npos);
+}
+
+// Hand-edited lines that loading does not take as a header or a key (a
+// header after a blank, a blank before "=", a tab before the key, a key
+// after a line that starts like a header) are not the configuration's either
+// when it is saved: they stay as written, and what was saved reads back.
+TEST_F(DMMainTest, SavingNeverWritesOverLinesThatLoadingDoesNotRead) {
+  const std::string hand = "TargetHost=dc.hand.test";
+  const std::string heads = "[global]\nLastConfig=lab\n\n[lab]\nTargetHost=dc.lab.test\n\n";
+  const std::string files[] = {
+      heads + "  [prod]\n" + hand + "\n",
+      heads + "[prod]\nTargetHost =dc.hand.test\n",
+      heads + "[prod]\n\t" + hand + "\n",
+      heads + "[prod]\n[note: moved\n" + hand + "\n",
+  };
+  for (const std::string& file : files) {
+    SCOPED_TRACE(file);
+    TempConfigHome::Write(ConfigFile(), file);
+    TDMMain dm;
+    dm.LoadConfig("prod");
+    const std::string loaded = dm.TargetHost();
+    EXPECT_NE(loaded, "dc.hand.test");
+    dm.SaveConfig("prod");
+    const std::string saved = TempConfigHome::Read(ConfigFile());
+    for (const std::string_view line : {"TargetHost=dc.lab.test", "dc.hand.test"})
+      EXPECT_NE(saved.find(line), std::string::npos) << line << " lost in:\n" << saved;
+    EXPECT_EQ(dm.LoadConfigObject("prod")->TargetHost, loaded);
+    EXPECT_EQ(dm.LoadConfigObject("lab")->TargetHost, "dc.lab.test");
+  }
+}
+
 TEST_F(DMMainTest, SavingKeepsOtherSectionsAndSharesTheGlobalSection) {
   TempConfigHome::Write(ConfigFile(), "; hand-written\n[other]\nTargetHost=o.test\nExtra=kept\n");
   TDMMain dm;

@@ -157,6 +157,36 @@ TEST_F(ConnectConfigsTest, ANewNameIsAddedOnceByTheOptionsDialog) {
   EXPECT_EQ(IniValue("lab", "TargetHost"), "dc.lab.test");
 }
 
+// config.ini matches section names whatever their letter case: a name in
+// another case (from the command line, typed, or a second section written
+// by hand) is the configuration listed under its stored name, never a
+// second entry that edits the first one's section, nor a reason to open the
+// picker on another configuration.
+TEST_F(ConnectConfigsTest, ANameInAnotherLetterCaseIsTheListedConfiguration) {
+  WriteIni(
+      "[global]\nLastConfig=PROD\n\n[lab]\nTargetHost=dc.lab.test\n\n[Prod]\nTargetHost=dc.prod.test\n\n"
+      "[prod]\nTargetHost=unreachable.test\n");
+  TFormConnectConfigs picker;
+  picker.show();
+  EXPECT_EQ(Names(picker), (QStringList{"lab", "Prod"}));
+  EXPECT_EQ(picker.ui().KivSearchEdit_Configs->currentText(), "Prod");
+  EXPECT_EQ(picker.ui().Edit_Server->text(), "dc.prod.test");
+  quarn::test::SaveWindowShot(picker, "connect_configs_last_in_other_case");
+
+  TypeName(picker, "pROD");
+  EXPECT_TRUE(picker.ui().BitBtn_OK->isEnabled());
+  modals_.Then([](QWidget& modal) { FillOptions(modal, "dc2.prod.test", false, true); });
+  picker.ui().BitBtn_EditConfig->click();
+  EXPECT_TRUE(modals_.AllAnswered());
+  EXPECT_EQ(Names(picker), (QStringList{"lab", "Prod"}));
+  picker.ui().BitBtn_OK->click();
+  ASSERT_EQ(picker.result(), QDialog::Accepted);
+  EXPECT_EQ(dm_->ConfigName(), "Prod");
+  EXPECT_EQ(IniValue("global", "LastConfig"), "Prod");
+  EXPECT_EQ(IniValue("Prod", "TargetHost"), "dc2.prod.test");
+  EXPECT_EQ(TKivInifiles(dm_->GetConfigFilePath()).GetSections(), (TStringArray{"global", "lab", "Prod"}));
+}
+
 class ConnectOptionsTest : public ConnectConfigsTest {
  protected:
   TVisConnectOptions& Open(const std::string& name) {
