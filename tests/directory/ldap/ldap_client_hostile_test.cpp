@@ -187,6 +187,41 @@ std::string Deleted(const std::string& request) {
                                     Asn(0x6B, {Asn(0, ASN1_ENUM), Octets(""), Octets("")}));
 }
 
+// A message that answers no request sent (the server's notice that it is
+// closing the connection, or another request's ID with the real answer
+// behind it) fails the request, closes the connection so that no later
+// request reads a stale answer as its own, and leaves a delete sent as
+// possibly made.
+TEST(LdapClientHostileTest, AMessageOfAnotherIdClosesTheConnectionOutOfStep) {
+  const std::string notice = Asn(0x78, {Asn(52, ASN1_ENUM), Octets(""), Octets("server shutting down"),
+                                        AsnTyped("1.3.6.1.4.1.1466.20036", 0x8A)});
+  const struct {
+    const char* what;
+    TScriptedLdapPeer::TStep answer;
+    const char* reason;
+  } cases[] = {
+      {"a notice of disconnection",
+       [&notice](const std::string&) { return TScriptedLdapPeer::Message(0, notice); },
+       "Notice of disconnection: Unavailable (#52) [server shutting down]"},
+      {"another request's answer, then its own",
+       [](const std::string& request) {
+         const std::int64_t id = TScriptedLdapPeer::MessageId(request);
+         const std::string done = Asn(0x6B, {Asn(0, ASN1_ENUM), Octets(""), Octets("")});
+         return TScriptedLdapPeer::Message(id + 6, done) + Deleted(request);
+       },
+       "Unexpected SEQ=7 expected=1"},
+  };
+  for (const auto& c : cases) {
+    TScriptedLdapPeer peer({c.answer});
+    auto client = ClientOf(peer);
+    EXPECT_FALSE(client->Delete("CN=a,DC=x")) << c.what;
+    EXPECT_EQ(client->ResultString(), c.reason) << c.what;
+    EXPECT_FALSE(client->Connected()) << c.what;
+    EXPECT_TRUE(client->ChangeUncertain()) << c.what;
+    EXPECT_EQ(peer.Requests().size(), 1u) << c.what;
+  }
+}
+
 // A reply that comes in small pieces, each within the time-out, is read
 // whole; one later than the time-out fails and says so.
 TEST(LdapClientHostileTest, SlowAnswersAreReadWholeWithinTheTimeOut) {
