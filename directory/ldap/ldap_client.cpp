@@ -349,7 +349,7 @@ void TLdapClient::FillSealed() {
   std::string wrapped(size, '\0');
   result = socket_->RecvExact(wrapped.data(), size);
   if (result != TNetResult::nrOk) ReceiveFailed(result, socket_->LastError());
-  const std::string plain = gss_->Unwrap(wrapped);
+  const std::string plain = gss_->Unwrap(wrapped, true);
   MakeReceiveRoom(plain.size());
   plain.copy(receive_.data() + receiveEnd_, plain.size());
   receiveEnd_ += plain.size();
