@@ -353,6 +353,7 @@ class TLdapClient {
                               bool withCredentials) const;
   void SetBound(TLdapClientBound kind, std::string user);
   void LogBind(const char* what, bool ok, std::string_view extra = {}) const;
+  bool DigestServerProven(const std::string& rest, const std::string& proof);
   bool KerberosExchange(const std::string& spn, std::string_view authIdentity, bool& layer);
   bool KerberosSecurityLayer(const std::string& rest, std::string_view authIdentity, bool& layer,
                              std::string& clientToken);

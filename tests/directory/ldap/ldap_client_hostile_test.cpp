@@ -140,7 +140,14 @@ TEST(LdapClientHostileTest, ASaslExchangeThatNeverEndsFails) {
   const auto inProgress = [challenge](const std::string& request) {
     return TScriptedLdapPeer::BindResponse(TScriptedLdapPeer::MessageId(request), 14, "", challenge, true);
   };
-  TScriptedLdapPeer peer({inProgress, inProgress, inProgress, inProgress, inProgress});
+  const SpiUtf8 password("p");
+  const auto proven = [&](const std::string& request) {
+    const std::string proof =
+        test::DigestServerProof(test::SaslCredentialsOf(request), challenge, "u", password);
+    return TScriptedLdapPeer::BindResponse(TScriptedLdapPeer::MessageId(request), 14, "", "rspauth=" + proof,
+                                           true);
+  };
+  TScriptedLdapPeer peer({inProgress, proven, inProgress, inProgress, inProgress});
   auto client = ClientOf(peer);
   client->Settings().UserName = "u";
   client->Settings().Password.assign("p");
