@@ -284,8 +284,12 @@ void TLdapClient::SendPacket(std::string_view operation) {
   if (socket_->Connected() && !socket_->PeerClosed()) {
     if (SendFramed(operation)) return;
     const int error = socket_->LastError();
-    if (error != EPIPE && error != ECONNRESET && error != 0 && !socket_->PeerClosed())
+    if (error != EPIPE && error != ECONNRESET && error != 0 && !socket_->PeerClosed()) {
+      // Part of the request may have gone: whatever followed it on this
+      // connection would be read by the server as its rest.
+      socket_->Close();
       throw ENetSock(fmt::format("{}.SendPacket({}) failed", ClassName(), settings_.TargetUri()));
+    }
   }
   if (OnDisconnect) {
     OnDisconnect(*this);

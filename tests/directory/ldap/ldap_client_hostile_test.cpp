@@ -3,6 +3,8 @@
 // a paging cookie that never empties, a SASL exchange that never ends, and slow answers. Each is refused with
 // a reason within the client's limits, and the memory the client takes stays bounded.
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -12,6 +14,7 @@
 
 #include "directory/documents/quarn_ldap_client.h"
 #include "directory/ldap/ldap_client.h"
+#include "directory/net/socket.h"
 #include "tests/directory/ldap/scripted_ldap_peer.h"
 
 namespace quarn {
@@ -227,6 +230,30 @@ TEST(LdapClientHostileTest, AMessageOfAnotherIdClosesTheConnectionOutOfStep) {
     EXPECT_TRUE(client->ChangeUncertain()) << c.what;
     EXPECT_EQ(peer.Requests().size(), 1u) << c.what;
   }
+}
+
+// A server that stops reading holds a large request half sent: the send
+// fails at the time-out and the connection closes, so that no later request
+// is appended to the part that went and read by the server as its rest.
+TEST(LdapClientHostileTest, ARequestHalfSentClosesTheConnection) {
+  const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(listen(listener, 1), 0);  // the connection waits in the backlog, never read
+  socklen_t size = sizeof address;
+  getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size);
+  TQuarnLdapClient client;
+  client.Settings().TargetHost = "127.0.0.1";
+  client.Settings().TargetPort = std::to_string(ntohs(address.sin_port));
+  client.Settings().Timeout = 300;
+  client.Settings().AutoReconnect = false;
+  ASSERT_TRUE(client.Connect(lccNoDiscovery, 0)) << client.ResultString();
+  // Far more than the buffers of both ends hold.
+  EXPECT_THROW(client.SendPacket(AsnTyped(std::string(std::size_t{64} << 20, 'x'), 0x66)), ENetSock);
+  EXPECT_FALSE(client.Connected());
+  close(listener);
 }
 
 // A reply that comes in small pieces, each within the time-out, is read
