@@ -284,8 +284,12 @@ void TLdapClient::SendPacket(std::string_view operation) {
   if (socket_->Connected() && !socket_->PeerClosed()) {
     if (SendFramed(operation)) return;
     const int error = socket_->LastError();
-    if (error != EPIPE && error != ECONNRESET && error != 0 && !socket_->PeerClosed())
+    if (error != EPIPE && error != ECONNRESET && error != 0 && !socket_->PeerClosed()) {
+      // Part of the request may have gone: whatever followed it on this
+      // connection would be read by the server as its rest.
+      socket_->Close();
       throw ENetSock(fmt::format("{}.SendPacket({}) failed", ClassName(), settings_.TargetUri()));
+    }
   }
   if (OnDisconnect) {
     OnDisconnect(*this);
@@ -349,7 +353,7 @@ void TLdapClient::FillSealed() {
   std::string wrapped(size, '\0');
   result = socket_->RecvExact(wrapped.data(), size);
   if (result != TNetResult::nrOk) ReceiveFailed(result, socket_->LastError());
-  const std::string plain = gss_->Unwrap(wrapped);
+  const std::string plain = gss_->Unwrap(wrapped, true);
   MakeReceiveRoom(plain.size());
   plain.copy(receive_.data() + receiveEnd_, plain.size());
   receiveEnd_ += plain.size();
@@ -468,7 +472,9 @@ std::string_view TLdapClient::DecodeResponse(int& position, std::string_view res
   int idTag = 0;
   const std::int64_t id = AsnNextInteger(position, response, idTag);
   if (idTag != ASN1_INT || id != static_cast<std::int64_t>(seq_)) {
-    SetUnknownError(fmt::format("Unexpected SEQ={} expected={}", id, seq_));
+    const bool notice = idTag == ASN1_INT && id == 0 && NoticeOfDisconnection(position, response);
+    OutOfStep(notice ? fmt::format("Notice of disconnection: {}", resultString_)
+                     : fmt::format("Unexpected SEQ={} expected={}", id, seq_));
     return {};
   }
   int end = 0;
@@ -483,6 +489,26 @@ std::string_view TLdapClient::DecodeResponse(int& position, std::string_view res
       (tag & ASN1_CONSTRUCTED) ? response.substr(position - 1, end - position) : std::string_view();
   position = end;
   return content;
+}
+
+// Message ID 0 is the server's own: an extended response there is the
+// notice that it is closing the connection. Its result becomes the client's.
+bool TLdapClient::NoticeOfDisconnection(int position, std::string_view response) {
+  if (AsnNext(position, response) != LDAP_ASN1_EXTENDED_RESPONSE) return false;
+  DecodeResult(position, response);
+  if (resultString_.empty()) resultString_ = fmt::format("#{}", resultCode_);
+  return true;
+}
+
+// A message that answers no request sent leaves the stream out of step: the
+// answer to the request may still follow, and the next request would read it
+// as its own. The connection is closed (the next request opens a new one)
+// and the answer counts as lost, so a change sent is not taken as refused.
+void TLdapClient::OutOfStep(std::string reason) {
+  SetUnknownError(std::move(reason));
+  if (socket_) socket_->Close();
+  DropReceived();
+  answerLost_ = true;
 }
 
 std::string_view TLdapClient::DecodeResult(int& position, std::string_view response) {

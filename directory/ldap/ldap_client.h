@@ -54,6 +54,7 @@ inline constexpr int LDAP_ASN1_ADD_REQUEST = 0x68;
 inline constexpr int LDAP_ASN1_MODIFY_DN_REQUEST = 0x6C;
 inline constexpr int LDAP_ASN1_DELETE_REQUEST = 0x4A;
 inline constexpr int LDAP_ASN1_DELETE_RESPONSE = 0x6B;
+inline constexpr int LDAP_ASN1_EXTENDED_RESPONSE = 0x78;
 
 // The end of the error a simple bind with a password raises on a connection
 // without TLS unless AllowUnsafePasswordBind is set.
@@ -342,6 +343,8 @@ class TLdapClient {
   [[noreturn]] void ReceiveFailed(TNetResult kind, int error, std::string reason = {});
   [[noreturn]] void NotAnLdapMessage();
   std::string_view DecodeResult(int& position, std::string_view response);
+  bool NoticeOfDisconnection(int position, std::string_view response);
+  void OutOfStep(std::string reason);
   // Fails the request whose answer was an operation it cannot have
   // (a bind answered by an entry, a search by a delete's result...).
   void UnexpectedResponse();
@@ -350,6 +353,7 @@ class TLdapClient {
                               bool withCredentials) const;
   void SetBound(TLdapClientBound kind, std::string user);
   void LogBind(const char* what, bool ok, std::string_view extra = {}) const;
+  bool DigestServerProven(const std::string& rest, const std::string& proof);
   bool KerberosExchange(const std::string& spn, std::string_view authIdentity, bool& layer);
   bool KerberosSecurityLayer(const std::string& rest, std::string_view authIdentity, bool& layer,
                              std::string& clientToken);

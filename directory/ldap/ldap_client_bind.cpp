@@ -127,17 +127,22 @@ bool TLdapClient::BindSaslDigest(TDigestAlgo algo) {
     bool layerOffered = false;
     const std::string challenge = ServerSaslCredentials(rest, layerOffered);
     const std::string uri = "ldap/" + Lower(socket_->Host());
-    std::string response;
+    std::string response, proof;
     try {
-      response = SaslDigestResponse({algo, challenge, uri, settings_.UserName, &settings_.Password, {}, {}});
+      response =
+          SaslDigestResponse({algo, challenge, uri, settings_.UserName, &settings_.Password, {}, {}}, &proof);
     } catch (const std::exception& error) {
       SetUnknownError(fmt::format("{}.BindSaslDigest: {}", ClassName(), error.what()));
     }
     if (!response.empty()) {
       std::string request = SaslBindRequest(mechanism, response, true);
-      SendAndReceive(request);
+      rest = SendAndReceive(request);
       WipeString(request);
       WipeString(response);
+      if (!DigestServerProven(rest, proof)) {
+        LogBind("BindSaslDigest", false);
+        return false;
+      }
       if (resultCode_ == LDAP_RES_SASL_BIND_IN_PROGRESS) SendAndReceive(first);
       if (resultCode_ == LDAP_RES_SUCCESS) {
         digestAlgo_ = algo;
@@ -151,6 +156,18 @@ bool TLdapClient::BindSaslDigest(TDigestAlgo algo) {
     SetUnknownError(fmt::format("{}.BindSaslDigest: the server did not complete the exchange", ClassName()));
   LogBind("BindSaslDigest", bound_);
   return bound_;
+}
+
+// A server that accepts the digest response must show it knows the password
+// as well (its "rspauth"): one that cannot is not the directory the user
+// meant, whatever it answers. A refusal is left as the server gave it.
+bool TLdapClient::DigestServerProven(const std::string& rest, const std::string& proof) {
+  if (resultCode_ != LDAP_RES_SASL_BIND_IN_PROGRESS && resultCode_ != LDAP_RES_SUCCESS) return true;
+  bool layerOffered = false;
+  if (Lower(SaslDigestServerProof(ServerSaslCredentials(rest, layerOffered))) == proof) return true;
+  SetUnknownError(
+      fmt::format("{}.BindSaslDigest: the server did not prove that it knows the password", ClassName()));
+  return false;
 }
 
 bool TLdapClient::BindSaslKerberos(std::string_view authIdentity, std::string* boundUser) {

@@ -137,21 +137,35 @@ std::string TGssContext::ClientStep(std::string_view serverToken, const std::str
   return Take(api_, output);
 }
 
+// A context may grant less than asked: a message to seal that comes back
+// only signed would travel readable, so it is refused, not sent.
 std::string TGssContext::Wrap(std::string_view data, bool seal) {
   gss_buffer_desc input = Buffer(data), output = GSS_C_EMPTY_BUFFER;
   OM_uint32 minor = 0;
+  int sealed = 0;
   const OM_uint32 major =
-      api_.gss_wrap(&minor, context_, seal ? 1 : 0, GSS_C_QOP_DEFAULT, &input, nullptr, &output);
+      api_.gss_wrap(&minor, context_, seal ? 1 : 0, GSS_C_QOP_DEFAULT, &input, &sealed, &output);
   if (GSS_ERROR(major)) Fail("gss_wrap", major, minor);
-  return Take(api_, output);
+  std::string wrapped = Take(api_, output);
+  if (seal && !sealed) {
+    WipeString(wrapped);  // readable: it may hold a password
+    throw EGssApi("gss_wrap: the security context cannot seal messages");
+  }
+  return wrapped;
 }
 
-std::string TGssContext::Unwrap(std::string_view data) {
+std::string TGssContext::Unwrap(std::string_view data, bool mustBeSealed) {
   gss_buffer_desc input = Buffer(data), output = GSS_C_EMPTY_BUFFER;
   OM_uint32 minor = 0;
-  const OM_uint32 major = api_.gss_unwrap(&minor, context_, &input, &output, nullptr, nullptr);
+  int sealed = 0;
+  const OM_uint32 major = api_.gss_unwrap(&minor, context_, &input, &output, &sealed, nullptr);
   if (GSS_ERROR(major)) Fail("gss_unwrap", major, minor);
-  return Take(api_, output);
+  std::string plain = Take(api_, output);
+  if (mustBeSealed && !sealed) {
+    WipeString(plain);
+    throw EGssApi("gss_unwrap: a message came unsealed on a sealed connection");
+  }
+  return plain;
 }
 
 std::string TGssContext::ClientName() {

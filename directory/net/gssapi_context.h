@@ -33,8 +33,10 @@ class TGssContext {
   std::string ClientStep(std::string_view serverToken, const std::string& spn, const std::string& userName,
                          const SpiUtf8& password);
   bool Established() const { return established_; }
+  // Raise EGssApi when sealing is asked (seal) or required of the peer
+  // (mustBeSealed) and the message is only signed.
   std::string Wrap(std::string_view data, bool seal);
-  std::string Unwrap(std::string_view data);
+  std::string Unwrap(std::string_view data, bool mustBeSealed = false);
   // The client principal ("Administrator@QUARN.TEST").
   std::string ClientName();
 

@@ -132,7 +132,7 @@ const char* DigestSaslMechanism(TDigestAlgo algo) {
   return ALGOS[algo].Mechanism;
 }
 
-std::string SaslDigestResponse(const TSaslDigestInput& in) {
+std::string SaslDigestResponse(const TSaslDigestInput& in, std::string* serverProof) {
   const TOpenSslApi* ssl = OpenSsl();
   if (!ssl) throw std::runtime_error("DIGEST: OpenSSL is not available");
   auto directives = ParseChallenge(in.Challenge);
@@ -154,6 +154,11 @@ std::string SaslDigestResponse(const TSaslDigestInput& in) {
   WipeString(a1);
   const std::string ha2 = hash.Hex("AUTHENTICATE:" + std::string(in.DigestUri));
   const std::string response = hash.Hex(fmt::format("{}:{}:{}:{}:auth:{}", ha1, nonce, nc, cnonce, ha2));
+  // The server's answer proves it knows the password too: A2 without the
+  // "AUTHENTICATE" method.
+  if (serverProof)
+    *serverProof = hash.Hex(fmt::format("{}:{}:{}:{}:auth:{}", ha1, nonce, nc, cnonce,
+                                        hash.Hex(":" + std::string(in.DigestUri))));
 
   std::string text;
   if (directives["charset"] == "utf-8") text += "charset=utf-8,";
@@ -162,6 +167,15 @@ std::string SaslDigestResponse(const TSaslDigestInput& in) {
                       Quoted(in.DigestUri), response);
   if (!in.AuthorizationId.empty()) text += ",authzid=" + Quoted(in.AuthorizationId);
   return text;
+}
+
+std::string SaslDigestServerProof(std::string_view message) {
+  try {
+    auto directives = ParseChallenge(message);
+    return directives["rspauth"];
+  } catch (const std::runtime_error&) {
+    return {};  // a malformed message proves nothing
+  }
 }
 
 }  // namespace quarn

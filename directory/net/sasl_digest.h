@@ -38,9 +38,12 @@ struct TSaslDigestInput {
   std::string_view ClientNonce;      // empty: a random one is made
 };
 
-// The client's response text (quality of protection "auth", nonce count 1).
+// The client's response text (quality of protection "auth", nonce count 1),
+// and in serverProof the "rspauth" value the server must answer with.
 // Throws std::runtime_error when the challenge is malformed or offers no
 // "auth" quality of protection, or when OpenSSL is absent.
-std::string SaslDigestResponse(const TSaslDigestInput& input);
+std::string SaslDigestResponse(const TSaslDigestInput& input, std::string* serverProof = nullptr);
+// The "rspauth" value of the server's last digest message (empty: none).
+std::string SaslDigestServerProof(std::string_view message);
 
 }  // namespace quarn

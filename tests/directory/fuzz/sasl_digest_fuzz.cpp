@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 
 #include "directory/base/spiutf8.h"
@@ -17,8 +18,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const TDigestAlgo algos[] = {daMD5_Sess, daSHA256_Sess, daSHA512_256_Sess};
   const TSaslDigestInput input{algos[data[0] % 3], challenge, "ldap/dc1.quarn.test", "fuzz",
                                &password,          {},        "c1ientn0nce"};
+  SaslDigestServerProof(challenge);  // the server's last message: never raises
   try {
-    fuzz::Require(!SaslDigestResponse(input).empty(), "an answered challenge gives a response");
+    std::string proof;
+    fuzz::Require(!SaslDigestResponse(input, &proof).empty(), "an answered challenge gives a response");
+    fuzz::Require(!proof.empty(), "an answered challenge gives the proof to expect");
   } catch (const std::runtime_error&) {
   }
   return 0;

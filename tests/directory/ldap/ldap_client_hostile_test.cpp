@@ -4,6 +4,8 @@
 // and slow answers. Each is refused with a reason within the client's limits, and the memory the client takes
 // stays bounded.
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -13,6 +15,7 @@
 
 #include "directory/documents/quarn_ldap_client.h"
 #include "directory/ldap/ldap_client.h"
+#include "directory/net/socket.h"
 #include "tests/directory/ldap/scripted_ldap_peer.h"
 
 namespace quarn {
@@ -163,7 +166,14 @@ TEST(LdapClientHostileTest, ASaslExchangeThatNeverEndsFails) {
   const auto inProgress = [challenge](const std::string& request) {
     return TScriptedLdapPeer::BindResponse(TScriptedLdapPeer::MessageId(request), 14, "", challenge, true);
   };
-  TScriptedLdapPeer peer({inProgress, inProgress, inProgress, inProgress, inProgress});
+  const SpiUtf8 password("p");
+  const auto proven = [&](const std::string& request) {
+    const std::string proof =
+        test::DigestServerProof(test::SaslCredentialsOf(request), challenge, "u", password);
+    return TScriptedLdapPeer::BindResponse(TScriptedLdapPeer::MessageId(request), 14, "", "rspauth=" + proof,
+                                           true);
+  };
+  TScriptedLdapPeer peer({inProgress, proven, inProgress, inProgress, inProgress});
   auto client = ClientOf(peer);
   client->Settings().UserName = "u";
   client->Settings().Password.assign("p");
@@ -208,6 +218,65 @@ TEST(LdapClientHostileTest, AnAnswerOfAnotherOperationIsAFailureWithItsReason) {
 std::string Deleted(const std::string& request) {
   return TScriptedLdapPeer::Message(TScriptedLdapPeer::MessageId(request),
                                     Asn(0x6B, {Asn(0, ASN1_ENUM), Octets(""), Octets("")}));
+}
+
+// A message that answers no request sent (the server's notice that it is
+// closing the connection, or another request's ID with the real answer
+// behind it) fails the request, closes the connection so that no later
+// request reads a stale answer as its own, and leaves a delete sent as
+// possibly made.
+TEST(LdapClientHostileTest, AMessageOfAnotherIdClosesTheConnectionOutOfStep) {
+  const std::string notice = Asn(0x78, {Asn(52, ASN1_ENUM), Octets(""), Octets("server shutting down"),
+                                        AsnTyped("1.3.6.1.4.1.1466.20036", 0x8A)});
+  const struct {
+    const char* what;
+    TScriptedLdapPeer::TStep answer;
+    const char* reason;
+  } cases[] = {
+      {"a notice of disconnection",
+       [&notice](const std::string&) { return TScriptedLdapPeer::Message(0, notice); },
+       "Notice of disconnection: Unavailable (#52) [server shutting down]"},
+      {"another request's answer, then its own",
+       [](const std::string& request) {
+         const std::int64_t id = TScriptedLdapPeer::MessageId(request);
+         const std::string done = Asn(0x6B, {Asn(0, ASN1_ENUM), Octets(""), Octets("")});
+         return TScriptedLdapPeer::Message(id + 6, done) + Deleted(request);
+       },
+       "Unexpected SEQ=7 expected=1"},
+  };
+  for (const auto& c : cases) {
+    TScriptedLdapPeer peer({c.answer});
+    auto client = ClientOf(peer);
+    EXPECT_FALSE(client->Delete("CN=a,DC=x")) << c.what;
+    EXPECT_EQ(client->ResultString(), c.reason) << c.what;
+    EXPECT_FALSE(client->Connected()) << c.what;
+    EXPECT_TRUE(client->ChangeUncertain()) << c.what;
+    EXPECT_EQ(peer.Requests().size(), 1u) << c.what;
+  }
+}
+
+// A server that stops reading holds a large request half sent: the send
+// fails at the time-out and the connection closes, so that no later request
+// is appended to the part that went and read by the server as its rest.
+TEST(LdapClientHostileTest, ARequestHalfSentClosesTheConnection) {
+  const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(listen(listener, 1), 0);  // the connection waits in the backlog, never read
+  socklen_t size = sizeof address;
+  getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size);
+  TQuarnLdapClient client;
+  client.Settings().TargetHost = "127.0.0.1";
+  client.Settings().TargetPort = std::to_string(ntohs(address.sin_port));
+  client.Settings().Timeout = 300;
+  client.Settings().AutoReconnect = false;
+  ASSERT_TRUE(client.Connect(lccNoDiscovery, 0)) << client.ResultString();
+  // Far more than the buffers of both ends hold.
+  EXPECT_THROW(client.SendPacket(AsnTyped(std::string(std::size_t{64} << 20, 'x'), 0x66)), ENetSock);
+  EXPECT_FALSE(client.Connected());
+  close(listener);
 }
 
 // A reply that comes in small pieces, each within the time-out, is read

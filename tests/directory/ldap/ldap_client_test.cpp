@@ -222,49 +222,70 @@ TEST(LdapClientTest, HugeOrTruncatedResponsesAreRefused) {
 }
 
 // Digest exchange: challenge, response, the server's confirmation, and the
-// closing mechanism-only request.
-TEST(LdapClientTest, DigestBindFollowsTheSaslExchange) {
+// closing mechanism-only request. A server that does not prove it knows the
+// password (a wrong or missing rspauth) gets no closing request and the
+// client is not bound.
+TEST(LdapClientTest, DigestBindFollowsTheSaslExchangeWithAServerThatProvesItself) {
   const std::string challenge =
       "realm=\"QUARN.TEST\",nonce=\"n0nce\",qop=\"auth\",charset=utf-8,algorithm=md5-sess";
-  std::string clientResponse;
-  TScriptedLdapPeer peer({
-      [&](const std::string& request) {
-        return TScriptedLdapPeer::BindResponse(TScriptedLdapPeer::MessageId(request), 14, "", challenge,
-                                               true);
-      },
-      [&](const std::string& request) {
-        int pos = 1;
-        std::string value;
-        AsnNext(pos, request);
-        AsnNext(pos, request, &value);
-        AsnNext(pos, request);  // bind request
-        AsnNext(pos, request, &value);
-        AsnNext(pos, request, &value);
-        AsnNext(pos, request);  // SASL credentials
-        AsnNext(pos, request, &value);
-        AsnNext(pos, request, &clientResponse);
-        return TScriptedLdapPeer::BindResponse(TScriptedLdapPeer::MessageId(request), 14, "", "rspauth=x",
-                                               true);
-      },
-      Answer(0),
-  });
-  auto client = ClientFor(peer);
-  client->Settings().UserName = "Administrator";
-  client->Settings().Password.assign("P\xc3\xa4sswOrd1");
-  ASSERT_TRUE(client->BindSaslDigest(daMD5_Sess)) << client->ResultString();
-  EXPECT_EQ(client->BoundAs(), lcbDigest);
-  EXPECT_EQ(client->BoundUser(), "Administrator");
-  client->Close();
-  const auto& requests = peer.Requests();
-  ASSERT_EQ(requests.size(), 4u);
-  const std::string mechanismOnly =
-      Asn(0x60, {Asn(3), AsnTyped("", ASN1_OCTSTR), Asn(0xA3, {AsnTyped("DIGEST-MD5", ASN1_OCTSTR)})});
-  EXPECT_EQ(TScriptedLdapPeer::Operation(requests[0]), mechanismOnly);
-  EXPECT_EQ(TScriptedLdapPeer::Operation(requests[2]), mechanismOnly);
-  EXPECT_NE(clientResponse.find("digest-uri=\"ldap/127.0.0.1\""), std::string::npos) << clientResponse;
-  EXPECT_NE(clientResponse.find("username=\"Administrator\",realm=\"QUARN.TEST\",nonce=\"n0nce\""),
-            std::string::npos);
-  EXPECT_EQ(clientResponse.find("sswOrd1"), std::string::npos);  // the password itself never travels
+  const SpiUtf8 password("P\xc3\xa4sswOrd1");
+  // The server's confirmation: its code and what it puts before the proof.
+  const struct {
+    const char* what;
+    int code;
+    bool proof;      // the right rspauth, else "rspauth=x"
+    bool withCreds;  // any SASL credentials at all
+    bool bound;
+  } cases[] = {
+      {"the right proof, then a closing step", 14, true, true, true},
+      {"a wrong proof", 14, false, true, false},
+      {"success at once with the right proof", 0, true, true, true},
+      {"success at once without a proof", 0, false, false, false},
+  };
+  for (const auto& c : cases) {
+    std::string clientResponse;
+    TScriptedLdapPeer peer({
+        [&](const std::string& request) {
+          return TScriptedLdapPeer::BindResponse(TScriptedLdapPeer::MessageId(request), 14, "", challenge,
+                                                 true);
+        },
+        [&](const std::string& request) {
+          clientResponse = test::SaslCredentialsOf(request);
+          const std::string proof =
+              c.proof ? test::DigestServerProof(clientResponse, challenge, "Administrator", password) : "x";
+          return TScriptedLdapPeer::BindResponse(TScriptedLdapPeer::MessageId(request), c.code, "",
+                                                 "rspauth=" + proof, c.withCreds);
+        },
+        Answer(0),
+    });
+    auto client = ClientFor(peer);
+    client->Settings().UserName = "Administrator";
+    client->Settings().Password.assign("P\xc3\xa4sswOrd1");
+    EXPECT_EQ(client->BindSaslDigest(daMD5_Sess), c.bound) << c.what << ": " << client->ResultString();
+    EXPECT_EQ(client->Bound(), c.bound) << c.what;
+    if (c.bound) {
+      EXPECT_EQ(client->BoundAs(), lcbDigest) << c.what;
+      EXPECT_EQ(client->BoundUser(), "Administrator") << c.what;
+    } else {
+      EXPECT_EQ(client->ResultString(),
+                "TLdapClient.BindSaslDigest: the server did not prove that it knows the password")
+          << c.what;
+    }
+    client->Close();
+    const auto& requests = peer.Requests();
+    const std::size_t closing = c.bound && c.code == 14 ? 1 : 0;
+    ASSERT_EQ(requests.size(), 3u + closing) << c.what << ": the exchange and the unbind";
+    const std::string mechanismOnly =
+        Asn(0x60, {Asn(3), AsnTyped("", ASN1_OCTSTR), Asn(0xA3, {AsnTyped("DIGEST-MD5", ASN1_OCTSTR)})});
+    EXPECT_EQ(TScriptedLdapPeer::Operation(requests[0]), mechanismOnly);
+    if (closing) {
+      EXPECT_EQ(TScriptedLdapPeer::Operation(requests[2]), mechanismOnly);
+    }
+    EXPECT_NE(clientResponse.find("digest-uri=\"ldap/127.0.0.1\""), std::string::npos) << clientResponse;
+    EXPECT_NE(clientResponse.find("username=\"Administrator\",realm=\"QUARN.TEST\",nonce=\"n0nce\""),
+              std::string::npos);
+    EXPECT_EQ(clientResponse.find("sswOrd1"), std::string::npos);  // the password itself never travels
+  }
 }
 
 TEST(LdapClientTest, DigestBindRefusesAlgorithmsWithoutMechanismAndFallsBackWithoutPassword) {

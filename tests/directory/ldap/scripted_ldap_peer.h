@@ -148,6 +148,32 @@ class TScriptedLdapPeer {
   std::thread thread_;
 };
 
+// The SASL credentials of a bind request (a digest response).
+inline std::string SaslCredentialsOf(const std::string& request) {
+  int pos = 1;
+  std::string value;
+  AsnNext(pos, request);
+  AsnNext(pos, request, &value);  // message ID
+  AsnNext(pos, request);          // bind request
+  AsnNext(pos, request, &value);  // version
+  AsnNext(pos, request, &value);  // name
+  AsnNext(pos, request);          // SASL credentials
+  AsnNext(pos, request, &value);  // mechanism
+  AsnNext(pos, request, &value);
+  return value;
+}
+
+// The "rspauth" a server knowing the password answers a digest response of
+// the MD5-sess mechanism with, for the digest URI "ldap/127.0.0.1".
+inline std::string DigestServerProof(const std::string& response, std::string_view challenge,
+                                     std::string_view user, const SpiUtf8& password) {
+  const std::size_t at = response.find("cnonce=\"") + 8;
+  const std::string cnonce = response.substr(at, response.find('"', at) - at);
+  std::string proof;
+  SaslDigestResponse({daMD5_Sess, challenge, "ldap/127.0.0.1", user, &password, {}, cnonce}, &proof);
+  return proof;
+}
+
 // A search result entry: its DN, then each attribute's name and values.
 inline std::string EntryOf(std::int64_t id, std::string_view dn,
                            const std::vector<std::pair<std::string, std::vector<std::string>>>& attributes) {

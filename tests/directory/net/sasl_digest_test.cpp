@@ -40,6 +40,21 @@ TEST(SaslDigestTest, ResponsesMatchKnownVectors) {
   }
 }
 
+// What the server must answer to show that it knows the password: the
+// RFC 2831 example's rspauth, read back from the server's message.
+TEST(SaslDigestTest, TheServersProofIsComputedAndRead) {
+  const SpiUtf8 secret("secret");
+  std::string proof;
+  SaslDigestResponse(
+      {daMD5_Sess, RFC_CHALLENGE, "imap/elwood.innosoft.com", "chris", &secret, {}, "OA6MHXh6VqTrRk"},
+      &proof);
+  EXPECT_EQ(proof, "ea40f60335c427b5527b84dbabcdfffd");  // RFC 2831, 4
+  EXPECT_EQ(SaslDigestServerProof("rspauth=ea40f60335c427b5527b84dbabcdfffd"), proof);
+  EXPECT_EQ(SaslDigestServerProof("rspauth=\"abc\",other=1"), "abc");
+  for (const char* message : {"", "nonce=\"n\"", "rspauth=\"unterminated", "no-equals"})
+    EXPECT_EQ(SaslDigestServerProof(message), "") << message;
+}
+
 TEST(SaslDigestTest, ResponseCarriesTheDirectivesTheServerNeeds) {
   const SpiUtf8 secret("secret");
   const std::string text = SaslDigestResponse(
