@@ -1,6 +1,7 @@
 #include "app/properties/tabs/organization_tab.h"
 
 #include <QDialog>
+#include <algorithm>
 
 #include "app/dialogs/uOmniselect.h"
 #include "app/properties/tab_fields.h"
@@ -73,11 +74,14 @@ TKivGrid& TOrganizationTab::Grid() const {
 }
 
 // One search finds the manager's name and the direct reports. A refused
-// search is reported and leaves both empty; the window stays open.
+// search is reported and leaves both empty; the window stays open. A
+// manager who also reports to this user (or a user managing themselves) is
+// one entry of the answer, and stays listed among the direct reports.
 void TOrganizationTab::FillManagerAndReports() {
   const std::string manager = window_.GetAttributeIndex("manager", 0, "");
   std::vector<std::string> dns = window_.GetAttribute("directReports");
-  if (!manager.empty()) dns.insert(dns.begin(), manager);
+  const bool reports = std::find(dns.begin(), dns.end(), manager) != dns.end();
+  if (!manager.empty() && !reports) dns.insert(dns.begin(), manager);
   if (dns.empty()) return;
   TDocVariantData rows;
   if (!membership::SearchChosen(window_.Ldap(), window_.DefaultDN(), dns, rows)) return;
@@ -85,7 +89,7 @@ void TOrganizationTab::FillManagerAndReports() {
     for (auto row = rows.begin(); row != rows.end(); ++row)
       if (membership::RowDN(*row) == manager) {
         ui_->Edit_org_manager->setText(QString::fromStdString(RowName(*row)));
-        rows.erase(row);
+        if (!reports) rows.erase(row);
         break;
       }
   if (window_.Attributes().Find("directReports")) Grid().LoadData(rows);

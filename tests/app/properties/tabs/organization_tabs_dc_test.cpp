@@ -112,6 +112,34 @@ TEST_F(OrganizationTabsDcTest, TheManagerAndDirectReportsAreShownAndTheManagerIs
   EXPECT_EQ(ReadBack(worker, "manager"), std::nullopt);
 }
 
+// A manager who reports to the user in turn, or a user who is their own
+// manager, is both the manager shown and one of the direct reports listed.
+TEST_F(OrganizationTabsDcTest, AManagerWhoIsAlsoADirectReportIsListedAmongThem) {
+  const std::string worker = AddUser("loopworker");
+  const std::string boss = AddUser("loopboss", {{"manager", {worker}}});
+  const std::string peer = AddUser("looppeer", {{"manager", {worker}}});
+  const std::string self = AddUser("selfmanaged");
+  struct Case {
+    std::string user;
+    std::string manager;
+    std::string shown;
+    std::vector<std::string> listed;
+  };
+  for (const Case& c : {Case{worker, boss, "loopboss", {"loopboss", "looppeer"}},
+                        Case{self, self, "selfmanaged", {"selfmanaged"}}}) {
+    TLdapAttribute manager("manager");
+    manager.Add(c.manager);
+    ASSERT_TRUE(admin_->Modify(c.user, lmoReplace, manager)) << admin_->ResultString();
+    TVisProperties* window = Open(c.user);
+    ASSERT_NE(window, nullptr);
+    TOrganizationTab& tab = TabOf<TOrganizationTab>(*window);
+    EXPECT_EQ(tab.ui().Edit_org_manager->text().toStdString(), c.shown) << c.user;
+    EXPECT_EQ(Listed(tab.Grid()), c.listed) << c.user;
+    EXPECT_TRUE(window->Diff().IsEmpty()) << c.user;
+    window->close();
+  }
+}
+
 // The directory drops a deleted manager from the users it managed: clearing
 // the manager a window still shows is then already done, and the edits
 // applied after it are written.
