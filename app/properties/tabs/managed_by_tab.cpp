@@ -1,6 +1,7 @@
 #include "app/properties/tabs/managed_by_tab.h"
 
 #include <QDialog>
+#include <algorithm>
 
 #include "app/dialogs/uOmniselect.h"
 #include "app/properties/tab_fields.h"
@@ -42,11 +43,37 @@ const TGuid& MemberAttribute() {
   return guid;
 }
 
-// An explicit entry allowing the manager to write member. A trustee without
-// a SID (a contact) holds no entry: an empty SID would match any trustee.
+// An explicit entry allowing the manager to write member on this object
+// itself: one that only the object's children inherit (an inherited object
+// type, or inherit-only) delegates another right.
+bool GivesRight(const TSecAce& ace, const RawSid& sid) {
+  return ace.type == TSecAceType::satObjectAccessAllowed && ace.sid == sid &&
+         (ace.mask & samWriteProp) != 0 && ace.obj == MemberAttribute() && ace.inh.IsNull() &&
+         (ace.flags & safInheritOnly) == 0 && !AceIsInherited(ace);
+}
+
+// A trustee without a SID (a contact) holds no entry.
 bool HoldsRight(const TSecurityDescriptor& descriptor, const RawSid& sid) {
-  return !sid.empty() && SecDescFindAce(descriptor, TSecAceType::satObjectAccessAllowed, sid, samWriteProp,
-                                        &MemberAttribute(), 0, nullptr) >= 0;
+  return !sid.empty() && std::any_of(descriptor.dacl.begin(), descriptor.dacl.end(),
+                                     [&sid](const TSecAce& ace) { return GivesRight(ace, sid); });
+}
+
+// Takes the right out of every entry that gives it: an entry that gives
+// nothing else goes, any other keeps its other rights. False when none gave it.
+bool WithdrawRight(TSecurityDescriptor& descriptor, const RawSid& sid) {
+  bool withdrawn = false;
+  for (std::size_t i = descriptor.dacl.size(); i-- > 0;) {
+    TSecAce& ace = descriptor.dacl[i];
+    if (!GivesRight(ace, sid)) continue;
+    withdrawn = true;
+    if (ace.mask == samWriteProp) {
+      descriptor.Delete(i, TSecAceScope::sasDacl);
+    } else {
+      ace.mask &= ~samWriteProp;
+      descriptor.modified |= sdiDacl;
+    }
+  }
+  return withdrawn;
 }
 
 bool Decode(const std::string* binary, TSecurityDescriptor& descriptor) {
@@ -142,9 +169,7 @@ bool TManagedByTab::SetRight(bool grant, const RawSid& sid, bool reportMissing) 
     ShowErrorBox(Msg(rsTitleParsing), FormatPercent(Msg(rsAceCreateFailure), {window_.DistinguishedName()}));
     return false;
   }
-  if (!grant && (!HoldsRight(descriptor, sid) ||
-                 !SecDescDeleteAce(descriptor, MemberAttribute(), sid, TSecAceType::satObjectAccessAllowed,
-                                   samWriteProp))) {
+  if (!grant && !WithdrawRight(descriptor, sid)) {
     if (reportMissing)
       ShowErrorBox(Msg(rsTitleNotFound), FormatPercent(Msg(rsAceNotFound), {RawSidToText(sid)}));
     return false;

@@ -328,6 +328,89 @@ TEST_F(OrganizationTabsDcTest, UncheckingTheBoxOfAManagerWithTheRightRemovesOnly
   EXPECT_EQ(ReadBack(group, "managedBy"), std::nullopt);
 }
 
+// The box stands for the manager's own right to write this object's
+// members. An entry that the object's children inherit (a delegation over
+// the groups of an OU) is not that right and stays as it is. Unchecking
+// takes the right out of every entry that gives it and leaves the other
+// rights of those entries.
+TEST_F(OrganizationTabsDcTest, TheBoxGrantsAndWithdrawsOnlyTheManagersOwnRightToWriteMembers) {
+  const std::string manager = AddUser("delegate");
+  const RawSid sid = SidOf(manager);
+  TGuid groupClass;
+  ShortToUuid("bf967a9c-0de6-11d0-a285-00aa003049e2", groupClass);
+  struct Entry {
+    TSecAccessMask mask;
+    TSecAceFlags flags;
+    bool forGroups;
+  };
+  struct Case {
+    std::string dn;
+    std::string objectClass;
+    std::vector<Entry> entries;
+    bool loadedChecked;
+  };
+  const std::vector<Case> cases = {
+      {"CN=twice," + ou_, "group", {{samWriteProp, 0, false}, {samWriteProp | samReadProp, 0, false}}, true},
+      {"OU=delegated," + ou_,
+       "organizationalUnit",
+       {{samWriteProp, safContainerInherit | safInheritOnly, true},
+        {samWriteProp, safContainerInherit, true}},
+       false},
+  };
+  // The entries of the manager on the member attribute, as "mask/flags/inherited type".
+  const auto entries = [&](const TSecurityDescriptor& descriptor) {
+    std::vector<std::string> found;
+    for (const TSecAce& ace : descriptor.dacl)
+      if (ace.sid == sid && ace.obj == MemberAttribute() && !AceIsInherited(ace))
+        found.push_back(std::to_string(ace.mask) + "/" + std::to_string(ace.flags) + "/" +
+                        (ace.inh.IsNull() ? "-" : "group"));
+    std::sort(found.begin(), found.end());
+    return found;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dn);
+    Add(c.dn, {{"objectClass", {c.objectClass}}, {"managedBy", {manager}}});
+    TSecurityDescriptor descriptor = Descriptor(c.dn);
+    for (const Entry& entry : c.entries) {
+      TSecAce* ace =
+          SecDescAddAce(descriptor, MemberAttribute(), sid, TSecAceType::satObjectAccessAllowed, entry.mask);
+      ASSERT_TRUE(ace);
+      ace->flags = entry.flags;
+      if (entry.forGroups) ace->inh = groupClass;
+    }
+    ASSERT_TRUE(WriteSecurityDescriptor(*admin_, c.dn, descriptor, sdiDacl)) << admin_->ResultString();
+    const std::vector<std::string> before = entries(Descriptor(c.dn));
+    ASSERT_EQ(before.size(), c.entries.size());
+
+    TVisProperties* window = Open(c.dn);
+    ASSERT_NE(window, nullptr);
+    QCheckBox& box = *TabOf<TManagedByTab>(*window).ui().CheckBox_man;
+    EXPECT_EQ(box.isChecked(), c.loadedChecked);
+    EXPECT_TRUE(window->Diff().IsEmpty());
+    if (!c.loadedChecked) {
+      box.click();
+      ApplyWithoutBox(*window);
+      std::vector<std::string> granted = before;
+      granted.push_back(std::to_string(samWriteProp) + "/0/-");
+      std::sort(granted.begin(), granted.end());
+      EXPECT_EQ(entries(Descriptor(c.dn)), granted) << "one entry of its own beside the delegation";
+    }
+    box.click();
+    EXPECT_FALSE(box.isChecked());
+    EXPECT_TRUE(boxes_.shown.empty());
+    ApplyWithoutBox(*window);
+    std::vector<std::string> kept;
+    for (const Entry& entry : c.entries)
+      if (entry.forGroups)
+        kept.push_back(std::to_string(entry.mask) + "/" + std::to_string(entry.flags) + "/group");
+      else if (entry.mask != samWriteProp)
+        kept.push_back(std::to_string(entry.mask & ~samWriteProp) + "/0/-");
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(entries(Descriptor(c.dn)), kept);
+    window->close();
+  }
+}
+
 // A connection lost while a chosen manager is read, or while the managing
 // object's membership right is ordered into the entries: the reason is
 // shown, the window keeps what was typed, and Apply writes it once the
