@@ -203,7 +203,15 @@ bool DNIsWithin(std::string_view dn, std::string_view ancestor) {
       std::equal(tail.begin(), tail.end(), ancestor.begin(), ancestor.end(), [](char a, char b) {
         return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
       });
-  return same && (dn.size() == ancestor.size() || dn[dn.size() - ancestor.size() - 1] == ',');
+  if (!same) return false;
+  if (dn.size() == ancestor.size()) return true;
+  // The comma before the ancestor must separate RDNs: one escaped by an odd
+  // run of backslashes belongs to the value of the RDN before it.
+  std::size_t comma = dn.size() - ancestor.size() - 1;
+  if (dn[comma] != ',') return false;
+  std::size_t backslashes = 0;
+  while (comma > 0 && dn[--comma] == '\\') ++backslashes;
+  return backslashes % 2 == 0;
 }
 
 std::string FirstRdnValue(std::string_view dn) {

@@ -95,6 +95,12 @@ TEST(DnIsWithinTest, TheDnItselfOrBelowItWithoutRegardToCase) {
       {"CN=Configuration,DC=quarn,DC=test", "CN=Schema,CN=Configuration,DC=quarn,DC=test", false},
       // Only whole RDNs count.
       {"OU=xDC=quarn,DC=test", "DC=quarn,DC=test", false},
+      // An escaped comma is part of a value: this object lies in the domain,
+      // its name "x,CN=Configuration"; after an escaped backslash the comma
+      // separates again.
+      {"CN=x\\,CN=Configuration,DC=quarn,DC=test", "CN=Configuration,DC=quarn,DC=test", false},
+      {"CN=x\\\\\\,CN=Configuration,DC=quarn,DC=test", "CN=Configuration,DC=quarn,DC=test", false},
+      {"CN=x\\\\,CN=Configuration,DC=quarn,DC=test", "CN=Configuration,DC=quarn,DC=test", true},
       {"DC=quarn,DC=test", "", false},
   };
   for (const auto& c : cases)

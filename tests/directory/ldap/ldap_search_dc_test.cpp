@@ -352,6 +352,16 @@ TEST_F(SearchDcTest, DirectoryInformationMatchesWhatLdapsearchReports) {
   EXPECT_EQ(client_->WellKnownObject(lkoUsers), "CN=Users," + dc_.baseDn);
 }
 
+// An object of the domain whose name ends like the DN of another partition
+// ("x,CN=Configuration", directly under the domain, spelled as Active
+// Directory spells it, its "=" unescaped) lies in the domain.
+TEST_F(SearchDcTest, TheNamingContextOfAnEscapedCommaIsTheOneHoldingTheObject) {
+  const std::string config = client_->ConfigDN();
+  EXPECT_EQ(client_->NamingContextOf("CN=x\\," + config), dc_.baseDn);
+  EXPECT_EQ(client_->NamingContextOf("CN=x\\\\," + config), config);
+  EXPECT_EQ(client_->NamingContextOf("CN=Sites," + config), config);
+}
+
 TEST_F(SearchDcTest, SearchObjectRestoresTheScopeAndReadsOneAttribute) {
   client_->SearchScope = lssSingleLevel;
   const TLdapAttribute* cn = client_->SearchObject(atCommonName, group_);
