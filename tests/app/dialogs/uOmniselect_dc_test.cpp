@@ -349,7 +349,9 @@ TEST_F(OmniselectDcTest, ChosenObjectsBeyondThePageLimitsStayChosen) {
   Type("Many");
   EXPECT_EQ(Chosen(), DNs{zed});
   EXPECT_EQ(Listed().count(zed), 1u);
-  EXPECT_EQ(Listed().size(), 2u) << "one page of one entry, and the chosen object";
+  // The page holds one entry, which may be the chosen object itself: the
+  // server answers in an order of its own.
+  EXPECT_LE(Listed().size(), 2u) << "one page of one entry, and the chosen object";
   EXPECT_EQ(picker_->GetSelectedObjects(), std::vector<std::string>{zed});
 }
 

@@ -41,6 +41,12 @@ const char* const kDeadAddress = "127.0.0.4";
 // machine delays its CLDAP and DNS replies far past their usual few ms.
 constexpr int kAnswerMs = 10000;
 
+// A file in the temporary folder of this process alone: another checkout may
+// run the same tests at the same time.
+std::filesystem::path TempPath(const std::string& name) {
+  return std::filesystem::temp_directory_path() / (name + "-" + std::to_string(getpid()));
+}
+
 std::string Word(std::size_t value) {
   return {static_cast<char>(value >> 8), static_cast<char>(value & 0xFF)};
 }
@@ -124,8 +130,8 @@ class DiscoveryDcTest : public ::testing::Test {
 
   TestDc dc_;
   std::string saved_, savedHosts_;
-  std::filesystem::path path_ = std::filesystem::temp_directory_path() / "quarn-discovery-resolv.conf";
-  std::filesystem::path hostsPath_ = std::filesystem::temp_directory_path() / "quarn-discovery-hosts";
+  std::filesystem::path path_ = TempPath("quarn-discovery-resolv.conf");
+  std::filesystem::path hostsPath_ = TempPath("quarn-discovery-hosts");
 };
 
 }  // namespace
