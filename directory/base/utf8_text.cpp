@@ -1,5 +1,8 @@
 #include "directory/base/utf8_text.h"
 
+#include <algorithm>
+#include <cctype>
+
 #include "directory/base/spiutf8.h"
 
 namespace quarn {
@@ -83,6 +86,12 @@ std::string BytesToHexLower(std::string_view bytes) {
     hex.push_back(kDigits[c & 15]);
   }
   return hex;
+}
+
+bool SameTextIgnoringCase(std::string_view a, std::string_view b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+    return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+  });
 }
 
 }  // namespace quarn

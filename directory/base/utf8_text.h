@@ -16,6 +16,10 @@ bool IsValidUtf8(std::string_view text);
 // that is not UTF-8 (the output is then wiped and empty).
 bool Utf8ToUtf16Le(std::string_view text, std::string& utf16);
 
+// True when two texts are equal but for ASCII letter case (DNS names,
+// attribute names, DNs and keywords compare so).
+bool SameTextIgnoringCase(std::string_view a, std::string_view b);
+
 // Lower-case hexadecimal of every byte.
 std::string BytesToHexLower(std::string_view bytes);
 

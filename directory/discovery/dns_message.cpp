@@ -3,7 +3,6 @@
 #include <arpa/inet.h>
 
 #include <algorithm>
-#include <cctype>
 #include <random>
 
 namespace quarn {
@@ -54,12 +53,6 @@ std::string NameAt(std::string_view message, std::size_t pos) {
 }
 
 }  // namespace
-
-bool SameTextIgnoringCase(std::string_view a, std::string_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-  });
-}
 
 bool TDnsHeader::Read(std::string_view message) {
   if (message.size() < 12) return false;

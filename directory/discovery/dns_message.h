@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "directory/base/utf8_text.h"
+
 namespace quarn {
 
 // The 12-byte message header, counts in host order.
@@ -61,10 +63,6 @@ struct TDnsAnswer {
   std::string Text;            // the data made readable (DnsParseData)
 };
 using TDnsAnswers = std::vector<TDnsAnswer>;
-
-// True when two texts are equal but for ASCII letter case, as DNS names
-// compare.
-bool SameTextIgnoringCase(std::string_view a, std::string_view b);
 
 // A query message for one question, with a fresh non-zero ID and RD set;
 // empty when the name has a label over 63 bytes or is over 255 bytes long.

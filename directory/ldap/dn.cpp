@@ -2,9 +2,6 @@
 
 #include <fmt/format.h>
 
-#include <algorithm>
-#include <cctype>
-
 #include "directory/base/utf8_text.h"
 #include "directory/ldap/eldap.h"
 #include "directory/values/ldap_attribute_type.h"
@@ -198,12 +195,7 @@ bool ParseDN(std::string_view dn, TNameValueDNs& pairs, bool noRaise) {
 
 bool DNIsWithin(std::string_view dn, std::string_view ancestor) {
   if (ancestor.empty() || dn.size() < ancestor.size()) return false;
-  const std::string_view tail = dn.substr(dn.size() - ancestor.size());
-  const bool same =
-      std::equal(tail.begin(), tail.end(), ancestor.begin(), ancestor.end(), [](char a, char b) {
-        return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-      });
-  if (!same) return false;
+  if (!SameTextIgnoringCase(dn.substr(dn.size() - ancestor.size()), ancestor)) return false;
   if (dn.size() == ancestor.size()) return true;
   // The comma before the ancestor must separate RDNs: one escaped by an odd
   // run of backslashes belongs to the value of the RDN before it.

@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cstring>
 
+#include "directory/base/utf8_text.h"
+
 namespace quarn {
 namespace {
 
@@ -109,15 +111,6 @@ bool IsLetter(char c) {
 bool IsDelimiter(char c) {
   return static_cast<unsigned char>(c) <= '!' || c == '(' || c == ')' || c == '<' || c == '=' || c == '>' ||
          c == '{';
-}
-char Lower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
-}
-bool EqualNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (Lower(a[i]) != Lower(b[i])) return false;
-  return true;
 }
 
 std::uint32_t Le32(const char* p) {
@@ -236,7 +229,7 @@ std::size_t CompositeEnd(std::string_view text, std::size_t at) {
 
 std::uint8_t WordKind(std::string_view word) {
   for (std::size_t i = 6; i < kOperatorText.size(); ++i)
-    if (EqualNoCase(word, kOperatorText[i])) return static_cast<std::uint8_t>(0x80 + i);
+    if (SameTextIgnoringCase(word, kOperatorText[i])) return static_cast<std::uint8_t>(0x80 + i);
   return kLocalAttr;
 }
 
@@ -297,13 +290,13 @@ Parse Lex(std::string_view text, std::size_t& at, Lexeme& out) {
     if (dot == std::string_view::npos) return Parse::tpUnexpectedToken;
     const std::string_view prefix = text.substr(at, dot + 1 - at);
     for (std::uint8_t t : {kUserAttr, kResourceAttr, kDeviceAttr})
-      if (EqualNoCase(prefix, AttributePrefix(t))) kind = t;
+      if (SameTextIgnoringCase(prefix, AttributePrefix(t))) kind = t;
     if (kind == kLocalAttr) return Parse::tpUnexpectedToken;
     end = dot + 1;
   } else if (!IsLetter(c) && static_cast<unsigned char>(c) < 0x80) {
     return Parse::tpUnexpectedToken;
   }
-  if (kind == kLocalAttr && EqualNoCase(text.substr(at, 4), "SID(")) {
+  if (kind == kLocalAttr && SameTextIgnoringCase(text.substr(at, 4), "SID(")) {
     end = text.find(')', at);
     return end == std::string_view::npos ? Parse::tpInvalidSid : token(kSid, end + 1 - at);
   }
@@ -639,7 +632,7 @@ bool AppendAttributeText(std::uint8_t kind, std::string_view data, std::string& 
   std::string name;
   if (data.empty() || !Utf16LeToUtf8(data, name)) return false;
   if (kind == kLocalAttr && (!(IsLetter(name[0]) || static_cast<unsigned char>(name[0]) >= 0x80) ||
-                             WordKind(name) != kLocalAttr || EqualNoCase(name.substr(0, 4), "SID(")))
+                             WordKind(name) != kLocalAttr || SameTextIgnoringCase(name.substr(0, 4), "SID(")))
     return false;
   std::string text(AttributePrefix(kind));
   static constexpr char kHex[] = "0123456789ABCDEF";
