@@ -274,6 +274,7 @@ namespace quarn {
   X(rsNameWithComma, "A computer name cannot contain a comma: \"%\".") \
   X(rsNameWithBlank, "A computer name cannot contain a blank: \"%\".") \
   X(rsValueNotAdded, "\"%\" is typed but not added: press Add to add it, or empty the box.") \
+  X(rsFieldNotValid, "Nothing was applied: \"%\" is not a valid value for % (the field shown in red). Correct it, or put back the value it had, then apply again.") \
   X(rsTitleDangerousAction, "Dangererous action") \
   X(rsResetComputerPassword, "Be carefull, this action is dangerous. Do you want to perform a reset password on a computer ?") \
   X(rsLogonAccountDisabled, "The account is disabled.") \
