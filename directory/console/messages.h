@@ -60,6 +60,9 @@ namespace quarn {
   X(rsDeny, "Deny") \
   X(rsIncompleteValues, "Not every value of % could be read (%). The values shown are incomplete and cannot be changed in this window.") \
   X(rsPasswordUnreadable, "(not readable with the rights of this connection)") \
+  X(rsValueHidden, "********") \
+  X(rsShowValue, "Show value") \
+  X(rsHideValue, "Hide value") \
   X(rsMovedMeanwhile, "% is no longer where this window read it: it was moved, renamed or deleted meanwhile. Nothing was changed: open the object again from its new place.") \
   X(rsChangedMeanwhile, "% was changed in the directory since this window read it, and writing it back would undo that change. Nothing was written: open the object again to see its current values.") \
   /* Files */ \
