@@ -89,6 +89,14 @@ void TVisAttributeEditor::SetReadOnly(const QString& reason) {
   UpdateActions();
 }
 
+// A masked text field cannot be copied from.
+void TVisAttributeEditor::HideValues() {
+  hidden_ = true;
+  for (QLineEdit* edit : {ui_->Edit_String, ui_->Edit1}) edit->setEchoMode(QLineEdit::Password);
+  QListWidget& list = *ui_->ListBox_StringList;
+  for (int i = 0; i < list.count(); ++i) list.item(i)->setText(QString::fromStdString(Msg(rsValueHidden)));
+}
+
 void TVisAttributeEditor::UpdateActions() {
   const int selected = static_cast<int>(ui_->ListBox_StringList->selectedItems().size());
   const bool editable = !readOnly_;
@@ -184,7 +192,8 @@ void TVisAttributeEditor::Action_AddExecute() {
     ShowErrorBox(Msg(rsTitleInvalidValue), FormatUtf8(Msg(rsValueAlreadyListed), text.toStdString()));
     return;
   }
-  auto* item = new QListWidgetItem(text, ui_->ListBox_StringList);
+  auto* item = new QListWidgetItem(hidden_ ? QString::fromStdString(Msg(rsValueHidden)) : text,
+                                   ui_->ListBox_StringList);
   item->setData(kStoredRole, QByteArray::fromStdString(stored));
 }
 

@@ -32,6 +32,9 @@ class TVisAttributeEditor : public QDialog {
   // result is then none.
   void SetReadOnly(const QString& reason);
   bool ReadOnly() const { return readOnly_; }
+  // Masks the values shown and the text typed, for a secret the user has not
+  // asked to see; what is left as shown still stands for its value.
+  void HideValues();
   // "TRUE", "FALSE" or empty (no panel shown, nothing to commit).
   const std::string& IsSingleValued() const { return schema_.isSingleValued; }
   // After OK: the attribute as the user left it, values in stored form; none
@@ -62,4 +65,5 @@ class TVisAttributeEditor : public QDialog {
   const quarn::TLdapAttribute& attribute_;
   TAttributeSchema schema_;
   bool readOnly_ = false;
+  bool hidden_ = false;
 };

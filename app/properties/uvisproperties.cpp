@@ -378,8 +378,37 @@ bool TVisProperties::EditedAsList(std::string_view name) const {
                      [name](const std::string& list) { return SameAttributeName(list, name); });
 }
 
+void TVisProperties::SetFieldRefused(QLineEdit& edit, bool refused) {
+  std::erase_if(refusedFields_,
+                [&edit](const QPointer<QLineEdit>& field) { return !field || field.data() == &edit; });
+  if (refused) refusedFields_.emplace_back(&edit);
+  UpdateActions();
+}
+
+// A refused text the field was filled with (a value another tool wrote) or
+// one that stands for what is written anyway (an emptied field whose
+// attribute is to be deleted) withholds nothing; a field the user cannot
+// edit now (the other kind of home folder) neither.
+QLineEdit* TVisProperties::WithheldField() const {
+  for (const QPointer<QLineEdit>& field : refusedFields_)
+    if (field && field->isEnabled() &&
+        Utf8(field->text()) != CurrentValue(FieldAttribute(Utf8(field->objectName()))))
+      return field.data();
+  return nullptr;
+}
+
+bool TVisProperties::ReportWithheldField(QLineEdit& field) {
+  QTabWidget& pages = *ui_->PageControl;
+  for (int i = 0; i < pages.count(); ++i)
+    if (pages.widget(i)->isAncestorOf(&field)) pages.setCurrentIndex(i);
+  ShowErrorBox(Msg(rsTitleInvalidValue), FormatUtf8(Msg(rsFieldNotValid), Utf8(field.text()),
+                                                    FieldAttribute(Utf8(field.objectName()))));
+  field.setFocus();
+  return false;
+}
+
 void TVisProperties::UpdateActions() {
-  const bool pending = !diff_.IsEmpty();
+  const bool pending = !diff_.IsEmpty() || WithheldField();
   for (QAction* action : {ui_->Action_Apply, ui_->Action_OK}) action->setEnabled(pending);
   ui_->Btn_BottomApply->setEnabled(pending);
   ui_->Btn_BottomOK->setEnabled(pending);
@@ -456,6 +485,9 @@ void TVisProperties::Edit_Change(QObject* sender) {
 // A connection lost on the way is reported like a refusal: what was not
 // written stays pending for a retry, and the window stays.
 bool TVisProperties::Apply() {
+  // What the window shows is what it writes: a field it would leave out
+  // stops it before anything is sent.
+  if (QLineEdit* field = WithheldField()) return ReportWithheldField(*field);
   TWaitCursor hourglass;
   bool reloaded = false;
   TLdapAttributeList known;
@@ -765,7 +797,7 @@ void TVisProperties::Action_OKExecute() {
 
 // Closing with pending changes asks first; No keeps the window and them.
 void TVisProperties::closeEvent(QCloseEvent* event) {
-  if (!diff_.IsEmpty() &&
+  if ((!diff_.IsEmpty() || WithheldField()) &&
       ConsoleUi().MessageBox(Msg(rsTitleWarning), Msg(rsUnsavedChangeQuit), TMsgDlgType::mtWarning,
                              mbYes | mbNo) != TModalResult::mrYes) {
     event->ignore();

@@ -3,6 +3,7 @@
 // The property window of one directory object: its tabs chosen by the
 // object's class, the loaded attributes, the pending changes and Apply.
 
+#include <QPointer>
 #include <QWidget>
 #include <memory>
 #include <string>
@@ -89,7 +90,13 @@ class TVisProperties : public QWidget {
   void CommitList(std::string_view name, const quarn::TLdapAttribute* attribute);
   // Marks an attribute as edited as a list, as CommitList does.
   void MarkList(std::string_view name);
-  // Apply and OK are enabled exactly when something is pending.
+  // A checked field (a path typed) says whether the window refuses its text:
+  // a refused text is not recorded, so while the field shows one that
+  // differs from what its attribute would be written with, Apply and OK
+  // stay enabled and refuse with the reason, and closing asks first.
+  void SetFieldRefused(QLineEdit& edit, bool refused);
+  // Apply and OK are enabled exactly when something is pending or a field
+  // holds a refused edit.
   void UpdateActions();
 
   // Tabs plug in through their initialiser: it shows its sheet with
@@ -138,6 +145,12 @@ class TVisProperties : public QWidget {
   // Says that the named attributes were not read whole and cannot be
   // changed here; false.
   bool WarnIncomplete(const std::string& names) const;
+  // The first enabled field whose refused text is not what its attribute
+  // would be written with; null when none.
+  QLineEdit* WithheldField() const;
+  // Says which field holds a text that cannot be written and turns to it;
+  // false.
+  bool ReportWithheldField(QLineEdit& field);
   void InitPanels();
   // The bound fields of the attribute show its first current value; nothing
   // is committed.
@@ -214,6 +227,8 @@ class TVisProperties : public QWidget {
   std::string incompleteReason_;
   // The attributes committed as lists.
   std::vector<std::string> lists_;
+  // The checked fields whose text is refused.
+  std::vector<QPointer<QLineEdit>> refusedFields_;
   // The last Apply ended with a change whose answer was lost: it may have
   // been made.
   bool answerLost_ = false;

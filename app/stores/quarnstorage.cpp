@@ -4,9 +4,23 @@
 #include <QTime>
 #include <stdexcept>
 
+#include "components/kivstrings.h"
 #include "directory/console/console_log.h"
 #include "directory/ldap/ldap_client.h"
 #include "directory/ldap/ldap_paging_scope.h"
+#include "directory/values/secret_attributes.h"
+
+namespace {
+
+// The first value of a member listed by ListSchemaAttributes; empty when
+// there is none.
+std::string FirstText(const quarn::TDocVariantData& object, const char* member) {
+  const auto found = object.find(member);
+  if (found == object.end() || !found->is_array() || found->empty() || !found->front().is_string()) return {};
+  return found->front().get<std::string>();
+}
+
+}  // namespace
 
 TQuarnStorage::TQuarnStorage(std::string optionsFile)
     : options_(std::make_unique<TOptions>(std::move(optionsFile))) {}
@@ -58,4 +72,19 @@ void TQuarnStorage::ListSchemaAttributes(quarn::TDocVariantData& document,
 
 std::string TQuarnStorage::GetSchemaObjectName(std::string_view attribute, std::string_view value) {
   return storage_ ? storage_->GetSchemaObjectName(ConfigDN(), attribute, value) : std::string();
+}
+
+std::vector<std::string> TQuarnStorage::ConfidentialAttributeNames() {
+  quarn::TDocVariantData schema;
+  ListSchemaAttributes(schema, {"lDAPDisplayName", "searchFlags"});
+  std::vector<std::string> names;
+  if (!schema.is_array()) return names;
+  for (const quarn::TDocVariantData& object : schema) {
+    std::int64_t flags = 0;
+    const std::string name = FirstText(object, "lDAPDisplayName");
+    if (!name.empty() && TryStrToInt64(FirstText(object, "searchFlags"), flags) &&
+        (flags & quarn::kSearchFlagConfidential) != 0)
+      names.push_back(name);
+  }
+  return names;
 }

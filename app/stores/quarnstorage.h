@@ -45,6 +45,10 @@ class TQuarnStorage {
   std::vector<std::string> ListSchemaAttributeNames(std::string_view attribute);
   void ListSchemaAttributes(quarn::TDocVariantData& document, const std::vector<std::string>& attributes);
   std::string GetSchemaObjectName(std::string_view attribute, std::string_view value);
+  // The lDAPDisplayName of every attribute the schema marks confidential
+  // (searchFlags bit 0x80: its values are sent only to readers granted the
+  // right to read confidential attributes); none without a client.
+  std::vector<std::string> ConfidentialAttributeNames();
 
  private:
   const std::string& ConfigDN() const;

@@ -60,6 +60,9 @@ namespace quarn {
   X(rsDeny, "Deny") \
   X(rsIncompleteValues, "Not every value of % could be read (%). The values shown are incomplete and cannot be changed in this window.") \
   X(rsPasswordUnreadable, "(not readable with the rights of this connection)") \
+  X(rsValueHidden, "********") \
+  X(rsShowValue, "Show value") \
+  X(rsHideValue, "Hide value") \
   X(rsMovedMeanwhile, "% is no longer where this window read it: it was moved, renamed or deleted meanwhile. Nothing was changed: open the object again from its new place.") \
   X(rsChangedMeanwhile, "% was changed in the directory since this window read it, and writing it back would undo that change. Nothing was written: open the object again to see its current values.") \
   /* Files */ \
@@ -274,6 +277,7 @@ namespace quarn {
   X(rsNameWithComma, "A computer name cannot contain a comma: \"%\".") \
   X(rsNameWithBlank, "A computer name cannot contain a blank: \"%\".") \
   X(rsValueNotAdded, "\"%\" is typed but not added: press Add to add it, or empty the box.") \
+  X(rsFieldNotValid, "Nothing was applied: \"%\" is not a valid value for % (the field shown in red). Correct it, or put back the value it had, then apply again.") \
   X(rsTitleDangerousAction, "Dangererous action") \
   X(rsResetComputerPassword, "Be carefull, this action is dangerous. Do you want to perform a reset password on a computer ?") \
   X(rsLogonAccountDisabled, "The account is disabled.") \

@@ -19,6 +19,7 @@
 #include "components/kiv.ui.grid.painting.h"
 #include "directory/console/console_helpers.h"
 #include "directory/console/messages.h"
+#include "directory/values/secret_attributes.h"
 #include "ui_attributes_tab.h"
 #include "ui_uvisproperties.h"
 
@@ -46,6 +47,16 @@ std::vector<std::string> RowValues(const TDocVariantData& row) {
   for (const auto& value : *found)
     if (value.is_string()) values.push_back(value.get<std::string>());
   return values;
+}
+
+// A mask per value of a secret not asked for.
+std::vector<std::string> Masked(int count) {
+  return std::vector<std::string>(static_cast<std::size_t>(count), Msg(rsValueHidden));
+}
+
+bool NameListed(const std::vector<std::string>& names, std::string_view name) {
+  return std::any_of(names.begin(), names.end(),
+                     [name](const std::string& listed) { return SameAttributeName(listed, name); });
 }
 
 // All values joined by "; ", or past ten only the first and how many there are.
@@ -90,10 +101,13 @@ TAttributesTab::TAttributesTab(TVisProperties& window, TStorageSource storage)
   SetUpFilterMenu();
   LinkButtonToAction(*ui_->BitBtn_AttributesFilter, *ui_->Action_AttributesFilter);
   LinkButtonToAction(*ui_->BitBtn_AttributeModify, *ui_->Action_AttributesModify);
+  LinkButtonToAction(*ui_->BitBtn_AttributesShowValue, *ui_->Action_AttributesShowValue);
   connect(ui_->Action_AttributesFilter, &QAction::triggered, this,
           &TAttributesTab::Action_AttributesFilterExecute);
   connect(ui_->Action_AttributesModify, &QAction::triggered, this,
           GuardedSlot(this, &TAttributesTab::Action_AttributesModifyExecute, Msg(rsTitleLdap)));
+  connect(ui_->Action_AttributesShowValue, &QAction::triggered, this,
+          GuardedSlot(this, &TAttributesTab::Action_AttributesShowValueExecute, Msg(rsTitleWarning)));
   // After Apply the list shows what the directory now holds.
   connect(&window_, &TVisProperties::Applied, this, &TAttributesTab::UpdatePanelAttributes);
   // Entering the tab lists the attributes afresh.
@@ -138,6 +152,7 @@ void TAttributesTab::SetUpGrid() {
     if (ui_->Action_AttributesModify->isEnabled()) ui_->Action_AttributesModify->trigger();
   });
   connect(&grid, &TKivGrid::FocusChanged, this, &TAttributesTab::Action_AttributesModifyUpdate);
+  connect(&grid, &TKivGrid::FocusChanged, this, &TAttributesTab::Action_AttributesShowValueUpdate);
   FinishListGrid(grid);
 }
 
@@ -198,19 +213,37 @@ void TAttributesTab::UpdatePanelAttributes() {
     UpdatePanelAttributesWithoutSchema();
   }
   Action_AttributesModifyUpdate();
+  Action_AttributesShowValueUpdate();
 }
 
 void TAttributesTab::AppendRow(TDocVariantData& rows, const std::string& name) const {
   TDocVariantData row = {{"attribute", name}};
-  if (const TLdapAttribute* attribute = window_.Attributes().Find(name))
-    row["value"] = attribute->GetAllReadable();
+  SetRowValues(row);
   rows.push_back(std::move(row));
+}
+
+// The grid copies and exports the rows themselves: a hidden secret's row
+// holds masks, never its values.
+void TAttributesTab::SetRowValues(TDocVariantData& row) const {
+  const std::string name = Member(row, "attribute");
+  row.erase("value");
+  if (const TLdapAttribute* attribute = window_.Attributes().Find(name))
+    row["value"] = Hidden(name) ? Masked(attribute->Count()) : attribute->GetAllReadable();
+}
+
+bool TAttributesTab::Secret(std::string_view name) const {
+  return IsSecretAttributeName(name) || NameListed(confidential_, name);
+}
+
+bool TAttributesTab::Hidden(std::string_view name) const {
+  return Secret(name) && !NameListed(revealed_, name);
 }
 
 void TAttributesTab::UpdatePanelAttributesWithSchema(TAttributEditorFilters filters) {
   TQuarnStorage* storage = storage_();
   TLdapStorage* cache = storage ? storage->GetStorage() : nullptr;
   if (!cache) throw std::runtime_error("no schema cache");
+  confidential_ = storage->ConfidentialAttributeNames();
   std::vector<std::string> kinds;
   if (filters & afMandatory) kinds.insert(kinds.end(), {"mustContain", "systemMustContain"});
   if (filters & afOptional) kinds.insert(kinds.end(), {"mayContain", "systemMayContain"});
@@ -251,8 +284,11 @@ const TLdapAttribute* TAttributesTab::PendingOf(const std::string& name) const {
 }
 
 QString TAttributesTab::ValueText(const TDocVariantData& row) const {
-  const TLdapAttribute* pending = PendingOf(Member(row, "attribute"));
-  return QString::fromStdString(JoinShown(pending ? pending->GetAllReadable() : RowValues(row)));
+  const std::string name = Member(row, "attribute");
+  const TLdapAttribute* pending = PendingOf(name);
+  if (!pending) return QString::fromStdString(JoinShown(RowValues(row)));
+  return QString::fromStdString(
+      JoinShown(Hidden(name) ? Masked(pending->Count()) : pending->GetAllReadable()));
 }
 
 // A pending deletion keeps the loaded values: it is drawn struck out, any
@@ -280,6 +316,7 @@ void TAttributesTab::Action_AttributesModifyExecute() {
   const TLdapAttribute current = window_.CurrentAttribute(name);
   TVisAttributeEditor editor(window(), current, LookUpAttributeSchema(storage_(), name));
   if (IsMembership(name)) editor.SetReadOnly(QString::fromStdString(Msg(rsMemberOfReadOnly)));
+  if (Hidden(name)) editor.HideValues();
   if (editor.exec() != QDialog::Accepted) return;
   if (const std::optional<TLdapAttribute> result = editor.Result()) {
     // A list edited in the editor is written only over the list it showed.
@@ -287,4 +324,26 @@ void TAttributesTab::Action_AttributesModifyExecute() {
     window_.CommitEdited(name, &*result);
   }
   Grid().viewport()->update();
+}
+
+void TAttributesTab::Action_AttributesShowValueUpdate() {
+  const TDocVariantData* row = Grid().GetFocusedRow();
+  const std::string name = row ? Member(*row, "attribute") : std::string();
+  const bool secret = row && Secret(name);
+  ui_->Action_AttributesShowValue->setEnabled(secret);
+  ui_->Action_AttributesShowValue->setText(
+      QString::fromStdString(Msg(secret && !Hidden(name) ? rsHideValue : rsShowValue)));
+}
+
+void TAttributesTab::Action_AttributesShowValueExecute() {
+  TDocVariantData* row = Grid().GetFocusedRow();
+  const std::string name = row ? Member(*row, "attribute") : std::string();
+  if (!row || !Secret(name)) return;
+  if (Hidden(name))
+    revealed_.push_back(name);
+  else
+    std::erase_if(revealed_, [&name](const std::string& shown) { return SameAttributeName(shown, name); });
+  SetRowValues(*row);
+  Grid().viewport()->update();
+  Action_AttributesShowValueUpdate();
 }

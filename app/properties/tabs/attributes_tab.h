@@ -4,12 +4,16 @@
 // classes allow (as the schema cache lists them), narrowed by a filter menu,
 // with readable values; pending values are drawn in bold italic, a pending
 // deletion struck out. Modify opens the attribute editor and records its
-// result as a pending change of the window.
+// result as a pending change of the window. The values of a secret (a LAPS
+// or BitLocker password, any attribute the schema marks confidential) are
+// masked, in the grid and in whatever leaves it, until the user asks to see
+// them.
 
 #include <QWidget>
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "directory/documents/ldap_documents.h"
@@ -66,15 +70,25 @@ class TAttributesTab : public QWidget {
   enum class TValueLook { vlNormal, vlChanged, vlDeleted };
   TValueLook ValueLook(const quarn::TDocVariantData& row) const;
 
+  // Whether an attribute's values are secrets, and whether they are still
+  // masked (the user has not asked to see them in this window).
+  bool Secret(std::string_view name) const;
+  bool Hidden(std::string_view name) const;
+
   void Action_AttributesFilterExecute();
   void Action_AttributesModifyExecute();
   void Action_AttributesModifyUpdate();
+  // Shows the focused secret's values, or masks them again.
+  void Action_AttributesShowValueExecute();
+  void Action_AttributesShowValueUpdate();
 
  private:
   void SetUpGrid();
   void SetUpFilterMenu();
   std::vector<std::pair<QAction*, TAttributEditorFilter>> FilterActions() const;
   void AppendRow(quarn::TDocVariantData& rows, const std::string& name) const;
+  // The row's loaded values, readable, or masked while they are hidden.
+  void SetRowValues(quarn::TDocVariantData& row) const;
   // The pending state of an attribute's values; none for memberOf, whose
   // pending entry lists groups to toggle.
   const quarn::TLdapAttribute* PendingOf(const std::string& name) const;
@@ -83,4 +97,8 @@ class TAttributesTab : public QWidget {
   TVisProperties& window_;
   TStorageSource storage_;
   QMenu* filterMenu_;
+  // The attributes the schema marks confidential, as of the last fill.
+  std::vector<std::string> confidential_;
+  // The secrets the user asked to see.
+  std::vector<std::string> revealed_;
 };

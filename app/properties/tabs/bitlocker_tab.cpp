@@ -57,6 +57,15 @@ TBitLockerTab::TBitLockerTab(TVisProperties& window)
   TKivGrid& grid = Grid();
   grid.AddColumn("date", QStringLiteral("Date d'ajout"), 190)->ReadOnly = true;
   grid.AddColumn("passwordID", QStringLiteral("ID de mdp"), 280)->ReadOnly = true;
+  // The recovery password rides in each row for the details of the row
+  // picked. As a hidden password column it is never copied or exported,
+  // shown masked if the user shows the column, and no customisation finds it
+  // as a member that no column shows.
+  TKivGridColumn* password =
+      grid.AddColumn("recoveryPassword", QStringLiteral("Mot de passe de récupération"));
+  password->DataType = TKivColumnDataType::cdtPassword;
+  password->ReadOnly = true;
+  password->SetVisible(false);
   grid.setSelectionBehavior(QAbstractItemView::SelectRows);
   grid.setSelectionMode(QAbstractItemView::SingleSelection);
 }

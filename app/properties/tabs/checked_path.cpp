@@ -10,6 +10,7 @@ void CheckedPathChange(TVisProperties& window, QLineEdit& edit, TPathCheck check
   QPalette palette = QApplication::palette(&edit);
   if (!valid) palette.setColor(QPalette::Text, Qt::red);
   edit.setPalette(palette);
+  window.SetFieldRefused(edit, !valid);
   if (valid)
     window.Edit_Change(&edit);
   else

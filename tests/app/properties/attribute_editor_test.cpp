@@ -265,6 +265,40 @@ TEST_F(AttributeEditorTest, OkDoesNotDropAValueTypedButNotAdded) {
   EXPECT_EQ(boxes_.shown.size(), 1u);
 }
 
+// A secret the user has not asked to see is masked in the editor: its
+// values are neither shown nor copyable, a value typed is not shown either,
+// and what the user leaves as shown keeps the values it stands for.
+TEST_F(AttributeEditorTest, HiddenValuesAreMaskedAndKeptOrReplacedUnseen) {
+  const TLdapAttribute single = Attribute("ms-Mcs-AdmPwd", {"Old-Secret-1"});
+  TVisAttributeEditor password(nullptr, single, Schema("ms-Mcs-AdmPwd", "TRUE", "2.5.5.5"));
+  password.HideValues();
+  QLineEdit& edit = *password.ui().Edit_String;
+  EXPECT_EQ(edit.echoMode(), QLineEdit::Password);
+  EXPECT_EQ(edit.displayText().toStdString().find("Old-Secret-1"), std::string::npos);
+  password.show();
+  test::SaveWindowShot(password, "attribute_editor_hidden");
+  password.ui().BitBtn_OK->click();
+  EXPECT_EQ(password.Result()->Values(), Values{"Old-Secret-1"}) << "left as it was";
+  Type(edit, "New-Secret-2");
+  EXPECT_EQ(edit.displayText().toStdString().find("New-Secret-2"), std::string::npos);
+  EXPECT_EQ(password.Result()->Values(), Values{"New-Secret-2"});
+
+  const TLdapAttribute several = Attribute("secretList", {"first-secret", "second-secret"});
+  TVisAttributeEditor list(nullptr, several, Schema("secretList", "FALSE", "2.5.5.12"));
+  list.HideValues();
+  EXPECT_EQ(Items(list), (QStringList{"********", "********"}));
+  EXPECT_EQ(list.ui().Edit1->echoMode(), QLineEdit::Password);
+  Type(*list.ui().Edit1, "third-secret");
+  list.ui().BitBtn_Add->click();
+  EXPECT_EQ(Items(list), (QStringList{"********", "********", "********"}));
+  Select(list, {0});
+  list.ui().BitBtn_Delete->click();
+  list.ui().BitBtn_OK->click();
+  EXPECT_EQ(list.result(), QDialog::Accepted);
+  EXPECT_EQ(list.Result()->Values(), (Values{"second-secret", "third-secret"}));
+  EXPECT_TRUE(boxes_.shown.empty());
+}
+
 TEST_F(AttributeEditorTest, AnAttributeTheSchemaDoesNotKnowShowsNoPanelAndCommitsNothing) {
   const TLdapAttribute unknown = Attribute("madeUp", {"x"});
   TVisAttributeEditor editor(nullptr, unknown, Schema("madeUp", "", ""));

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRandomGenerator>
 #include <QTest>
 #include <algorithm>
@@ -143,6 +144,26 @@ class PropertyTabsDcTest : public ::testing::Test {
     QTest::mouseClick(window.ui().Btn_BottomApply, Qt::LeftButton);
     EXPECT_TRUE(boxes_.shown.empty()) << (boxes_.shown.empty() ? "" : boxes_.shown[0].text);
     EXPECT_TRUE(window.Diff().IsEmpty());
+  }
+
+  // Presses Apply (or OK) as the user does while a field holds a text the
+  // window refuses: one box says which text is not valid, nothing leaves the
+  // pending changes, and the window stays with its edits.
+  void ExpectApplyRefused(TVisProperties& window, QPushButton& button, const std::string& typed) {
+    ASSERT_TRUE(button.isEnabled()) << "offered, so that it can say what is not saved";
+    const int pending =
+        window.Diff().Added.Count() + window.Diff().Deleted.Count() + window.Diff().Replaced.Count();
+    QTest::mouseClick(&button, Qt::LeftButton);
+    ASSERT_EQ(boxes_.shown.size(), 1u);
+    EXPECT_EQ(boxes_.shown[0].title, "Invalid value");
+    EXPECT_EQ(
+        boxes_.shown[0].text.rfind("Nothing was applied: \"" + typed + "\" is not a valid value for ", 0), 0u)
+        << boxes_.shown[0].text;
+    boxes_.shown.clear();
+    EXPECT_EQ(window.Diff().Added.Count() + window.Diff().Deleted.Count() + window.Diff().Replaced.Count(),
+              pending);
+    EXPECT_TRUE(window.isVisible()) << "the window stays open";
+    EXPECT_TRUE(window.ui().Btn_BottomApply->isEnabled());
   }
 
   // Types over the field's text; text beyond ASCII, which the test keyboard

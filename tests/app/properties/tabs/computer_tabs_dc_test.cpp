@@ -195,5 +195,63 @@ TEST_F(ComputerTabsDcTest, AVolumesUncNameIsCheckedAsTypedAndOnlyAValidOneIsWrit
   EXPECT_EQ(ReadBack(dn, "description"), Values{"all docs"});
 }
 
+// A UNC name the tab refuses is not written, and Apply says so instead of
+// writing the rest as if all were saved: nothing reaches the directory
+// until the name is corrected, and then everything does, once. A refused
+// name the directory already held withholds nothing.
+TEST_F(ComputerTabsDcTest, ARefusedUncNameStopsApplyUntilItIsCorrected) {
+  const std::string dn = "CN=files," + ou_;
+  Add(dn, {{"objectClass", {"volume"}}, {"uNCName", {R"(\\srv\files)"}}, {"description", {"old"}}});
+  TVisProperties* window = Open(dn);
+  ASSERT_NE(window, nullptr);
+  Ui::TVolumeGeneralTab& ui = TabOf<TVolumeGeneralTab>(*window).ui();
+  Type(*ui.Edit_vlm_uNCName, "files01");
+  EXPECT_TRUE(Red(*ui.Edit_vlm_uNCName));
+  EXPECT_TRUE(window->Diff().IsEmpty());
+  EXPECT_TRUE(window->ui().Btn_BottomApply->isEnabled()) << "the name typed is not saved";
+  Type(*ui.Edit_vlm_description, "new");
+  window->resize(460, 620);
+  SaveWindowShot(*window, "volume_general_tab_refused");
+  ExpectApplyRefused(*window, *window->ui().Btn_BottomApply, "files01");
+  ExpectApplyRefused(*window, *window->ui().Btn_BottomOK, "files01");
+  EXPECT_EQ(ReadBack(dn, "uNCName"), Values{R"(\\srv\files)"});
+  EXPECT_EQ(ReadBack(dn, "description"), Values{"old"});
+  // With the description put back, the name alone still holds Apply, and
+  // closing asks first.
+  Type(*ui.Edit_vlm_description, "old");
+  EXPECT_TRUE(window->Diff().IsEmpty());
+  ExpectApplyRefused(*window, *window->ui().Btn_BottomApply, "files01");
+  boxes_.answers = {TModalResult::mrNo};
+  window->close();
+  ASSERT_EQ(boxes_.shown.size(), 1u);
+  EXPECT_EQ(boxes_.shown[0].text, "There are unsaved changes.\r\nAre you sure you want to quit?");
+  boxes_.shown.clear();
+  EXPECT_TRUE(window->isVisible());
+
+  Type(*ui.Edit_vlm_description, "new");
+  Type(*ui.Edit_vlm_uNCName, R"(\\files01\share)");
+  EXPECT_FALSE(Red(*ui.Edit_vlm_uNCName));
+  ApplyWithoutBox(*window);
+  EXPECT_EQ(ReadBack(dn, "uNCName"), Values{R"(\\files01\share)"});
+  EXPECT_EQ(ReadBack(dn, "description"), Values{"new"});
+  EXPECT_FALSE(window->ui().Btn_BottomApply->isEnabled());
+  window->close();
+  EXPECT_TRUE(boxes_.shown.empty());
+
+  // Another tool wrote a name the tab refuses: shown red, it holds nothing back.
+  TLdapAttribute written("uNCName");
+  written.Add("files01");
+  ASSERT_TRUE(admin_->Modify(dn, lmoReplace, written)) << admin_->ResultString();
+  window = Open(dn);
+  ASSERT_NE(window, nullptr);
+  Ui::TVolumeGeneralTab& again = TabOf<TVolumeGeneralTab>(*window).ui();
+  EXPECT_TRUE(Red(*again.Edit_vlm_uNCName));
+  EXPECT_FALSE(window->ui().Btn_BottomApply->isEnabled());
+  Type(*again.Edit_vlm_description, "newer");
+  ApplyWithoutBox(*window);
+  EXPECT_EQ(ReadBack(dn, "uNCName"), Values{"files01"});
+  EXPECT_EQ(ReadBack(dn, "description"), Values{"newer"});
+}
+
 }  // namespace
 }  // namespace quarn::test

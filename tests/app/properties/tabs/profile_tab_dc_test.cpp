@@ -149,5 +149,57 @@ TEST_F(ProfileTabDcTest, SwitchingTheKindOfHomeFolderEmptiesAndRefillsTheFields)
   EXPECT_EQ(ReadBack(mapped, "homeDirectory"), std::nullopt);
 }
 
+// A home folder the tab refuses, in either field, emptied or mistyped, is
+// not written, and Apply says so instead of writing the rest: nothing
+// reaches the directory until the path is corrected or put back.
+TEST_F(ProfileTabDcTest, ARefusedHomeFolderStopsApplyUntilItIsPutRight) {
+  using Field = QLineEdit* Ui::TProfileTab::*;
+  const struct {
+    const char* name;
+    Attributes home;
+    Field field;
+    const char* refused;
+    const char* corrected;
+  } cases[] = {
+      {"local",
+       {{"homeDirectory", {R"(C:\Users\local)"}}},
+       &Ui::TProfileTab::Edit_pro_homeDirectory,
+       R"(D:\home\)",
+       R"(C:\Users\local)"},
+      {"emptied",
+       {{"homeDirectory", {R"(C:\Users\emptied)"}}},
+       &Ui::TProfileTab::Edit_pro_homeDirectory,
+       "",
+       R"(D:\home)"},
+      {"share",
+       {{"homeDrive", {"H:"}}, {"homeDirectory", {R"(\\srv\home\share)"}}},
+       &Ui::TProfileTab::Edit_pr0_homeDirectory,
+       R"(srv\home)",
+       R"(\\srv2\home)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string dn = AddUser(c.name, c.home);
+    const std::string loaded = c.home.back().second.front();
+    Ui::TProfileTab& ui = OpenProfile(dn);
+    ASSERT_NE(window_, nullptr);
+    QLineEdit& field = *(ui.*c.field);
+    Type(field, c.refused);
+    EXPECT_TRUE(Red(field));
+    Type(*ui.Edit_pro_scriptPath, "logon.cmd");
+    ExpectApplyRefused(*window_, *window_->ui().Btn_BottomApply, c.refused);
+    EXPECT_EQ(ReadBack(dn, "homeDirectory"), Values{loaded});
+    EXPECT_EQ(ReadBack(dn, "scriptPath"), std::nullopt);
+
+    Type(field, c.corrected);
+    EXPECT_FALSE(Red(field));
+    ApplyWithoutBox(*window_);
+    EXPECT_EQ(ReadBack(dn, "homeDirectory"), Values{c.corrected});
+    EXPECT_EQ(ReadBack(dn, "scriptPath"), Values{"logon.cmd"});
+    window_->close();
+    EXPECT_TRUE(boxes_.shown.empty());
+  }
+}
+
 }  // namespace
 }  // namespace quarn::test

@@ -20,6 +20,9 @@
 #include "components/kiv.ui.grid.h"
 #include "tests/app/properties/property_tabs_dc_fixture.h"
 #include "tests/support/dacl_entries.h"
+#include "tests/support/grid_output.h"
+#include "tests/support/laps_schema.h"
+#include "tests/support/secret_forms.h"
 #include "tests/support/tempconfig.h"
 #include "ui_bitlocker_tab.h"
 #include "ui_laps_tab.h"
@@ -29,66 +32,12 @@ namespace {
 
 constexpr std::int64_t kUnixEpochAsFileTime = 116444736000000000;
 
-struct SchemaAttribute {
-  const char* name;
-  const char* oid;
-  const char* syntax;
-  const char* omSyntax;
-  const char* searchFlags;  // 904: confidential
-};
-
-constexpr SchemaAttribute kLapsAttributes[] = {
-    {"ms-Mcs-AdmPwd", "1.2.840.113556.1.8000.2554.50051.45980.28112.18903.35903.6685103.1224907.2.1",
-     "2.5.5.5", "19", "904"},
-    {"ms-Mcs-AdmPwdExpirationTime",
-     "1.2.840.113556.1.8000.2554.50051.45980.28112.18903.35903.6685103.1224907.2.2", "2.5.5.16", "65", "0"},
-    {"msLAPS-PasswordExpirationTime", "1.2.840.113556.1.6.44.1.1", "2.5.5.16", "65", "0"},
-    {"msLAPS-Password", "1.2.840.113556.1.6.44.1.2", "2.5.5.12", "64", "904"},
-};
-
 class RecoveryTabsDcTest : public PropertyTabsDcTest {
  protected:
   void SetUp() override {
     PropertyTabsDcTest::SetUp();
-    if (!HasFatalFailure()) ExtendSchema();
-  }
-
-  // The default schema has no LAPS attributes: they are added once per
-  // controller (the controller allows schema updates).
-  void ExtendSchema() {
-    const std::string schema = "CN=Schema," + admin_->ConfigDN();
-    bool added = false;
-    for (const SchemaAttribute& a : kLapsAttributes) {
-      const std::string dn = std::string("CN=") + a.name + "," + schema;
-      if (admin_->SearchObject(dn, "", std::vector<std::string>{"cn"})) continue;
-      TLdapAttributeList entry;
-      for (const auto& [name, value] : {std::pair{"objectClass", "attributeSchema"},
-                                        {"lDAPDisplayName", a.name},
-                                        {"attributeID", a.oid},
-                                        {"attributeSyntax", a.syntax},
-                                        {"oMSyntax", a.omSyntax},
-                                        {"isSingleValued", "TRUE"},
-                                        {"searchFlags", a.searchFlags}})
-        entry.Add(name, value);
-      ASSERT_TRUE(admin_->Add(dn, entry) || admin_->ResultCode() == 68)
-          << a.name << ": " << admin_->ResultString();
-      added = true;
-    }
-    if (!added) return;
-    UpdateSchemaNow();
-    for (const SchemaAttribute& a : kLapsAttributes) {
-      TLdapAttribute mayContain("mayContain");
-      mayContain.Add(a.name);
-      ASSERT_TRUE(admin_->Modify("CN=Computer," + schema, lmoAdd, mayContain) || admin_->ResultCode() == 20)
-          << admin_->ResultString();
-    }
-    UpdateSchemaNow();
-  }
-
-  void UpdateSchemaNow() {
-    TLdapAttribute now("schemaUpdateNow");
-    now.Add("1");
-    ASSERT_TRUE(admin_->Modify("", lmoReplace, now)) << admin_->ResultString();
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(ExtendSchemaWithLaps(*admin_), "");
   }
 
   std::string AddComputer(const std::string& name, const Attributes& attributes = {}) {
@@ -329,6 +278,14 @@ TEST_F(RecoveryTabsDcTest, RecoveryEntriesListedAndAPasswordShownOnlyForTheRowPi
   EXPECT_EQ(grid.FocusedNode(), nullptr) << "no row is picked for the user";
   ShowPage(*window, *window->ui().Tab_Bitlocker);
   SaveWindowShot(*window, "bitlocker_tab");
+  // No copy or export of the list holds a password, nor a column the user
+  // adds for the members of its rows.
+  EXPECT_EQ(SecretFoundIn(GridCopiesAndExports(grid), secret), "");
+  grid.CreateColumnsFromData(false, false);
+  for (TKivNode* node : grid.VisibleNodes())
+    for (int column = 0; column < grid.Columns().Count(); ++column)
+      EXPECT_EQ(SecretFoundIn(grid.CellText(node, column).toStdString(), secret), "") << column;
+  grid.clearSelection();
 
   const std::vector<TKivNode*> nodes = grid.GetNodesBy("passwordID", id.c_str());
   ASSERT_EQ(nodes.size(), 1u);
