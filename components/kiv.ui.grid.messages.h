@@ -65,6 +65,8 @@
   /* Chart */ \
   X(rsGridOthers, "Others") \
   X(rsGridChartPer, "Chart per %1") \
+  X(rsGridChartSettingsTitle, "Chart settings") \
+  X(rsGridChartSettingsTooDeep, "The chart settings kept for the column \"%1\" nest more than %2 levels of arrays and objects deep and were not read.") \
   /* Search edit box */ \
   X(rsGridClearAll, "Clear all")
 // clang-format on

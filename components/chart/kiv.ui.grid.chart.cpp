@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 #include <numeric>
 
+#include "components/kiv.ui.grid.json.h"
 #include "ui_kiv.ui.grid.chart.h"
 
 namespace {
@@ -47,12 +48,19 @@ const TJson& ObjectMember(const TJson& aObject, const char* aName) {
   return found != aObject.end() && found->is_object() ? *found : kEmpty;
 }
 
-TJson ParseSettings(const QString& aSettings) {
+// The JSON text of a settings string; nothing when it is not Base64.
+std::string DecodedSettings(const QString& aSettings) {
   const auto decoded =
       QByteArray::fromBase64Encoding(aSettings.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-  if (!decoded) return TJson::object();
-  TJson result = TJson::parse(decoded.decoded.toStdString(), nullptr, false);
-  return result.is_object() ? result : TJson::object();
+  return decoded ? decoded.decoded.toStdString() : std::string();
+}
+
+// The settings object; an empty one for a text that is no Base64 of a JSON
+// object, or whose JSON nests too deeply to be read.
+TJson ParseSettings(const QString& aSettings) {
+  TJson result = ParseKivJson(DecodedSettings(aSettings));
+  if (!result.is_object()) return TJson::object();
+  return result;
 }
 
 }  // namespace
@@ -343,6 +351,10 @@ QString TKivChartForm::GetSettings() const {
        {{"enabled", FUi->MostUsedCheckbox->isChecked()}, {"count", FUi->TopMostUsedEdit->value()}}}};
   return QString::fromLatin1(
       QByteArray::fromStdString(settings.dump(-1, ' ', false, TJson::error_handler_t::replace)).toBase64());
+}
+
+bool TKivChartForm::SettingsNestTooDeep(const QString& aSettings) {
+  return KivJsonTooDeep(DecodedSettings(aSettings));
 }
 
 void TKivChartForm::SetSettings(const QString& aSettings) {

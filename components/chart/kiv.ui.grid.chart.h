@@ -49,8 +49,11 @@ class TKivChartForm : public QDialog {
 
   QString GetSettings() const;
   // An empty text changes nothing; a text that is not Base64 of a JSON
-  // object clears the title and the values column and keeps the rest.
+  // object, or whose JSON nests too deeply to be read, clears the title and
+  // the values column and keeps the rest.
   void SetSettings(const QString& aSettings);
+  // Whether a settings text is Base64 of JSON nested too deeply to be read.
+  static bool SettingsNestTooDeep(const QString& aSettings);
 
   // Asks the grid for the points again and redraws the pie.
   void DoChartFillSource();

@@ -366,6 +366,46 @@ TEST_F(KivGridChartTest, BadSettingsClearTheTitleAndValuesColumnOnly) {
   EXPECT_EQ(form.geometry(), QRect(100, 120, 500, 400)) << "an empty text changes nothing";
 }
 
+// A column's chart settings travel inside the grid settings as Base64, out
+// of sight of their depth check: chart settings whose JSON nests deeper
+// than any reader should walk are not read, and "Show chart" says so
+// before it opens the chart without them.
+TEST_F(KivGridChartTest, ChartSettingsNestedTooDeeplyAreRefusedInWords) {
+  const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+  const std::string deepMember = R"({"title":"kept?","valuescombo":{"itemindex":)" + deep + "}}";
+  for (const std::string& json : {deep, deepMember}) {
+    MakeGrid({"city", "n"});
+    FGrid->Columns().Items(0)->SetText("City");
+    Load(R"([{"city":"Oslo","n":2},{"city":"Rome","n":3}])");
+    TKivDoc settings = FGrid->GetSettings();
+    const std::string chart = QByteArray::fromStdString(json).toBase64().toStdString();
+    settings["columns"][0]["chartsettings"] = chart;
+    FGrid->SetGridSettings(QString::fromLatin1(QByteArray::fromStdString(settings.dump()).toBase64()));
+    ASSERT_EQ(FGrid->Columns().Items(0)->ChartSettings.toStdString(), chart) << "kept as it came";
+    Focus(0, 0);
+    quarn::test::ModalAnswerer modals;
+    modals.ThenClick("OK");
+    modals.Then([](QWidget& aModal) {
+      auto* form = qobject_cast<TKivChartForm*>(&aModal);
+      ASSERT_NE(form, nullptr);
+      EXPECT_EQ(form->ui().PieTitleEdit->text(), "");
+      EXPECT_EQ(form->Series().count(), 2);
+      form->ui().PieCloseAction->trigger();
+    });
+    FGrid->FillPopupMenu();
+    FGrid->PopupMenuEntry(rsGridShowChart)->trigger();
+    ASSERT_EQ(modals.Seen().size(), 2u);
+    EXPECT_EQ(modals.Seen()[0].title, "Chart settings");
+    EXPECT_EQ(
+        modals.Seen()[0].text,
+        "The chart settings kept for the column \"City\" nest more than 256 levels of arrays and objects "
+        "deep and were not read.");
+    EXPECT_TRUE(modals.AllAnswered());
+    EXPECT_FALSE(TKivChartForm::SettingsNestTooDeep(FGrid->Columns().Items(0)->ChartSettings))
+        << "the window's own settings took their place";
+  }
+}
+
 TEST_F(KivGridChartTest, NoChartWithoutAFocusedColumnThatAllowsIt) {
   MakeGrid({"city"});
   Load(R"([{"city":"Oslo"}])");
