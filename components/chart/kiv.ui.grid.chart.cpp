@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 #include <numeric>
 
+#include "components/chart/kiv.ui.grid.pielabels.h"
 #include "components/kiv.ui.grid.json.h"
 #include "ui_kiv.ui.grid.chart.h"
 
@@ -68,6 +69,8 @@ TJson ParseSettings(const QString& aSettings) {
 TKivChartForm::TKivChartForm(QWidget* aOwner)
     : QDialog(aOwner), FUi(std::make_unique<Ui::TKivChartForm>()), FSeries(new QPieSeries) {
   FUi->setupUi(this);
+  FInsideLabels = std::make_unique<TKivPieInsideLabels>(Chart(), *FSeries);
+  connect(&Chart(), &QChart::plotAreaChanged, this, [this] { FInsideLabels->Place(); });
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
                  Qt::WindowCloseButtonHint);
   FSeries->setObjectName(QStringLiteral("PieChartPieSeries1"));
@@ -227,12 +230,12 @@ void TKivChartForm::DoChartChange() {
 void TKivChartForm::RebuildSeries() {
   FSeries->clear();
   const std::vector<double> shares = Shares();
-  const double total = std::accumulate(shares.begin(), shares.end(), 0.0);
+  const QStringList labels = SliceLabels(QStringLiteral(" "));
   const TLabelShape shape = LabelShape();
   QList<QPieSlice*> slices;
   for (std::size_t i = 0; i < shares.size(); ++i) {
     const TKivChartPoint& point = FSource.Points()[i];
-    auto* slice = new QPieSlice(SliceLabel(point, shares[i], total), shares[i]);
+    auto* slice = new QPieSlice(labels[static_cast<qsizetype>(i)], shares[i]);
     slice->setColor(point.Color);
     slice->setBorderColor(Qt::white);
     slice->setExploded(point.X != 0);
@@ -241,6 +244,7 @@ void TKivChartForm::RebuildSeries() {
     slices.append(slice);
   }
   FSeries->append(slices);
+  ShowInsideLabels();
 }
 
 // Labels -----------------------------------------------------------------------------
@@ -258,27 +262,33 @@ std::vector<double> TKivChartForm::Shares() const {
   return shares;
 }
 
-// The first words of the label in bold, the value and its share; the label
-// is the directory's text, so it is escaped before it meets the library's
-// rich text.
-QString TKivChartForm::SliceLabel(const TKivChartPoint& aPoint, double aShare, double aTotal) const {
-  const double percent = aTotal == 0 ? 0 : aShare * 100 / aTotal;
-  return QStringLiteral("<b>%1</b> %2 (%3%)")
-      .arg(KivFirstWords(aPoint.Label, FUi->seWords->value()).toHtmlEscaped(),
-           QString::number(aPoint.Y, 'g', 9), QString::number(percent, 'f', 2));
+// Each point's label: the first words of its text in bold, then (after
+// aSeparator) its value and share. The text is the directory's, so it is
+// escaped before it meets the library's rich text.
+QStringList TKivChartForm::SliceLabels(const QString& aSeparator) const {
+  const std::vector<double> shares = Shares();
+  const double total = std::accumulate(shares.begin(), shares.end(), 0.0);
+  QStringList labels;
+  for (std::size_t i = 0; i < shares.size(); ++i) {
+    const TKivChartPoint& point = FSource.Points()[i];
+    const double percent = total == 0 ? 0 : shares[i] * 100 / total;
+    labels << QStringLiteral("<b>%1</b>%2%3 (%4%)")
+                  .arg(KivFirstWords(point.Label, FUi->seWords->value()).toHtmlEscaped(), aSeparator,
+                       QString::number(point.Y, 'g', 9), QString::number(percent, 'f', 2));
+  }
+  return labels;
 }
 
 void TKivChartForm::seWordsChange() {
-  const std::vector<double> shares = Shares();
-  const double total = std::accumulate(shares.begin(), shares.end(), 0.0);
+  const QStringList labels = SliceLabels(QStringLiteral(" "));
   const QList<QPieSlice*> slices = FSeries->slices();
-  for (int i = 0; i < slices.size() && i < FSource.Count(); ++i)
-    slices[i]->setLabel(SliceLabel(FSource.Item(i), shares[static_cast<std::size_t>(i)], total));
+  for (int i = 0; i < slices.size() && i < labels.size(); ++i) slices[i]->setLabel(labels[i]);
+  ShowInsideLabels();
 }
 
 void TKivChartForm::ShowLabelsChanged() {
   const bool on = FUi->cbShowLabels->isChecked();
-  FSeries->setLabelsVisible(on);
+  ApplyLabelPositions();
   for (QWidget* control : std::initializer_list<QWidget*>{
            FUi->seWords, FUi->cbMarkPositions, FUi->cbMarkAttachment, FUi->cbRotate, FUi->seDistance})
     control->setEnabled(on);
@@ -304,15 +314,26 @@ TKivChartForm::TLabelShape TKivChartForm::LabelShape() const {
   return shape;
 }
 
+// The library draws the labels around the pie; those inside are the form's
+// own (ShowInsideLabels).
 void TKivChartForm::TLabelShape::ApplyTo(QPieSlice& aSlice) const {
   aSlice.setLabelPosition(static_cast<QPieSlice::LabelPosition>(Position));
   aSlice.setLabelArmLengthFactor(ArmLength);
-  aSlice.setLabelVisible(Visible);
+  aSlice.setLabelVisible(Visible && Position == QPieSlice::LabelOutside);
 }
 
 void TKivChartForm::ApplyLabelPositions() {
   const TLabelShape shape = LabelShape();
   for (QPieSlice* slice : FSeries->slices()) shape.ApplyTo(*slice);
+  ShowInsideLabels();
+}
+
+// Inside a slice, the value goes below the text: the label is narrower.
+void TKivChartForm::ShowInsideLabels() {
+  const TLabelShape shape = LabelShape();
+  const bool inside = shape.Visible && shape.Position != QPieSlice::LabelOutside;
+  FInsideLabels->Show(inside ? SliceLabels(QStringLiteral("<br>")) : QStringList(),
+                      shape.Position == QPieSlice::LabelInsideTangential);
 }
 
 void TKivChartForm::ApplyAngles() {
@@ -320,6 +341,7 @@ void TKivChartForm::ApplyAngles() {
   const int start = FUi->seStartAngle->value();
   FSeries->setPieStartAngle(start);
   FSeries->setPieEndAngle(start + FUi->seAngleRange->value());
+  FInsideLabels->Place();
 }
 
 void TKivChartForm::ToggleSlice(int aIndex) {
@@ -329,6 +351,7 @@ void TKivChartForm::ToggleSlice(int aIndex) {
   QPieSlice* slice = FSeries->slices().at(aIndex);
   slice->setExplodeDistanceFactor(point.X);
   slice->setExploded(point.X != 0);
+  FInsideLabels->Place();
 }
 
 void TKivChartForm::CopyToClipboard() {

@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -14,6 +15,7 @@ class QChart;
 class QChartView;
 class QPieSeries;
 class QPieSlice;
+class TKivPieInsideLabels;
 
 namespace Ui {
 class TKivChartForm;
@@ -79,6 +81,7 @@ class TKivChartForm : public QDialog {
   TLabelShape LabelShape() const;
   void RebuildSeries();
   void ApplyLabelPositions();
+  void ShowInsideLabels();
   void ApplyAngles();
   void ShowLabelsChanged();
   void RefillAndChange();
@@ -86,11 +89,12 @@ class TKivChartForm : public QDialog {
   void CenterOnOwner();
   void SetBoundsOnScreen(QRect aBounds);
   std::vector<double> Shares() const;
-  QString SliceLabel(const TKivChartPoint& aPoint, double aShare, double aTotal) const;
+  QStringList SliceLabels(const QString& aSeparator) const;
 
   std::unique_ptr<Ui::TKivChartForm> FUi;
   QPieSeries* FSeries;
   TKivChartSource FSource;
+  std::unique_ptr<TKivPieInsideLabels> FInsideLabels;
   // The settings of the fresh window, for "Restore".
   QString FCreationSettings;
   bool FShown = false;
