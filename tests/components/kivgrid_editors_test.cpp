@@ -237,6 +237,55 @@ TEST_F(KivGridEditorsTest, NoEditorForReadOnlyColumnsDocumentsOrParentNodes) {
   EXPECT_TRUE(Editing());  // the member "t" below it
 }
 
+struct EditableCase {
+  const char* Name;
+  bool Editable;
+  bool ReadOnly;
+  bool ShowChildren;
+  bool Opens;
+};
+
+// Only an editable grid that is not read-only opens editors, with member
+// nodes shown as without them: F2 on a value then neither opens one nor
+// lets typed keys change the row.
+TEST_F(KivGridEditorsTest, EditorsOnlyInAnEditableGridThatIsNotReadOnly) {
+  const EditableCase cases[] = {
+      {"editable", true, false, false, true},
+      {"read-only", true, true, false, false},
+      {"not editable", false, false, false, false},
+      {"editable, member nodes", true, false, true, true},
+      {"read-only, member nodes", false, true, true, false},
+      {"read-only and editable, member nodes", true, true, true, false},
+      {"not editable, member nodes", false, false, true, false},
+  };
+  for (const EditableCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    MakeGrid({"name", "value"});
+    TKivStringTreeOptions options = FGrid->TreeOptions();
+    options.MiscOptions.setFlag(TKivMiscOption::toEditable, c.Editable);
+    options.MiscOptions.setFlag(TKivMiscOption::toReadOnly, c.ReadOnly);
+    FGrid->SetTreeOptions(options);
+    FGrid->NodeOptions().ShowChildren = c.ShowChildren;
+    const char* const rows = R"([{"name":"a","value":"x"}])";
+    Load(rows);
+    FGrid->setFocus();
+    // The value of the row, or of its member "value" below it.
+    FCell = c.ShowChildren ? FGrid->model()->index(1, 1, FGrid->model()->index(0, 0))
+                           : FGrid->model()->index(0, 1);
+    FGrid->setCurrentIndex(FCell);
+    QTest::keyClick(FGrid.get(), Qt::Key_F2);
+    EXPECT_EQ(Editing(), c.Opens);
+    if (Editing()) {
+      TypeAndEnter(FGrid->indexWidget(FCell), "y");
+    } else {
+      QTest::keyClicks(FGrid.get(), "z");
+      QTest::keyClick(FGrid.get(), Qt::Key_Return);
+      EXPECT_FALSE(Editing());
+    }
+    EXPECT_EQ(FGrid->Data(), TKivDoc::parse(c.Opens ? R"([{"name":"a","value":"y"}])" : rows));
+  }
+}
+
 TEST_F(KivGridEditorsTest, HooksValidateAndMultiEditWritesEverySelectedRow) {
   MakeEditableGrid({"v"}, R"([{"v":"a"},{"v":"b"},{"v":"c"},{"v":"d"}])");
   FGrid->setSelectionMode(QAbstractItemView::ExtendedSelection);
