@@ -286,6 +286,48 @@ TEST_F(KivGridEditorsTest, EditorsOnlyInAnEditableGridThatIsNotReadOnly) {
   }
 }
 
+struct UnchangedCase {
+  const char* Name;
+  Type DataType;
+  bool MultiEdit;
+  const char* Rows;
+  const char* After;  // every row selected, the first edited and confirmed as shown
+};
+
+// With MultiEdit, a value confirmed as the editor shows it reaches every
+// other selected row, validated once; the edited cell keeps the value it
+// holds (an editor may not show it exactly, as blanks around a text).
+TEST_F(KivGridEditorsTest, MultiEditSpreadsAValueConfirmedUnchanged) {
+  const UnchangedCase cases[] = {
+      {"text", Type::cdtString, true, R"([{"v":"a"},{"v":"b"},{"v":"c"}])",
+       R"([{"v":"a"},{"v":"a"},{"v":"a"}])"},
+      {"number", Type::cdtInteger, true, R"([{"v":5},{"v":7},{"v":null}])", R"([{"v":5},{"v":5},{"v":5}])"},
+      {"text shown trimmed", Type::cdtString, true, R"([{"v":" a "},{"v":"b"}])",
+       R"([{"v":" a "},{"v":"a"}])"},
+      {"without MultiEdit", Type::cdtString, false, R"([{"v":"a"},{"v":"b"}])", R"([{"v":"a"},{"v":"b"}])"},
+  };
+  for (const UnchangedCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    MakeEditableGrid({"v"}, c.Rows);
+    FGrid->FindColumnByIndex(0)->DataType = c.DataType;
+    FGrid->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    FGrid->NodeOptions().MultiEdit = c.MultiEdit;
+    int validations = 0;
+    FGrid->OnEditValidated = [&](TKivGrid&, TKivNode*, TKivGridColumn*, const TKivDoc&, TKivDoc&, bool&) {
+      ++validations;
+    };
+    FGrid->selectAll();
+    FCell = FGrid->model()->index(0, 0);
+    FGrid->selectionModel()->setCurrentIndex(FCell, QItemSelectionModel::NoUpdate);
+    QTest::keyClick(FGrid.get(), Qt::Key_F2);
+    ASSERT_TRUE(Editing());
+    Press(FGrid->indexWidget(FCell), Qt::Key_Return);
+    EXPECT_FALSE(Editing());
+    EXPECT_EQ(FGrid->Data(), TKivDoc::parse(c.After));
+    EXPECT_EQ(validations, c.MultiEdit ? 1 : 0);
+  }
+}
+
 TEST_F(KivGridEditorsTest, HooksValidateAndMultiEditWritesEverySelectedRow) {
   MakeEditableGrid({"v"}, R"([{"v":"a"},{"v":"b"},{"v":"c"},{"v":"d"}])");
   FGrid->setSelectionMode(QAbstractItemView::ExtendedSelection);
