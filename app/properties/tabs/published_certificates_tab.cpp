@@ -12,6 +12,7 @@
 #include "app/shell/configfolder.h"
 #include "app/widgets/action_button.h"
 #include "app/widgets/guarded_slot.h"
+#include "app/widgets/listgrid.h"
 #include "app/widgets/unifybuttons.h"
 #include "components/kiv.ui.grid.h"
 #include "components/kivfileread.h"
@@ -175,6 +176,7 @@ void TPublishedCertificatesTab::SetUpGrid() {
   grid.setSelectionMode(QAbstractItemView::ExtendedSelection);
   grid.SetSortColumn(3);
   grid.SetSortDirection(1);
+  FinishListGrid(grid);
   connect(&grid, &TKivGrid::FocusChanged, this, [this] { UpdateActions(); });
   connect(grid.model(), &QAbstractItemModel::modelReset, this, [this] { UpdateActions(); });
 }
