@@ -132,7 +132,8 @@ TPublishedCertificatesTab::TPublishedCertificatesTab(TVisProperties& window)
                : QString();
   };
   OpenWithDefaultApplication = [](const QString& path) {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+      ShowErrorBox(Msg(rsTitleViewCertificate), Msg(rsCertificateNoViewer));
   };
   SetUpGrid();
   UnifyButtonsWidth({ui_->BitBtn_cer_add, ui_->BitBtn_cer_remove, ui_->BitBtn_cer_copy});

@@ -245,6 +245,35 @@ TEST_F(PublishedCertificatesTabDcTest, ViewsThroughAPrivateTemporaryFileRemovedW
   EXPECT_FALSE(QFile::exists(opened));
 }
 
+// A machine with no program for certificate files (no launcher on the
+// PATH, no desktop named): viewing says so in a box instead of nothing.
+TEST_F(PublishedCertificatesTabDcTest, ViewingWithoutAProgramForCertificatesSaysSo) {
+  const std::string dn = AddUser("noviewer", {{"userCertificate", {mail_}}});
+  TVisProperties* window = Open(dn);
+  ASSERT_NE(window, nullptr);
+  TPublishedCertificatesTab& tab = TabOf(*window);
+  Focus(tab.Grid(), "issuedTo", "Mail/Gateway");
+  const QTemporaryDir noPrograms;
+  const char* const variables[] = {
+      "PATH",   "XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION", "GNOME_DESKTOP_SESSION_ID",
+      "BROWSER"};
+  std::vector<std::pair<const char*, QByteArray>> saved;
+  for (const char* name : variables) {
+    if (qEnvironmentVariableIsSet(name)) saved.emplace_back(name, qgetenv(name));
+    qunsetenv(name);
+  }
+  qputenv("PATH", noPrograms.path().toLocal8Bit());
+  tab.ui().BitBtn_cer_view->click();
+  qunsetenv("PATH");
+  for (const auto& [name, value] : saved) qputenv(name, value);
+  ASSERT_EQ(boxes_.shown.size(), 1u);
+  EXPECT_EQ(boxes_.shown[0].title, "View Certificate");
+  EXPECT_EQ(boxes_.shown[0].text,
+            "No program to open certificate files was found on this computer, so the certificate cannot be "
+            "shown. \"Copy to File\" saves it for another program.");
+  EXPECT_TRUE(window->Diff().IsEmpty());
+}
+
 TEST_F(PublishedCertificatesTabDcTest, AUserWithoutCertificatesShowsAnEmptyListAndNothingToActOn) {
   TVisProperties* window = Open(AddUser("nocerts"));
   ASSERT_NE(window, nullptr);
