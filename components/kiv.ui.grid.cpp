@@ -716,11 +716,14 @@ void TKivGrid::DoNewText(TKivNode* aNode, int aColumn, const QString& aText) {
   WriteCells({aNode}, aColumn, TKivDoc(aText.toStdString()), keepText);
 }
 
+// An editable grid that is not read-only edits its cells; with member
+// nodes shown, only the value column.
 bool TKivGrid::DoCanEdit(TKivNode* aNode, int aColumn) {
-  if (aNode == nullptr) return false;
-  if (FNodeOptions.ShowChildren) return aColumn == 1;
   const TKivMiscOptions misc = FTreeOptions.MiscOptions;
-  return misc.testFlag(TKivMiscOption::toEditable) && !misc.testFlag(TKivMiscOption::toReadOnly);
+  if (aNode == nullptr || !misc.testFlag(TKivMiscOption::toEditable) ||
+      misc.testFlag(TKivMiscOption::toReadOnly))
+    return false;
+  return !FNodeOptions.ShowChildren || aColumn == 1;
 }
 
 int64_t TKivGrid::DoCompareByRow(const std::string& aPropertyName, const TKivDoc* aRow1,

@@ -82,18 +82,27 @@ void TKivGridEditLink::SetEditorData() {
   FGrid.DoPrepareEditor(node, column, *FControl);
 }
 
+// The value goes to the edited cell, or with MultiEdit to every selected
+// row. A value confirmed as the editor showed it leaves the edited cell as
+// it was (the editor may not show it exactly), but still goes to the other
+// selected rows.
 void TKivGridEditLink::EndEdit() {
   if (!FIndex.isValid()) return;
   TKivNode* node = FGrid.NodeOf(FIndex);
   const int column = FIndex.column();
   TKivDoc newValue = FControl->GetValue();
-  if (FDataSet && newValue == FShownValue) return;
+  std::vector<TKivNode*> targets{node};
+  if (FGrid.NodeOptions().MultiEdit && !FGrid.SelectedNodes().empty()) targets = FGrid.SelectedNodes();
+  std::vector<TKivNode*> others = targets;
+  std::erase(others, node);
+  const bool unchanged = FDataSet && newValue == FShownValue;
+  if (unchanged && others.empty()) return;
   FGrid.RunGuarded([&] {
     const TKivDoc current = FGrid.NodeAdapter().GetValueAsVariant(node, column);
     if (FGrid.DoEditValidated(node, column, current, newValue)) return;
-    std::vector<TKivNode*> nodes{node};
-    if (FGrid.NodeOptions().MultiEdit && !FGrid.SelectedNodes().empty()) nodes = FGrid.SelectedNodes();
-    if (FGrid.WriteCells(nodes, column, newValue, FKeepText)) emit FGrid.Edited(node, column);
+    const bool stillUnchanged = unchanged && newValue == FShownValue;  // the hook may change it
+    if (FGrid.WriteCells(stillUnchanged ? others : targets, column, newValue, FKeepText))
+      emit FGrid.Edited(node, column);
   });
 }
 

@@ -3,6 +3,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <limits>
+#include <string_view>
 
 #include "components/kiv.ui.grid.h"
 #include "components/kiv.ui.grid.header.h"
@@ -17,9 +18,48 @@ bool FitsInt32(const TKivDoc& aValue) {
   return number >= std::numeric_limits<int32_t>::min() && number <= std::numeric_limits<int32_t>::max();
 }
 
-// Between double quotes, each inner double quote doubled.
+// The digits at the start of a text, taken off it; how many they were.
+std::size_t TakeDigits(std::string_view& aText) {
+  std::size_t count = 0;
+  while (count < aText.size() && aText[count] >= '0' && aText[count] <= '9') ++count;
+  aText.remove_prefix(count);
+  return count;
+}
+
+// Whether a text opens with one of the characters, which is then taken off it.
+bool TakeOneOf(std::string_view& aText, std::string_view aCharacters) {
+  if (aText.empty() || aCharacters.find(aText.front()) == std::string_view::npos) return false;
+  aText.remove_prefix(1);
+  return true;
+}
+
+// A text that is a number as a spreadsheet reads one: a sign, digits with
+// a decimal point, an exponent.
+bool IsPlainNumber(std::string_view aText) {
+  TakeOneOf(aText, "+-");
+  std::size_t digits = TakeDigits(aText);
+  if (TakeOneOf(aText, ".")) digits += TakeDigits(aText);
+  if (digits == 0) return false;
+  if (TakeOneOf(aText, "eE")) {
+    TakeOneOf(aText, "+-");
+    if (TakeDigits(aText) == 0) return false;
+  }
+  return aText.empty();
+}
+
+// Whether a spreadsheet would take a text for a formula to run: it begins
+// with =, +, -, @, a tab or a carriage return, and is no plain number.
+bool RunsAsFormula(std::string_view aText) {
+  return !aText.empty() && std::string_view("=+-@\t\r").find(aText.front()) != std::string_view::npos &&
+         !IsPlainNumber(aText);
+}
+
+// Between double quotes, each inner double quote doubled; a text that a
+// spreadsheet would run as a formula gets a leading apostrophe, so that it
+// shows as the text it is.
 void AppendQuoted(std::string& aOut, std::string_view aText) {
   aOut += '"';
+  if (RunsAsFormula(aText)) aOut += '\'';
   for (const char c : aText) {
     if (c == '"') aOut += '"';
     aOut += c;

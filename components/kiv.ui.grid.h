@@ -415,6 +415,9 @@ class TKivGrid : public QTreeView {
   void FindStep(bool aReportMiss);
   void FindDlgFind();
   bool ConfirmDeletion(int aCount);
+  // Says in a box why a JSON text gave no rows: nested too deeply, or no
+  // JSON array of records.
+  void ReportUnreadableRows(const std::string& aJson);
   std::vector<const TKivDoc*> RowsOf(TVSTTextSourceType aSource);
   std::vector<TKivNode*> RowNodesOf(TVSTTextSourceType aSource);
   // The columns CSV and JSON write, in collection order.

@@ -27,7 +27,11 @@ bool NestsWithin(std::string_view aText, std::size_t aLimit) {
 
 }  // namespace
 
+bool KivJsonTooDeep(std::string_view aText) {
+  return !NestsWithin(aText, kMaxJsonDepth);
+}
+
 TKivDoc ParseKivJson(std::string_view aText) {
-  if (!NestsWithin(aText, kMaxJsonDepth)) return TKivDoc(TKivDoc::value_t::discarded);
+  if (KivJsonTooDeep(aText)) return TKivDoc(TKivDoc::value_t::discarded);
   return TKivDoc::parse(aText.begin(), aText.end(), nullptr, false);
 }

@@ -33,9 +33,14 @@ bool TKivGrid::TryLoadAllFrom(const std::string& aJson, bool aShowError) {
       loaded = false;
     }
   }
-  if (!loaded && aShowError)
-    QMessageBox::critical(this, QString(), KivMsg(rsGridInvalidJson), QMessageBox::Ok);
+  if (!loaded && aShowError) ReportUnreadableRows(aJson);
   return loaded;
+}
+
+void TKivGrid::ReportUnreadableRows(const std::string& aJson) {
+  const QString reason =
+      KivJsonTooDeep(aJson) ? KivMsg(rsGridJsonTooDeep).arg(kMaxJsonDepth) : KivMsg(rsGridInvalidJson);
+  QMessageBox::critical(this, QString(), reason, QMessageBox::Ok);
 }
 
 // Members holding numbers get right-aligned columns; the only column of a

@@ -42,6 +42,7 @@
   X(rsGridConfirmTitle, "Confirm") \
   X(rsGridConfirmDelete, "Confirm the deletion of the %1 selected rows ?") \
   X(rsGridInvalidJson, "Invalid JSON array of records") \
+  X(rsGridJsonTooDeep, "The rows nest more than %1 levels of arrays and objects deep and can not be read.") \
   X(rsGridInvalidValueTitle, "Invalid value") \
   X(rsGridInvalidValue, "The value \"%1\" can not be stored in the column \"%2\" (%3): the cell keeps its value.") \
   X(rsGridExportFailed, "The rows could not be written to \"%1\": %2") \
@@ -64,6 +65,8 @@
   /* Chart */ \
   X(rsGridOthers, "Others") \
   X(rsGridChartPer, "Chart per %1") \
+  X(rsGridChartSettingsTitle, "Chart settings") \
+  X(rsGridChartSettingsTooDeep, "The chart settings kept for the column \"%1\" nest more than %2 levels of arrays and objects deep and were not read.") \
   /* Search edit box */ \
   X(rsGridClearAll, "Clear all")
 // clang-format on

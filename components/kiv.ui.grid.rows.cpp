@@ -66,11 +66,17 @@ void TKivGrid::DeleteSelectedRows() {
 
 // JSON (or text holding JSON) from the clipboard: an object becomes a row,
 // an array's objects become rows; anything else (null here) adds nothing.
+// Rows nested too deeply to be read are refused in a box.
 void TKivGrid::DoPaste() {
   const TClipboardAdapter clipboard;
   TKivDoc data = TKivDoc::array();
   if (clipboard.IsValidFor(TClipboardKind::Json) || clipboard.IsValidFor(TClipboardKind::Text)) {
-    data = ParseKivJson(clipboard.AsJson());
+    const std::string text = clipboard.AsJson();
+    if (KivJsonTooDeep(text)) {
+      ReportUnreadableRows(text);
+      return;
+    }
+    data = ParseKivJson(text);
     if (data.is_discarded() || !IsKivDocument(data)) data = TKivDoc();
   }
   bool abort = false;

@@ -12,6 +12,8 @@
 #include <nlohmann/json.hpp>
 #include <numeric>
 
+#include "components/chart/kiv.ui.grid.pielabels.h"
+#include "components/kiv.ui.grid.json.h"
 #include "ui_kiv.ui.grid.chart.h"
 
 namespace {
@@ -47,12 +49,19 @@ const TJson& ObjectMember(const TJson& aObject, const char* aName) {
   return found != aObject.end() && found->is_object() ? *found : kEmpty;
 }
 
-TJson ParseSettings(const QString& aSettings) {
+// The JSON text of a settings string; nothing when it is not Base64.
+std::string DecodedSettings(const QString& aSettings) {
   const auto decoded =
       QByteArray::fromBase64Encoding(aSettings.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-  if (!decoded) return TJson::object();
-  TJson result = TJson::parse(decoded.decoded.toStdString(), nullptr, false);
-  return result.is_object() ? result : TJson::object();
+  return decoded ? decoded.decoded.toStdString() : std::string();
+}
+
+// The settings object; an empty one for a text that is no Base64 of a JSON
+// object, or whose JSON nests too deeply to be read.
+TJson ParseSettings(const QString& aSettings) {
+  TJson result = ParseKivJson(DecodedSettings(aSettings));
+  if (!result.is_object()) return TJson::object();
+  return result;
 }
 
 }  // namespace
@@ -60,6 +69,8 @@ TJson ParseSettings(const QString& aSettings) {
 TKivChartForm::TKivChartForm(QWidget* aOwner)
     : QDialog(aOwner), FUi(std::make_unique<Ui::TKivChartForm>()), FSeries(new QPieSeries) {
   FUi->setupUi(this);
+  FInsideLabels = std::make_unique<TKivPieInsideLabels>(Chart(), *FSeries);
+  connect(&Chart(), &QChart::plotAreaChanged, this, [this] { FInsideLabels->Place(); });
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
                  Qt::WindowCloseButtonHint);
   FSeries->setObjectName(QStringLiteral("PieChartPieSeries1"));
@@ -219,12 +230,12 @@ void TKivChartForm::DoChartChange() {
 void TKivChartForm::RebuildSeries() {
   FSeries->clear();
   const std::vector<double> shares = Shares();
-  const double total = std::accumulate(shares.begin(), shares.end(), 0.0);
+  const QStringList labels = SliceLabels(QStringLiteral(" "));
   const TLabelShape shape = LabelShape();
   QList<QPieSlice*> slices;
   for (std::size_t i = 0; i < shares.size(); ++i) {
     const TKivChartPoint& point = FSource.Points()[i];
-    auto* slice = new QPieSlice(SliceLabel(point, shares[i], total), shares[i]);
+    auto* slice = new QPieSlice(labels[static_cast<qsizetype>(i)], shares[i]);
     slice->setColor(point.Color);
     slice->setBorderColor(Qt::white);
     slice->setExploded(point.X != 0);
@@ -233,6 +244,7 @@ void TKivChartForm::RebuildSeries() {
     slices.append(slice);
   }
   FSeries->append(slices);
+  ShowInsideLabels();
 }
 
 // Labels -----------------------------------------------------------------------------
@@ -250,27 +262,33 @@ std::vector<double> TKivChartForm::Shares() const {
   return shares;
 }
 
-// The first words of the label in bold, the value and its share; the label
-// is the directory's text, so it is escaped before it meets the library's
-// rich text.
-QString TKivChartForm::SliceLabel(const TKivChartPoint& aPoint, double aShare, double aTotal) const {
-  const double percent = aTotal == 0 ? 0 : aShare * 100 / aTotal;
-  return QStringLiteral("<b>%1</b> %2 (%3%)")
-      .arg(KivFirstWords(aPoint.Label, FUi->seWords->value()).toHtmlEscaped(),
-           QString::number(aPoint.Y, 'g', 9), QString::number(percent, 'f', 2));
+// Each point's label: the first words of its text in bold, then (after
+// aSeparator) its value and share. The text is the directory's, so it is
+// escaped before it meets the library's rich text.
+QStringList TKivChartForm::SliceLabels(const QString& aSeparator) const {
+  const std::vector<double> shares = Shares();
+  const double total = std::accumulate(shares.begin(), shares.end(), 0.0);
+  QStringList labels;
+  for (std::size_t i = 0; i < shares.size(); ++i) {
+    const TKivChartPoint& point = FSource.Points()[i];
+    const double percent = total == 0 ? 0 : shares[i] * 100 / total;
+    labels << QStringLiteral("<b>%1</b>%2%3 (%4%)")
+                  .arg(KivFirstWords(point.Label, FUi->seWords->value()).toHtmlEscaped(), aSeparator,
+                       QString::number(point.Y, 'g', 9), QString::number(percent, 'f', 2));
+  }
+  return labels;
 }
 
 void TKivChartForm::seWordsChange() {
-  const std::vector<double> shares = Shares();
-  const double total = std::accumulate(shares.begin(), shares.end(), 0.0);
+  const QStringList labels = SliceLabels(QStringLiteral(" "));
   const QList<QPieSlice*> slices = FSeries->slices();
-  for (int i = 0; i < slices.size() && i < FSource.Count(); ++i)
-    slices[i]->setLabel(SliceLabel(FSource.Item(i), shares[static_cast<std::size_t>(i)], total));
+  for (int i = 0; i < slices.size() && i < labels.size(); ++i) slices[i]->setLabel(labels[i]);
+  ShowInsideLabels();
 }
 
 void TKivChartForm::ShowLabelsChanged() {
   const bool on = FUi->cbShowLabels->isChecked();
-  FSeries->setLabelsVisible(on);
+  ApplyLabelPositions();
   for (QWidget* control : std::initializer_list<QWidget*>{
            FUi->seWords, FUi->cbMarkPositions, FUi->cbMarkAttachment, FUi->cbRotate, FUi->seDistance})
     control->setEnabled(on);
@@ -296,15 +314,26 @@ TKivChartForm::TLabelShape TKivChartForm::LabelShape() const {
   return shape;
 }
 
+// The library draws the labels around the pie; those inside are the form's
+// own (ShowInsideLabels).
 void TKivChartForm::TLabelShape::ApplyTo(QPieSlice& aSlice) const {
   aSlice.setLabelPosition(static_cast<QPieSlice::LabelPosition>(Position));
   aSlice.setLabelArmLengthFactor(ArmLength);
-  aSlice.setLabelVisible(Visible);
+  aSlice.setLabelVisible(Visible && Position == QPieSlice::LabelOutside);
 }
 
 void TKivChartForm::ApplyLabelPositions() {
   const TLabelShape shape = LabelShape();
   for (QPieSlice* slice : FSeries->slices()) shape.ApplyTo(*slice);
+  ShowInsideLabels();
+}
+
+// Inside a slice, the value goes below the text: the label is narrower.
+void TKivChartForm::ShowInsideLabels() {
+  const TLabelShape shape = LabelShape();
+  const bool inside = shape.Visible && shape.Position != QPieSlice::LabelOutside;
+  FInsideLabels->Show(inside ? SliceLabels(QStringLiteral("<br>")) : QStringList(),
+                      shape.Position == QPieSlice::LabelInsideTangential);
 }
 
 void TKivChartForm::ApplyAngles() {
@@ -312,6 +341,7 @@ void TKivChartForm::ApplyAngles() {
   const int start = FUi->seStartAngle->value();
   FSeries->setPieStartAngle(start);
   FSeries->setPieEndAngle(start + FUi->seAngleRange->value());
+  FInsideLabels->Place();
 }
 
 void TKivChartForm::ToggleSlice(int aIndex) {
@@ -321,6 +351,7 @@ void TKivChartForm::ToggleSlice(int aIndex) {
   QPieSlice* slice = FSeries->slices().at(aIndex);
   slice->setExplodeDistanceFactor(point.X);
   slice->setExploded(point.X != 0);
+  FInsideLabels->Place();
 }
 
 void TKivChartForm::CopyToClipboard() {
@@ -343,6 +374,10 @@ QString TKivChartForm::GetSettings() const {
        {{"enabled", FUi->MostUsedCheckbox->isChecked()}, {"count", FUi->TopMostUsedEdit->value()}}}};
   return QString::fromLatin1(
       QByteArray::fromStdString(settings.dump(-1, ' ', false, TJson::error_handler_t::replace)).toBase64());
+}
+
+bool TKivChartForm::SettingsNestTooDeep(const QString& aSettings) {
+  return KivJsonTooDeep(DecodedSettings(aSettings));
 }
 
 void TKivChartForm::SetSettings(const QString& aSettings) {

@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -14,6 +15,7 @@ class QChart;
 class QChartView;
 class QPieSeries;
 class QPieSlice;
+class TKivPieInsideLabels;
 
 namespace Ui {
 class TKivChartForm;
@@ -49,8 +51,11 @@ class TKivChartForm : public QDialog {
 
   QString GetSettings() const;
   // An empty text changes nothing; a text that is not Base64 of a JSON
-  // object clears the title and the values column and keeps the rest.
+  // object, or whose JSON nests too deeply to be read, clears the title and
+  // the values column and keeps the rest.
   void SetSettings(const QString& aSettings);
+  // Whether a settings text is Base64 of JSON nested too deeply to be read.
+  static bool SettingsNestTooDeep(const QString& aSettings);
 
   // Asks the grid for the points again and redraws the pie.
   void DoChartFillSource();
@@ -76,6 +81,7 @@ class TKivChartForm : public QDialog {
   TLabelShape LabelShape() const;
   void RebuildSeries();
   void ApplyLabelPositions();
+  void ShowInsideLabels();
   void ApplyAngles();
   void ShowLabelsChanged();
   void RefillAndChange();
@@ -83,11 +89,12 @@ class TKivChartForm : public QDialog {
   void CenterOnOwner();
   void SetBoundsOnScreen(QRect aBounds);
   std::vector<double> Shares() const;
-  QString SliceLabel(const TKivChartPoint& aPoint, double aShare, double aTotal) const;
+  QStringList SliceLabels(const QString& aSeparator) const;
 
   std::unique_ptr<Ui::TKivChartForm> FUi;
   QPieSeries* FSeries;
   TKivChartSource FSource;
+  std::unique_ptr<TKivPieInsideLabels> FInsideLabels;
   // The settings of the fresh window, for "Restore".
   QString FCreationSettings;
   bool FShown = false;

@@ -1,10 +1,12 @@
 // The grid's side of the chart view: which slices a column's values make,
 // the chart's title, and the window it opens.
+#include <QMessageBox>
 #include <QRandomGenerator>
 #include <QtCharts/QChart>
 
 #include "components/chart/kiv.ui.grid.chart.h"
 #include "components/kiv.ui.grid.h"
+#include "components/kiv.ui.grid.json.h"
 #include "components/kiv.ui.grid.model.h"
 
 TKivGrid::TOnGridChartTitle TKivGrid::OnDefaultChartTitle;
@@ -52,6 +54,9 @@ void TKivGrid::DoShowChart() {
       form.AddValuesColumn(item.Text() + " (" + QString::fromStdString(item.PropertyName()) + ")", i);
   }
   form.SetMostUsed(ChartOptions.MostUsedValues.Enabled, ChartOptions.MostUsedValues.Count);
+  if (TKivChartForm::SettingsNestTooDeep(column->ChartSettings))
+    QMessageBox::warning(this, KivMsg(rsGridChartSettingsTitle),
+                         KivMsg(rsGridChartSettingsTooDeep).arg(column->Text()).arg(kMaxJsonDepth));
   form.SetSettings(column->ChartSettings);
   form.exec();
   // The column may have gone while the window was open.

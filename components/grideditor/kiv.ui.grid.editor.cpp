@@ -232,6 +232,7 @@ void TKivGridEditor::LoadFrom(TKivGrid& aSource) {
   aSource.FilterOptions().AssignTo(grid.FilterOptions());
   grid.SetSettings(aSource.GetSettings());
   SetKeys(grid, aSource.KeyFieldsNames(), aSource.ParentKeyFieldsNames());
+  grid.Data() = aSource.Data();
   FSampleAdded = false;
 }
 

@@ -37,7 +37,7 @@ class TKivGridEditor : public QDialog {
   QMenu& MetaDataPopupMenu() const { return *FMetaDataPopupMenu; }
 
   // Makes the working copy of a grid: its properties, header, options,
-  // settings and keys, no rows.
+  // settings, keys and rows.
   void LoadFrom(TKivGrid& aSource);
   // Gives a grid the working copy's header, options and keys; its rows
   // stay, unless "Keep data" is checked: then it takes the working rows.

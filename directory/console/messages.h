@@ -72,6 +72,8 @@ namespace quarn {
   X(rsCertificateFileRefused, "The file \"%\" is not published: %") \
   X(rsCertificateFileNoCertificate, "it holds no X.509 certificate") \
   X(rsCertificateFilePrivateKey, "it holds a private key, which everyone who can read the account would read too. Publish a file with the certificate alone") \
+  X(rsTitleViewCertificate, "View Certificate") \
+  X(rsCertificateNoViewer, "No program to open certificate files was found on this computer, so the certificate cannot be shown. \"Copy to File\" saves it for another program.") \
   X(rsTitleSettingsFiles, "Settings files") \
   X(rsSettingsFileNotRead, "\"%\" %. The console runs without what it could not read, with default values in its place, and leaves the file as it is.") \
   X(rsSettingsKeptAsideOnChange, "The first change of these settings keeps the file as \"%\" and writes a new one.") \

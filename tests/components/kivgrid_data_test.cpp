@@ -56,6 +56,9 @@ TEST_F(KivGridTest, LoadingAnObjectMakesOneRowOrOneRowPerMember) {
 
 TEST_F(KivGridTest, MemberNodesOfArraysAreNamedByIndexAndOnlyTheValueColumnEdits) {
   MakeGrid({"name", "value"});
+  TKivStringTreeOptions options = FGrid->TreeOptions();
+  options.MiscOptions |= TKivMiscOption::toEditable;
+  FGrid->SetTreeOptions(options);
   FGrid->NodeOptions().ShowChildren = true;
   Load(R"([{"x":[10,{"deep":[true]}]}])");
   const QModelIndex row = FGrid->model()->index(0, 0);

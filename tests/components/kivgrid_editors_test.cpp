@@ -237,6 +237,97 @@ TEST_F(KivGridEditorsTest, NoEditorForReadOnlyColumnsDocumentsOrParentNodes) {
   EXPECT_TRUE(Editing());  // the member "t" below it
 }
 
+struct EditableCase {
+  const char* Name;
+  bool Editable;
+  bool ReadOnly;
+  bool ShowChildren;
+  bool Opens;
+};
+
+// Only an editable grid that is not read-only opens editors, with member
+// nodes shown as without them: F2 on a value then neither opens one nor
+// lets typed keys change the row.
+TEST_F(KivGridEditorsTest, EditorsOnlyInAnEditableGridThatIsNotReadOnly) {
+  const EditableCase cases[] = {
+      {"editable", true, false, false, true},
+      {"read-only", true, true, false, false},
+      {"not editable", false, false, false, false},
+      {"editable, member nodes", true, false, true, true},
+      {"read-only, member nodes", false, true, true, false},
+      {"read-only and editable, member nodes", true, true, true, false},
+      {"not editable, member nodes", false, false, true, false},
+  };
+  for (const EditableCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    MakeGrid({"name", "value"});
+    TKivStringTreeOptions options = FGrid->TreeOptions();
+    options.MiscOptions.setFlag(TKivMiscOption::toEditable, c.Editable);
+    options.MiscOptions.setFlag(TKivMiscOption::toReadOnly, c.ReadOnly);
+    FGrid->SetTreeOptions(options);
+    FGrid->NodeOptions().ShowChildren = c.ShowChildren;
+    const char* const rows = R"([{"name":"a","value":"x"}])";
+    Load(rows);
+    FGrid->setFocus();
+    // The value of the row, or of its member "value" below it.
+    FCell = c.ShowChildren ? FGrid->model()->index(1, 1, FGrid->model()->index(0, 0))
+                           : FGrid->model()->index(0, 1);
+    FGrid->setCurrentIndex(FCell);
+    QTest::keyClick(FGrid.get(), Qt::Key_F2);
+    EXPECT_EQ(Editing(), c.Opens);
+    if (Editing()) {
+      TypeAndEnter(FGrid->indexWidget(FCell), "y");
+    } else {
+      QTest::keyClicks(FGrid.get(), "z");
+      QTest::keyClick(FGrid.get(), Qt::Key_Return);
+      EXPECT_FALSE(Editing());
+    }
+    EXPECT_EQ(FGrid->Data(), TKivDoc::parse(c.Opens ? R"([{"name":"a","value":"y"}])" : rows));
+  }
+}
+
+struct UnchangedCase {
+  const char* Name;
+  Type DataType;
+  bool MultiEdit;
+  const char* Rows;
+  const char* After;  // every row selected, the first edited and confirmed as shown
+};
+
+// With MultiEdit, a value confirmed as the editor shows it reaches every
+// other selected row, validated once; the edited cell keeps the value it
+// holds (an editor may not show it exactly, as blanks around a text).
+TEST_F(KivGridEditorsTest, MultiEditSpreadsAValueConfirmedUnchanged) {
+  const UnchangedCase cases[] = {
+      {"text", Type::cdtString, true, R"([{"v":"a"},{"v":"b"},{"v":"c"}])",
+       R"([{"v":"a"},{"v":"a"},{"v":"a"}])"},
+      {"number", Type::cdtInteger, true, R"([{"v":5},{"v":7},{"v":null}])", R"([{"v":5},{"v":5},{"v":5}])"},
+      {"text shown trimmed", Type::cdtString, true, R"([{"v":" a "},{"v":"b"}])",
+       R"([{"v":" a "},{"v":"a"}])"},
+      {"without MultiEdit", Type::cdtString, false, R"([{"v":"a"},{"v":"b"}])", R"([{"v":"a"},{"v":"b"}])"},
+  };
+  for (const UnchangedCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    MakeEditableGrid({"v"}, c.Rows);
+    FGrid->FindColumnByIndex(0)->DataType = c.DataType;
+    FGrid->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    FGrid->NodeOptions().MultiEdit = c.MultiEdit;
+    int validations = 0;
+    FGrid->OnEditValidated = [&](TKivGrid&, TKivNode*, TKivGridColumn*, const TKivDoc&, TKivDoc&, bool&) {
+      ++validations;
+    };
+    FGrid->selectAll();
+    FCell = FGrid->model()->index(0, 0);
+    FGrid->selectionModel()->setCurrentIndex(FCell, QItemSelectionModel::NoUpdate);
+    QTest::keyClick(FGrid.get(), Qt::Key_F2);
+    ASSERT_TRUE(Editing());
+    Press(FGrid->indexWidget(FCell), Qt::Key_Return);
+    EXPECT_FALSE(Editing());
+    EXPECT_EQ(FGrid->Data(), TKivDoc::parse(c.After));
+    EXPECT_EQ(validations, c.MultiEdit ? 1 : 0);
+  }
+}
+
 TEST_F(KivGridEditorsTest, HooksValidateAndMultiEditWritesEverySelectedRow) {
   MakeEditableGrid({"v"}, R"([{"v":"a"},{"v":"b"},{"v":"c"},{"v":"d"}])");
   FGrid->setSelectionMode(QAbstractItemView::ExtendedSelection);

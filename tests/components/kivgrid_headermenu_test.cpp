@@ -11,6 +11,7 @@
 #include "components/kiv.ui.grid.header.h"
 #include "components/kiv.ui.grid.headermenu.h"
 #include "tests/components/kivgrid_fixture.h"
+#include "tests/support/header_menu.h"
 #include "tests/support/window_shot.h"
 
 namespace {
@@ -34,23 +35,9 @@ class KivGridHeaderMenuTest : public KivGridTest {
 
   TKivGridFilterOptions& Options() { return FGrid->FilterOptions(); }
 
-  // A right click on a column's header section: the press refills the
-  // menu, the context-menu request that follows shows it.
-  TKivGridHeaderPopupMenu& OpenMenu(int aColumn) {
-    TKivGridHeader& header = FGrid->Header();
-    const QPoint at(header.sectionViewportPosition(aColumn) + header.sectionSize(aColumn) / 2,
-                    header.height() / 2);
-    QTest::mousePress(header.viewport(), Qt::RightButton, {}, at);
-    QTest::mouseRelease(header.viewport(), Qt::RightButton, {}, at);
-    QContextMenuEvent request(QContextMenuEvent::Mouse, at, header.viewport()->mapToGlobal(at));
-    QCoreApplication::sendEvent(header.viewport(), &request);
-    auto* menu = qobject_cast<TKivGridHeaderPopupMenu*>(header.PopupMenu());
-    if (menu == nullptr) throw std::runtime_error("the header has no header menu");
-    if (!QTest::qWaitForWindowExposed(menu)) throw std::runtime_error("the header menu is not shown");
-    return *menu;
-  }
+  TKivGridHeaderPopupMenu& OpenMenu(int aColumn) { return quarn::test::OpenHeaderMenu(*FGrid, aColumn); }
 
-  static QString Shown(const QAction& aAction) { return QString(aAction.text()).replace("&&", "&"); }
+  static QString Shown(const QAction& aAction) { return quarn::test::ShownCaption(aAction); }
 
   // The items of a menu as shown: "-" for a separator, "[x] " before a
   // checked item, "[ ] " before an unchecked checkable one, "(off) " before
@@ -72,27 +59,10 @@ class KivGridHeaderMenuTest : public KivGridTest {
   }
 
   static QAction& Find(QMenu& aMenu, const QString& aCaption) {
-    for (QAction* action : aMenu.actions())
-      if (!action->isSeparator() && Shown(*action) == aCaption) return *action;
-    throw std::runtime_error("no menu item " + aCaption.toStdString());
+    return quarn::test::FindMenuItem(aMenu, aCaption);
   }
 
-  // Clicks through the open menu: each caption but the last opens a submenu.
-  static void Click(QMenu& aMenu, const QStringList& aPath) {
-    QMenu* menu = &aMenu;
-    for (qsizetype i = 0; i < aPath.size(); ++i) {
-      QAction& action = Find(*menu, aPath[i]);
-      if (i + 1 < aPath.size()) {
-        menu->popup(menu->pos());  // hovering a submenu item needs a shown menu
-        menu->setActiveAction(&action);
-        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(&action).center());
-        menu = action.menu();
-        if (!QTest::qWaitForWindowExposed(menu)) throw std::runtime_error("submenu not shown");
-      } else {
-        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(&action).center());
-      }
-    }
-  }
+  static void Click(QMenu& aMenu, const QStringList& aPath) { quarn::test::ClickMenuPath(aMenu, aPath); }
 
   void Choose(int aColumn, const QStringList& aPath) { Click(OpenMenu(aColumn), aPath); }
 

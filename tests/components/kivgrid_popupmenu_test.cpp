@@ -336,8 +336,7 @@ TEST_F(KivGridPopupMenuTest, PasteAddsJsonRowsOnly) {
   EXPECT_EQ(FGrid->Data(), TKivDoc::parse(R"([{"a":1},{"a":2,"b":"x"},{"a":3}])"));
   paste(R"({"a":5})");
   EXPECT_EQ(FGrid->Data().size(), 4u);
-  paste("a;b\n6;7\n");                                   // CSV text is no JSON: nothing added, nothing said
-  paste(QString(100000, u'[') + QString(100000, u']'));  // nested too deep
+  paste("a;b\n6;7\n");  // CSV text is no JSON: nothing added, nothing said
   EXPECT_EQ(FGrid->Data().size(), 4u);
 
   // The JSON form wins over the text; the form may refuse the rows.
@@ -355,15 +354,32 @@ TEST_F(KivGridPopupMenuTest, PasteAddsJsonRowsOnly) {
   EXPECT_EQ(FGrid->Data().size(), 4u);
 }
 
-TEST_F(KivGridPopupMenuTest, DeepJsonIsRefusedWhenLoaded) {
+// Rows nested deeper than any reader should walk are refused, pasted or
+// loaded, and the box says why; rows nested less deeply are taken.
+TEST_F(KivGridPopupMenuTest, DeepJsonIsRefusedInWordsWhenPastedOrLoaded) {
   MakeGrid({"a"});
-  quarn::test::ModalAnswerer modals;
-  modals.ThenClick("OK");
-  EXPECT_FALSE(FGrid->TryLoadAllFrom(std::string(200000, '[') + std::string(200000, ']'), true));
-  ASSERT_EQ(modals.Seen().size(), 1u);
-  EXPECT_EQ(modals.Seen()[0].text, "Invalid JSON array of records");
-  const std::string deepButFine = std::string(100, '[') + R"({"a":1})" + std::string(100, ']');
+  SetOptions(TKivMiscOption::toEditable);
+  Load(R"([{"a":1}])");
+  const std::string deep = std::string(200000, '[') + std::string(200000, ']');
+  const std::string deepRow = R"([{"a":)" + std::string(300, '[') + std::string(300, ']') + "}]";
+  const QString reason = "The rows nest more than 256 levels of arrays and objects deep and can not be read.";
+  for (const std::string& text : {deep, deepRow}) {
+    quarn::test::ModalAnswerer modals;
+    modals.ThenClick("OK");
+    QApplication::clipboard()->setText(QString::fromStdString(text));
+    Trigger(rsGridPaste);
+    modals.ThenClick("OK");
+    EXPECT_FALSE(FGrid->TryLoadAllFrom(text, true));
+    ASSERT_EQ(modals.Seen().size(), 2u);
+    for (const quarn::test::SeenModal& seen : modals.Seen()) EXPECT_EQ(seen.text, reason);
+    EXPECT_EQ(FGrid->Data(), TKivDoc::parse(R"([{"a":1}])"));
+  }
+  const std::string deepButFine = R"([{"a":)" + std::string(200, '[') + std::string(200, ']') + "}]";
+  QApplication::clipboard()->setText(QString::fromStdString(deepButFine));
+  Trigger(rsGridPaste);
   EXPECT_TRUE(FGrid->TryLoadAllFrom(deepButFine, false));
+  ASSERT_EQ(FGrid->Data().size(), 3u);
+  EXPECT_EQ(FGrid->Data()[2], TKivDoc::parse(deepButFine)[0]);
 }
 
 TEST_F(KivGridPopupMenuTest, ShotsOfTheMenuAndTheFindDialog) {

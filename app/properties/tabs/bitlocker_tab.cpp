@@ -4,6 +4,7 @@
 
 #include "app/mainwindow/uVisMain.h"
 #include "app/properties/uvisproperties.h"
+#include "app/widgets/listgrid.h"
 #include "components/kiv.ui.grid.h"
 #include "directory/console/console_log.h"
 #include "directory/console/ldap_error_message.h"
@@ -68,6 +69,7 @@ TBitLockerTab::TBitLockerTab(TVisProperties& window)
   password->SetVisible(false);
   grid.setSelectionBehavior(QAbstractItemView::SelectRows);
   grid.setSelectionMode(QAbstractItemView::SingleSelection);
+  FinishListGrid(grid);
 }
 
 TBitLockerTab::~TBitLockerTab() = default;

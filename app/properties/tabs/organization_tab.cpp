@@ -10,6 +10,7 @@
 #include "app/properties/uvispropertieslist.h"
 #include "app/widgets/action_button.h"
 #include "app/widgets/guarded_slot.h"
+#include "app/widgets/listgrid.h"
 #include "app/widgets/unifybuttons.h"
 #include "components/kiv.ui.grid.h"
 #include "directory/console/console_ui.h"
@@ -42,6 +43,7 @@ TOrganizationTab::TOrganizationTab(TVisProperties& window)
   grid.AddColumn("name", "Name", 300)->ReadOnly = true;
   grid.setSelectionBehavior(QAbstractItemView::SelectRows);
   grid.SetSortColumn(0);
+  FinishListGrid(grid);
   LinkButtonToAction(*ui_->BitBtn_org_properties, *ui_->Action_OrganizationProperties);
   LinkButtonToAction(*ui_->BitBtn_org_clear, *ui_->Action_OrganizationClear);
   UnifyButtonsWidth({ui_->BitBtn_org_change, ui_->BitBtn_org_properties, ui_->BitBtn_org_clear});

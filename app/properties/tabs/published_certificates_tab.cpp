@@ -12,6 +12,7 @@
 #include "app/shell/configfolder.h"
 #include "app/widgets/action_button.h"
 #include "app/widgets/guarded_slot.h"
+#include "app/widgets/listgrid.h"
 #include "app/widgets/unifybuttons.h"
 #include "components/kiv.ui.grid.h"
 #include "components/kivfileread.h"
@@ -131,7 +132,8 @@ TPublishedCertificatesTab::TPublishedCertificatesTab(TVisProperties& window)
                : QString();
   };
   OpenWithDefaultApplication = [](const QString& path) {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+      ShowErrorBox(Msg(rsTitleViewCertificate), Msg(rsCertificateNoViewer));
   };
   SetUpGrid();
   UnifyButtonsWidth({ui_->BitBtn_cer_add, ui_->BitBtn_cer_remove, ui_->BitBtn_cer_copy});
@@ -175,6 +177,7 @@ void TPublishedCertificatesTab::SetUpGrid() {
   grid.setSelectionMode(QAbstractItemView::ExtendedSelection);
   grid.SetSortColumn(3);
   grid.SetSortDirection(1);
+  FinishListGrid(grid);
   connect(&grid, &TKivGrid::FocusChanged, this, [this] { UpdateActions(); });
   connect(grid.model(), &QAbstractItemModel::modelReset, this, [this] { UpdateActions(); });
 }

@@ -36,7 +36,8 @@ class TPublishedCertificatesTab : public QWidget {
   using TChooseFiles = std::function<QStringList()>;
   // The file to write, given the name proposed (empty: cancelled).
   using TChooseSaveFile = std::function<QString(const QString& proposed)>;
-  // Opens a file with the system's default application.
+  // Opens a file with the system's default application, or says that the
+  // system has none for it.
   using TOpenFile = std::function<void(const QString& path)>;
 
   explicit TPublishedCertificatesTab(TVisProperties& window);

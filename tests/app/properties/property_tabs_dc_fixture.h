@@ -20,15 +20,18 @@
 #include <initializer_list>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "app/properties/uvisproperties.h"
 #include "app/properties/uvispropertieslist.h"
+#include "components/kiv.ui.grid.h"
 #include "directory/documents/quarn_ldap_client.h"
 #include "directory/security/security_descriptor.h"
 #include "tests/support/droppable_connection.h"
+#include "tests/support/header_menu.h"
 #include "tests/support/ldap_dc_helpers.h"
 #include "tests/support/scripted_console.h"
 #include "tests/support/testdc_env.h"
@@ -213,6 +216,32 @@ class PropertyTabsDcTest : public ::testing::Test {
     }
   }
   static bool Red(const QLineEdit& edit) { return edit.palette().color(QPalette::Text) == QColor(Qt::red); }
+
+  // A tab's grid lists what the window read, as its form set it up: none of
+  // its columns is offered for removal, and "Restore default columns" in
+  // its header menu gives back the widths and the shown columns the user
+  // changed.
+  static void ExpectDefaultColumnsRestored(TKivGrid& grid) {
+    EXPECT_THROW(FindMenuItem(OpenHeaderMenu(grid, 0), "Remove custom column"), std::runtime_error);
+    TKivGridColumns& columns = grid.Columns();
+    std::vector<std::pair<int, bool>> defaults;  // width, shown
+    const TKivGridColumn* lastShown = nullptr;
+    for (int i = 0; i < columns.Count(); ++i) {
+      const TKivGridColumn& column = *columns.Items(i);
+      defaults.emplace_back(column.Width(), column.Visible());
+      if (!column.Visible()) continue;
+      if (i > 0) lastShown = &column;
+      grid.Header().resizeSection(i, column.Width() + 40);
+    }
+    if (lastShown) {
+      const QString item = lastShown->Text() + " (" + QString::fromStdString(lastShown->PropertyName()) + ")";
+      ChooseInHeaderMenu(grid, 0, {"Show/hide columns", item});
+      EXPECT_FALSE(lastShown->Visible());
+    }
+    ChooseInHeaderMenu(grid, 0, {"Restore default columns"});
+    for (int i = 0; i < columns.Count(); ++i)
+      EXPECT_EQ(std::pair(columns.Items(i)->Width(), columns.Items(i)->Visible()), defaults[i]) << i;
+  }
 
   TestDc dc_;
   std::unique_ptr<TQuarnLdapClient> admin_;

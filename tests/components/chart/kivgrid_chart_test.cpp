@@ -5,6 +5,8 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
@@ -366,6 +368,46 @@ TEST_F(KivGridChartTest, BadSettingsClearTheTitleAndValuesColumnOnly) {
   EXPECT_EQ(form.geometry(), QRect(100, 120, 500, 400)) << "an empty text changes nothing";
 }
 
+// A column's chart settings travel inside the grid settings as Base64, out
+// of sight of their depth check: chart settings whose JSON nests deeper
+// than any reader should walk are not read, and "Show chart" says so
+// before it opens the chart without them.
+TEST_F(KivGridChartTest, ChartSettingsNestedTooDeeplyAreRefusedInWords) {
+  const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+  const std::string deepMember = R"({"title":"kept?","valuescombo":{"itemindex":)" + deep + "}}";
+  for (const std::string& json : {deep, deepMember}) {
+    MakeGrid({"city", "n"});
+    FGrid->Columns().Items(0)->SetText("City");
+    Load(R"([{"city":"Oslo","n":2},{"city":"Rome","n":3}])");
+    TKivDoc settings = FGrid->GetSettings();
+    const std::string chart = QByteArray::fromStdString(json).toBase64().toStdString();
+    settings["columns"][0]["chartsettings"] = chart;
+    FGrid->SetGridSettings(QString::fromLatin1(QByteArray::fromStdString(settings.dump()).toBase64()));
+    ASSERT_EQ(FGrid->Columns().Items(0)->ChartSettings.toStdString(), chart) << "kept as it came";
+    Focus(0, 0);
+    quarn::test::ModalAnswerer modals;
+    modals.ThenClick("OK");
+    modals.Then([](QWidget& aModal) {
+      auto* form = qobject_cast<TKivChartForm*>(&aModal);
+      ASSERT_NE(form, nullptr);
+      EXPECT_EQ(form->ui().PieTitleEdit->text(), "");
+      EXPECT_EQ(form->Series().count(), 2);
+      form->ui().PieCloseAction->trigger();
+    });
+    FGrid->FillPopupMenu();
+    FGrid->PopupMenuEntry(rsGridShowChart)->trigger();
+    ASSERT_EQ(modals.Seen().size(), 2u);
+    EXPECT_EQ(modals.Seen()[0].title, "Chart settings");
+    EXPECT_EQ(
+        modals.Seen()[0].text,
+        "The chart settings kept for the column \"City\" nest more than 256 levels of arrays and objects "
+        "deep and were not read.");
+    EXPECT_TRUE(modals.AllAnswered());
+    EXPECT_FALSE(TKivChartForm::SettingsNestTooDeep(FGrid->Columns().Items(0)->ChartSettings))
+        << "the window's own settings took their place";
+  }
+}
+
 TEST_F(KivGridChartTest, NoChartWithoutAFocusedColumnThatAllowsIt) {
   MakeGrid({"city"});
   Load(R"([{"city":"Oslo"}])");
@@ -464,6 +506,85 @@ TEST_F(KivGridChartTest, TheMenuKeyOpensTheChartAndEscapeClosesItKeepingTheSetti
 // The pie shows only what a pie can: a slice whose sum is negative or
 // beyond the range of numbers keeps its label but takes no part of the pie,
 // and shares are of the slices drawn, however large their sums.
+// The contrast of two colours, 1 (none) to 21 (black on white), as the
+// eye weighs red, green and blue.
+double Contrast(const QColor& aOne, const QColor& aOther) {
+  auto luminance = [](const QColor& aColor) {
+    auto linear = [](double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    return 0.2126 * linear(aColor.redF()) + 0.7152 * linear(aColor.greenF()) +
+           0.0722 * linear(aColor.blueF());
+  };
+  const double one = luminance(aOne), other = luminance(aOther);
+  return (std::max(one, other) + 0.05) / (std::min(one, other) + 0.05);
+}
+
+// The texts the chart shows but its title: the slices' labels.
+std::vector<QGraphicsTextItem*> LabelItems(TKivChartForm& aForm) {
+  std::vector<QGraphicsTextItem*> items;
+  for (QGraphicsItem* item : aForm.ChartView().scene()->items()) {
+    auto* text = dynamic_cast<QGraphicsTextItem*>(item);
+    if (text && text->isVisible() && !text->toPlainText().isEmpty() &&
+        text->toPlainText() != aForm.Chart().title())
+      items.push_back(text);
+  }
+  return items;
+}
+
+// Labels inside the pie are written in black or white, whichever stands out
+// more on their slice (whatever its colour), and stay inside the chart
+// however long, at the size the window opens and when made smaller.
+TEST_F(KivGridChartTest, LabelsInsideThePieAreReadableOnEverySliceAndStayInTheChart) {
+  const QColor colours[] = {QColor(75, 20, 100),   QColor(217, 217, 0), QColor(0, 0, 217),
+                            QColor(217, 0, 0),     QColor(0, 190, 0),   QColor(120, 120, 120),
+                            QColor(217, 217, 217), QColor(0, 0, 0)};
+  MakeGrid({"city"});
+  TKivDoc rows = TKivDoc::array();
+  const char* const names[] = {"Oslo", "Rome", "Lima", "Kyiv", "Bern", "Riga", "Saint-Rémy-de-Provence",
+                               "Baku"};
+  for (std::size_t i = 0; i < std::size(names); ++i)
+    for (std::size_t n = 0; n <= i % 3; ++n) rows.push_back({{"city", names[i]}});
+  FGrid->LoadData(rows);
+  Focus(0, 0);
+  int added = 0;
+  FGrid->OnBeforeAddingChartSource = [&](TKivGrid&, TKivGridColumn*, double&, double&, QString&,
+                                         QColor& aColor) { aColor = colours[added++ % std::size(colours)]; };
+  WithChart([&](TKivChartForm& aForm) {
+    aForm.ui().MostUsedCheckbox->setChecked(false);
+    const QSize opened = aForm.size();
+    // Inside, inside along the arcs, then around again.
+    for (const auto& [position, rotate, name] :
+         {std::tuple{1, false, "inside"}, {1, true, "rotated"}, {0, false, "around"}}) {
+      aForm.ui().cbMarkPositions->setCurrentIndex(position);
+      aForm.ui().cbRotate->setChecked(rotate);
+      for (const QSize size : {opened, QSize(520, 380)}) {
+        aForm.resize(size);
+        QApplication::processEvents();
+        const QString shot = QStringLiteral("kivgrid_chart_labels_%1_%2").arg(name).arg(size.width());
+        quarn::test::SaveWindowShot(aForm, shot);
+        const QRectF chart = aForm.Chart().mapRectToScene(aForm.Chart().rect());
+        const std::vector<QGraphicsTextItem*> labels = LabelItems(aForm);
+        ASSERT_EQ(labels.size(), 8u);
+        for (QGraphicsTextItem* label : labels) {
+          const std::string text = label->toPlainText().toStdString();
+          EXPECT_TRUE(chart.contains(label->sceneBoundingRect())) << shot.toStdString() << ": " << text;
+          if (position == 0) continue;
+          // Nothing but other labels stands above it.
+          for (QGraphicsItem* above : label->scene()->items(label->sceneBoundingRect().center())) {
+            if (above == label) break;
+            EXPECT_NE(dynamic_cast<QGraphicsTextItem*>(above), nullptr)
+                << "drawn above every slice: " << text;
+          }
+          for (QPieSlice* slice : aForm.Series().slices()) {
+            if (QString(slice->label()).remove("<b>").remove("</b>") == label->toPlainText()) {
+              EXPECT_GE(Contrast(label->defaultTextColor(), slice->color()), 4.5) << text;
+            }
+          }
+        }
+      }
+    }
+  });
+}
+
 TEST_F(KivGridChartTest, NegativeAndHugeSumsTakeNoShareOfThePie) {
   const struct {
     const char* Rows;

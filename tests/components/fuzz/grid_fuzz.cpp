@@ -4,12 +4,16 @@
 //   2  rows loaded from JSON text, then sorted by every column and drawn
 //   3  records pasted from the clipboard
 //   4  the bytes of a packed row, read whole, member by member and in a grid
+//   5  a column's chart settings (Base64 of JSON) read by the chart window
 // Nothing may crash, and what the grid writes of its settings and metadata
 // must read back to the same text into a grid of the same columns; a row
-// read from packed bytes packs again to bytes that read back the same.
+// read from packed bytes packs again to bytes that read back the same; so
+// do the chart window's settings. A box the grid opens (a refused paste
+// says why) is closed as soon as it shows.
 #include <QApplication>
 #include <QClipboard>
 #include <QMimeData>
+#include <QTimer>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -17,6 +21,7 @@
 #include <memory>
 #include <string>
 
+#include "components/chart/kiv.ui.grid.chart.h"
 #include "components/kiv.ui.grid.exportformats.h"
 #include "components/kiv.ui.grid.h"
 #include "components/kiv.ui.grid.packedrow.h"
@@ -86,6 +91,15 @@ void Paste(const std::string& aText) {
   for (TKivNode* node : grid->VisibleNodes()) grid->CellText(node, 0);
 }
 
+void ChartSettings(const std::string& aText) {
+  TKivChartForm form(nullptr);
+  form.SetSettings(QString::fromLatin1(aText.data(), static_cast<qsizetype>(aText.size())));
+  const QString written = form.GetSettings();
+  TKivChartForm again(nullptr);
+  again.SetSettings(written);
+  Require(again.GetSettings() == written, "written chart settings read back", written.toStdString());
+}
+
 std::string Dump(const TKivDoc& aValue) {
   return aValue.dump(-1, ' ', false, TKivDoc::error_handler_t::replace);
 }
@@ -115,13 +129,18 @@ void PackedBytes(const std::string& aBytes) {
 extern "C" int LLVMFuzzerInitialize(int* aArgc, char*** aArgv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   static QApplication application(*aArgc, *aArgv);
+  static QTimer boxes;
+  QObject::connect(&boxes, &QTimer::timeout, [] {
+    if (QWidget* box = QApplication::activeModalWidget()) box->close();
+  });
+  boxes.start(0);
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* aData, std::size_t aSize) {
   if (aSize == 0) return 0;
   const std::string text(reinterpret_cast<const char*>(aData) + 1, aSize - 1);
-  switch (aData[0] % 5) {
+  switch (aData[0] % 6) {
     case 0:
       Settings(text);
       break;
@@ -134,8 +153,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* aData, std::size_t aSi
     case 3:
       Paste(text);
       break;
-    default:
+    case 4:
       PackedBytes(text);
+      break;
+    default:
+      ChartSettings(text);
       break;
   }
   return 0;

@@ -157,10 +157,10 @@ TEST_F(KivGridEditorTest, OfferedInTheMenuOnlyWhenAskedAndOpensOnTheGridsCopy) {
         EXPECT_EQ(copy.FindColumnByPropertyName("note")->Position(), 0);
         EXPECT_FALSE(copy.FindColumnByPropertyName("hidden")->Visible());
         EXPECT_EQ(copy.SortColumn(), 1);
-        // The copy holds only the sample row, never the grid's rows.
-        EXPECT_EQ(copy.Data(), TKivDoc::parse(R"([{"id":null}])"));
+        // The copy holds the grid's rows, filtered as the grid filters them.
+        EXPECT_EQ(copy.Data(), TKivDoc::parse(kRows));
         EXPECT_EQ(copy.FilterOptions().Filters(), TKivDoc::parse(R"([{"field":"note","value":"*i*"}])"));
-        EXPECT_EQ(copy.VisibleNodes().size(), 1u);  // the filter does not hide the sample row
+        EXPECT_EQ(copy.VisibleNodes().size(), 2u);
         EXPECT_TRUE(aEditor.ui().MultiSelectCheckBox->isChecked());
         EXPECT_TRUE(aEditor.ui().AutoSortCheckBox->isChecked());
         EXPECT_FALSE(aEditor.ui().TreeModeCheckBox->isChecked());
@@ -308,12 +308,26 @@ struct DataCase {
   const char* Expected;  // the grid's rows after OK
 };
 
-// The dialog's rows reach the grid only with "Keep data", and never the
-// sample row the dialog shows in an empty copy.
+// The dialog works on the grid's rows; its rows reach the grid only with
+// "Keep data", and never the sample row the dialog shows in an empty copy.
 TEST_F(KivGridEditorTest, KeepDataDecidesWhichRowsTheGridKeeps) {
   auto keep = [](TKivGridEditor& e) { e.ui().KeepDataCheckBox->click(); };
   auto paste = [](TKivGridEditor& e) { e.Action("Paste JSON template data")->trigger(); };
+  auto rename = [](TKivGridEditor& e) {
+    e.Grid().Data()[0]["name"] = "omega";
+    e.Grid().LoadData();
+  };
   const DataCase cases[] = {
+      {"keep data of the grid's rows", kRows, "", keep, kRows},
+      {"without keep data", kRows, "", [](TKivGridEditor&) {}, kRows},
+      {"an edited row without keep data", kRows, "", rename, kRows},
+      {"keep data of an edited row", kRows, "",
+       [=](TKivGridEditor& e) {
+         rename(e);
+         keep(e);
+       },
+       R"([{"name":"omega","n":3,"note":"first"},{"name":"beta","n":1,"note":"second"},
+           {"name":"gamma","n":2,"note":"third"}])"},
       {"pasted rows without keep data", kRows, R"([{"name":"delta"}])", paste, kRows},
       {"keep data of an untouched copy of an empty grid", "[]", "", keep, "[]"},
       {"keep data of pasted rows", kRows, R"([{"name":"delta"},{"name":"eps"}])",
@@ -321,7 +335,8 @@ TEST_F(KivGridEditorTest, KeepDataDecidesWhichRowsTheGridKeeps) {
          paste(e);
          keep(e);
        },
-       R"([{"name":"delta"},{"name":"eps"}])"},
+       R"([{"name":"alpha","n":3,"note":"first"},{"name":"beta","n":1,"note":"second"},
+           {"name":"gamma","n":2,"note":"third"},{"name":"delta"},{"name":"eps"}])"},
       {"keep data after clear all", kRows, "",
        [=](TKivGridEditor& e) {
          e.Action("Clear All")->trigger();

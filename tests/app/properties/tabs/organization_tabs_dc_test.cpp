@@ -86,6 +86,7 @@ TEST_F(OrganizationTabsDcTest, TheManagerAndDirectReportsAreShownAndTheManagerIs
   EXPECT_TRUE(ui.BitBtn_org_properties->isEnabled());
   ShowPage(*window, *window->ui().Tab_Organization);
   SaveWindowShot(*window, "organization_tab");
+  ExpectDefaultColumnsRestored(tab.Grid());
 
   QTest::mouseClick(ui.BitBtn_org_properties, Qt::LeftButton);
   ASSERT_EQ(list_->Count(), 2);

@@ -16,6 +16,7 @@
 #include "app/shell/configfolder.h"
 #include "components/kiv.ui.grid.h"
 #include "tests/app/properties/property_tabs_dc_fixture.h"
+#include "tests/support/modal_answerer.h"
 #include "tests/support/test_certificates.h"
 #include "ui_published_certificates_tab.h"
 
@@ -113,6 +114,42 @@ TEST_F(PublishedCertificatesTabDcTest, ListsTheValuesAndRemovingOneKeepsTheOther
   EXPECT_EQ(ReadBack(dn, "userCertificate"), std::nullopt);
 }
 
+// The list changes only through the tab's buttons: the grid's own delete
+// key (Ctrl+Delete) removes no row behind the tab's back, so there is
+// nothing for OK to write, and a later Remove removes only the certificate
+// it is given.
+TEST_F(PublishedCertificatesTabDcTest, TheGridsDeleteKeyRemovesNothingBehindTheTab) {
+  const std::string pem = DerToPem(jane_);
+  const std::string dn = AddUser("keys", {{"userCertificate", {pem, mail_}}});
+  for (const bool thenRemove : {false, true}) {
+    SCOPED_TRACE(thenRemove ? "then Remove" : "alone");
+    TVisProperties* window = Open(dn);
+    ASSERT_NE(window, nullptr);
+    TPublishedCertificatesTab& tab = TabOf(*window);
+    TKivGrid& grid = tab.Grid();
+    ShowPage(*window, *window->ui().Tab_PublishedCertificates);
+    if (!thenRemove) ExpectDefaultColumnsRestored(grid);
+    grid.FillPopupMenu();
+    EXPECT_FALSE(grid.PopupMenu()->actions().contains(grid.PopupMenuEntry(rsGridDeleteRows)));
+    ModalAnswerer modals;  // a confirmation would be a fault: it is refused
+    Focus(grid, "issuedTo", "Jane Doe");
+    grid.setFocus();
+    QTest::keyClick(&grid, Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_TRUE(modals.Seen().empty());
+    EXPECT_EQ(grid.Data().size(), 2u);
+    EXPECT_TRUE(window->Diff().IsEmpty());
+    EXPECT_FALSE(window->ui().Btn_BottomOK->isEnabled());
+    if (thenRemove) {
+      Focus(grid, "issuedTo", "Mail/Gateway");
+      tab.ui().BitBtn_cer_remove->click();
+    }
+    QTest::mouseClick(thenRemove ? window->ui().Btn_BottomOK : window->ui().Btn_BottomCancel, Qt::LeftButton);
+    EXPECT_TRUE(boxes_.shown.empty());
+    EXPECT_EQ(Sorted(ReadBack(dn, "userCertificate").value_or(Values{})),
+              thenRemove ? Values{pem} : Sorted({pem, mail_}));
+  }
+}
+
 TEST_F(PublishedCertificatesTabDcTest, AddsFilesAsTheyAreAndSaysWhichCouldNotBeRead) {
   const std::string dn = AddUser("adder", {{"userCertificate", {mail_}}});
   TVisProperties* window = Open(dn);
@@ -206,6 +243,35 @@ TEST_F(PublishedCertificatesTabDcTest, ViewsThroughAPrivateTemporaryFileRemovedW
   window->close();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_FALSE(QFile::exists(opened));
+}
+
+// A machine with no program for certificate files (no launcher on the
+// PATH, no desktop named): viewing says so in a box instead of nothing.
+TEST_F(PublishedCertificatesTabDcTest, ViewingWithoutAProgramForCertificatesSaysSo) {
+  const std::string dn = AddUser("noviewer", {{"userCertificate", {mail_}}});
+  TVisProperties* window = Open(dn);
+  ASSERT_NE(window, nullptr);
+  TPublishedCertificatesTab& tab = TabOf(*window);
+  Focus(tab.Grid(), "issuedTo", "Mail/Gateway");
+  const QTemporaryDir noPrograms;
+  const char* const variables[] = {
+      "PATH",   "XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION", "GNOME_DESKTOP_SESSION_ID",
+      "BROWSER"};
+  std::vector<std::pair<const char*, QByteArray>> saved;
+  for (const char* name : variables) {
+    if (qEnvironmentVariableIsSet(name)) saved.emplace_back(name, qgetenv(name));
+    qunsetenv(name);
+  }
+  qputenv("PATH", noPrograms.path().toLocal8Bit());
+  tab.ui().BitBtn_cer_view->click();
+  qunsetenv("PATH");
+  for (const auto& [name, value] : saved) qputenv(name, value);
+  ASSERT_EQ(boxes_.shown.size(), 1u);
+  EXPECT_EQ(boxes_.shown[0].title, "View Certificate");
+  EXPECT_EQ(boxes_.shown[0].text,
+            "No program to open certificate files was found on this computer, so the certificate cannot be "
+            "shown. \"Copy to File\" saves it for another program.");
+  EXPECT_TRUE(window->Diff().IsEmpty());
 }
 
 TEST_F(PublishedCertificatesTabDcTest, AUserWithoutCertificatesShowsAnEmptyListAndNothingToActOn) {

@@ -304,6 +304,15 @@ TEST_F(RecoveryTabsDcTest, RecoveryEntriesListedAndAPasswordShownOnlyForTheRowPi
   EXPECT_EQ(output.Finish().find(secret), std::string::npos);
 }
 
+// The list's columns are the form's own: "Restore default columns" gives
+// back what the user changed, and none of them can be removed for good.
+TEST_F(RecoveryTabsDcTest, TheRecoveryListKeepsItsDefaultColumns) {
+  TVisProperties* window = Open(AddComputer("columns"));
+  ASSERT_NE(window, nullptr);
+  ShowPage(*window, *window->ui().Tab_Bitlocker);
+  ExpectDefaultColumnsRestored(TabOf<TBitLockerTab>(*window).Grid());
+}
+
 // The recovery password is confidential: an account that may list the
 // entries but not read it is told so, not shown an empty password.
 TEST_F(RecoveryTabsDcTest, ARecoveryPasswordThatCannotBeReadIsSaidToBeSo) {
