@@ -30,8 +30,17 @@ bool AceIsUseless(const TSecAce& ace);
 // Equal in everything but the flags (an inherited copy equals its source).
 bool AceIsEqual(const TSecAce& a, const TSecAce& b);
 
+// The rights of a directory object that the generic rights of the mask
+// stand for, its other rights kept: read gives list children, read
+// properties, list object and read control; write gives self write, write
+// properties and read control; execute gives list children and read
+// control; all gives every right of a directory object. An object inherits
+// an entry with generic rights as one with the rights they stand for.
+TSecAccessMask MapGenericRights(TSecAccessMask mask);
+
 // 0 for an explicit entry; for an inherited one, the number of consecutive
-// ancestor levels, from `level` on, whose DACL holds an equal entry.
+// ancestor levels, from `level` on, whose DACL holds an equal entry (the
+// generic rights of both mapped).
 int GetAceParentCount(const TSecAce& ace, const TSecurityDescriptors& ancestors, std::size_t level = 0);
 
 // Negative when a goes before b, 0 when equivalent (or either is missing),
