@@ -504,6 +504,8 @@ TEST_F(AdvancedSecurityDcTest, RestoreDefaultGivesTheDefaultOfTheObjectsOwnClass
     SCOPED_TRACE(c.objectClass);
     const std::string dn = std::string("CN=") + c.objectClass + "," + ou_;
     ASSERT_TRUE(admin_->Add(dn, test::Entry({{"objectClass", c.objectClass}}))) << admin_->ResultString();
+    TSecAcl created = Read(dn).dacl;  // the entries the controller gave the new object
+    std::erase_if(created, AceIsInherited);
     // Inheriting, so that the protection has to come back.
     TSecurityDescriptor inheriting = Read(dn);
     inheriting.flags &= static_cast<TSecControls>(~scDaclProtected);
@@ -524,6 +526,10 @@ TEST_F(AdvancedSecurityDcTest, RestoreDefaultGivesTheDefaultOfTheObjectsOwnClass
     EXPECT_EQ((edited_.flags & scDaclProtected) != 0, c.isProtected);
     for (const TSecAce& ace : defaults.dacl) EXPECT_TRUE(SecAclExists(edited_.dacl, ace));
     for (const TSecAce& ace : edited_.dacl) EXPECT_TRUE(SecAclExists(defaults.dacl, ace)) << ace.SidText({});
+    // Nothing the controller did not give the new object (the defaults of
+    // top, person and organizationalPerson let Authenticated Users read a
+    // user's every property).
+    for (const TSecAce& ace : edited_.dacl) EXPECT_TRUE(SecAclExists(created, ace)) << ace.SidText({});
 
     boxes_->answers = {TModalResult::mrYes};
     ASSERT_TRUE(dialog.Action_ApplyExecute());
