@@ -62,6 +62,7 @@ namespace quarn {
   X(rsPasswordUnreadable, "(not readable with the rights of this connection)") \
   X(rsMovedMeanwhile, "% is no longer where this window read it: it was moved, renamed or deleted meanwhile. Nothing was changed: open the object again from its new place.") \
   X(rsChangedMeanwhile, "% was changed in the directory since this window read it, and writing it back would undo that change. Nothing was written: open the object again to see its current values.") \
+  X(rsAclNotOrdered, "The permissions of % cannot be put in canonical order, as those of the objects above it cannot be read: %") \
   /* Files */ \
   X(rsTitleFile, "File error") \
   X(rsFileReadFailed, "Cannot read the file \"%\": %") \

@@ -5,9 +5,12 @@
 #include <string>
 #include <tuple>
 
+#include "directory/base/percent_format.h"
 #include "directory/console/console_helpers.h"
 #include "directory/console/console_log.h"
+#include "directory/console/console_ui.h"
 #include "directory/console/ldap_error_message.h"
+#include "directory/console/messages.h"
 #include "directory/ldap/dn.h"
 #include "directory/ldap/ldap_client.h"
 #include "directory/ldap/ldap_filter.h"
@@ -181,18 +184,27 @@ bool ReadAncestorDescriptors(TLdapClient& client, std::string_view dn, std::stri
   return true;
 }
 
-bool OrderAcl(TLdapClient& client, std::string_view dn, std::string_view baseDN, TSecAcl& acl) {
+bool TryOrderAcl(TLdapClient& client, std::string_view dn, std::string_view baseDN, TSecAcl& acl,
+                 std::string& why) {
   ILog* log = ConsoleLog();
   LogLine(log, TLogLevel::sllDebug, "Start ordering ACL for " + std::string(dn) + "...");
   TSecurityDescriptors ancestors;
   if (!ReadAncestorDescriptors(client, dn, baseDN, ancestors)) {
-    LdapErrorMessage(client, log);
+    LogLine(log, TLogLevel::sllWarning, client.ResultString(), client.Settings().TargetUri());
+    why = FormatUtf8(Msg(rsAclNotOrdered), dn, LdapFailureText(client));
     RemoveUseless(acl);
     return false;
   }
   SortAcl(acl, ancestors);
   LogLine(log, TLogLevel::sllDebug, "End ordering ACL for.");
   return true;
+}
+
+bool OrderAcl(TLdapClient& client, std::string_view dn, std::string_view baseDN, TSecAcl& acl) {
+  std::string why;
+  if (TryOrderAcl(client, dn, baseDN, acl, why)) return true;
+  ShowErrorBox(Msg(rsTitleLdap), why);
+  return false;
 }
 
 int SecDescFindAce(const TSecurityDescriptor& sd, TSecAceType type, std::string_view sid, TSecAccessMask mask,

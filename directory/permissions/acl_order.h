@@ -5,6 +5,7 @@
 // is put in canonical order before it is written back. Only the DACL is
 // ever touched.
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -60,9 +61,13 @@ void SortAcl(TSecAcl& acl, const TSecurityDescriptors& ancestors);
 bool ReadAncestorDescriptors(TLdapClient& client, std::string_view dn, std::string_view baseDN,
                              TSecurityDescriptors& ancestors);
 
-// Puts the object's DACL in canonical order. A failed search is reported in
-// an "LDAP Error" box; the entries are then only cleared of empty masks, and
-// the result is false: the list is not in order.
+// Puts the object's DACL in canonical order. When the ancestors cannot be
+// read, the entries are only cleared of empty masks and the result is false:
+// the list is not in order and must not be written; `why` then names the
+// object and the directory's reason.
+bool TryOrderAcl(TLdapClient& client, std::string_view dn, std::string_view baseDN, TSecAcl& acl,
+                 std::string& why);
+// The same, `why` shown in an "LDAP Error" box.
 bool OrderAcl(TLdapClient& client, std::string_view dn, std::string_view baseDN, TSecAcl& acl);
 
 // Index of the first explicit DACL entry that matches, or -1. satUnknown,

@@ -106,6 +106,9 @@ const std::pair<TMessage, std::string> kConsoleTexts[] = {
     {rsLogonWorkstationDenied, "The account may not log on from this computer."},
     {rsNothingReturned,
      "The directory returned no % for \"%\": there is none, or this account may not read it."},
+    {rsAclNotOrdered,
+     "The permissions of % cannot be put in canonical order, as those of the objects above it cannot be "
+     "read: %"},
 };
 
 // A .po entry translating one catalogue entry.
