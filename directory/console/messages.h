@@ -61,7 +61,7 @@ namespace quarn {
   X(rsIncompleteValues, "Not every value of % could be read (%). The values shown are incomplete and cannot be changed in this window.") \
   X(rsPasswordUnreadable, "(not readable with the rights of this connection)") \
   X(rsMovedMeanwhile, "% is no longer where this window read it: it was moved, renamed or deleted meanwhile. Nothing was changed: open the object again from its new place.") \
-  X(rsChangedMeanwhile, "% was changed in the directory since this window read it, and writing it back would undo that change. Nothing was written: open the object again to see its current values.") \
+  X(rsChangedMeanwhile, "% was changed in the directory since this window read it, and writing it back would undo that change, so it was not written: open the object again to see its current values.") \
   X(rsAclNotOrdered, "The permissions of % cannot be put in canonical order, as those of the objects above it cannot be read: %") \
   /* Files */ \
   X(rsTitleFile, "File error") \
@@ -107,6 +107,8 @@ namespace quarn {
   X(rsMemberOfReadOnly, "The directory computes this list from the groups' members: change it on the Member Of tab.") \
   X(rsPropertiesNotLoaded, "The properties cannot be shown: %") \
   X(rsAceNoClassDefault, "The class of this object has no default security descriptor: the entries are left as they are.") \
+  X(rsApplyWritten, "Written: %.") \
+  X(rsApplyPending, "Still to be applied: %.") \
   /* Weekdays */ \
   X(rsMonday, "Monday") \
   X(rsThursday, "Thursday") \

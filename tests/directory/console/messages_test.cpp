@@ -106,6 +106,8 @@ const std::pair<TMessage, std::string> kConsoleTexts[] = {
     {rsLogonWorkstationDenied, "The account may not log on from this computer."},
     {rsNothingReturned,
      "The directory returned no % for \"%\": there is none, or this account may not read it."},
+    {rsApplyWritten, "Written: %."},
+    {rsApplyPending, "Still to be applied: %."},
     {rsAclNotOrdered,
      "The permissions of % cannot be put in canonical order, as those of the objects above it cannot be "
      "read: %"},
