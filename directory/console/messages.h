@@ -109,6 +109,8 @@ namespace quarn {
   X(rsAceNoClassDefault, "The class of this object has no default security descriptor: the entries are left as they are.") \
   X(rsApplyWritten, "Written: %.") \
   X(rsApplyPending, "Still to be applied: %.") \
+  X(rsProtectParentOpen, "Only this object denies its deletion: its parent container does not deny the deletion of its children, so whoever may delete those can still delete it.") \
+  X(rsProtectParentUnknown, "This object denies its deletion; whether its parent container denies the deletion of its children could not be read.") \
   /* Weekdays */ \
   X(rsMonday, "Monday") \
   X(rsThursday, "Thursday") \
