@@ -170,6 +170,7 @@ bool TFrmNewComputer::GrantJoin(const std::string& dn) {
     TSecAce* ace = SecDescAddAce(sd, objectType, joinSid_, join.type, join.mask);
     if (ace) ace->inh = inheritedObjectType;
   }
-  OrderAcl(Ldap(), dn, Host().BaseDN, sd.dacl);
-  return WriteDescriptor(dn, sd);
+  // Written out of canonical order, an entry would be weighed after those it
+  // should come before.
+  return OrderAcl(Ldap(), dn, Host().BaseDN, sd.dacl) && WriteDescriptor(dn, sd);
 }

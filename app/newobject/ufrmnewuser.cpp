@@ -216,6 +216,7 @@ bool TFrmNewUser::DenyPasswordChange(const std::string& dn) {
         SecDescAddOrUpdateAce(sd, right, sid, TSecAceType::satObjectAccessAllowed, kControlAccessRight);
     if (ace) ace->type = TSecAceType::satObjectAccessDenied;
   }
-  OrderAcl(Ldap(), dn, Host().BaseDN, sd.dacl);
-  return WriteDescriptor(dn, sd);
+  // Written out of canonical order, an entry would be weighed after those it
+  // should come before.
+  return OrderAcl(Ldap(), dn, Host().BaseDN, sd.dacl) && WriteDescriptor(dn, sd);
 }

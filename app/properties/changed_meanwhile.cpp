@@ -97,18 +97,24 @@ TChangedMeanwhile DescriptorChangedMeanwhile(TLdapClient& client, std::string_vi
                                                      : TChangedMeanwhile::cmChanged;
 }
 
-bool MayWriteOver(TChangedMeanwhile changed, std::string_view attribute, std::string_view dn,
-                  const TLdapClient& client) {
+std::string WriteOverRefusal(TChangedMeanwhile changed, std::string_view attribute, std::string_view dn,
+                             const TLdapClient& client) {
   switch (changed) {
     case TChangedMeanwhile::cmUnchanged:
     case TChangedMeanwhile::cmWritten:
-      return true;
+      return {};
     case TChangedMeanwhile::cmChanged:
-      ShowErrorBox(Msg(rsTitleLdap), FormatPercent(Msg(rsChangedMeanwhile), {std::string(attribute)}));
-      return false;
+      return FormatPercent(Msg(rsChangedMeanwhile), {std::string(attribute)});
     case TChangedMeanwhile::cmUnreadable:
       break;
   }
-  ShowErrorBox(Msg(rsTitleLdap), NothingReturnedReason(client, attribute, dn));
+  return NothingReturnedReason(client, attribute, dn);
+}
+
+bool MayWriteOver(TChangedMeanwhile changed, std::string_view attribute, std::string_view dn,
+                  const TLdapClient& client) {
+  const std::string refusal = WriteOverRefusal(changed, attribute, dn, client);
+  if (refusal.empty()) return true;
+  ShowErrorBox(Msg(rsTitleLdap), refusal);
   return false;
 }

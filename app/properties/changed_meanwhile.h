@@ -47,10 +47,15 @@ TChangedMeanwhile DescriptorChangedMeanwhile(quarn::TLdapClient& client, std::st
                                              const quarn::TSecurityDescriptor& written,
                                              quarn::TSecurityDescriptorInfos parts);
 
-// Whether a write of the object's `attribute` may go ahead after that check:
-// true when unchanged or already written (a caller sends nothing then);
-// otherwise false after a box saying that it was changed by someone else and
-// nothing was written, or why it could not be read again (the client's
-// reason, or that the directory returned no `attribute` for `dn`).
+// Why a write of the object's `attribute` may not go ahead after that check:
+// empty when unchanged or already written (a caller sends nothing then);
+// otherwise that it was changed by someone else and is not written, or why
+// it could not be read again (the client's reason, or that the directory
+// returned no `attribute` for `dn`).
+std::string WriteOverRefusal(TChangedMeanwhile changed, std::string_view attribute, std::string_view dn,
+                             const quarn::TLdapClient& client);
+
+// Whether the write may go ahead: true when WriteOverRefusal is empty,
+// otherwise false after an "LDAP Error" box with it.
 bool MayWriteOver(TChangedMeanwhile changed, std::string_view attribute, std::string_view dn,
                   const quarn::TLdapClient& client);

@@ -50,13 +50,18 @@ bool IsRebuiltValue(const TLdapAttribute& attribute) {
          SameAttributeName(name, "userWorkstations");
 }
 
-// The names of the pending entries but memberOf, whose toggles keep the
-// loaded memberOf themselves.
-std::vector<std::string> PendingNames(const TLDiff& diff) {
+// The names of the pending entries, in the order Apply sends them.
+std::vector<std::string> AllPendingNames(const TLDiff& diff) {
   std::vector<std::string> names;
   for (const TLdapAttributeList* list : {&diff.Added, &diff.Deleted, &diff.Replaced})
-    for (int i = 0; i < list->Count(); ++i)
-      if (list->Items(i).AttributeType() != atMemberOf) names.push_back(list->Items(i).AttributeName());
+    for (int i = 0; i < list->Count(); ++i) names.push_back(list->Items(i).AttributeName());
+  return names;
+}
+
+// The same but memberOf, whose toggles keep the loaded memberOf themselves.
+std::vector<std::string> PendingNames(const TLDiff& diff) {
+  std::vector<std::string> names = AllPendingNames(diff);
+  std::erase_if(names, [](const std::string& name) { return SameAttributeName(name, "memberOf"); });
   return names;
 }
 
@@ -491,10 +496,12 @@ bool TVisProperties::Apply() {
   TWaitCursor hourglass;
   bool reloaded = false;
   TLdapAttributeList known;
+  applying_ = AllPendingNames(diff_);
   try {
     const std::vector<std::string> pending = PendingNames(diff_);
     const bool written = ApplyList(diff_.Added, lmoAdd) && ApplyList(diff_.Deleted, lmoDelete) &&
                          ApplyList(diff_.Replaced, lmoReplace);
+    applying_.clear();
     answerLost_ = !written && (answerLost_ || ldap_->ChangeUncertain());
     if (!written) ReadBackWritten(pending);
     UpdateActions();
@@ -502,7 +509,8 @@ bool TVisProperties::Apply() {
     reloaded = written && Reload();
   } catch (const std::exception& error) {
     answerLost_ = answerLost_ || ldap_->ChangeUncertain();
-    ShowErrorBox(Msg(rsTitleLdap), RaisedFailureText(*ldap_, error.what()));
+    Refuse(Msg(rsTitleLdap), RaisedFailureText(*ldap_, error.what()));
+    applying_.clear();
     UpdateActions();
   }
   emit Applied();
@@ -554,7 +562,10 @@ bool TVisProperties::ApplyEntry(TLdapAttribute& entry, TLdapModifyOp operation) 
   if (descriptor && !OrderDescriptor(entry)) return false;
   const TChangedMeanwhile changed = ChangedMeanwhile(entry, operation);
   if (changed == TChangedMeanwhile::cmWritten) return true;
-  if (!MayWriteOver(changed, entry.AttributeName(), distinguishedName_, *ldap_)) return false;
+  if (const std::string refusal =
+          WriteOverRefusal(changed, entry.AttributeName(), distinguishedName_, *ldap_);
+      !refusal.empty())
+    return Refuse(Msg(rsTitleLdap), refusal);
   if (descriptor) return ApplySecurityDescriptor(entry, operation);
   if (operation == lmoReplace && entry.AttributeType() == atMember) return ApplyMemberChanges(entry);
   return ApplyModify(operation, entry);
@@ -628,8 +639,7 @@ bool TVisProperties::ApplyModify(TLdapModifyOp operation, const TLdapAttribute& 
   if (ldap_->Modify(distinguishedName_, operation, attribute)) return true;
   const std::string refusal = RefusalText();
   if (MadeMeanwhile(operation, attribute)) return true;
-  ShowErrorBox(Msg(rsTitleLdap), refusal);
-  return false;
+  return Refuse(Msg(rsTitleLdap), refusal);
 }
 
 // A deletion counts as made only while the attribute has no value left: one
@@ -660,8 +670,22 @@ bool TVisProperties::ApplyMemberChanges(const TLdapAttribute& members) {
 }
 
 bool TVisProperties::ReportRefusal() const {
-  ShowErrorBox(Msg(rsTitleLdap), RefusalText());
+  return Refuse(Msg(rsTitleLdap), RefusalText());
+}
+
+bool TVisProperties::Refuse(std::string_view title, const std::string& reason, TMsgDlgType type) const {
+  const std::string text = applying_.empty() ? reason : reason + "\n\n" + ApplyProgress();
+  ConsoleUi().MessageBox(title, text, type, mbOK);
   return false;
+}
+
+// What Apply wrote before it stopped, and what is left pending for the next.
+std::string TVisProperties::ApplyProgress() const {
+  std::vector<std::string> written;
+  std::vector<std::string> left;
+  for (const std::string& name : applying_) (diff_.Get(nullptr, name) ? left : written).push_back(name);
+  const std::string pending = FormatUtf8(Msg(rsApplyPending), Join(", ", left));
+  return written.empty() ? pending : FormatUtf8(Msg(rsApplyWritten), Join(", ", written)) + " " + pending;
 }
 
 std::string TVisProperties::RefusalText() const {
@@ -687,15 +711,10 @@ bool TVisProperties::ApplyMemberOf(TLdapAttribute& groups) {
     TLdapAttribute* loaded = attributes_.Find(atMemberOf);
     const bool wanted = !loaded || loaded->FindIndex(group) < 0;
     bool isMember = false;
-    if (!IsMemberOf(group, isMember)) {
-      ShowErrorBox(Msg(rsTitleLdap), LdapFailureText(*ldap_));
-      return false;
-    }
+    if (!IsMemberOf(group, isMember)) return Refuse(Msg(rsTitleLdap), LdapFailureText(*ldap_));
     if (isMember != wanted &&
-        !ldap_->Modify(group, wanted ? lmoAdd : lmoDelete, atMember, distinguishedName_)) {
-      ShowErrorBox(Msg(rsTitleLdap), LdapFailureText(*ldap_));
-      return false;
-    }
+        !ldap_->Modify(group, wanted ? lmoAdd : lmoDelete, atMember, distinguishedName_))
+      return Refuse(Msg(rsTitleLdap), LdapFailureText(*ldap_));
     groups = std::move(remaining);
     if (wanted)
       AddAttribute("memberOf", group);
@@ -716,15 +735,19 @@ bool TVisProperties::IsMemberOf(const std::string& group, bool& member) const {
 }
 
 // The DACL goes in canonical order whatever order the editing left it in.
+// One that cannot be put in order (its ancestors unreadable) is not
+// written: a denial in it would be weighed after the allowances it is to
+// override.
 bool TVisProperties::OrderDescriptor(TLdapAttribute& entry) const {
   TSecurityDescriptor descriptor;
+  std::string why;
   try {
     if (entry.Count() == 0 || !descriptor.FromBinary(entry.Values()[0])) throw EOSSecurity("undecodable");
-    OrderAcl(*ldap_, distinguishedName_, defaultDN_, descriptor.dacl);
+    if (!TryOrderAcl(*ldap_, distinguishedName_, defaultDN_, descriptor.dacl, why))
+      return Refuse(Msg(rsTitleLdap), why);
     entry.Add(descriptor.ToBinary(), aoReplaceValue);
   } catch (const EOSSecurity&) {
-    ShowErrorBox(Msg(rsTitleParsing), Msg(rsAceParsing));
-    return false;
+    return Refuse(Msg(rsTitleParsing), Msg(rsAceParsing));
   }
   return true;
 }
@@ -772,10 +795,8 @@ bool TVisProperties::LoadedIncomplete(std::string_view name) const {
 }
 
 bool TVisProperties::WarnIncomplete(const std::string& names) const {
-  ConsoleUi().MessageBox(Msg(rsTitleWarning),
-                         FormatPercent(Msg(rsIncompleteValues), {names, incompleteReason_}),
-                         TMsgDlgType::mtWarning, mbOK);
-  return false;
+  return Refuse(Msg(rsTitleWarning), FormatPercent(Msg(rsIncompleteValues), {names, incompleteReason_}),
+                TMsgDlgType::mtWarning);
 }
 
 // After Apply the object is read again, whole as when the window opened: a

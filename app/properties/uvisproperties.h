@@ -12,6 +12,7 @@
 
 #include "app/properties/changed_meanwhile.h"
 #include "app/properties/ldiff.h"
+#include "directory/console/console_ui.h"
 #include "directory/ldap/ldap_client.h"
 
 namespace Ui {
@@ -122,7 +123,9 @@ class TVisProperties : public QWidget {
   // Apply changed the loaded attributes (every entry written, or those
   // written before a refusal).
   void Applied();
-  // The attribute editor changed the pending values of `name`.
+  // The values of `name` changed outside the tabs that show them: the
+  // attribute editor changed its pending values, or the advanced security
+  // dialog wrote the descriptor.
   void AttributeEdited(const std::string& name);
 
  public slots:
@@ -176,11 +179,16 @@ class TVisProperties : public QWidget {
   bool MadeMeanwhile(quarn::TLdapModifyOp operation, const quarn::TLdapAttribute& attribute) const;
   // Shows why the client's last modification was refused; false.
   bool ReportRefusal() const;
+  // Shows why a step was refused (during Apply, followed by what Apply
+  // wrote before it and what is still to be applied); false.
+  bool Refuse(std::string_view title, const std::string& reason,
+              quarn::TMsgDlgType type = quarn::TMsgDlgType::mtError) const;
+  std::string ApplyProgress() const;
   std::string RefusalText() const;
   bool ApplyMemberOf(quarn::TLdapAttribute& groups);
   bool IsMemberOf(const std::string& group, bool& member) const;
   // Puts the DACL of a pending descriptor in canonical order; false, after a
-  // box, when it cannot be decoded.
+  // box, when it cannot be decoded or put in order.
   bool OrderDescriptor(quarn::TLdapAttribute& entry) const;
   bool ApplySecurityDescriptor(const quarn::TLdapAttribute& entry, quarn::TLdapModifyOp operation);
   void ReadBackWritten(const std::vector<std::string>& pending);
@@ -232,4 +240,6 @@ class TVisProperties : public QWidget {
   // The last Apply ended with a change whose answer was lost: it may have
   // been made.
   bool answerLost_ = false;
+  // While Apply runs: the names of the entries pending when it started.
+  std::vector<std::string> applying_;
 };

@@ -64,7 +64,8 @@ namespace quarn {
   X(rsShowValue, "Show value") \
   X(rsHideValue, "Hide value") \
   X(rsMovedMeanwhile, "% is no longer where this window read it: it was moved, renamed or deleted meanwhile. Nothing was changed: open the object again from its new place.") \
-  X(rsChangedMeanwhile, "% was changed in the directory since this window read it, and writing it back would undo that change. Nothing was written: open the object again to see its current values.") \
+  X(rsChangedMeanwhile, "% was changed in the directory since this window read it, and writing it back would undo that change, so it was not written: open the object again to see its current values.") \
+  X(rsAclNotOrdered, "The permissions of % cannot be put in canonical order, as those of the objects above it cannot be read: %") \
   /* Files */ \
   X(rsTitleFile, "File error") \
   X(rsFileReadFailed, "Cannot read the file \"%\": %") \
@@ -111,6 +112,10 @@ namespace quarn {
   X(rsMemberOfReadOnly, "The directory computes this list from the groups' members: change it on the Member Of tab.") \
   X(rsPropertiesNotLoaded, "The properties cannot be shown: %") \
   X(rsAceNoClassDefault, "The class of this object has no default security descriptor: the entries are left as they are.") \
+  X(rsApplyWritten, "Written: %.") \
+  X(rsApplyPending, "Still to be applied: %.") \
+  X(rsProtectParentOpen, "Only this object denies its deletion: its parent container does not deny the deletion of its children, so whoever may delete those can still delete it.") \
+  X(rsProtectParentUnknown, "This object denies its deletion; whether its parent container denies the deletion of its children could not be read.") \
   /* Weekdays */ \
   X(rsMonday, "Monday") \
   X(rsThursday, "Thursday") \

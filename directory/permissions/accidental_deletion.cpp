@@ -37,7 +37,9 @@ bool AddEveryoneDenyOrReport(TSecurityDescriptor& sd, TSecAccessMask mask, std::
 }
 
 // Makes sure the parent denies Everyone the deletion of its children,
-// asking the user before its DACL is changed and written.
+// asking the user before its DACL is changed and written. A DACL that
+// cannot be put in canonical order is not written: the new denial would
+// stay after the allowances it is to override.
 bool ProtectParent(TLdapClient& client, std::string_view dn, std::string_view baseDN) {
   const std::string parentDN = GetParentDN(dn);
   TSecurityDescriptor parent;
@@ -52,15 +54,16 @@ bool ProtectParent(TLdapClient& client, std::string_view dn, std::string_view ba
   if (FindEveryoneDeny(parent, kProtectParentMask) >= 0) return true;
   if (!Confirm(Msg(rsAcePaadParent))) return false;
   if (!AddEveryoneDenyOrReport(parent, kProtectParentMask, parentDN)) return false;
-  OrderAcl(client, parentDN, baseDN, parent.dacl);
+  if (!OrderAcl(client, parentDN, baseDN, parent.dacl)) return false;
   return WriteSecurityDescriptor(client, parentDN, parent, sdiDacl) || LdapError(client);
 }
 
+// The object's descriptor is for the caller to write: false when its DACL
+// cannot be put in canonical order.
 bool Protect(TLdapClient& client, std::string_view dn, std::string_view baseDN, TSecurityDescriptor& sd) {
   if (!ProtectParent(client, dn, baseDN) || !AddEveryoneDenyOrReport(sd, kProtectObjectMask, dn))
     return false;
-  OrderAcl(client, dn, baseDN, sd.dacl);
-  return true;
+  return OrderAcl(client, dn, baseDN, sd.dacl);
 }
 
 // Clears the two rights from the object's deny entry; an entry left with

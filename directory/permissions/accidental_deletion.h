@@ -28,7 +28,9 @@ bool AddEveryoneDeny(TSecurityDescriptor& sd, TSecAccessMask mask);
 // object's current descriptor, and puts its DACL in canonical order; the
 // caller writes `sd` back when the result is true. Protecting also adds the
 // parent's deny entry when it is missing, after the user agrees, and writes
-// the parent's DACL at once. Failures are shown in a box and give false.
+// the parent's DACL at once. Failures are shown in a box and give false;
+// so does a DACL with a new denial that cannot be put in canonical order
+// (its ancestors unreadable), which is then not written.
 bool ProtectAgainstAccidentalDeletion(TLdapClient& client, std::string_view dn, std::string_view baseDN,
                                       TSecurityDescriptor& sd, bool protect);
 

@@ -5,14 +5,16 @@
 #include <string>
 #include <tuple>
 
+#include "directory/base/percent_format.h"
 #include "directory/console/console_helpers.h"
 #include "directory/console/console_log.h"
+#include "directory/console/console_ui.h"
 #include "directory/console/ldap_error_message.h"
+#include "directory/console/messages.h"
 #include "directory/ldap/dn.h"
 #include "directory/ldap/ldap_client.h"
 #include "directory/ldap/ldap_filter.h"
 #include "directory/ldap/ldap_paging_scope.h"
-#include "directory/permissions/sec_acl_helper.h"
 #include "directory/permissions/security_descriptor_ldap.h"
 #include "directory/security/sddl.h"
 
@@ -86,6 +88,17 @@ void RemoveUseless(TSecAcl& acl) {
   std::erase_if(acl, AceIsUseless);
 }
 
+bool SameButMask(const TSecAce& a, const TSecAce& b) {
+  return a.type == b.type && a.raw == b.raw && a.sid == b.sid && a.opaque == b.opaque && a.obj == b.obj &&
+         a.inh == b.inh;
+}
+
+// Equal once the generic rights of both are mapped: the copy an object
+// inherits of an entry with generic rights holds the rights they stand for.
+bool AceIsEqualMapped(const TSecAce& a, const TSecAce& b) {
+  return MapGenericRights(a.mask) == MapGenericRights(b.mask) && SameButMask(a, b);
+}
+
 }  // namespace
 
 bool IsDenyAceType(TSecAceType type) {
@@ -102,15 +115,29 @@ bool AceIsUseless(const TSecAce& ace) {
 }
 
 bool AceIsEqual(const TSecAce& a, const TSecAce& b) {
-  return a.type == b.type && a.raw == b.raw && a.mask == b.mask && a.sid == b.sid && a.opaque == b.opaque &&
-         a.obj == b.obj && a.inh == b.inh;
+  return a.mask == b.mask && SameButMask(a, b);
+}
+
+TSecAccessMask MapGenericRights(TSecAccessMask mask) {
+  constexpr std::pair<TSecAccessMask, TSecAccessMask> kMapping[] = {
+      {samGenericRead, samListChildren | samReadProp | samListObject | samReadControl},
+      {samGenericWrite, samSelfWrite | samWriteProp | samReadControl},
+      {samGenericExecute, samListChildren | samReadControl},
+      {samGenericAll, samFullControl}};
+  TSecAccessMask mapped = mask;
+  for (const auto& [generic, rights] : kMapping)
+    if (mask & generic) mapped = (mapped & ~generic) | rights;
+  return mapped;
 }
 
 int GetAceParentCount(const TSecAce& ace, const TSecurityDescriptors& ancestors, std::size_t level) {
   if (!AceIsInherited(ace)) return 0;
   int count = 0;
   for (; level < ancestors.size(); ++level, ++count) {
-    if (!SecAclExists(ancestors[level].dacl, ace)) break;
+    const TSecAcl& dacl = ancestors[level].dacl;
+    if (std::none_of(dacl.begin(), dacl.end(),
+                     [&ace](const TSecAce& held) { return AceIsEqualMapped(held, ace); }))
+      break;
   }
   return count;
 }
@@ -157,18 +184,27 @@ bool ReadAncestorDescriptors(TLdapClient& client, std::string_view dn, std::stri
   return true;
 }
 
-bool OrderAcl(TLdapClient& client, std::string_view dn, std::string_view baseDN, TSecAcl& acl) {
+bool TryOrderAcl(TLdapClient& client, std::string_view dn, std::string_view baseDN, TSecAcl& acl,
+                 std::string& why) {
   ILog* log = ConsoleLog();
   LogLine(log, TLogLevel::sllDebug, "Start ordering ACL for " + std::string(dn) + "...");
   TSecurityDescriptors ancestors;
   if (!ReadAncestorDescriptors(client, dn, baseDN, ancestors)) {
-    LdapErrorMessage(client, log);
+    LogLine(log, TLogLevel::sllWarning, client.ResultString(), client.Settings().TargetUri());
+    why = FormatUtf8(Msg(rsAclNotOrdered), dn, LdapFailureText(client));
     RemoveUseless(acl);
     return false;
   }
   SortAcl(acl, ancestors);
   LogLine(log, TLogLevel::sllDebug, "End ordering ACL for.");
   return true;
+}
+
+bool OrderAcl(TLdapClient& client, std::string_view dn, std::string_view baseDN, TSecAcl& acl) {
+  std::string why;
+  if (TryOrderAcl(client, dn, baseDN, acl, why)) return true;
+  ShowErrorBox(Msg(rsTitleLdap), why);
+  return false;
 }
 
 int SecDescFindAce(const TSecurityDescriptor& sd, TSecAceType type, std::string_view sid, TSecAccessMask mask,

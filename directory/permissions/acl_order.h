@@ -5,6 +5,7 @@
 // is put in canonical order before it is written back. Only the DACL is
 // ever touched.
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -30,8 +31,17 @@ bool AceIsUseless(const TSecAce& ace);
 // Equal in everything but the flags (an inherited copy equals its source).
 bool AceIsEqual(const TSecAce& a, const TSecAce& b);
 
+// The rights of a directory object that the generic rights of the mask
+// stand for, its other rights kept: read gives list children, read
+// properties, list object and read control; write gives self write, write
+// properties and read control; execute gives list children and read
+// control; all gives every right of a directory object. An object inherits
+// an entry with generic rights as one with the rights they stand for.
+TSecAccessMask MapGenericRights(TSecAccessMask mask);
+
 // 0 for an explicit entry; for an inherited one, the number of consecutive
-// ancestor levels, from `level` on, whose DACL holds an equal entry.
+// ancestor levels, from `level` on, whose DACL holds an equal entry (the
+// generic rights of both mapped).
 int GetAceParentCount(const TSecAce& ace, const TSecurityDescriptors& ancestors, std::size_t level = 0);
 
 // Negative when a goes before b, 0 when equivalent (or either is missing),
@@ -51,9 +61,13 @@ void SortAcl(TSecAcl& acl, const TSecurityDescriptors& ancestors);
 bool ReadAncestorDescriptors(TLdapClient& client, std::string_view dn, std::string_view baseDN,
                              TSecurityDescriptors& ancestors);
 
-// Puts the object's DACL in canonical order. A failed search is reported in
-// an "LDAP Error" box; the entries are then only cleared of empty masks, and
-// the result is false: the list is not in order.
+// Puts the object's DACL in canonical order. When the ancestors cannot be
+// read, the entries are only cleared of empty masks and the result is false:
+// the list is not in order and must not be written; `why` then names the
+// object and the directory's reason.
+bool TryOrderAcl(TLdapClient& client, std::string_view dn, std::string_view baseDN, TSecAcl& acl,
+                 std::string& why);
+// The same, `why` shown in an "LDAP Error" box.
 bool OrderAcl(TLdapClient& client, std::string_view dn, std::string_view baseDN, TSecAcl& acl);
 
 // Index of the first explicit DACL entry that matches, or -1. satUnknown,

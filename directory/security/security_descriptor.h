@@ -84,6 +84,9 @@ inline constexpr TSecAccessMask samGenericAll = 1u << 28;
 inline constexpr TSecAccessMask samGenericExecute = 1u << 29;
 inline constexpr TSecAccessMask samGenericWrite = 1u << 30;
 inline constexpr TSecAccessMask samGenericRead = 1u << 31;
+// Every right of a directory object: bits 0 to 8 and 16 to 19 ("Full
+// control"), what generic all stands for.
+inline constexpr TSecAccessMask samFullControl = 0x000F01FF;
 
 // The descriptor's control word.
 using TSecControls = std::uint16_t;

@@ -102,7 +102,8 @@ std::size_t RdnCount(const std::string& dn) {
   return ParseDN(dn, pairs, true) ? pairs.size() : 0;
 }
 
-// The ancestors' DNs with their descriptors (DACL only), nearest first.
+// The ancestors' DNs with their descriptors (DACL only, generic rights
+// mapped), nearest first.
 using TAncestors = std::vector<std::pair<std::string, TSecurityDescriptor>>;
 
 bool ReadAncestors(TLdapClient& client, std::string_view dn, std::string_view defaultDN,
@@ -122,8 +123,9 @@ bool ReadAncestors(TLdapClient& client, std::string_view dn, std::string_view de
   for (int i = 0; i < client.SearchResult.Count(); ++i) {
     const TLdapResult& entry = client.SearchResult.Items(i);
     TSecurityDescriptor sd;
-    if (sd.FromBinary(FirstValue(entry, "nTSecurityDescriptor")))
-      ancestors.emplace_back(entry.ObjectName, sd);
+    if (!sd.FromBinary(FirstValue(entry, "nTSecurityDescriptor"))) continue;
+    for (TSecAce& ace : sd.dacl) ace.mask = MapGenericRights(ace.mask);
+    ancestors.emplace_back(entry.ObjectName, std::move(sd));
   }
   std::stable_sort(ancestors.begin(), ancestors.end(),
                    [](const auto& x, const auto& y) { return RdnCount(x.first) > RdnCount(y.first); });
@@ -132,9 +134,12 @@ bool ReadAncestors(TLdapClient& client, std::string_view dn, std::string_view de
 
 // An entry that passes on to descendants without applying to the object
 // (one for descendant objects, or for descendants of another class) is
-// inherited marked inherit-only, which its source need not be.
+// inherited marked inherit-only, which its source need not be. One with
+// generic rights is inherited with the rights they stand for, or (passed
+// on further) with the generic rights themselves: both are compared
+// mapped.
 bool HoldsExplicitly(const TSecurityDescriptor& ancestor, const TSecAce& ace) {
-  return SecDescFindAce(ancestor, ace.type, ace.sid, ace.mask, &ace.obj,
+  return SecDescFindAce(ancestor, ace.type, ace.sid, MapGenericRights(ace.mask), &ace.obj,
                         static_cast<TSecAceFlags>(ace.flags & ~(safInherited | safInheritOnly)),
                         &ace.inh) >= 0;
 }
@@ -164,8 +169,8 @@ std::vector<std::string> GetInheritedFrom(TLdapClient& client, std::string_view 
   if (first == dacl.end() || !ReadAncestors(client, dn, defaultDN, ancestors)) return from;
   // Inherited entries come nearest ancestor first: each is looked for from
   // the ancestor of the entry before it on. One that no ancestor holds (a
-  // generic right the server mapped, a creator's entry) stays empty, and
-  // the next is looked for where it would have been.
+  // creator's entry, made out for the object's owner) stays empty, and the
+  // next is looked for where it would have been.
   std::size_t level = 0;
   for (auto ace = first; ace != dacl.end(); ++ace) {
     if (!AceIsInherited(*ace)) continue;

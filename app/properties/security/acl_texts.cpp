@@ -13,7 +13,6 @@ namespace quarn {
 
 namespace {
 
-constexpr TSecAccessMask kFullControl = 0xF01FF;
 constexpr TSecAccessMask kListContent = samListChildren | samListObject;
 
 template <class Names>
@@ -30,7 +29,7 @@ std::string JoinSetBits(std::uint32_t bits, int count, const Names& names,
 }
 
 std::string HumanAccessNames(TSecAccessMask mask) {
-  if (mask == kFullControl) return Msg(rsSecAccessFullControl);
+  if (mask == samFullControl) return Msg(rsSecAccessFullControl);
   std::vector<std::string> items;
   if ((mask & kListContent) == kListContent) {
     items.push_back(Msg(rsSecAccessListContent));

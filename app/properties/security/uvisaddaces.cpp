@@ -173,8 +173,7 @@ TSecAceFlags TVisAddACEs::GetAceFlags() const {
 
 // The lists.
 
-void TVisAddACEs::SortNameList(QComboBox& box) {
-  const QString typed = box.currentText();
+void TVisAddACEs::SortNameList(QComboBox& box, const QString& typed) {
   box.model()->sort(0);
   box.setCurrentIndex(-1);
   box.setEditText(typed);
@@ -190,6 +189,7 @@ void TVisAddACEs::AddListItem(QComboBox& box, std::map<std::string, TGuid>& tabl
 void TVisAddACEs::FillProperties() {
   TLogScope scope(ConsoleLog(), "Fill Properties ComboBox");
   QComboBox& box = *ui_->ComboBox_Property;
+  const QString typed = box.currentText();
   box.setUpdatesEnabled(false);
   box.clear();
   tables_.properties.clear();
@@ -214,13 +214,14 @@ void TVisAddACEs::FillProperties() {
       }
     } while (!client_.SearchCookie.empty());
   }
-  SortNameList(box);
+  SortNameList(box, typed);
   box.setUpdatesEnabled(true);
 }
 
 void TVisAddACEs::FillInheritance() {
   TLogScope scope(ConsoleLog(), "Fill Inheritance ComboBox.");
   QComboBox& box = *ui_->ComboBox_Inheritance;
+  const QString typed = box.currentText();
   box.clear();
   tables_.classes.clear();
   LogLine(ConsoleLog(), TLogLevel::sllDebug, "Search in Schema Cache");
@@ -232,7 +233,7 @@ void TVisAddACEs::FillInheritance() {
     if (LastText(object, "objectClass") == "classSchema")
       AddListItem(box, tables_.classes, FirstText(object, "lDAPDisplayName"),
                   FirstText(object, "schemaIDGUID"));
-  SortNameList(box);
+  SortNameList(box, typed);
 }
 
 // Trustees.

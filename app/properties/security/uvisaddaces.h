@@ -86,8 +86,9 @@ class TVisAddACEs : public QDialog {
   void FocusRow(const quarn::TDocVariantData& row);
   // Focuses an identical row and warns; true when there was one.
   bool RefuseDuplicate(const quarn::TDocVariantData& row);
-  // Sorts a list, keeping the text typed in it.
-  static void SortNameList(QComboBox& box);
+  // Sorts a list and shows `typed` in it: filling a list makes its first
+  // item current, which would otherwise stand as the text the user chose.
+  static void SortNameList(QComboBox& box, const QString& typed);
   // Lists a name and records its GUID; a GUID that does not read is skipped.
   static void AddListItem(QComboBox& box, std::map<std::string, quarn::TGuid>& table, const std::string& name,
                           const std::string& guidText);

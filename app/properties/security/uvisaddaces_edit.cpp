@@ -72,7 +72,7 @@ std::string TVisAddACEs::NameInList(QComboBox& box, std::map<std::string, TGuid>
   }
   if (!table.contains(name)) {
     AddListItem(box, table, name, GuidToText(guid));
-    SortNameList(box);
+    SortNameList(box, box.currentText());
   }
   return name;
 }

@@ -198,7 +198,8 @@ void TAccountTab::ShowOptions() {
 
 void TAccountTab::ShowEditedOptions(const std::string& name) {
   const bool shown = SameAttributeName(name, "userAccountControl") ||
-                     SameAttributeName(name, kEncryptionTypes) || SameAttributeName(name, "pwdLastSet");
+                     SameAttributeName(name, kEncryptionTypes) || SameAttributeName(name, "pwdLastSet") ||
+                     SameAttributeName(name, "nTSecurityDescriptor");
   if (shown) ShowPendingOptions();
 }
 

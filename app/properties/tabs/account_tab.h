@@ -54,8 +54,8 @@ class TAccountTab : public QWidget {
   void FillOptions();
   void ShowOptions();
   // After the attribute editor changed `name`: when the boxes stand for its
-  // bits, they show its pending value, so that a box toggled next changes
-  // only its own bit of it.
+  // bits (or for entries of the descriptor), they show its pending value, so
+  // that a box toggled next changes only its own bit of it.
   void ShowEditedOptions(const std::string& name);
   // The boxes show the pending options; no handler runs.
   void ShowPendingOptions();

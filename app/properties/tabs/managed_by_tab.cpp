@@ -215,10 +215,11 @@ void TManagedByTab::Action_ManagedByChangeExecute() {
   const bool grant = chosen.front() == window_.GetAttributeIndex("managedBy", 0, "") &&
                      Decode(&loadedBinary, loaded) && HoldsRight(loaded, ManagerSid());
   ui_->CheckBox_man->setChecked(grant);
-  SetRight(grant, ManagerSid(), false);
+  if (!SetRight(grant, ManagerSid(), false)) ShowPendingRight(false);
 }
 
 void TManagedByTab::ShowEditedManager(const std::string& name) {
+  if (SameAttributeName(name, kSecurityDescriptor)) ShowPendingRight(ui_->CheckBox_man->isChecked());
   if (!SameAttributeName(name, "managedBy")) return;
   const std::string dn = window_.CurrentValue(name);
   if (dn == manager_.GetByName("distinguishedName")) return;

@@ -60,6 +60,7 @@ class TManagedByTab : public QWidget {
   // names another object than the one shown, that object is read and shown
   // with the right the pending descriptor gives it, so that the check box
   // grants or withdraws the right of the managing object Apply will write.
+  // After a change of the descriptor, the box shows the right it gives.
   void ShowEditedManager(const std::string& name);
   quarn::RawSid ManagerSid() const;
   // Grants or withdraws the manager's right in the current descriptor and

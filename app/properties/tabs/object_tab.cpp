@@ -1,8 +1,11 @@
 #include "app/properties/tabs/object_tab.h"
 
+#include <QCheckBox>
+#include <QScopeGuard>
 #include <QSignalBlocker>
 #include <exception>
 
+#include "app/properties/tabs/pending_descriptor.h"
 #include "app/properties/uvisproperties.h"
 #include "directory/base/percent_format.h"
 #include "directory/console/console_helpers.h"
@@ -45,7 +48,13 @@ TObjectTab::TObjectTab(TVisProperties& window)
       window_(window),
       parentDN_(GetParentDN(window.DistinguishedName())) {
   ui_->setupUi(this);
-  connect(ui_->CheckBox_obj_protect, &QCheckBox::toggled, this, &TObjectTab::CheckBox_obj_protectChange);
+  // The box is changed by the user only: the tab shows its state without
+  // running the handler. A click on a partly checked box checks it.
+  connect(ui_->CheckBox_obj_protect, &QCheckBox::clicked, this,
+          [this] { CheckBox_obj_protectChange(ui_->CheckBox_obj_protect->checkState() == Qt::Checked); });
+  connect(&window_, &TVisProperties::AttributeEdited, this, [this](const std::string& name) {
+    if (SameAttributeName(name, "nTSecurityDescriptor")) ShowProtection();
+  });
 }
 
 TObjectTab::~TObjectTab() = default;
@@ -54,7 +63,8 @@ TObjectTab* TObjectTab::InitPanelObject(TVisProperties& window) {
   auto* tab = new TObjectTab(window);
   window.ShowTab(*window.ui().Tab_Object, tab);
   tab->FillFields();
-  tab->ui_->CheckBox_obj_protect->setChecked(tab->LoadedProtection());
+  tab->ReadParentProtection();
+  tab->ShowProtection();
   return tab;
 }
 
@@ -81,21 +91,41 @@ void TObjectTab::FillFields() {
   show(ui_->Edit_obj_uSNChanged, window_.GetAttributeIndex("uSNChanged", 0, ""));
 }
 
-// Protected when the object denies Everyone its deletion and, below the
-// domain head, its parent denies Everyone the deletion of children.
-bool TObjectTab::LoadedProtection() const {
+// Without a descriptor of its own that decodes, the object shows as
+// unprotected whatever its parent holds: the parent is not read.
+void TObjectTab::ReadParentProtection() {
   TSecurityDescriptor own;
-  const std::string binary = window_.GetAttributeIndex("nTSecurityDescriptor", 0, "");
-  if (binary.empty() || !own.FromBinary(binary)) return false;
-  const bool objectDenies = FindEveryoneDeny(own, kProtectObjectMask) >= 0;
-  if (IsDomainHead()) return objectDenies;
+  if (IsDomainHead() || !ReadPendingDescriptor(window_, own)) return;
   TSecurityDescriptor parent;
-  const TSdRead read = ReadSecurityDescriptor(window_.Ldap(), parentDN_, parent, kDaclOnly);
-  if (read == TSdRead::sdrNotFound) {
-    ShowErrorBox(Msg(rsTitleLdap), window_.Ldap().ResultString());
-    return false;
+  switch (ReadSecurityDescriptor(window_.Ldap(), parentDN_, parent, kDaclOnly)) {
+    case TSdRead::sdrNotFound:
+      parentDenies_.reset();
+      ShowErrorBox(Msg(rsTitleLdap), window_.Ldap().ResultString());
+      return;
+    case TSdRead::sdrInvalid:  // holds no entry
+    case TSdRead::sdrOk:
+      parentDenies_ = FindEveryoneDeny(parent, kProtectParentMask) >= 0;
+      return;
   }
-  return read == TSdRead::sdrOk && objectDenies && FindEveryoneDeny(parent, kProtectParentMask) >= 0;
+}
+
+// An object that denies its own deletion never shows as unprotected:
+// without its parent's entry it can still be deleted through the parent,
+// which the partly checked box and its note say.
+void TObjectTab::ShowProtection() {
+  TSecurityDescriptor own;
+  const bool objectDenies =
+      ReadPendingDescriptor(window_, own) && FindEveryoneDeny(own, kProtectObjectMask) >= 0;
+  Qt::CheckState state = Qt::Unchecked;
+  if (objectDenies)
+    state = IsDomainHead() || parentDenies_.value_or(false) ? Qt::Checked : Qt::PartiallyChecked;
+  QCheckBox& box = *ui_->CheckBox_obj_protect;
+  const QSignalBlocker quiet(box);
+  box.setTristate(state == Qt::PartiallyChecked);
+  box.setCheckState(state);
+  ui_->Label_obj_protectNote->setText(
+      QString::fromStdString(Msg(parentDenies_.has_value() ? rsProtectParentOpen : rsProtectParentUnknown)));
+  ui_->Label_obj_protectNote->setVisible(state == Qt::PartiallyChecked);
 }
 
 bool TObjectTab::IsDomainHead() const {
@@ -113,25 +143,18 @@ void TObjectTab::CheckBox_obj_protectChange(bool checked) {
 
 // The object's entry becomes a pending change of the window; the parent is
 // read first, so that a parent that cannot be read leaves nothing changed.
+// Whatever happens, the box then shows what is pending and what the parent
+// holds.
 void TObjectTab::ChangeProtection(bool protect) {
-  if (!StillInPlace()) {
-    PutBoxBack(!protect);
-    return;
-  }
+  const auto show = qScopeGuard([this] { ShowProtection(); });
   TSecurityDescriptor sd;
-  if (!EditDescriptor(protect, sd)) return;
+  if (!StillInPlace() || !PendingDescriptor(window_, sd) || !EditEntry(protect, sd)) return;
   TSecurityDescriptor parent;
   const bool head = IsDomainHead();
   const TSdRead parentRead =
       head ? TSdRead::sdrOk : ReadSecurityDescriptor(window_.Ldap(), parentDN_, parent, kDaclOnly);
-  if (parentRead == TSdRead::sdrNotFound) {
-    PutBoxBack(!protect);
-    return;
-  }
-  TLdapAttribute attribute("nTSecurityDescriptor");
-  attribute.Add(sd.ToBinary());
-  window_.Commit(atNTSecurityDescriptor, &attribute);
-  if (head) return;
+  if (parentRead == TSdRead::sdrNotFound || !CommitDescriptor(window_, sd) || head) return;
+  parentDenies_ = FindEveryoneDeny(parent, kProtectParentMask) >= 0;
   if (parentRead == TSdRead::sdrInvalid) {
     ParsingError(rsAceParsing);
     return;
@@ -155,22 +178,15 @@ bool TObjectTab::StillInPlace() const {
   return false;
 }
 
-// The object's current descriptor (pending, else loaded) with its entry
-// added or emptied (an emptied entry stays until the DACL is ordered).
-bool TObjectTab::EditDescriptor(bool protect, TSecurityDescriptor& sd) const {
-  const TLdapAttribute* current = window_.Diff().Get(&window_.Attributes(), atNTSecurityDescriptor);
-  if (!current || current->Count() == 0 || !sd.FromBinary(current->Values()[0]))
-    return ParsingError(rsAceParsing);
+// The entry added, or its rights cleared (an entry left without rights
+// goes when the DACL is ordered).
+bool TObjectTab::EditEntry(bool protect, TSecurityDescriptor& sd) const {
   const std::string& dn = window_.DistinguishedName();
-  if (protect) {
-    if (!AddEveryoneDeny(sd, kProtectObjectMask)) return ParsingError(rsAceCreateFailure, dn);
-  } else {
-    const int index = FindEveryoneDeny(sd, kProtectObjectMask);
-    if (index < 0) return ParsingError(rsAceNotFound, dn);
-    sd.dacl[static_cast<std::size_t>(index)].mask &= ~kProtectObjectMask;
-    sd.modified |= sdiDacl;
-  }
-  OrderAcl(window_.Ldap(), dn, window_.DefaultDN(), sd.dacl);
+  if (protect) return AddEveryoneDeny(sd, kProtectObjectMask) || ParsingError(rsAceCreateFailure, dn);
+  const int index = FindEveryoneDeny(sd, kProtectObjectMask);
+  if (index < 0) return ParsingError(rsAceNotFound, dn);
+  sd.dacl[static_cast<std::size_t>(index)].mask &= ~kProtectObjectMask;
+  sd.modified |= sdiDacl;
   return true;
 }
 
@@ -191,17 +207,18 @@ void TObjectTab::ProtectParent(const TSecurityDescriptor& asked) {
       ParsingError(rsAceParsing);
       return;
   }
-  if (FindEveryoneDeny(parent, kProtectParentMask) >= 0) return;
+  parentDenies_ = FindEveryoneDeny(parent, kProtectParentMask) >= 0;
+  if (*parentDenies_) return;
   if (!AddEveryoneDeny(parent, kProtectParentMask)) {
     ParsingError(rsAceCreateFailure, window_.DistinguishedName());
     return;
   }
-  OrderAcl(window_.Ldap(), parentDN_, window_.DefaultDN(), parent.dacl);
-  if (!WriteSecurityDescriptor(window_.Ldap(), parentDN_, parent, kDaclOnly))
+  // Out of canonical order, the new denial would be weighed after the
+  // allowances it is to override: it is not written (the box said why).
+  if (!OrderAcl(window_.Ldap(), parentDN_, window_.DefaultDN(), parent.dacl)) return;
+  if (!WriteSecurityDescriptor(window_.Ldap(), parentDN_, parent, kDaclOnly)) {
     ShowErrorBox(Msg(rsTitleLdap), window_.Ldap().ResultString());
-}
-
-void TObjectTab::PutBoxBack(bool checked) {
-  const QSignalBlocker quiet(ui_->CheckBox_obj_protect);
-  ui_->CheckBox_obj_protect->setChecked(checked);
+    return;
+  }
+  parentDenies_ = true;
 }

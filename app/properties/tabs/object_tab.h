@@ -7,6 +7,7 @@
 
 #include <QWidget>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace Ui {
@@ -34,19 +35,29 @@ class TObjectTab : public QWidget {
 
  private:
   void FillFields();
-  bool LoadedProtection() const;
+  // Reads whether the parent denies Everyone the deletion of its children
+  // (an "LDAP Error" box when it cannot be read).
+  void ReadParentProtection();
+  // The box shows what the object's current descriptor (pending, else
+  // loaded) and its parent hold: checked when both deny the deletion (the
+  // domain head: its own entry alone), partly checked with a note when the
+  // object does and its parent does not or could not be read, unchecked
+  // when the object does not.
+  void ShowProtection();
   void ChangeProtection(bool protect);
   // Whether the object is still at the window's DN; says why when not.
   bool StillInPlace() const;
-  bool EditDescriptor(bool protect, quarn::TSecurityDescriptor& sd) const;
+  // Adds the object's entry, or clears its rights; false after a box.
+  bool EditEntry(bool protect, quarn::TSecurityDescriptor& sd) const;
   // After the question, unless `asked` (the parent's descriptor read before
   // it) already denies the deletion of children.
   void ProtectParent(const quarn::TSecurityDescriptor& asked);
-  // Shows the box as it was, without running its handler.
-  void PutBoxBack(bool checked);
   bool IsDomainHead() const;
 
   std::unique_ptr<Ui::TObjectTab> ui_;
   TVisProperties& window_;
   std::string parentDN_;
+  // Whether the parent denies the deletion of its children, as last read
+  // or written; none while it could not be read.
+  std::optional<bool> parentDenies_;
 };

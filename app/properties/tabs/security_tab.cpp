@@ -6,6 +6,7 @@
 #include "app/properties/security/acl_images.h"
 #include "app/properties/security/acl_texts.h"
 #include "app/properties/security/uvisadvancedsecurity.h"
+#include "app/properties/tabs/pending_descriptor.h"
 #include "app/properties/uvisproperties.h"
 #include "app/stores/uSidCache.h"
 #include "app/widgets/action_button.h"
@@ -84,13 +85,7 @@ TSecurityTab* TSecurityTab::InitPanelSecurity(TVisProperties& window) {
   TSecurityDescriptor descriptor;
   const std::string binary = window.GetAttributeIndex(kSecurityDescriptor, 0, "");
   if (binary.empty() || !descriptor.FromBinary(binary)) return nullptr;
-  // A descriptor pending from another tab was built from the loaded one:
-  // that one stays loaded, so that Apply sees the directory's has changed
-  // since and does not write the pending copy over what the dialog wrote.
-  auto changed = [&window](const std::string& value) {
-    if (!window.Diff().Get(nullptr, atNTSecurityDescriptor))
-      window.UpdateAttribute(kSecurityDescriptor, {value});
-  };
+  auto changed = [&window](const std::string& value) { TakeWrittenDescriptor(window, value); };
   auto* tab = new TSecurityTab(&window, window.Ldap(), std::move(descriptor), window.DistinguishedName(),
                                window.DefaultDN(), window.GetAttributeIndex("name", 0, ""), changed);
   window.ShowTab(*window.ui().Tab_Security, tab);
@@ -180,8 +175,9 @@ void TSecurityTab::KivGrid_SecurityListRightGetImageIndex(TKivNode* node, int co
 
 // The dialog writes to the directory itself; what the directory holds when
 // it closes (never an edit it did not write) becomes the loaded value, and
-// no pending change is recorded.
+// the owner is told when the dialog wrote something.
 void TSecurityTab::Action_SecurityAdvancedExecute() {
+  const TSecurityDescriptor shown = descriptor_;
   {
     TVisAdvancedSecurity dialog(window(), client_, descriptor_, distinguishedName_, defaultDN_);
     SetLiteralWindowTitle(dialog,
@@ -190,7 +186,7 @@ void TSecurityTab::Action_SecurityAdvancedExecute() {
     descriptor_ = dialog.Snapshot();
   }
   try {
-    if (changed_) changed_(descriptor_.ToBinary());
+    if (changed_ && !descriptor_.IsEqual(shown)) changed_(descriptor_.ToBinary());
   } catch (const EOSSecurity&) {
     ShowErrorBox(Msg(rsTitleParsing), Msg(rsAceParsing));
   }

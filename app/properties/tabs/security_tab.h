@@ -27,7 +27,7 @@ class TSecurityTab : public QWidget {
   Q_OBJECT
 
  public:
-  // Tells the owner the descriptor as the advanced dialog left it, encoded.
+  // Tells the owner the descriptor the advanced dialog wrote, encoded.
   using TDescriptorChanged = std::function<void(const std::string& binary)>;
 
   TSecurityTab(QWidget* parent, quarn::TLdapClient& client, quarn::TSecurityDescriptor descriptor,

@@ -25,7 +25,7 @@ TEST(MayWriteOverTest, SaysWhatChangedOrWhyTheObjectCouldNotBeReadAgain) {
       {"already written", TChangedMeanwhile::cmWritten, nullptr, true, ""},
       {"changed", TChangedMeanwhile::cmChanged, nullptr, false,
        "otherTelephone was changed in the directory since this window read it, and writing it back would "
-       "undo that change. Nothing was written: open the object again to see its current values."},
+       "undo that change, so it was not written: open the object again to see its current values."},
       {"read refused", TChangedMeanwhile::cmUnreadable, "No such object (#32)", false,
        "No such object (#32)"},
       // A search that succeeded without the object leaves no reason of its own.

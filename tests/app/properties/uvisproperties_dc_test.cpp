@@ -293,7 +293,7 @@ TEST_F(PropertiesDcTest, ARefusedChangeIsReportedAndNothingTypedIsLost) {
 
   ASSERT_EQ(boxes_.shown.size(), 1u);
   EXPECT_EQ(boxes_.shown[0].title, "LDAP Error");
-  EXPECT_EQ(boxes_.shown[0].text, "Insufficient rights access.");
+  EXPECT_EQ(boxes_.shown[0].text, "Insufficient rights access.\n\nStill to be applied: description.");
   ProcessDeletes();
   ASSERT_EQ(list_->Count(), 1) << "a refused OK keeps the window open";
   EXPECT_TRUE(Pending(*window));
@@ -461,6 +461,9 @@ TEST_F(PropertiesDcTest, ARetryAfterARefusalSendsOnlyWhatWasNotWritten) {
   QTest::mouseClick(window->ui().Btn_BottomApply, Qt::LeftButton);
   ASSERT_EQ(boxes_.shown.size(), 1u);
   EXPECT_EQ(boxes_.shown[0].title, "LDAP Error");
+  EXPECT_TRUE(boxes_.shown[0].text.ends_with(
+      "\n\nWritten: description. Still to be applied: memberOf, telephoneNumber, info."))
+      << boxes_.shown[0].text;
   boxes_.shown.clear();
   EXPECT_EQ(ReadBack(dn, "description"), Values{"added"}) << "written before the refusal";
   EXPECT_EQ(ReadBack(groups[0], "member"), Values{dn});
@@ -635,7 +638,7 @@ TEST_F(PropertiesDcTest, APendingDescriptorIsWrittenInCanonicalOrder) {
   EXPECT_FALSE(window->Apply());
   ASSERT_EQ(boxes_.shown.size(), 1u);
   EXPECT_EQ(boxes_.shown[0].title, "Parsing error");
-  EXPECT_EQ(boxes_.shown[0].text, "Failed to parse ACL.");
+  EXPECT_EQ(boxes_.shown[0].text, "Failed to parse ACL.\n\nStill to be applied: nTSecurityDescriptor.");
   EXPECT_TRUE(Pending(*window));
   EXPECT_TRUE(stored.FromBinary(ReadBack(dn, "nTSecurityDescriptor").value_or(Values{""})[0]));
 }

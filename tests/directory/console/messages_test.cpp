@@ -106,6 +106,17 @@ const std::pair<TMessage, std::string> kConsoleTexts[] = {
     {rsLogonWorkstationDenied, "The account may not log on from this computer."},
     {rsNothingReturned,
      "The directory returned no % for \"%\": there is none, or this account may not read it."},
+    {rsApplyWritten, "Written: %."},
+    {rsApplyPending, "Still to be applied: %."},
+    {rsProtectParentOpen,
+     "Only this object denies its deletion: its parent container does not deny the deletion of its "
+     "children, so whoever may delete those can still delete it."},
+    {rsProtectParentUnknown,
+     "This object denies its deletion; whether its parent container denies the deletion of its children "
+     "could not be read."},
+    {rsAclNotOrdered,
+     "The permissions of % cannot be put in canonical order, as those of the objects above it cannot be "
+     "read: %"},
 };
 
 // A .po entry translating one catalogue entry.

@@ -125,6 +125,45 @@ TEST_F(AccidentalDeletionDcTest, UnreadableParentIsReported) {
   EXPECT_EQ(ui.shown[0].text, client_->ResultString());
 }
 
+// The ancestors' permissions cannot be read (the console's base gone): the
+// parent's list, with the new denial at its end where an earlier allowance
+// would override it, is not written, nor is the object's handed back to be
+// written; the box says why.
+TEST_F(AccidentalDeletionDcTest, AListThatCannotBePutInCanonicalOrderIsNotWritten) {
+  const std::string goneBase = "OU=gone," + dc_.baseDn;
+  const TSecurityDescriptor parentBefore = Read(ou_);
+  const auto expectSaysWhy = [](const test::ShownBox& box, const std::string& dn) {
+    EXPECT_EQ(box.title, "LDAP Error");
+    EXPECT_EQ(box.text.rfind("The permissions of " + dn + " cannot be put in canonical order", 0), 0u)
+        << box.text;
+  };
+  {
+    SCOPED_TRACE("the parent's list");
+    test::ScriptedConsoleUi ui;
+    ui.answers = {TModalResult::mrYes};
+    TSecurityDescriptor sd = Read(child_);
+    EXPECT_FALSE(ProtectAgainstAccidentalDeletion(*client_, child_, goneBase, sd, true));
+    ASSERT_EQ(ui.shown.size(), 2u);
+    EXPECT_EQ(ui.shown[0].text, Msg(rsAcePaadParent));
+    expectSaysWhy(ui.shown[1], ou_);
+    EXPECT_TRUE(Read(ou_).IsEqual(parentBefore));
+    EXPECT_LT(EveryoneDeny(sd, kProtectObjectMask), 0);
+  }
+  {
+    SCOPED_TRACE("the object's list");
+    TSecurityDescriptor parent = Read(ou_);
+    ASSERT_TRUE(AddEveryoneDeny(parent, kProtectParentMask));
+    ASSERT_TRUE(OrderAcl(*client_, ou_, dc_.baseDn, parent.dacl));
+    ASSERT_TRUE(WriteSecurityDescriptor(*client_, ou_, parent)) << client_->ResultString();
+    test::ScriptedConsoleUi ui;
+    TSecurityDescriptor sd = Read(child_);
+    EXPECT_FALSE(ProtectAgainstAccidentalDeletion(*client_, child_, goneBase, sd, true));
+    ASSERT_EQ(ui.shown.size(), 1u);
+    expectSaysWhy(ui.shown[0], child_);
+    EXPECT_LT(EveryoneDeny(Read(child_), kProtectObjectMask), 0);
+  }
+}
+
 std::string SaclText(const TSecurityDescriptor& sd) {
   TSecurityDescriptor sacl;
   sacl.sacl = sd.sacl;

@@ -99,6 +99,12 @@ INSTANTIATE_TEST_SUITE_P(
                                 "D:(A;ID;RP;;;AU)(D;ID;SD;;;WD)",
                                 {"D:(A;;RP;;;AU)(D;;SD;;;WD)"},
                                 "D:(D;ID;SD;;;WD)(A;ID;RP;;;AU)"},
+                      // The parent's generic read reaches the child as the rights it stands for:
+                      // both entries come from the parent, deny first.
+                      OrderCase{"GenericRightsMappedToFindTheirAncestor",
+                                "D:(A;ID;LCRPLORC;;;BG)(D;ID;SD;;;WD)",
+                                {"D:(D;CI;SD;;;WD)(A;CIIO;GR;;;BG)"},
+                                "D:(D;ID;SD;;;WD)(A;ID;LCRPLORC;;;BG)"},
                       OrderCase{"CallbackDenyIsADeny",
                                 "D:(A;;RP;;;AU)(XD;;RP;;;WD;(Member_of {SID(BA)}))",
                                 {},
@@ -123,6 +129,23 @@ TEST(CompareAce, MissingEntriesAndFlagOnlyDifferencesAreEquivalent) {
   EXPECT_LT(CompareAce(&sd.dacl[2], &sd.dacl[0], {}), 0);
   EXPECT_EQ(CompareAce(nullptr, &sd.dacl[2], {}), 0);
   EXPECT_EQ(CompareAce(&sd.dacl[2], nullptr, {}), 0);
+}
+
+TEST(MapGenericRights, GivesTheRightsOfADirectoryObject) {
+  const struct {
+    TSecAccessMask mask;
+    TSecAccessMask mapped;
+  } cases[] = {
+      {samGenericRead, samListChildren | samReadProp | samListObject | samReadControl},
+      {samGenericWrite, samSelfWrite | samWriteProp | samReadControl},
+      {samGenericExecute, samListChildren | samReadControl},
+      {samGenericAll, samFullControl},
+      {samGenericRead | samGenericExecute | samDelete,
+       samListChildren | samReadProp | samListObject | samReadControl | samDelete},
+      {samReadProp | samSynchronize, samReadProp | samSynchronize},
+      {0, 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(MapGenericRights(c.mask), c.mapped) << std::hex << c.mask;
 }
 
 TEST(GetAceParentCount, CountsConsecutiveAncestorLevelsHoldingTheEntry) {

@@ -11,6 +11,7 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -279,6 +280,51 @@ TEST_F(AceEditorDcTest, AddsAndEditsEntriesThroughTheAdvancedDialog) {
   for (const TSecAce& ace : written.dacl) count += ace.obj == Guid(kTelephoneNumber) && ace.sid == adminSid_;
   EXPECT_EQ(count, 1) << "the edited entry was replaced, not added to";
   ExpectCanonicalAndRestUntouched(before);
+}
+
+// The property and class lists start with no choice, and keep none after
+// an Add and after Clear: an entry for Everyone with Read Property covers
+// the whole object, not one property, and no class limits who inherits it.
+TEST_F(AceEditorDcTest, TargetPropertyAndInheritanceStartEmptyAndStayEmpty) {
+  TSecurityDescriptor edited = Read(ou_);
+  TVisAdvancedSecurity dialog(nullptr, *admin_, edited, ou_, "");
+  WhenEditorShows([this](TVisAddACEs& editor) {
+    const auto expectEmpty = [&editor](const char* when) {
+      SCOPED_TRACE(when);
+      EXPECT_EQ(editor.ui().ComboBox_Property->currentText(), "");
+      EXPECT_EQ(editor.ui().ComboBox_Inheritance->currentText(), "");
+    };
+    EXPECT_GT(editor.ui().ComboBox_Property->count(), 0) << "the lists are filled";
+    EXPECT_GT(editor.ui().ComboBox_Inheritance->count(), 0);
+    expectEmpty("opened");
+    test::SaveWindowShot(editor, "ace_editor_opened");
+    ChooseTrustee(editor, "Everyone", "Everyone");
+    editor.ui().CheckBox_RP->setChecked(true);
+    QTest::mouseClick(editor.ui().BitBtn_Add, Qt::LeftButton);
+    expectEmpty("after Add");
+    QTest::mouseClick(editor.ui().BitBtn_Clear, Qt::LeftButton);
+    expectEmpty("after Clear");
+    ChooseTrustee(editor, "Authenticated", "Authenticated Users");
+    editor.ui().CheckBox_RC->setChecked(true);
+    QTest::mouseClick(editor.ui().BitBtn_Add, Qt::LeftButton);
+    expectEmpty("after another Add");
+    ASSERT_EQ(editor.Grid().Data().size(), 2u);
+    EXPECT_EQ(editor.Grid().Data()[0], AceEditorRow(false, "Everyone", samReadProp, "", 0, ""));
+    boxes_->answers = {TModalResult::mrOk};
+    QTest::mouseClick(editor.ui().BitBtn_OK, Qt::LeftButton);
+  });
+  dialog.Action_AddAceExecute();
+  boxes_->answers = {TModalResult::mrYes};
+  ASSERT_TRUE(dialog.Action_ApplyExecute());
+
+  const TSecAcl written = Read(ou_).dacl;
+  const auto everyone = std::find_if(written.begin(), written.end(), [](const TSecAce& ace) {
+    return !AceIsInherited(ace) && ace.sid == KnownRawSid(TWellKnownSid::wksWorld) && ace.mask == samReadProp;
+  });
+  ASSERT_NE(everyone, written.end());
+  EXPECT_EQ(everyone->type, TSecAceType::satAccessAllowed) << "a plain entry, not an object entry";
+  EXPECT_TRUE(everyone->obj.IsNull());
+  EXPECT_TRUE(everyone->inh.IsNull());
 }
 
 // What the editor has no control for survives an edit: a well-known

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QScopeGuard>
+#include <QScrollBar>
 #include <QTest>
 #include <functional>
 #include <memory>
@@ -72,15 +73,17 @@ class AdvancedSecurityDcTest : public test::PermissionsDcTest {
   // The ancestors' DNs with their descriptors, nearest first.
   using TAncestors = std::vector<std::pair<std::string, TSecurityDescriptor>>;
 
-  // The nearest ancestor holding an inherited entry explicitly; empty for
-  // an explicit entry or one that no ancestor holds.
+  // The nearest ancestor holding an inherited entry explicitly, generic
+  // rights mapped; empty for an explicit entry or one that no ancestor holds.
   static std::string Holder(const TSecAce& ace, const TAncestors& ancestors) {
     if (!AceIsInherited(ace)) return {};
-    for (const auto& [dn, sd] : ancestors)
-      if (SecDescFindAce(sd, ace.type, ace.sid, ace.mask, &ace.obj,
+    for (auto [dn, sd] : ancestors) {
+      for (TSecAce& held : sd.dacl) held.mask = MapGenericRights(held.mask);
+      if (SecDescFindAce(sd, ace.type, ace.sid, MapGenericRights(ace.mask), &ace.obj,
                          static_cast<TSecAceFlags>(ace.flags & ~(safInherited | safInheritOnly)),
                          &ace.inh) >= 0)
         return dn;
+    }
     return {};
   }
 
@@ -172,12 +175,11 @@ TEST_F(AdvancedSecurityDcTest, InheritedFromNamesTheSourceOfEntriesPassedOnInher
   EXPECT_EQ(passedOn, 2);
 }
 
-// The server maps the generic right of an inherit-only entry that a unit
-// gives its descendants, so a descendant's effective copy matches no
-// ancestor's explicit entry; the entries after it still name the ancestor
-// they come from.
+// A unit's entry for the creator of its descendants reaches a descendant
+// made out for its owner, which no ancestor holds; the entries after it
+// still name the ancestor they come from.
 TEST_F(AdvancedSecurityDcTest, InheritedFromStaysRightAfterAnEntryNoAncestorHolds) {
-  AddEntries(ou_, "(A;CIIO;GR;;;BO)");
+  AddEntries(ou_, "(D;CIIO;WP;;;CO)");
   const std::string grandchild = "OU=grandchild," + child_;
   ASSERT_TRUE(test::AddOu(*admin_, grandchild)) << admin_->ResultString();
   TVisAdvancedSecurity& dialog = Open(grandchild);
@@ -194,6 +196,32 @@ TEST_F(AdvancedSecurityDcTest, InheritedFromStaysRightAfterAnEntryNoAncestorHold
     matchedAfterUnmatched = matchedAfterUnmatched || (unmatched && !holder.empty());
   }
   EXPECT_TRUE(matchedAfterUnmatched) << "the fixture has no unmatched entry before a matched one";
+}
+
+// A unit's entry with a generic right reaches its descendants twice: with
+// the rights it stands for (LC RP LO RC for generic read), and inherit-only
+// with the generic right, to be passed on. Both name the unit, on the
+// child and on the grandchild.
+TEST_F(AdvancedSecurityDcTest, InheritedFromNamesTheSourceOfAnEntryWithGenericRights) {
+  AddEntries(ou_, "(A;CIIO;GR;;;BG)");
+  const std::string grandchild = "OU=grandchild," + child_;
+  ASSERT_TRUE(test::AddOu(*admin_, grandchild)) << admin_->ResultString();
+  for (const std::string& dn : {child_, grandchild}) {
+    SCOPED_TRACE(dn);
+    TVisAdvancedSecurity& dialog = Open(dn);
+    std::set<std::string> masks;
+    for (const TDocVariantData& row : dialog.Grid().Data()) {
+      if (row["Raw_sid"] != "BG") continue;
+      EXPECT_EQ(row["Hum_iFrom"], ou_) << row["Raw_mask"];
+      masks.insert(row["Raw_mask"]);
+    }
+    EXPECT_EQ(masks, (std::set<std::string>{"LC, RP, LO, RC", "GR"}));
+  }
+  dialog_->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog_.get()));
+  QScrollBar& across = *dialog_->Grid().horizontalScrollBar();
+  across.setValue(across.maximum());  // "Inherited from" in view
+  test::SaveWindowShot(*dialog_, "advanced_security_generic_inherited");
 }
 
 // The console switched to the configuration partition: a site's inherited
@@ -476,6 +504,8 @@ TEST_F(AdvancedSecurityDcTest, RestoreDefaultGivesTheDefaultOfTheObjectsOwnClass
     SCOPED_TRACE(c.objectClass);
     const std::string dn = std::string("CN=") + c.objectClass + "," + ou_;
     ASSERT_TRUE(admin_->Add(dn, test::Entry({{"objectClass", c.objectClass}}))) << admin_->ResultString();
+    TSecAcl created = Read(dn).dacl;  // the entries the controller gave the new object
+    std::erase_if(created, AceIsInherited);
     // Inheriting, so that the protection has to come back.
     TSecurityDescriptor inheriting = Read(dn);
     inheriting.flags &= static_cast<TSecControls>(~scDaclProtected);
@@ -496,6 +526,10 @@ TEST_F(AdvancedSecurityDcTest, RestoreDefaultGivesTheDefaultOfTheObjectsOwnClass
     EXPECT_EQ((edited_.flags & scDaclProtected) != 0, c.isProtected);
     for (const TSecAce& ace : defaults.dacl) EXPECT_TRUE(SecAclExists(edited_.dacl, ace));
     for (const TSecAce& ace : edited_.dacl) EXPECT_TRUE(SecAclExists(defaults.dacl, ace)) << ace.SidText({});
+    // Nothing the controller did not give the new object (the defaults of
+    // top, person and organizationalPerson let Authenticated Users read a
+    // user's every property).
+    for (const TSecAce& ace : edited_.dacl) EXPECT_TRUE(SecAclExists(created, ace)) << ace.SidText({});
 
     boxes_->answers = {TModalResult::mrYes};
     ASSERT_TRUE(dialog.Action_ApplyExecute());

@@ -480,7 +480,7 @@ TEST_F(AccountTabDcTest, ARefusedChangeStaysPending) {
   QTest::mouseClick(window_->ui().Btn_BottomApply, Qt::LeftButton);
   ASSERT_EQ(boxes_.shown.size(), 1u);
   EXPECT_EQ(boxes_.shown[0].title, "LDAP Error");
-  EXPECT_EQ(boxes_.shown[0].text, "Insufficient rights access.");
+  EXPECT_EQ(boxes_.shown[0].text, "Insufficient rights access.\n\nStill to be applied: userAccountControl.");
   EXPECT_EQ(PendingValues(*window_, "userAccountControl"), Values{"514"});
   EXPECT_TRUE(ui.CheckBox_acc_opt_Disabled->isChecked());
   EXPECT_EQ(ReadBack(dn, "userAccountControl"), Values{"512"});

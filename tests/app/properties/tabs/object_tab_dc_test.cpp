@@ -6,6 +6,7 @@
 #include "app/properties/tabs/object_tab.h"
 
 #include <QCheckBox>
+#include <QLabel>
 
 #include "directory/console/console_time.h"
 #include "directory/console/messages.h"
@@ -80,6 +81,14 @@ class ObjectTabDcTest : public PropertyTabsDcTest {
   void Discard(TVisProperties& window) {
     boxes_.answers.push_back(TModalResult::mrYes);
     window.close();
+  }
+
+  // The box partly checked, its note saying why.
+  static void ExpectPartlyProtected(TVisProperties& window, TMessage note) {
+    Ui::TObjectTab& ui = TabUi(window);
+    EXPECT_EQ(ui.CheckBox_obj_protect->checkState(), Qt::PartiallyChecked);
+    EXPECT_FALSE(ui.Label_obj_protectNote->isHidden());
+    EXPECT_EQ(ui.Label_obj_protectNote->text().toStdString(), Msg(note));
   }
 
   std::string SidOf(const std::string& dn) {
@@ -181,14 +190,17 @@ TEST_F(ObjectTabDcTest, EntriesGivenToTheParentWhileTheQuestionIsOpenAreKept) {
   Discard(*window);
 }
 
-TEST_F(ObjectTabDcTest, ABoxShowsProtectionOnlyWhenTheObjectAndItsParentDenyDeletion) {
+// Checked when the object and its parent deny the deletion; partly checked,
+// with a note, when only the object does: the controller still lets whoever
+// may delete the parent's children delete it.
+TEST_F(ObjectTabDcTest, ABoxShowsWhatTheObjectAndItsParentDeny) {
   const std::string both = AddUser("both");
   const std::string own = AddUser("ownonly");
   protected_ = {both, own};
   AddEntries(own, "(D;;SDDT;;;WD)");
   TVisProperties* window = Open(own);
   ASSERT_NE(window, nullptr);
-  EXPECT_FALSE(TabUi(*window).CheckBox_obj_protect->isChecked()) << "the parent lacks its entry";
+  ExpectPartlyProtected(*window, rsProtectParentOpen);
   window->close();
 
   AddEntries(ou_, "(D;;DC;;;WD)");
@@ -217,8 +229,47 @@ TEST_F(ObjectTabDcTest, AnsweringNoLeavesTheParentAloneAndTheObjectsEntryPending
   EXPECT_EQ(boxes_.shown.size(), 1u);
   EXPECT_EQ(EveryoneDenies(ou_, kProtectParentMask), 0);
   EXPECT_TRUE(PendingValues(*window, "nTSecurityDescriptor").has_value());
+  ExpectPartlyProtected(*window, rsProtectParentOpen);
   Discard(*window);
   EXPECT_EQ(EveryoneDenies(dn, kProtectObjectMask), 0);
+}
+
+// Protected with the question about the parent answered No, the object
+// holds its entry and the parent none: opened again, the box says so, and
+// checking it then asks again and protects the parent; opened once more,
+// the box is checked.
+TEST_F(ObjectTabDcTest, ProtectedWithoutTheParentTheBoxAgreesWithTheDirectoryWhenOpenedAgain) {
+  const std::string dn = AddUser("halfway");
+  protected_.push_back(dn);
+  TVisProperties* window = Open(dn);
+  ASSERT_NE(window, nullptr);
+  boxes_.answers = {TModalResult::mrNo};
+  TabUi(*window).CheckBox_obj_protect->click();
+  boxes_.shown.clear();
+  ApplyWithoutBox(*window);
+  window->close();
+  ASSERT_EQ(EveryoneDenies(dn, kProtectObjectMask), 1);
+  ASSERT_EQ(EveryoneDenies(ou_, kProtectParentMask), 0);
+
+  window = Open(dn);
+  ASSERT_NE(window, nullptr);
+  ExpectPartlyProtected(*window, rsProtectParentOpen);
+  ShowPage(*window, *window->ui().Tab_Object);
+  SaveWindowShot(*window, "object_tab_partly_protected");
+  boxes_.answers = {TModalResult::mrYes};
+  TabUi(*window).CheckBox_obj_protect->click();
+  ASSERT_EQ(boxes_.shown.size(), 1u);
+  EXPECT_EQ(boxes_.shown[0].text, Msg(rsAcePaadParent));
+  EXPECT_EQ(EveryoneDenies(ou_, kProtectParentMask), 1);
+  EXPECT_EQ(TabUi(*window).CheckBox_obj_protect->checkState(), Qt::Checked);
+  EXPECT_TRUE(TabUi(*window).Label_obj_protectNote->isHidden());
+  Discard(*window);  // the object held its entry already
+
+  window = Open(dn);
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(TabUi(*window).CheckBox_obj_protect->checkState(), Qt::Checked);
+  EXPECT_FALSE(admin_->Delete(dn)) << "a protected object is not deleted";
+  window->close();
 }
 
 TEST_F(ObjectTabDcTest, ARefusedParentWriteKeepsTheObjectsChangeAndIsWrittenOnceOnRetry) {
@@ -258,7 +309,10 @@ TEST_F(ObjectTabDcTest, ARefusedParentWriteKeepsTheObjectsChangeAndIsWrittenOnce
   client_ = admin_.get();
 }
 
-TEST_F(ObjectTabDcTest, AParentWhosePermissionsCannotBeReadIsSaidAndLeavesTheBoxUnchecked) {
+// An object that denies its deletion under a parent whose permissions
+// cannot be read: the box does not read unprotected, and its note says
+// that the parent could not be read.
+TEST_F(ObjectTabDcTest, AParentWhosePermissionsCannotBeReadIsSaidAndTheBoxIsPartlyChecked) {
   const std::string password = NewPassword();
   const std::string reader = AddUser("reader", {{"userAccountControl", {"512"}}}, password);
   const std::string dn = AddUser("readable");
@@ -273,10 +327,37 @@ TEST_F(ObjectTabDcTest, AParentWhosePermissionsCannotBeReadIsSaidAndLeavesTheBox
   ASSERT_EQ(boxes_.shown.size(), 1u);
   EXPECT_EQ(boxes_.shown[0].title, "LDAP Error");
   EXPECT_EQ(boxes_.shown[0].text, "Insufficient rights access.");
-  EXPECT_FALSE(TabUi(*window).CheckBox_obj_protect->isChecked());
+  ExpectPartlyProtected(*window, rsProtectParentUnknown);
   EXPECT_TRUE(window->Diff().IsEmpty());
   window->close();
   list_.reset();
+  client_ = admin_.get();
+}
+
+// The connection lost while the parent's list is put in canonical order,
+// after the question: the new denial is not written at the end of the
+// parent's list, where an earlier allowance would override it; the box says
+// why, and the object's own entry stays pending with the box partly checked.
+TEST_F(ObjectTabDcTest, AParentListThatCannotBePutInOrderIsNotWritten) {
+  const std::string dn = AddUser("unordered");
+  test::DroppableConnection<TQuarnLdapClient> connection(dc_);
+  ASSERT_NE(connection.client(), nullptr);
+  TVisProperties* window = OpenThrough(connection, dn);
+  ASSERT_NE(window, nullptr);
+  const TSecAcl parentBefore = Read(ou_).dacl;
+  boxes_.answers = {TModalResult::mrYes};
+  boxes_.whileOpen = [&] { connection.CutBeforeAnswerTo(2); };  // the parent read again, then its ancestors
+  TabUi(*window).CheckBox_obj_protect->click();
+  ASSERT_EQ(boxes_.shown.size(), 2u);
+  EXPECT_EQ(boxes_.shown[1].title, "LDAP Error");
+  EXPECT_EQ(boxes_.shown[1].text.rfind("The permissions of " + ou_ + " cannot be put in canonical order", 0),
+            0u)
+      << boxes_.shown[1].text;
+  EXPECT_EQ(Read(ou_).dacl, parentBefore);
+  EXPECT_TRUE(PendingValues(*window, "nTSecurityDescriptor").has_value());
+  ExpectPartlyProtected(*window, rsProtectParentOpen);
+  Discard(*window);
+  list_.reset();  // the window goes before the connection it borrows
   client_ = admin_.get();
 }
 

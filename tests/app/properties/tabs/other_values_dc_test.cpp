@@ -188,7 +188,7 @@ TEST_F(OtherValuesDcTest, ARefusedListChangeStaysAndTheRetryWritesItOnce) {
   });
   QTest::mouseClick(window->ui().Btn_BottomApply, Qt::LeftButton);
   ASSERT_EQ(boxes_.shown.size(), 1u);
-  EXPECT_EQ(boxes_.shown[0].text, "Insufficient rights access.");
+  EXPECT_EQ(boxes_.shown[0].text, "Insufficient rights access.\n\nStill to be applied: otherTelephone.");
   EXPECT_EQ(Sorted(PendingValues(*window, "otherTelephone")), (Values{"0101", "0102"}));
   EXPECT_EQ(ReadBack(dn, "otherTelephone"), Values{"0101"});
 

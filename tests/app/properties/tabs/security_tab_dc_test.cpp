@@ -8,22 +8,34 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 #include <functional>
+#include <initializer_list>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "app/properties/security/uvisadvancedsecurity.h"
+#include "app/properties/tabs/account_tab.h"
 #include "app/properties/tabs/managed_by_tab.h"
+#include "app/properties/tabs/object_tab.h"
 #include "app/properties/uvisproperties.h"
 #include "components/kiv.ui.grid.h"
+#include "directory/permissions/accidental_deletion.h"
+#include "directory/permissions/sec_acl_helper.h"
 #include "tests/app/properties/permissions_dc_fixture.h"
 #include "tests/support/dacl_entries.h"
 #include "tests/support/droppable_connection.h"
 #include "tests/support/window_shot.h"
+#include "ui_account_tab.h"
 #include "ui_managed_by_tab.h"
+#include "ui_object_tab.h"
 #include "ui_security_tab.h"
 #include "ui_uvisadvancedsecurity.h"
 #include "ui_uvisproperties.h"
@@ -101,6 +113,48 @@ class SecurityTabDcTest : public test::PermissionsDcTest {
     auto limited = Connect(userDn, password, sdFlags);
     EXPECT_TRUE(limited && limited->Bound());
     return limited;
+  }
+
+  std::string AddUser(const std::string& cn,
+                      std::initializer_list<std::pair<const char*, std::string>> values = {}) {
+    const std::string dn = "CN=" + cn + "," + ou_;
+    TLdapAttributeList entry =
+        test::Entry({{"objectClass", "user"}, {"sAMAccountName", cn + std::to_string(getpid() % 100000)}});
+    for (const auto& [name, value] : values) entry.Add(name, value);
+    EXPECT_TRUE(admin_->Add(dn, entry)) << admin_->ResultString();
+    // Not made to change the password at the next logon, which "User cannot
+    // change password" contradicts.
+    EXPECT_TRUE(admin_->Modify(dn, {TLdapClient::Modifier(lmoReplace, "pwdLastSet", "-1")}))
+        << admin_->ResultString();
+    return dn;
+  }
+
+  std::vector<std::string> ReadValues(const std::string& dn, const std::string& attribute) {
+    const TLdapAttribute* values = admin_->SearchObject(dn, "", attribute);
+    return values ? values->Values() : std::vector<std::string>();
+  }
+
+  // Takes the object's protection against deletion away, so that the unit
+  // can go at the end.
+  void Unprotect(const std::string& dn) {
+    TSecurityDescriptor sd = Read(dn);
+    const int index = FindEveryoneDeny(sd, kProtectObjectMask);
+    if (index < 0) return;
+    sd.dacl.erase(sd.dacl.begin() + index);
+    EXPECT_TRUE(WriteSecurityDescriptor(*admin_, dn, sd)) << admin_->ResultString();
+  }
+
+  // The entry the advanced dialog adds: Builtin Guests may read properties.
+  static TSecAce GuestsMayRead() {
+    TSecurityDescriptor sd;
+    EXPECT_EQ(sd.FromText("D:(A;;RP;;;BG)"), TAceTextParse::tpSuccess);
+    return sd.dacl.at(0);
+  }
+
+  static TGuid Guid(const char* text) {
+    TGuid guid;
+    EXPECT_TRUE(ShortToUuid(text, guid)) << text;
+    return guid;
   }
 
   TVisProperties* window_ = nullptr;
@@ -292,58 +346,165 @@ TEST_F(SecurityTabDcTest, AConnectionLostWhenTheAdvancedDialogOpensIsShownAndThe
   window_ = nullptr;
 }
 
-// A descriptor pending from the Managed By tab was built before the
-// advanced dialog wrote its entries: Apply does not write it over them and
-// says why; opened again, the window writes the manager's right beside
-// what the dialog wrote.
-TEST_F(SecurityTabDcTest, ADescriptorPendingBeforeTheAdvancedDialogWroteIsNotWrittenOverIt) {
-  const std::string manager = "CN=keeper," + ou_;
-  ASSERT_TRUE(
-      admin_->Add(manager, test::Entry({{"objectClass", "user"},
-                                        {"sAMAccountName", "keeper" + std::to_string(getpid() % 100000)}})))
-      << admin_->ResultString();
+// A change of the descriptor pending from a tab ("User cannot change
+// password" on the Account tab, protection on the Object tab, the manager's
+// right on the Managed By tab), then an entry added in the advanced dialog
+// and written with OK: Apply writes the tab's change beside the dialog's
+// entry, and the tab's box still shows it.
+TEST_F(SecurityTabDcTest, EachTabsPendingChangeIsWrittenBesideWhatTheAdvancedDialogWrote) {
+  const auto restoreEditor =
+      qScopeGuard([editor = TVisAdvancedSecurity::AceEditor] { TVisAdvancedSecurity::AceEditor = editor; });
+  TVisAdvancedSecurity::AceEditor = [](TVisAdvancedSecurity&, TLdapClient&, const std::string&,
+                                       const QString&, const TSecAce*, TSecAcl& result) {
+    result = {GuestsMayRead()};
+    return true;
+  };
+  const std::string manager = AddUser("keeper");
   ASSERT_TRUE(admin_->Modify(child_, {TLdapClient::Modifier(lmoReplace, "managedBy", manager)}))
       << admin_->ResultString();
-  const auto everyoneDenies = [this] {
-    const TSecAcl dacl = Read(child_).dacl;
-    return std::count_if(dacl.begin(), dacl.end(),
-                         [](const TSecAce& ace) { return ace.type == TSecAceType::satObjectAccessDenied; });
+  const RawSid managerSid = admin_->SearchObject(manager, "", "objectSid")->Values()[0];
+  const TGuid member = Guid("bf9679c0-0de6-11d0-a285-00aa003049e2");
+  const struct {
+    const char* name;
+    std::string dn;
+    std::function<QCheckBox&(TVisProperties&)> box;
+    std::function<bool(const TSecurityDescriptor&)> holdsChange;
+  } cases[] = {
+      {"cannot change password", AddUser("account"),
+       [](TVisProperties& window) -> QCheckBox& {
+         return *window.findChild<TAccountTab*>()->ui().CheckBox_acc_opt_CannotChange;
+       },
+       [](const TSecurityDescriptor& sd) {
+         return test::ChangePasswordEntries(sd, TSecAceType::satObjectAccessDenied);
+       }},
+      {"protection", AddUser("guarded"),
+       [](TVisProperties& window) -> QCheckBox& {
+         return *window.findChild<TObjectTab*>()->ui().CheckBox_obj_protect;
+       },
+       [](const TSecurityDescriptor& sd) { return FindEveryoneDeny(sd, kProtectObjectMask) >= 0; }},
+      {"manager's right", child_,
+       [](TVisProperties& window) -> QCheckBox& {
+         return *window.findChild<TManagedByTab*>()->ui().CheckBox_man;
+       },
+       [&](const TSecurityDescriptor& sd) {
+         return SecDescFindAce(sd, TSecAceType::satObjectAccessAllowed, managerSid, samWriteProp, &member, 0,
+                               nullptr) >= 0;
+       }},
   };
-  const auto entries = [this] { return Read(child_).dacl.size(); };
-  const auto checkManagerRight = [this] {
-    QCheckBox& box = *window_->findChild<TManagedByTab*>()->ui().CheckBox_man;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto unprotect = qScopeGuard([&] { Unprotect(c.dn); });
+    ASSERT_NE(Open(*admin_, c.dn), nullptr);
+    QCheckBox& box = c.box(*window_);
+    boxes_->answers = {TModalResult::mrNo};  // the Object tab asks about the parent
     box.click();
+    ASSERT_FALSE(window_->Diff().IsEmpty());
+    boxes_->answers = {TModalResult::mrYes};  // the advanced dialog's Apply asks
+    WithAdvancedDialog(*window_->findChild<TSecurityTab*>(), [](TVisAdvancedSecurity& dialog) {
+      dialog.ui().Action_AddAce->trigger();
+      dialog.ui().BitBtn3->click();
+    });
+    ASSERT_TRUE(SecAclExists(Read(c.dn).dacl, GuestsMayRead())) << "the dialog wrote its entry";
+    EXPECT_FALSE(c.holdsChange(Read(c.dn)));
     EXPECT_TRUE(box.isChecked());
-    EXPECT_FALSE(window_->Diff().IsEmpty());
+    boxes_->shown.clear();
+
+    QTest::mouseClick(window_->ui().Btn_BottomApply, Qt::LeftButton);
+    EXPECT_TRUE(boxes_->shown.empty()) << boxes_->shown.front().text;
+    EXPECT_TRUE(window_->Diff().IsEmpty());
+    const TSecurityDescriptor written = Read(c.dn);
+    EXPECT_TRUE(c.holdsChange(written));
+    EXPECT_TRUE(SecAclExists(written.dacl, GuestsMayRead())) << "the dialog's entry stays";
+    EXPECT_TRUE(box.isChecked());
+    delete window_;
+    window_ = nullptr;
+  }
+}
+
+// The advanced dialog writes away the entries that boxes of other tabs stand
+// for (the denial of the password change, the protection against deletion,
+// the manager's right): the boxes then show what the directory holds, and
+// nothing is pending.
+TEST_F(SecurityTabDcTest, OtherTabsShowWhatTheAdvancedDialogWrote) {
+  const std::string changePassword = "ab721a53-1e2f-11d0-9819-00aa0040529b";
+  const std::string manager = AddUser("keeper");
+  ASSERT_TRUE(admin_->Modify(child_, {TLdapClient::Modifier(lmoReplace, "managedBy", manager)}))
+      << admin_->ResultString();
+  const std::string managerSid = RawSidToText(admin_->SearchObject(manager, "", "objectSid")->Values()[0]);
+  AddEntries(child_, "(OA;;WP;bf9679c0-0de6-11d0-a285-00aa003049e2;;" + managerSid + ")");
+  const std::string user = AddUser("denied");
+  AddEntries(user, "(OD;;CR;" + changePassword + ";;PS)(OD;;CR;" + changePassword + ";;WD)(D;;SDDT;;;WD)");
+  using TBox = std::function<QCheckBox&(TVisProperties&)>;
+  const TBox cannotChange = [](TVisProperties& window) -> QCheckBox& {
+    return *window.findChild<TAccountTab*>()->ui().CheckBox_acc_opt_CannotChange;
   };
-  const std::size_t before = entries();
-  ASSERT_NE(Open(*admin_, child_), nullptr);
-  checkManagerRight();
-  boxes_->answers = {TModalResult::mrYes};
-  WithAdvancedDialog(*window_->findChild<TSecurityTab*>(), [&](TVisAdvancedSecurity& dialog) {
-    DeleteEveryoneDeny(dialog);
-    dialog.ui().BitBtn3->click();
-  });
-  ASSERT_EQ(everyoneDenies(), 0);
-  boxes_->shown.clear();
+  const TBox protect = [](TVisProperties& window) -> QCheckBox& {
+    return *window.findChild<TObjectTab*>()->ui().CheckBox_obj_protect;
+  };
+  const TBox managerRight = [](TVisProperties& window) -> QCheckBox& {
+    return *window.findChild<TManagedByTab*>()->ui().CheckBox_man;
+  };
+  const struct {
+    std::string dn;
+    std::vector<TBox> boxes;
+    std::function<bool(const TDocVariantData&)> deleted;  // the rows the dialog deletes
+  } cases[] = {
+      {user,
+       {cannotChange, protect},
+       [](const TDocVariantData& row) { return row["Raw_type"] == "OD" || row["Raw_type"] == "D"; }},
+      {child_, {managerRight}, [&](const TDocVariantData& row) { return row["_sid"] == managerSid; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.dn);
+    ASSERT_NE(Open(*admin_, c.dn), nullptr);
+    for (const TBox& box : c.boxes) EXPECT_TRUE(box(*window_).isChecked());
+    boxes_->answers = {TModalResult::mrYes};  // the advanced dialog's Apply asks
+    WithAdvancedDialog(*window_->findChild<TSecurityTab*>(), [&](TVisAdvancedSecurity& dialog) {
+      const auto next = [&]() -> const TDocVariantData* {
+        for (const TDocVariantData& row : dialog.Grid().Data())
+          if ((row["_flags"].get<int>() & safInherited) == 0 && c.deleted(row)) return &row;
+        return nullptr;
+      };
+      while (const TDocVariantData* row = next()) {
+        dialog.Grid().SetFocusedRow(row);
+        dialog.ui().Action_DeleteAce->trigger();
+      }
+      dialog.ui().BitBtn3->click();
+    });
+    for (const TBox& box : c.boxes) EXPECT_FALSE(box(*window_).isChecked());
+    EXPECT_TRUE(window_->Diff().IsEmpty());
+    delete window_;
+    window_ = nullptr;
+  }
+}
+
+// Apply stops at a descriptor step the directory's state refuses (another
+// administrator changed the permissions after the window read them): what
+// came before it is written, it and what comes after stay pending, and the
+// box says which.
+TEST_F(SecurityTabDcTest, ARefusedDescriptorStepSaysWhatWasWrittenAndWhatWasNot) {
+  const std::string dn = AddUser("refused", {{"description", "old"}, {"info", "old notes"}});
+  ASSERT_NE(Open(*admin_, dn), nullptr);
+  boxes_->shown.clear();  // the Member Of tab finds no primary group without a default DN
+  QLineEdit& description = *window_->findChild<QLineEdit*>("Edit_usr_description");
+  description.selectAll();
+  QTest::keyClicks(&description, "new");
+  window_->findChild<TAccountTab*>()->ui().CheckBox_acc_opt_CannotChange->click();
+  window_->findChild<QPlainTextEdit*>("Memo_tel_info")->setPlainText("new notes");
+  AddEntries(dn, "(A;;RP;;;BG)");
 
   QTest::mouseClick(window_->ui().Btn_BottomApply, Qt::LeftButton);
   ASSERT_EQ(boxes_->shown.size(), 1u);
-  EXPECT_TRUE(SaysChangedMeanwhile(boxes_->shown[0], "nTSecurityDescriptor"));
-  EXPECT_EQ(everyoneDenies(), 0) << "the dialog's deletion stays";
-  EXPECT_EQ(entries(), before - 1) << "no manager's right written";
-
-  boxes_->answers = {TModalResult::mrYes};  // discards the pending right
-  window_->close();
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(test::SaysChangedMeanwhile(boxes_->shown[0], "nTSecurityDescriptor"));
+  EXPECT_TRUE(boxes_->shown[0].text.ends_with(
+      "\n\nWritten: description. Still to be applied: nTSecurityDescriptor, info."))
+      << boxes_->shown[0].text;
+  EXPECT_EQ(ReadValues(dn, "description"), std::vector<std::string>{"new"});
+  EXPECT_EQ(ReadValues(dn, "info"), std::vector<std::string>{"old notes"});
+  EXPECT_FALSE(test::ChangePasswordEntries(Read(dn), TSecAceType::satObjectAccessDenied));
+  EXPECT_EQ(window_->Diff().Replaced.Count(), 2);
+  delete window_;
   window_ = nullptr;
-  ASSERT_NE(Open(*admin_, child_), nullptr);
-  checkManagerRight();
-  boxes_->shown.clear();
-  QTest::mouseClick(window_->ui().Btn_BottomApply, Qt::LeftButton);
-  EXPECT_TRUE(boxes_->shown.empty()) << boxes_->shown.front().text;
-  EXPECT_EQ(everyoneDenies(), 0);
-  EXPECT_EQ(entries(), before);
 }
 
 }  // namespace
