@@ -184,6 +184,49 @@ TEST(LdapClientHostileTest, ASaslExchangeThatNeverEndsFails) {
   EXPECT_EQ(peer.Requests().size(), 4u) << "three steps of the exchange and the unbind";
 }
 
+// A controller that goes away in the middle of a bind, after a message past
+// its answer, leaves nothing to the next controller the connection tries:
+// that one's exchange starts afresh, from message ID 1, and binds.
+TEST(LdapClientHostileTest, AHostGoneInTheMiddleOfABindLeavesNothingToTheNext) {
+  const std::string challenge = "realm=\"X\",nonce=\"n0nce\",qop=\"auth\",charset=utf-8,algorithm=md5-sess";
+  const auto challengeOf = [challenge](std::int64_t id) {
+    return TScriptedLdapPeer::BindResponse(id, 14, "", challenge, true);
+  };
+  const auto inProgress = [challengeOf](const std::string& request) {
+    return challengeOf(TScriptedLdapPeer::MessageId(request));
+  };
+  const auto twice = [challengeOf](const std::string& request) {
+    const std::int64_t id = TScriptedLdapPeer::MessageId(request);
+    return challengeOf(id) + challengeOf(id + 1);
+  };
+  const SpiUtf8 password("p");
+  const auto proven = [&](const std::string& request) {
+    const std::string proof =
+        test::DigestServerProof(test::SaslCredentialsOf(request), challenge, "u", password);
+    return TScriptedLdapPeer::BindResponse(TScriptedLdapPeer::MessageId(request), 14, "", "rspauth=" + proof,
+                                           true);
+  };
+  const auto bound = [](const std::string& request) {
+    return TScriptedLdapPeer::BindResponse(TScriptedLdapPeer::MessageId(request), 0);
+  };
+  TScriptedLdapPeer gone({twice}, {}, test::TPeerEnd::AfterScript);
+  TScriptedLdapPeer next({inProgress, proven, bound});
+  TQuarnLdapClient client;
+  client.Settings().UserName = "u";
+  client.Settings().Password.assign("p");
+  client.Settings().AutoBind = lcbDigest;
+  client.Settings().Timeout = 20000;
+  client.ControllerFinder = [&](TLdapClientSettings&, TLdapClientConnect, int) {
+    return std::vector<std::string>{"127.0.0.1:" + gone.Port(), "127.0.0.1:" + next.Port()};
+  };
+  ASSERT_TRUE(client.Connect(lccCldap, 0)) << client.ResultString();
+  EXPECT_EQ(client.BoundAs(), lcbDigest);
+  EXPECT_EQ(client.Settings().TargetPort, next.Port());
+  client.Close();
+  ASSERT_EQ(next.Requests().size(), 4u) << "three steps of the exchange and the unbind";
+  EXPECT_EQ(TScriptedLdapPeer::MessageId(next.Requests()[0]), 1);
+}
+
 // An answer that is no result of the request asked, even a successful
 // one, fails the request and says why: nothing is reported as done.
 TEST(LdapClientHostileTest, AnAnswerOfAnotherOperationIsAFailureWithItsReason) {
