@@ -34,11 +34,8 @@ bool TLdapClient::Search(std::string_view baseDN, bool typesOnly, std::string_vi
   SearchResult.Clear();
   referrals_.clear();
   // A first page starts a sequence; the pages after it count against its limits.
-  if (searchPageSize_ == 0 || SearchCookie.empty()) {
-    pagedBytes_ = 0;
-    pagedPages_ = 0;
-  }
-  if (++pagedPages_ > SearchMaxPages) {
+  if (searchPageSize_ == 0 || SearchCookie.empty()) sequence_ = {};
+  if (++sequence_.pages > SearchMaxPages) {
     SearchCookie.clear();
     SetUnknownError(fmt::format("Search: the server's pages go on past {} pages", SearchMaxPages));
     return false;
@@ -63,7 +60,7 @@ bool TLdapClient::Search(std::string_view baseDN, bool typesOnly, std::string_vi
     const std::string_view content = DecodeResponse(position, response);
     switch (responseTag_) {
       case LDAP_ASN1_SEARCH_ENTRY:
-        DecodeSearchEntry(content, SearchResult);
+        more = !SearchMemoryReached(DecodeSearchEntry(content, SearchResult), response.size());
         break;
       case LDAP_ASN1_SEARCH_REFERENCE: {
         int at = 1;
@@ -101,12 +98,27 @@ bool TLdapClient::Search(std::string_view baseDN, bool typesOnly, std::string_vi
 // answer is still on its way) when the response takes the search past
 // SearchMaxBytes.
 bool TLdapClient::SearchLimitReached(std::string_view response) {
-  pagedBytes_ += response.size();
-  if (pagedBytes_ <= SearchMaxBytes) return false;
+  sequence_.bytes += response.size();
+  if (sequence_.bytes <= SearchMaxBytes) return false;
+  CutSearchShort(fmt::format("Search: the answer is larger than the {} bytes accepted", SearchMaxBytes));
+  return true;
+}
+
+// As SearchLimitReached, when the entry takes what the search's entries hold
+// in memory past SearchMaxMemory; the entries received are let go.
+bool TLdapClient::SearchMemoryReached(const TLdapResult& entry, std::size_t encodedSize) {
+  sequence_.memory += SearchEntryFootprint(entry, encodedSize);
+  if (sequence_.memory <= SearchMaxMemory) return false;
+  SearchResult.Clear();
+  CutSearchShort(fmt::format("Search: the answer's entries take more than the {} bytes of memory accepted",
+                             SearchMaxMemory));
+  return true;
+}
+
+void TLdapClient::CutSearchShort(std::string reason) {
   if (socket_) socket_->Close();
   SearchCookie.clear();
-  SetUnknownError(fmt::format("Search: the answer is larger than the {} bytes accepted", SearchMaxBytes));
-  return true;
+  SetUnknownError(std::move(reason));
 }
 
 void TLdapClient::ReadSearchDone(std::string_view rest) {

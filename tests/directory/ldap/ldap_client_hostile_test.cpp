@@ -106,6 +106,72 @@ TEST(LdapClientHostileTest, AnswersThatNeverEndStopAtTheByteLimit) {
   }
 }
 
+// The most memory the process has held since PeakResidentReset, in bytes.
+long PeakResidentBytes() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.starts_with("VmHWM:")) return std::stol(line.substr(6)) * 1024;
+  return 0;
+}
+
+void PeakResidentReset() {
+  std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+// The address sanitizer's guard zones around each block of memory.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr long kAllocatorShare = 2;
+#else
+constexpr long kAllocatorShare = 1;
+#endif
+
+// Entries of a few bytes each cost the client many times their size once
+// decoded: at the default limits a flood of them stops at the memory its
+// entries may take, long before the bytes it may receive, and the entries
+// go. The entries of a large directory, with several attributes each, stay
+// far below that memory: they are read whole within a quarter of it.
+TEST(LdapClientHostileTest, AFloodOfTinyEntriesStopsAtTheMemoryLimit) {
+  std::string flood;
+  for (int n = 0; n < 2000000; ++n)
+    flood += TScriptedLdapPeer::Message(1, Asn(0x64, {Octets(std::to_string(n)), AsnSeq({})}));
+  const std::size_t floodBytes = flood.size();
+  TScriptedLdapPeer peer({[&flood](const std::string&) { return std::move(flood); }});
+  auto client = ClientOf(peer);
+  const long before = ResidentBytes();
+  PeakResidentReset();
+  EXPECT_FALSE(client->Search("DC=x", false, "", {}));
+  const long growth = PeakResidentBytes() - before;
+  EXPECT_EQ(client->ResultString(),
+            "Search: the answer's entries take more than the 268435456 bytes of memory accepted");
+  EXPECT_LT(floodBytes, client->SearchMaxBytes);
+  EXPECT_LT(growth, kAllocatorShare * static_cast<long>(client->SearchMaxMemory))
+      << "grew by " << (growth >> 20) << " MiB";
+  EXPECT_EQ(client->SearchResult.Count(), 0);
+  EXPECT_FALSE(client->Connected()) << "the rest of the answer is still coming";
+
+  constexpr int kObjects = 20000;
+  TScriptedLdapPeer directory({[](const std::string& request) {
+    const std::int64_t id = TScriptedLdapPeer::MessageId(request);
+    std::string answer;
+    for (int n = 0; n < kObjects; ++n) {
+      const std::string name = "Staff member " + std::to_string(n);
+      const std::string dn = "CN=" + name + ",OU=Staff,DC=quarn,DC=test";
+      answer += test::EntryOf(id, dn,
+                              {{"objectClass", {"top", "person", "organizationalPerson", "user"}},
+                               {"name", {name}},
+                               {"description", {"Member of the staff of the second floor"}},
+                               {"distinguishedName", {dn}},
+                               {"whenChanged", {"20240101120000.0Z"}}});
+    }
+    return answer + test::SearchDone(id, 0);
+  }});
+  client = ClientOf(directory);
+  client->SearchMaxMemory /= 4;
+  EXPECT_TRUE(client->Search("DC=quarn,DC=test", false, "", {})) << client->ResultString();
+  EXPECT_EQ(client->SearchResult.Count(), kObjects);
+}
+
 TEST(LdapClientHostileTest, AReferralIsAFailureThatIsNotFollowed) {
   TScriptedLdapPeer peer({[](const std::string& request) {
     const std::string uris = Asn(0xA3, {Octets("ldap://elsewhere/DC=x"), Octets("ldap://again/DC=x")});
