@@ -308,13 +308,14 @@ class TLdapClient {
   int searchPageSize_ = 0;
   std::vector<int> searchPageSizes_;
   // What a sequence of pages took since its first page, against the limits
-  // above.
+  // above. The slices of a ranged retrieval make one sequence of their own.
   struct TSearchSequence {
     std::uint64_t bytes = 0;   // received
     std::uint64_t memory = 0;  // taken by the entries decoded
     int pages = 0;
   };
   TSearchSequence sequence_;
+  bool readingSlices_ = false;
   std::int64_t searchPagedTotal_ = 0;
   std::unique_ptr<TLdapResultList> rangeCollector_;
   bool rootDseRead_ = false;

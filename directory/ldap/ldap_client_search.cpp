@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include <chrono>
+#include <utility>
 
 #include "directory/ldap/ber.h"
 #include "directory/ldap/ldap_client.h"
@@ -25,6 +26,21 @@ std::string Control(std::string_view oid, std::string_view value) {
   return AsnSeq({AsnTyped(oid, ASN1_OCTSTR), ASN1_BOOLEAN_VALUE[0], AsnTyped(value, ASN1_OCTSTR)});
 }
 
+// Gives a variable a value while it lives, then the one it had.
+template <typename T>
+class TValueScope {
+ public:
+  TValueScope(T& variable, T value)
+      : variable_(variable), saved_(std::exchange(variable, std::move(value))) {}
+  ~TValueScope() { variable_ = std::move(saved_); }
+  TValueScope(const TValueScope&) = delete;
+  TValueScope& operator=(const TValueScope&) = delete;
+
+ private:
+  T& variable_;
+  T saved_;
+};
+
 }  // namespace
 
 bool TLdapClient::Search(std::string_view baseDN, bool typesOnly, std::string_view filter,
@@ -34,7 +50,7 @@ bool TLdapClient::Search(std::string_view baseDN, bool typesOnly, std::string_vi
   SearchResult.Clear();
   referrals_.clear();
   // A first page starts a sequence; the pages after it count against its limits.
-  if (searchPageSize_ == 0 || SearchCookie.empty()) sequence_ = {};
+  if (!readingSlices_ && (searchPageSize_ == 0 || SearchCookie.empty())) sequence_ = {};
   if (++sequence_.pages > SearchMaxPages) {
     SearchCookie.clear();
     SetUnknownError(fmt::format("Search: the server's pages go on past {} pages", SearchMaxPages));
@@ -220,8 +236,12 @@ bool TLdapClient::SearchRangeEnd() {
   SearchResult = TLdapResultList();
   bool complete = true;
   {
-    // The slices are read by unpaged base searches of each entry.
+    // The slices are read by unpaged base searches of each entry, all of them
+    // one sequence under the limits of a sequence of pages (slices that never
+    // end stop there); the caller's sequence then goes on where it was.
     TLdapSearchSettingsScope restore(SearchScope, SearchCookie, searchPageSize_);
+    const TValueScope<TSearchSequence> sequence(sequence_, {});
+    const TValueScope<bool> slices(readingSlices_, true);
     SearchScope = lssBaseObject;
     searchPageSize_ = 0;
     for (int e = 0; e < collector->Count(); ++e) {

@@ -205,6 +205,34 @@ TEST(LdapClientHostileTest, ACookieThatNeverEmptiesStopsAtThePageLimit) {
   EXPECT_EQ(peer.Requests().size(), 13u) << "twelve pages and the unbind";
 }
 
+// Slices of a long attribute that never end (no last slice "...-*") stop at
+// the page limit, as pages do: the attribute keeps the values received,
+// marked incomplete, and the reason is said.
+TEST(LdapClientHostileTest, SlicesThatNeverEndStopAtThePageLimit) {
+  const auto group = [](std::string name, std::vector<std::string> values) {
+    return [name, values](const std::string& request) {
+      const std::int64_t id = TScriptedLdapPeer::MessageId(request);
+      return test::EntryOf(id, "CN=g,DC=x", {{name, values}}) + test::SearchDone(id, 0);
+    };
+  };
+  std::vector<TScriptedLdapPeer::TStep> steps{group("member;range=0-1", {"CN=a,DC=x", "CN=b,DC=x"})};
+  steps.resize(40, group("member;range=2-2", {"CN=c,DC=x"}));
+  TScriptedLdapPeer peer(steps);
+  auto client = ClientOf(peer);
+  client->SearchMaxPages = 12;
+  bool complete = true;
+  const TLdapResult* entry = client->SearchObjectWhole("CN=g,DC=x", "", {"member"}, complete);
+  ASSERT_NE(entry, nullptr) << client->ResultString();
+  EXPECT_FALSE(complete);
+  EXPECT_EQ(client->ResultString(), "Search: the server's pages go on past 12 pages");
+  const TLdapAttribute* member = entry->Find("member");
+  ASSERT_NE(member, nullptr);
+  EXPECT_EQ(member->Count(), 2 + 12);
+  EXPECT_TRUE(member->Incomplete());
+  client->Close();
+  EXPECT_EQ(peer.Requests().size(), 14u) << "the object, twelve slices and the unbind";
+}
+
 // A search that asks for no pages makes one request, whatever cookie the
 // server answers with: without SearchBegin, or with a page size of 0.
 TEST(LdapClientHostileTest, ACookieToASearchWithoutPagesIsNotFollowed) {
