@@ -106,6 +106,16 @@ namespace quarn {
   X(rsMemberOfReadOnly, "The directory computes this list from the groups' members: change it on the Member Of tab.") \
   X(rsPropertiesNotLoaded, "The properties cannot be shown: %") \
   X(rsAceNoClassDefault, "The class of this object has no default security descriptor: the entries are left as they are.") \
+  X(rsTitleEditAttribute, "Edit %") \
+  X(rsCertificateFileFilter, "Certificates files (*.pem *.crt *.ca-bundle *.der *.cer *.cert);;All files (*)") \
+  X(rsLapsShowPassword, "Show password") \
+  X(rsLapsHidePassword, "Hide password") \
+  X(rsBitLockerDateColumn, "Date d'ajout") \
+  X(rsBitLockerPasswordIdColumn, "ID de mdp") \
+  X(rsBitLockerRecoveryPassword, "Recovery password:") \
+  X(rsBitLockerComputer, "Computer: ") \
+  X(rsBitLockerDate, "Date: ") \
+  X(rsBitLockerPasswordId, "Password ID: ") \
   /* Weekdays */ \
   X(rsMonday, "Monday") \
   X(rsThursday, "Thursday") \

@@ -106,6 +106,16 @@ const std::pair<TMessage, std::string> kConsoleTexts[] = {
     {rsLogonWorkstationDenied, "The account may not log on from this computer."},
     {rsNothingReturned,
      "The directory returned no % for \"%\": there is none, or this account may not read it."},
+    {rsTitleEditAttribute, "Edit %"},
+    {rsCertificateFileFilter, "Certificates files (*.pem *.crt *.ca-bundle *.der *.cer *.cert);;All files (*)"},
+    {rsLapsShowPassword, "Show password"},
+    {rsLapsHidePassword, "Hide password"},
+    {rsBitLockerDateColumn, "Date d'ajout"},
+    {rsBitLockerPasswordIdColumn, "ID de mdp"},
+    {rsBitLockerRecoveryPassword, "Recovery password:"},
+    {rsBitLockerComputer, "Computer: "},
+    {rsBitLockerDate, "Date: "},
+    {rsBitLockerPasswordId, "Password ID: "},
 };
 
 // A .po entry translating one catalogue entry.
