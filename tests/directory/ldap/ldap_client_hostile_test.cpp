@@ -255,19 +255,31 @@ TEST(LdapClientHostileTest, ACookieToASearchWithoutPagesIsNotFollowed) {
   }
 }
 
-TEST(LdapClientHostileTest, ASaslExchangeThatNeverEndsFails) {
-  const std::string challenge = "realm=\"X\",nonce=\"n0nce\",qop=\"auth\",charset=utf-8,algorithm=md5-sess";
-  const auto inProgress = [challenge](const std::string& request) {
-    return TScriptedLdapPeer::BindResponse(TScriptedLdapPeer::MessageId(request), 14, "", challenge, true);
-  };
+constexpr char kDigestChallenge[] =
+    "realm=\"X\",nonce=\"n0nce\",qop=\"auth\",charset=utf-8,algorithm=md5-sess";
+
+// A digest bind's challenge, in answer to the message of that ID.
+std::string DigestChallenge(std::int64_t id) {
+  return TScriptedLdapPeer::BindResponse(id, 14, "", kDigestChallenge, true);
+}
+
+std::string DigestInProgress(const std::string& request) {
+  return DigestChallenge(TScriptedLdapPeer::MessageId(request));
+}
+
+// The answer to the digest response of the user "u" with the password "p",
+// with the proof that the server knows the password.
+std::string DigestProven(const std::string& request) {
   const SpiUtf8 password("p");
-  const auto proven = [&](const std::string& request) {
-    const std::string proof =
-        test::DigestServerProof(test::SaslCredentialsOf(request), challenge, "u", password);
-    return TScriptedLdapPeer::BindResponse(TScriptedLdapPeer::MessageId(request), 14, "", "rspauth=" + proof,
-                                           true);
-  };
-  TScriptedLdapPeer peer({inProgress, proven, inProgress, inProgress, inProgress});
+  const std::string proof =
+      test::DigestServerProof(test::SaslCredentialsOf(request), kDigestChallenge, "u", password);
+  return TScriptedLdapPeer::BindResponse(TScriptedLdapPeer::MessageId(request), 14, "", "rspauth=" + proof,
+                                         true);
+}
+
+TEST(LdapClientHostileTest, ASaslExchangeThatNeverEndsFails) {
+  TScriptedLdapPeer peer(
+      {DigestInProgress, DigestProven, DigestInProgress, DigestInProgress, DigestInProgress});
   auto client = ClientOf(peer);
   client->Settings().UserName = "u";
   client->Settings().Password.assign("p");
@@ -282,29 +294,15 @@ TEST(LdapClientHostileTest, ASaslExchangeThatNeverEndsFails) {
 // its answer, leaves nothing to the next controller the connection tries:
 // that one's exchange starts afresh, from message ID 1, and binds.
 TEST(LdapClientHostileTest, AHostGoneInTheMiddleOfABindLeavesNothingToTheNext) {
-  const std::string challenge = "realm=\"X\",nonce=\"n0nce\",qop=\"auth\",charset=utf-8,algorithm=md5-sess";
-  const auto challengeOf = [challenge](std::int64_t id) {
-    return TScriptedLdapPeer::BindResponse(id, 14, "", challenge, true);
-  };
-  const auto inProgress = [challengeOf](const std::string& request) {
-    return challengeOf(TScriptedLdapPeer::MessageId(request));
-  };
-  const auto twice = [challengeOf](const std::string& request) {
+  const auto twice = [](const std::string& request) {
     const std::int64_t id = TScriptedLdapPeer::MessageId(request);
-    return challengeOf(id) + challengeOf(id + 1);
-  };
-  const SpiUtf8 password("p");
-  const auto proven = [&](const std::string& request) {
-    const std::string proof =
-        test::DigestServerProof(test::SaslCredentialsOf(request), challenge, "u", password);
-    return TScriptedLdapPeer::BindResponse(TScriptedLdapPeer::MessageId(request), 14, "", "rspauth=" + proof,
-                                           true);
+    return DigestChallenge(id) + DigestChallenge(id + 1);
   };
   const auto bound = [](const std::string& request) {
     return TScriptedLdapPeer::BindResponse(TScriptedLdapPeer::MessageId(request), 0);
   };
   TScriptedLdapPeer gone({twice}, {}, test::TPeerEnd::AfterScript);
-  TScriptedLdapPeer next({inProgress, proven, bound});
+  TScriptedLdapPeer next({DigestInProgress, DigestProven, bound});
   TQuarnLdapClient client;
   client.Settings().UserName = "u";
   client.Settings().Password.assign("p");
