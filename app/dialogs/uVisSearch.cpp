@@ -14,6 +14,7 @@
 #include "app/properties/uvispropertieslist.h"
 #include "app/widgets/action_button.h"
 #include "app/widgets/consoleimages.h"
+#include "app/widgets/gridselection.h"
 #include "app/widgets/guarded_slot.h"
 #include "app/widgets/listgrid.h"
 #include "app/widgets/unifybuttons.h"
@@ -245,8 +246,8 @@ void TVisSearch::Action_AdvDelExecute() {
   TDocVariantData kept = TDocVariantData::array();
   for (TDocVariantData& row : grid.Data())
     if (std::find(selected.begin(), selected.end(), &row) == selected.end()) kept.push_back(row);
-  grid.clearSelection();
   grid.LoadData(kept);
+  TKivGridClearSelection(grid);
   UpdateActions();
 }
 

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "app/mainwindow/packedlistedrow.h"
+#include "app/widgets/gridselection.h"
 #include "components/kiv.ui.grid.h"
 #include "components/kiv.ui.grid.node.h"
 #include "directory/ldap/dn.h"
@@ -166,8 +167,7 @@ void TObjectListing::ShowRows(std::vector<std::string> selectedDNs, std::string 
   selectedDNs_ = {std::make_move_iterator(selectedDNs.begin()), std::make_move_iterator(selectedDNs.end())};
   focusedDN_ = std::move(focusedDN);
   applying_ = true;
-  grid_.clearSelection();
-  grid_.selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+  TKivGridClearSelection(grid_);
   applying_ = false;
   ApplyWanted(0);
   if (!Active()) ForgetWanted();

@@ -9,6 +9,7 @@
 #include "app/properties/uvispropertieslist.h"
 #include "app/widgets/consoleimages.h"
 #include "app/widgets/gridimagedelegate.h"
+#include "app/widgets/gridselection.h"
 #include "app/widgets/waitcursor.h"
 #include "components/kiv.ui.grid.columns.h"
 #include "components/kiv.ui.grid.h"
@@ -313,8 +314,7 @@ void TVisMain::GridMousePress(const QMouseEvent& event) {
     if (event.button() == Qt::LeftButton) dragStart_ = position;
     return;
   }
-  grid.clearSelection();
-  grid.selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+  TKivGridClearSelection(grid);
 }
 
 void TVisMain::GridDoubleClick() {

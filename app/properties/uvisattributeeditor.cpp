@@ -63,7 +63,7 @@ TVisAttributeEditor::~TVisAttributeEditor() = default;
 void TVisAttributeEditor::EditString() {
   ui_->Panel_EditString->hide();
   ui_->Panel_EditStringList->hide();
-  setWindowTitle(QString::fromStdString("Edit " + attribute_.AttributeName()));
+  setWindowTitle(QString::fromStdString(FormatUtf8(Msg(rsTitleEditAttribute), attribute_.AttributeName())));
   if (schema_.isSingleValued == "TRUE") {
     ui_->Panel_EditString->show();
     ui_->Edit_String->setText(Shown(attribute_.GetReadable(0)));

@@ -116,6 +116,17 @@ namespace quarn {
   X(rsApplyPending, "Still to be applied: %.") \
   X(rsProtectParentOpen, "Only this object denies its deletion: its parent container does not deny the deletion of its children, so whoever may delete those can still delete it.") \
   X(rsProtectParentUnknown, "This object denies its deletion; whether its parent container denies the deletion of its children could not be read.") \
+  X(rsTitleEditAttribute, "Edit %") \
+  X(rsCertificateFileFilter, "Certificates files (*.pem *.crt *.ca-bundle *.der *.cer *.cert);;All files (*)") \
+  X(rsLapsShowPassword, "Show password") \
+  X(rsLapsHidePassword, "Hide password") \
+  X(rsBitLockerDateColumn, "Date d'ajout") \
+  X(rsBitLockerPasswordIdColumn, "ID de mdp") \
+  X(rsBitLockerRecoveryPasswordColumn, "Mot de passe de récupération") \
+  X(rsBitLockerRecoveryPassword, "Recovery password:") \
+  X(rsBitLockerComputer, "Computer: ") \
+  X(rsBitLockerDate, "Date: ") \
+  X(rsBitLockerPasswordId, "Password ID: ") \
   /* Weekdays */ \
   X(rsMonday, "Monday") \
   X(rsThursday, "Thursday") \

@@ -132,23 +132,34 @@ bool TLdapClient::Connect(TLdapClientConnect options, int delayMs) {
     WriteLog(TLdapLogLevel::Trace, fmt::format("Connect: cldap {}", fmt::join(hosts, ",")));
   }
   seq_ = 0;
-  // Each entry starts from the configured TLS mode, whatever an entry
-  // before it tried.
+  // Each entry starts from the configured settings, whatever an entry before
+  // it tried or derived: the TLS mode, the service principal name (a Kerberos
+  // bind derives one from the host when none is configured), and the failure
+  // of a TLS attempt, which says why this entry went without TLS.
   const bool configuredTls = settings_.Tls;
+  const std::string configuredSpn = settings_.KerberosSpn;
+  const auto startFromConfigured = [&] {
+    settings_.Tls = configuredTls;
+    settings_.KerberosSpn = configuredSpn;
+  };
   for (const std::string& entry : hosts) {
     // The port follows the last colon: an IPv6 address holds colons of its own.
     const std::size_t colon = entry.rfind(':');
     const std::string host = entry.substr(0, colon);
     const std::string port = colon == std::string::npos ? "389" : entry.substr(colon + 1);
-    settings_.Tls = configuredTls;
+    startFromConfigured();
+    tlsFirstFailure_.clear();
     try {
       if (ConnectTo(host, port, discovered, options)) return true;
     } catch (const std::exception& error) {
+      // As after a refused bind: nothing of this entry's exchange (a message
+      // it sent past the answer, the message counter) is left to the next.
       FreeSocket();
+      ResetState(true);
       SetUnknownError(fmt::format("Connect {}: {}", ErrorClassName(error), error.what()));
     }
   }
-  settings_.Tls = configuredTls;
+  startFromConfigured();
   if (resultString_.empty()) SetUnknownError("Connect: failed");
   return false;
 }

@@ -202,9 +202,13 @@ class TLdapClient {
   int OperationTimeLimit = 600;
   // Limits against a server that does not stop: a search, or a sequence of
   // pages from a first page to the last, receives at most SearchMaxBytes,
-  // and a sequence has at most SearchMaxPages pages. Past either the search
-  // fails (and a search cut short closes the connection).
+  // its entries take at most SearchMaxMemory bytes of memory once decoded
+  // (many times the bytes of a small entry), and a sequence has at most
+  // SearchMaxPages pages. Past any of them the search fails (and a search
+  // cut short closes the connection); past the memory it also lets go of
+  // the entries it holds.
   std::uint64_t SearchMaxBytes = std::uint64_t{1} << 30;
+  std::uint64_t SearchMaxMemory = std::uint64_t{256} << 20;
   int SearchMaxPages = 100000;
   // Cookie of the next page; empty when there is none.
   std::string SearchCookie;
@@ -299,10 +303,19 @@ class TLdapClient {
   bool ListChildren(std::string_view dn, std::vector<std::string>& children);
   void ReadDefaultDnInfo();
   bool SearchLimitReached(std::string_view response);
+  bool SearchMemoryReached(const TLdapResult& entry, std::size_t encodedSize);
+  void CutSearchShort(std::string reason);
   int searchPageSize_ = 0;
   std::vector<int> searchPageSizes_;
-  std::uint64_t pagedBytes_ = 0;  // received since the sequence's first page
-  int pagedPages_ = 0;
+  // What a sequence of pages took since its first page, against the limits
+  // above. The slices of a ranged retrieval make one sequence of their own.
+  struct TSearchSequence {
+    std::uint64_t bytes = 0;   // received
+    std::uint64_t memory = 0;  // taken by the entries decoded
+    int pages = 0;
+  };
+  TSearchSequence sequence_;
+  bool readingSlices_ = false;
   std::int64_t searchPagedTotal_ = 0;
   std::unique_ptr<TLdapResultList> rangeCollector_;
   bool rootDseRead_ = false;

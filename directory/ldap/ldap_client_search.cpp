@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include <chrono>
+#include <utility>
 
 #include "directory/ldap/ber.h"
 #include "directory/ldap/ldap_client.h"
@@ -25,6 +26,21 @@ std::string Control(std::string_view oid, std::string_view value) {
   return AsnSeq({AsnTyped(oid, ASN1_OCTSTR), ASN1_BOOLEAN_VALUE[0], AsnTyped(value, ASN1_OCTSTR)});
 }
 
+// Gives a variable a value while it lives, then the one it had.
+template <typename T>
+class TValueScope {
+ public:
+  TValueScope(T& variable, T value)
+      : variable_(variable), saved_(std::exchange(variable, std::move(value))) {}
+  ~TValueScope() { variable_ = std::move(saved_); }
+  TValueScope(const TValueScope&) = delete;
+  TValueScope& operator=(const TValueScope&) = delete;
+
+ private:
+  T& variable_;
+  T saved_;
+};
+
 }  // namespace
 
 bool TLdapClient::Search(std::string_view baseDN, bool typesOnly, std::string_view filter,
@@ -34,11 +50,8 @@ bool TLdapClient::Search(std::string_view baseDN, bool typesOnly, std::string_vi
   SearchResult.Clear();
   referrals_.clear();
   // A first page starts a sequence; the pages after it count against its limits.
-  if (searchPageSize_ == 0 || SearchCookie.empty()) {
-    pagedBytes_ = 0;
-    pagedPages_ = 0;
-  }
-  if (++pagedPages_ > SearchMaxPages) {
+  if (!readingSlices_ && (searchPageSize_ == 0 || SearchCookie.empty())) sequence_ = {};
+  if (++sequence_.pages > SearchMaxPages) {
     SearchCookie.clear();
     SetUnknownError(fmt::format("Search: the server's pages go on past {} pages", SearchMaxPages));
     return false;
@@ -63,7 +76,7 @@ bool TLdapClient::Search(std::string_view baseDN, bool typesOnly, std::string_vi
     const std::string_view content = DecodeResponse(position, response);
     switch (responseTag_) {
       case LDAP_ASN1_SEARCH_ENTRY:
-        DecodeSearchEntry(content, SearchResult);
+        more = !SearchMemoryReached(DecodeSearchEntry(content, SearchResult), response.size());
         break;
       case LDAP_ASN1_SEARCH_REFERENCE: {
         int at = 1;
@@ -101,12 +114,27 @@ bool TLdapClient::Search(std::string_view baseDN, bool typesOnly, std::string_vi
 // answer is still on its way) when the response takes the search past
 // SearchMaxBytes.
 bool TLdapClient::SearchLimitReached(std::string_view response) {
-  pagedBytes_ += response.size();
-  if (pagedBytes_ <= SearchMaxBytes) return false;
+  sequence_.bytes += response.size();
+  if (sequence_.bytes <= SearchMaxBytes) return false;
+  CutSearchShort(fmt::format("Search: the answer is larger than the {} bytes accepted", SearchMaxBytes));
+  return true;
+}
+
+// As SearchLimitReached, when the entry takes what the search's entries hold
+// in memory past SearchMaxMemory; the entries received are let go.
+bool TLdapClient::SearchMemoryReached(const TLdapResult& entry, std::size_t encodedSize) {
+  sequence_.memory += SearchEntryFootprint(entry, encodedSize);
+  if (sequence_.memory <= SearchMaxMemory) return false;
+  SearchResult.Clear();
+  CutSearchShort(fmt::format("Search: the answer's entries take more than the {} bytes of memory accepted",
+                             SearchMaxMemory));
+  return true;
+}
+
+void TLdapClient::CutSearchShort(std::string reason) {
   if (socket_) socket_->Close();
   SearchCookie.clear();
-  SetUnknownError(fmt::format("Search: the answer is larger than the {} bytes accepted", SearchMaxBytes));
-  return true;
+  SetUnknownError(std::move(reason));
 }
 
 void TLdapClient::ReadSearchDone(std::string_view rest) {
@@ -208,8 +236,12 @@ bool TLdapClient::SearchRangeEnd() {
   SearchResult = TLdapResultList();
   bool complete = true;
   {
-    // The slices are read by unpaged base searches of each entry.
+    // The slices are read by unpaged base searches of each entry, all of them
+    // one sequence under the limits of a sequence of pages (slices that never
+    // end stop there); the caller's sequence then goes on where it was.
     TLdapSearchSettingsScope restore(SearchScope, SearchCookie, searchPageSize_);
+    const TValueScope<TSearchSequence> sequence(sequence_, {});
+    const TValueScope<bool> slices(readingSlices_, true);
     SearchScope = lssBaseObject;
     searchPageSize_ = 0;
     for (int e = 0; e < collector->Count(); ++e) {

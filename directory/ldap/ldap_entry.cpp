@@ -11,6 +11,9 @@ namespace quarn {
 
 namespace {
 
+// What the heap adds to each block it gives: its header and alignment.
+constexpr std::size_t kHeapBlock = 2 * sizeof(void*);
+
 // "member" of "member;range=0-1499", or empty when the name holds no range.
 std::string_view RangedBaseName(std::string_view name) {
   const std::size_t semicolon = name.find(';');
@@ -144,6 +147,19 @@ TLdapResult& DecodeSearchEntry(std::string_view content, TLdapResultList& list) 
   TLdapResult& entry = list.Add(dn);
   if (AsnNextView(position, content, attributes) == ASN1_SEQ) entry.Attributes.AddEncoded(attributes);
   return entry;
+}
+
+std::size_t SearchEntryFootprint(const TLdapResult& entry, std::size_t encodedSize) {
+  // The entry's place in its list (which grows by doubling), the entry and its DN.
+  std::size_t bytes = encodedSize + 2 * sizeof(void*) + sizeof(TLdapResult) + 2 * kHeapBlock;
+  const TLdapAttributeList& attributes = entry.Attributes;
+  const auto count = static_cast<std::size_t>(attributes.Count());
+  // The attributes' places: at least 8, and their list grows by doubling.
+  if (count > 0) bytes += (2 * count + 8) * sizeof(void*) + kHeapBlock;
+  for (int i = 0; i < attributes.Count(); ++i)
+    bytes += sizeof(TLdapAttribute) + 2 * kHeapBlock +
+             attributes.Items(i).Values().capacity() * (sizeof(std::string) + 2 * kHeapBlock);
+  return bytes;
 }
 
 }  // namespace quarn

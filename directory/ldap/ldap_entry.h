@@ -77,4 +77,9 @@ class TLdapResultList {
 // the message into the entry. Decoding stops at the first element cut short.
 TLdapResult& DecodeSearchEntry(std::string_view content, TLdapResultList& list);
 
+// The memory an entry decoded from a message of `encodedSize` bytes takes at
+// most in its list: its objects with the heap's share of each, and its bytes
+// (no more than the message holds). Counts, without visiting the values.
+std::size_t SearchEntryFootprint(const TLdapResult& entry, std::size_t encodedSize);
+
 }  // namespace quarn

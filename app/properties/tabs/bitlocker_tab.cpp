@@ -56,14 +56,15 @@ TBitLockerTab::TBitLockerTab(TVisProperties& window)
     : QWidget(&window), ui_(std::make_unique<Ui::TBitLockerTab>()), window_(window) {
   ui_->setupUi(this);
   TKivGrid& grid = Grid();
-  grid.AddColumn("date", QStringLiteral("Date d'ajout"), 190)->ReadOnly = true;
-  grid.AddColumn("passwordID", QStringLiteral("ID de mdp"), 280)->ReadOnly = true;
+  grid.AddColumn("date", QString::fromStdString(Msg(rsBitLockerDateColumn)), 190)->ReadOnly = true;
+  grid.AddColumn("passwordID", QString::fromStdString(Msg(rsBitLockerPasswordIdColumn)), 280)->ReadOnly =
+      true;
   // The recovery password rides in each row for the details of the row
   // picked. As a hidden password column it is never copied or exported,
   // shown masked if the user shows the column, and no customisation finds it
   // as a member that no column shows.
   TKivGridColumn* password =
-      grid.AddColumn("recoveryPassword", QStringLiteral("Mot de passe de récupération"));
+      grid.AddColumn("recoveryPassword", QString::fromStdString(Msg(rsBitLockerRecoveryPasswordColumn)));
   password->DataType = TKivColumnDataType::cdtPassword;
   password->ReadOnly = true;
   password->SetVisible(false);
@@ -113,7 +114,7 @@ void TBitLockerTab::Fill() {
 void TBitLockerTab::KivGrid1Change(TKivNode* node) {
   const TDocVariantData* row = node ? Grid().GetNodeAsPDocVariantData(node, false) : nullptr;
   if (!row || !row->is_object()) return;
-  QStringList lines{QStringLiteral("Recovery password:")};
+  QStringList lines{QString::fromStdString(Msg(rsBitLockerRecoveryPassword))};
   const auto line = [&row, &lines](const char* member, const QString& caption) {
     const auto found = row->find(member);
     if (found != row->end() && found->is_string())
@@ -123,8 +124,8 @@ void TBitLockerTab::KivGrid1Change(TKivNode* node) {
   // Every recovery entry holds a password, readable only with the right to
   // read confidential attributes: one read without it is not an empty one.
   if (lines.size() > 1 && lines[1].isEmpty()) lines[1] = QString::fromStdString(Msg(rsPasswordUnreadable));
-  line("computer", QStringLiteral("Computer: "));
-  line("date", QStringLiteral("Date: "));
-  line("passwordID", QStringLiteral("Password ID: "));
+  line("computer", QString::fromStdString(Msg(rsBitLockerComputer)));
+  line("date", QString::fromStdString(Msg(rsBitLockerDate)));
+  line("passwordID", QString::fromStdString(Msg(rsBitLockerPasswordId)));
   ui_->Memo1->setPlainText(lines.join(u'\n'));
 }

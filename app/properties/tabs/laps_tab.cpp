@@ -142,6 +142,6 @@ void TLapsTab::Action_LAPSCopyPasswordExecute() {
 void TLapsTab::Action_LAPSShowPasswordExecute() {
   const bool hidden = ui_->Edit3->echoMode() == QLineEdit::Password;
   ui_->Edit3->setEchoMode(hidden ? QLineEdit::Normal : QLineEdit::Password);
-  ui_->Action_LAPSShowPassword->setText(hidden ? QStringLiteral("Hide password")
-                                               : QStringLiteral("Show password"));
+  ui_->Action_LAPSShowPassword->setText(
+      QString::fromStdString(Msg(hidden ? rsLapsHidePassword : rsLapsShowPassword)));
 }

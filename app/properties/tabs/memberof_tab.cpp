@@ -8,6 +8,7 @@
 #include "app/properties/uvisproperties.h"
 #include "app/widgets/action_button.h"
 #include "app/widgets/consoleimages.h"
+#include "app/widgets/gridselection.h"
 #include "app/widgets/guarded_slot.h"
 #include "components/kiv.ui.grid.h"
 #include "directory/base/percent_format.h"
@@ -153,12 +154,8 @@ std::string TMemberOfTab::RowToFocusAfterDelete(bool primaryKept) const {
   };
   const auto first = std::find_if(nodes.begin(), nodes.end(), selected);
   if (first == nodes.end()) return {};
-  TKivNode* target = nullptr;
-  const auto next = std::find_if(first, nodes.end(), [&selected](TKivNode* node) { return !selected(node); });
-  if (next != nodes.end())
-    target = *next;
-  else if (first != nodes.begin())
-    target = *(first - 1);
+  TKivNode* target = TKivGridGetNextUnselected(grid, *first);
+  if (!target && first != nodes.begin()) target = *(first - 1);
   if (!target || target == grid.FocusedNode()) return {};
   const TDocVariantData* row = grid.GetNodeAsPDocVariantData(target, false);
   return row ? membership::RowDN(*row) : std::string();
@@ -197,8 +194,7 @@ void TMemberOfTab::Action_MemberOfDeleteExecute() {
   }
   window_.Commit(atMemberOf, &toggles);
   grid.LoadData();
-  grid.selectionModel()->clearSelection();
-  grid.setCurrentIndex(QModelIndex());
+  TKivGridClearSelection(grid);
   const std::vector<TKivNode*> target =
       focus.empty() ? std::vector<TKivNode*>() : grid.GetNodesBy("distinguishedName", focus);
   if (!target.empty()) {

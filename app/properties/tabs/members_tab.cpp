@@ -9,7 +9,7 @@
 #include "app/widgets/consoleimages.h"
 #include "app/widgets/guarded_slot.h"
 #include "components/kiv.ui.grid.h"
-#include "directory/base/percent_format.h"
+#include "components/kiv.ui.grid.messages.h"
 #include "directory/console/console_ui.h"
 #include "directory/console/messages.h"
 #include "directory/documents/quarn_ldap_client.h"
@@ -127,10 +127,9 @@ void TMembersTab::Action_MembersDeleteExecute() {
   TKivGrid& grid = Grid();
   const TKivDoc rows = grid.GetSelectedRows();
   if (rows.empty()) return;
-  const std::string question =
-      FormatPercent("Confirm the deletion of the % selected rows ?", {std::to_string(rows.size())});
-  if (ConsoleUi().MessageBox("Confirm", question, TMsgDlgType::mtConfirmation, mbYes | mbNo | mbCancel) !=
-      TModalResult::mrYes)
+  const std::string question = KivMsg(rsGridConfirmDelete).arg(rows.size()).toStdString();
+  if (ConsoleUi().MessageBox(KivMsg(rsGridConfirmTitle).toStdString(), question, TMsgDlgType::mtConfirmation,
+                             mbYes | mbNo | mbCancel) != TModalResult::mrYes)
     return;
   grid.DeleteRows(rows);
   CommitMembers();

@@ -30,8 +30,9 @@ using namespace quarn;
 namespace {
 
 constexpr std::string_view kUserCertificate = "userCertificate";
-const QString kCertificateFilter =
-    QStringLiteral("Certificates files (*.pem *.crt *.ca-bundle *.der *.cer *.cert);;All files (*)");
+QString CertificateFilter() {
+  return QString::fromStdString(Msg(rsCertificateFileFilter));
+}
 
 // The names of the usages, in the order of TCertKeyUsage.
 constexpr std::array<const char*, 7> CEKU_FULLTEXT = {"Server Authentification",
@@ -120,10 +121,10 @@ TPublishedCertificatesTab::TPublishedCertificatesTab(TVisProperties& window)
     : QWidget(&window), ui_(std::make_unique<Ui::TPublishedCertificatesTab>()), window_(window) {
   ui_->setupUi(this);
   ChooseFilesToAdd = [this] {
-    return QFileDialog::getOpenFileNames(this, QString(), QString(), kCertificateFilter);
+    return QFileDialog::getOpenFileNames(this, QString(), QString(), CertificateFilter());
   };
   ChooseSaveFile = [this](const QString& proposed) {
-    QFileDialog dialog(this, QString(), proposed, kCertificateFilter);
+    QFileDialog dialog(this, QString(), proposed, CertificateFilter());
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("crt"));
     dialog.selectFile(proposed);

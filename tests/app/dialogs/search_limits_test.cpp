@@ -44,25 +44,26 @@ std::size_t ListWithPicker(TLdapClient& client) {
   return picker.ui().KivGrid_Items->Data().size();
 }
 
+struct Path {
+  const char* name;
+  TListing list;
+};
+const Path kPaths[] = {{"search dialog", ListWithSearchDialog}, {"object picker", ListWithPicker}};
+
 TEST(SearchLimitsTest, EntriesBeforeALimitAreListedAndTheResultIsSaidInWords) {
   TempConfigHome home;
   TVisMain main;  // the picker reads its paging options
-  struct Path {
-    const char* name;
-    TListing list;
-  };
   struct Case {
     int code;
     std::string words;
     std::size_t listed;
   };
-  const Path paths[] = {{"search dialog", ListWithSearchDialog}, {"object picker", ListWithPicker}};
   const Case cases[] = {
       {3, "Time limit exceeded (#3)", 2},    {4, "Size limit exceeded (#4)", 2},
       {11, "Admin limit exceeded (#11)", 2}, {51, "Busy (#51)", 0},
       {52, "Unavailable (#52)", 0},          {53, "Unwilling to perform (#53)", 0},
   };
-  for (const Path& path : paths)
+  for (const Path& path : kPaths)
     for (const Case& c : cases) {
       ScriptedConsoleUi boxes;
       TScriptedLdapPeer peer({EntriesThenResult(2, c.code, kDiagnostic)});
@@ -80,6 +81,26 @@ TEST(SearchLimitsTest, EntriesBeforeALimitAreListedAndTheResultIsSaidInWords) {
           1)
           << path.name << " " << c.code << ": the search is not sent again";
     }
+}
+
+// Entries that would take more memory than the client lets a search's
+// entries take: the search stops, nothing is listed, and the box says why.
+TEST(SearchLimitsTest, AnAnswerPastTheMemoryLimitListsNothingAndIsSaidInWords) {
+  TempConfigHome home;
+  TVisMain main;
+  for (const Path& path : kPaths) {
+    ScriptedConsoleUi boxes;
+    TScriptedLdapPeer peer({EntriesThenResult(5000, 0, {})});
+    TLdapClient client;
+    ASSERT_TRUE(ConnectToPeer(client, peer)) << client.ResultString();
+    client.SearchMaxMemory = 256 << 10;
+    EXPECT_EQ(path.list(client), 0u) << path.name;
+    ASSERT_EQ(boxes.shown.size(), 1u) << path.name;
+    EXPECT_EQ(boxes.shown[0].title, "LDAP Error");
+    EXPECT_EQ(boxes.shown[0].text,
+              "Search: the answer's entries take more than the 262144 bytes of memory accepted")
+        << path.name;
+  }
 }
 
 }  // namespace

@@ -174,11 +174,15 @@ TEST_F(VisSearchTest, ConditionsAreAddedAndDeletedWhenComplete) {
   EXPECT_TRUE(Ui().Action_Search->isEnabled());
   conditions.clearSelection();
   EXPECT_FALSE(Ui().Action_AdvDel->isEnabled()) << "nothing selected";
-  conditions.selectionModel()->select(conditions.IndexOf(conditions.VisibleNodes().front()),
-                                      QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  conditions.selectionModel()->setCurrentIndex(conditions.IndexOf(conditions.VisibleNodes().front()),
+                                               QItemSelectionModel::Select | QItemSelectionModel::Rows);
   ASSERT_TRUE(Ui().Action_AdvDel->isEnabled());
   Ui().Action_AdvDel->trigger();
   EXPECT_EQ(conditions.Data(), TDocVariantData::array({Condition("description", "Present", "")}));
+  // The condition left is neither selected nor focused: nothing to delete by mistake.
+  EXPECT_TRUE(conditions.SelectedObjects().empty());
+  EXPECT_EQ(conditions.FocusedNode(), nullptr);
+  EXPECT_FALSE(Ui().Action_AdvDel->isEnabled());
 
   Ui().PageControl_Search->setCurrentWidget(Ui().TabSheet_Options);
   EXPECT_FALSE(Ui().Action_Search->isEnabled());

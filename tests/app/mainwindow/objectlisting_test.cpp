@@ -37,6 +37,34 @@ TEST(ObjectListingTest, ThePageLimitCountsPagesOfTheSizeAskedWhateverTheServerSe
   }
 }
 
+// Pages of small entries, each far below the memory the client lets a
+// search's entries take but together past it, end the listing with the
+// client's reason, and no page is asked for after it.
+TEST(ObjectListingTest, PagesPastTheMemoryLimitEndTheListingWithTheReason) {
+  constexpr int kPageSize = 1000;
+  const TScriptedLdapPeer::TStep page = [](const std::string& request) {
+    const std::int64_t id = TScriptedLdapPeer::MessageId(request);
+    std::string answer;
+    for (int i = 0; i < kPageSize; ++i) answer += NamedEntry(id, "e" + std::to_string(i));
+    return answer + SearchDone(id, 0, {}, PagingControl("more"));
+  };
+  TScriptedLdapPeer peer(std::vector<TScriptedLdapPeer::TStep>(20, page));
+  TQuarnLdapClient client;
+  ASSERT_TRUE(ConnectToPeer(client, peer)) << client.ResultString();
+  client.SearchMaxMemory = 2 << 20;
+  TKivGrid grid;
+  TObjectListing listing(grid);
+  bool failed = false;
+  QObject::connect(&listing, &TObjectListing::PageDue, [&] { failed = !listing.NextPage(); });
+  ASSERT_TRUE(listing.Start(client, {"DC=x", "", {"name"}, kPageSize, 0})) << client.ResultString();
+  EXPECT_TRUE(QTest::qWaitFor([&listing] { return !listing.Active(); }, 10000));
+  EXPECT_TRUE(failed);
+  EXPECT_EQ(client.ResultString(),
+            "Search: the answer's entries take more than the 2097152 bytes of memory accepted");
+  client.Close();
+  EXPECT_LT(peer.Requests().size(), 20u);
+}
+
 // Active Directory sends a long multi-valued attribute in slices (member;
 // range=0-1499, ...), which the test controller never does: the row holds
 // the values of every slice, under the attribute's own name, also when the

@@ -117,6 +117,17 @@ const std::pair<TMessage, std::string> kConsoleTexts[] = {
     {rsAclNotOrdered,
      "The permissions of % cannot be put in canonical order, as those of the objects above it cannot be "
      "read: %"},
+    {rsTitleEditAttribute, "Edit %"},
+    {rsCertificateFileFilter, "Certificates files (*.pem *.crt *.ca-bundle *.der *.cer *.cert);;All files (*)"},
+    {rsLapsShowPassword, "Show password"},
+    {rsLapsHidePassword, "Hide password"},
+    {rsBitLockerDateColumn, "Date d'ajout"},
+    {rsBitLockerPasswordIdColumn, "ID de mdp"},
+    {rsBitLockerRecoveryPasswordColumn, "Mot de passe de récupération"},
+    {rsBitLockerRecoveryPassword, "Recovery password:"},
+    {rsBitLockerComputer, "Computer: "},
+    {rsBitLockerDate, "Date: "},
+    {rsBitLockerPasswordId, "Password ID: "},
 };
 
 // A .po entry translating one catalogue entry.

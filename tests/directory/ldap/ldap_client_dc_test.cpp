@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "directory/ldap/ber.h"
 #include "directory/ldap/ldap_client.h"
@@ -286,6 +287,49 @@ TEST(LdapClientDcTest, KerberosWithADomainAndUserName) {
     } else {
       EXPECT_EQ(client.ResultString().rfind("Kerberos EGssApi: gss_acquire_cred_with_password", 0), 0u)
           << client.ResultString();
+    }
+  }
+}
+
+// Discovered controllers are tried in turn, each from the configured
+// settings: the service principal name a Kerberos bind derived from one
+// host, and the failure of its TLS attempt, are not the next host's. Inside
+// the controller's namespace every 127.x address is local: one where nothing
+// listens refuses, and a relay to the controller on another is a host the
+// KDC knows no service principal name of.
+TEST(LdapClientDcTest, DiscoveredHostsAreEachBoundByKerberosWithTheirOwnName) {
+  QUARN_REQUIRE_TESTDC(dc);
+  UseCredentialCache(dc, "hosts", false);
+  test::TcpRelay unnamed(dc.host, std::to_string(dc.port), std::nullopt, "127.0.0.11");
+  const std::string refusing = "127.0.0.12:389";
+  const std::string unknown = "127.0.0.11:" + unnamed.Port();
+  const struct {
+    std::vector<std::string> hosts;
+    bool bound;
+  } cases[] = {
+      {{refusing, unknown, dc.host + ":389"}, true},
+      {{refusing, unknown}, false},
+  };
+  for (const auto& c : cases) {
+    TLdapClientSettings settings = SettingsFor(dc, "", dc.port);
+    settings.UserName = dc.admin;
+    settings.KerberosDN = dc.domain;
+    settings.AutoBind = lcbKerberos;
+    TLdapClient client(settings);
+    client.TlsContext.CACertificatesFile = dc.caFile;
+    client.ControllerFinder = [&c](TLdapClientSettings&, TLdapClientConnect, int) { return c.hosts; };
+    ASSERT_EQ(client.Connect(lccCldap | lccTlsFirst, 500), c.bound) << client.ResultString();
+    if (c.bound) {
+      EXPECT_TRUE(client.Bound());
+      EXPECT_EQ(client.BoundUser(), dc.admin + "@" + dc.realm);
+      EXPECT_EQ(client.Settings().TargetHost, dc.host);
+      EXPECT_EQ(client.Settings().KerberosSpn, "LDAP/" + dc.host + "@" + dc.realm);
+      EXPECT_GT(CountEntries(client, dc.baseDn), 10);
+    } else {
+      EXPECT_NE(client.ResultString().find("Server not found in Kerberos database"), std::string::npos)
+          << client.ResultString();
+      EXPECT_EQ(client.Settings().KerberosSpn, "") << "the configured name, none";
+      EXPECT_EQ(client.TlsFirstFailure(), "") << "the last host tried was asked without TLS first";
     }
   }
 }

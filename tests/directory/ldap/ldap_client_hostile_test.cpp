@@ -106,6 +106,72 @@ TEST(LdapClientHostileTest, AnswersThatNeverEndStopAtTheByteLimit) {
   }
 }
 
+// The most memory the process has held since PeakResidentReset, in bytes.
+long PeakResidentBytes() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.starts_with("VmHWM:")) return std::stol(line.substr(6)) * 1024;
+  return 0;
+}
+
+void PeakResidentReset() {
+  std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+// The address sanitizer's guard zones around each block of memory.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr long kAllocatorShare = 2;
+#else
+constexpr long kAllocatorShare = 1;
+#endif
+
+// Entries of a few bytes each cost the client many times their size once
+// decoded: at the default limits a flood of them stops at the memory its
+// entries may take, long before the bytes it may receive, and the entries
+// go. The entries of a large directory, with several attributes each, stay
+// far below that memory: they are read whole within a quarter of it.
+TEST(LdapClientHostileTest, AFloodOfTinyEntriesStopsAtTheMemoryLimit) {
+  std::string flood;
+  for (int n = 0; n < 2000000; ++n)
+    flood += TScriptedLdapPeer::Message(1, Asn(0x64, {Octets(std::to_string(n)), AsnSeq({})}));
+  const std::size_t floodBytes = flood.size();
+  TScriptedLdapPeer peer({[&flood](const std::string&) { return std::move(flood); }});
+  auto client = ClientOf(peer);
+  const long before = ResidentBytes();
+  PeakResidentReset();
+  EXPECT_FALSE(client->Search("DC=x", false, "", {}));
+  const long growth = PeakResidentBytes() - before;
+  EXPECT_EQ(client->ResultString(),
+            "Search: the answer's entries take more than the 268435456 bytes of memory accepted");
+  EXPECT_LT(floodBytes, client->SearchMaxBytes);
+  EXPECT_LT(growth, kAllocatorShare * static_cast<long>(client->SearchMaxMemory))
+      << "grew by " << (growth >> 20) << " MiB";
+  EXPECT_EQ(client->SearchResult.Count(), 0);
+  EXPECT_FALSE(client->Connected()) << "the rest of the answer is still coming";
+
+  constexpr int kObjects = 20000;
+  TScriptedLdapPeer directory({[](const std::string& request) {
+    const std::int64_t id = TScriptedLdapPeer::MessageId(request);
+    std::string answer;
+    for (int n = 0; n < kObjects; ++n) {
+      const std::string name = "Staff member " + std::to_string(n);
+      const std::string dn = "CN=" + name + ",OU=Staff,DC=quarn,DC=test";
+      answer += test::EntryOf(id, dn,
+                              {{"objectClass", {"top", "person", "organizationalPerson", "user"}},
+                               {"name", {name}},
+                               {"description", {"Member of the staff of the second floor"}},
+                               {"distinguishedName", {dn}},
+                               {"whenChanged", {"20240101120000.0Z"}}});
+    }
+    return answer + test::SearchDone(id, 0);
+  }});
+  client = ClientOf(directory);
+  client->SearchMaxMemory /= 4;
+  EXPECT_TRUE(client->Search("DC=quarn,DC=test", false, "", {})) << client->ResultString();
+  EXPECT_EQ(client->SearchResult.Count(), kObjects);
+}
+
 TEST(LdapClientHostileTest, AReferralIsAFailureThatIsNotFollowed) {
   TScriptedLdapPeer peer({[](const std::string& request) {
     const std::string uris = Asn(0xA3, {Octets("ldap://elsewhere/DC=x"), Octets("ldap://again/DC=x")});
@@ -139,6 +205,34 @@ TEST(LdapClientHostileTest, ACookieThatNeverEmptiesStopsAtThePageLimit) {
   EXPECT_EQ(peer.Requests().size(), 13u) << "twelve pages and the unbind";
 }
 
+// Slices of a long attribute that never end (no last slice "...-*") stop at
+// the page limit, as pages do: the attribute keeps the values received,
+// marked incomplete, and the reason is said.
+TEST(LdapClientHostileTest, SlicesThatNeverEndStopAtThePageLimit) {
+  const auto group = [](std::string name, std::vector<std::string> values) {
+    return [name, values](const std::string& request) {
+      const std::int64_t id = TScriptedLdapPeer::MessageId(request);
+      return test::EntryOf(id, "CN=g,DC=x", {{name, values}}) + test::SearchDone(id, 0);
+    };
+  };
+  std::vector<TScriptedLdapPeer::TStep> steps{group("member;range=0-1", {"CN=a,DC=x", "CN=b,DC=x"})};
+  steps.resize(40, group("member;range=2-2", {"CN=c,DC=x"}));
+  TScriptedLdapPeer peer(steps);
+  auto client = ClientOf(peer);
+  client->SearchMaxPages = 12;
+  bool complete = true;
+  const TLdapResult* entry = client->SearchObjectWhole("CN=g,DC=x", "", {"member"}, complete);
+  ASSERT_NE(entry, nullptr) << client->ResultString();
+  EXPECT_FALSE(complete);
+  EXPECT_EQ(client->ResultString(), "Search: the server's pages go on past 12 pages");
+  const TLdapAttribute* member = entry->Find("member");
+  ASSERT_NE(member, nullptr);
+  EXPECT_EQ(member->Count(), 2 + 12);
+  EXPECT_TRUE(member->Incomplete());
+  client->Close();
+  EXPECT_EQ(peer.Requests().size(), 14u) << "the object, twelve slices and the unbind";
+}
+
 // A search that asks for no pages makes one request, whatever cookie the
 // server answers with: without SearchBegin, or with a page size of 0.
 TEST(LdapClientHostileTest, ACookieToASearchWithoutPagesIsNotFollowed) {
@@ -161,19 +255,31 @@ TEST(LdapClientHostileTest, ACookieToASearchWithoutPagesIsNotFollowed) {
   }
 }
 
-TEST(LdapClientHostileTest, ASaslExchangeThatNeverEndsFails) {
-  const std::string challenge = "realm=\"X\",nonce=\"n0nce\",qop=\"auth\",charset=utf-8,algorithm=md5-sess";
-  const auto inProgress = [challenge](const std::string& request) {
-    return TScriptedLdapPeer::BindResponse(TScriptedLdapPeer::MessageId(request), 14, "", challenge, true);
-  };
+constexpr char kDigestChallenge[] =
+    "realm=\"X\",nonce=\"n0nce\",qop=\"auth\",charset=utf-8,algorithm=md5-sess";
+
+// A digest bind's challenge, in answer to the message of that ID.
+std::string DigestChallenge(std::int64_t id) {
+  return TScriptedLdapPeer::BindResponse(id, 14, "", kDigestChallenge, true);
+}
+
+std::string DigestInProgress(const std::string& request) {
+  return DigestChallenge(TScriptedLdapPeer::MessageId(request));
+}
+
+// The answer to the digest response of the user "u" with the password "p",
+// with the proof that the server knows the password.
+std::string DigestProven(const std::string& request) {
   const SpiUtf8 password("p");
-  const auto proven = [&](const std::string& request) {
-    const std::string proof =
-        test::DigestServerProof(test::SaslCredentialsOf(request), challenge, "u", password);
-    return TScriptedLdapPeer::BindResponse(TScriptedLdapPeer::MessageId(request), 14, "", "rspauth=" + proof,
-                                           true);
-  };
-  TScriptedLdapPeer peer({inProgress, proven, inProgress, inProgress, inProgress});
+  const std::string proof =
+      test::DigestServerProof(test::SaslCredentialsOf(request), kDigestChallenge, "u", password);
+  return TScriptedLdapPeer::BindResponse(TScriptedLdapPeer::MessageId(request), 14, "", "rspauth=" + proof,
+                                         true);
+}
+
+TEST(LdapClientHostileTest, ASaslExchangeThatNeverEndsFails) {
+  TScriptedLdapPeer peer(
+      {DigestInProgress, DigestProven, DigestInProgress, DigestInProgress, DigestInProgress});
   auto client = ClientOf(peer);
   client->Settings().UserName = "u";
   client->Settings().Password.assign("p");
@@ -182,6 +288,35 @@ TEST(LdapClientHostileTest, ASaslExchangeThatNeverEndsFails) {
             "TQuarnLdapClient.BindSaslDigest: the server did not complete the exchange");
   client->Close();
   EXPECT_EQ(peer.Requests().size(), 4u) << "three steps of the exchange and the unbind";
+}
+
+// A controller that goes away in the middle of a bind, after a message past
+// its answer, leaves nothing to the next controller the connection tries:
+// that one's exchange starts afresh, from message ID 1, and binds.
+TEST(LdapClientHostileTest, AHostGoneInTheMiddleOfABindLeavesNothingToTheNext) {
+  const auto twice = [](const std::string& request) {
+    const std::int64_t id = TScriptedLdapPeer::MessageId(request);
+    return DigestChallenge(id) + DigestChallenge(id + 1);
+  };
+  const auto bound = [](const std::string& request) {
+    return TScriptedLdapPeer::BindResponse(TScriptedLdapPeer::MessageId(request), 0);
+  };
+  TScriptedLdapPeer gone({twice}, {}, test::TPeerEnd::AfterScript);
+  TScriptedLdapPeer next({DigestInProgress, DigestProven, bound});
+  TQuarnLdapClient client;
+  client.Settings().UserName = "u";
+  client.Settings().Password.assign("p");
+  client.Settings().AutoBind = lcbDigest;
+  client.Settings().Timeout = 20000;
+  client.ControllerFinder = [&](TLdapClientSettings&, TLdapClientConnect, int) {
+    return std::vector<std::string>{"127.0.0.1:" + gone.Port(), "127.0.0.1:" + next.Port()};
+  };
+  ASSERT_TRUE(client.Connect(lccCldap, 0)) << client.ResultString();
+  EXPECT_EQ(client.BoundAs(), lcbDigest);
+  EXPECT_EQ(client.Settings().TargetPort, next.Port());
+  client.Close();
+  ASSERT_EQ(next.Requests().size(), 4u) << "three steps of the exchange and the unbind";
+  EXPECT_EQ(TScriptedLdapPeer::MessageId(next.Requests()[0]), 1);
 }
 
 // An answer that is no result of the request asked, even a successful

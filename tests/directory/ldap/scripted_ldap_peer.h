@@ -60,12 +60,17 @@ struct TPeerPacing {
   int pauseMs = 0;
 };
 
+// When the peer closes the connection: once the client has, or as soon as it
+// has answered the last step of its script (a server that goes away).
+enum class TPeerEnd { WhenClientCloses, AfterScript };
+
 class TScriptedLdapPeer {
  public:
   using TStep = std::function<std::string(const std::string& request)>;
 
-  explicit TScriptedLdapPeer(std::vector<TStep> steps, TPeerPacing pacing = {})
-      : steps_(std::move(steps)), pacing_(pacing) {
+  explicit TScriptedLdapPeer(std::vector<TStep> steps, TPeerPacing pacing = {},
+                             TPeerEnd end = TPeerEnd::WhenClientCloses)
+      : steps_(std::move(steps)), pacing_(pacing), end_(end) {
     listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -127,6 +132,7 @@ class TScriptedLdapPeer {
       requests_.push_back(request);
       if (step >= steps_.size()) continue;
       Send(fd, steps_[step](request));
+      if (end_ == TPeerEnd::AfterScript && step + 1 == steps_.size()) break;
     }
     close(fd);
   }
@@ -142,6 +148,7 @@ class TScriptedLdapPeer {
 
   std::vector<TStep> steps_;
   TPeerPacing pacing_;
+  TPeerEnd end_;
   int listener_ = -1;
   std::string port_;
   std::vector<std::string> requests_;

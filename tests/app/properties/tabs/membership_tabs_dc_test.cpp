@@ -329,6 +329,9 @@ TEST_F(MembershipTabsDcTest, MemberOfListsThePrimaryGroupWhichCannotBeDeleted) {
   EXPECT_EQ(Listed(grid), DNs{domainUsers});
   ASSERT_NE(grid.GetFocusedRow(), nullptr);
   EXPECT_EQ(membership::RowDN(*grid.GetFocusedRow()), domainUsers) << "the kept primary group is focused";
+  const std::vector<TKivDoc*> selected = grid.SelectedObjects();
+  ASSERT_EQ(selected.size(), 1u) << "the deleted rows' selection is gone";
+  EXPECT_EQ(membership::RowDN(*selected.front()), domainUsers);
 
   // The picker offers a deleted group again but never a listed one.
   tab.RunPicker = Choose({extra}, {domainUsers});
