@@ -34,6 +34,7 @@
 #include "app/newobject/uvisnewobject.h"
 #include "app/properties/uvisproperties.h"
 #include "app/properties/uvispropertieslist.h"
+#include "app/settings/uvisconnectconfigs.h"
 #include "app/tasks/uVisTaskResetPassword.h"
 #include "components/kiv.ui.grid.h"
 #include "components/kiv.ui.grid.node.h"
@@ -53,6 +54,7 @@
 #include "ui_uVisTaskResetPassword.h"
 #include "ui_ufrmnewcontact.h"
 #include "ui_ufrmnewgroup.h"
+#include "ui_uvisconnectconfigs.h"
 #include "ui_uvisnewobject.h"
 
 namespace quarn::test {
