@@ -4,6 +4,7 @@
 #include <QMessageBox>
 #include <algorithm>
 #include <exception>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -78,9 +79,14 @@ int RunConsole(int argc, char** argv) {
     console.MainWindow->show();
     return QApplication::exec();
   } catch (const std::exception& error) {
-    quarn::LogLine(quarn::ConsoleLog(), quarn::TLogLevel::sllError, error.what());
-    FlushLog();
-    QMessageBox::critical(nullptr, QApplication::applicationName(), QString::fromUtf8(error.what()));
+    ReportStartFailure(error);
     return 1;
   }
+}
+
+void ReportStartFailure(const std::exception& error) {
+  std::cerr << QApplication::applicationName().toStdString() << ": " << error.what() << std::endl;
+  quarn::LogLine(quarn::ConsoleLog(), quarn::TLogLevel::sllError, error.what());
+  FlushLog();
+  QMessageBox::critical(nullptr, QApplication::applicationName(), QString::fromUtf8(error.what()));
 }

@@ -84,6 +84,40 @@ TEST_F(StartupTest, MalformedOptionStopsBeforeTheMainWindow) {
   EXPECT_FALSE(std::filesystem::exists(home_.File("config.ini")));
 }
 
+// A name config.ini cannot hold as a section is refused before anything
+// changes: start-up stops, the current configuration and config.ini stay as
+// they were, and the reason is written where the console was started.
+TEST_F(StartupTest, AConfigurationNameConfigIniCannotHoldStopsStartUp) {
+  const std::string config = "[global]\nLastConfig=lab\nAutoConnect=0\nTheme=0\n\n[lab]\nTargetHost=h.test\n";
+  TempConfigHome::Write(home_.File("config.ini"), config);
+  for (const char* bad : {"lab[", "lab]", "a=b", "lab\r", "lab\nx"}) {
+    SCOPED_TRACE(bad);
+    try {
+      StartConsole(TCommandLine({std::string("--configName=") + bad, "--targetHost=cmd.test"}));
+      ADD_FAILURE() << "started";
+    } catch (const EConvertError& error) {
+      EXPECT_EQ(error.what(),
+                "Option configName: \"" + std::string(bad) +
+                    "\": A configuration name must not be empty, nor hold \"[\", \"]\", \"=\" or a "
+                    "line break.");
+      quarn::test::ModalAnswerer modals;
+      modals.ThenClick("OK");
+      ::testing::internal::CaptureStderr();
+      ReportStartFailure(error);
+      // The platform may add warnings of its own after the line.
+      const std::string printed = ::testing::internal::GetCapturedStderr();
+      EXPECT_EQ(printed.rfind(QApplication::applicationName().toStdString() + ": " + error.what() + "\n", 0),
+                0u)
+          << printed;
+      ASSERT_EQ(modals.Seen().size(), 1u);
+      EXPECT_EQ(modals.Seen()[0].text.toStdString(), error.what());
+    }
+    EXPECT_EQ(DMMain, nullptr);
+    EXPECT_EQ(VisMain, nullptr);
+    EXPECT_EQ(TempConfigHome::Read(home_.File("config.ini")), config);
+  }
+}
+
 // Settings files that exist but cannot be used are named, with the reason,
 // in one box before the console runs; it runs with what it could read, and
 // every file stays byte for byte as it was.
