@@ -11,6 +11,7 @@
 #include "app/properties/security/uvisaddaces.h"
 #include "app/shell/commandline.h"
 #include "app/shell/logging.h"
+#include "app/shell/theme.h"
 #include "app/shell/translation.h"
 #include "app/widgets/consolestyle.h"
 #include "components/kivinifiles.h"
@@ -53,6 +54,7 @@ TConsole StartConsole(const TCommandLine& CommandLine) {
   TConsole console;
   console.DataModule = std::make_unique<TDMMain>();
   const std::string configNotSaved = InitConfig(CommandLine, *console.DataModule);
+  ApplyTheme(console.DataModule->Theme());
   console.DataModule->LoadRegisteredQuery();
   console.MainWindow = std::make_unique<TVisMain>();
   console.MainWindow->LoadOptions();

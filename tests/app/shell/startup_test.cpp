@@ -11,6 +11,8 @@
 #include "tests/support/modal_answerer.h"
 #include "tests/support/tempconfig.h"
 #include "tests/support/unreadable_path.h"
+#include "tests/support/window_shot.h"
+#include "ui_uVisMain.h"
 
 namespace {
 
@@ -115,6 +117,33 @@ TEST_F(StartupTest, AConfigurationNameConfigIniCannotHoldStopsStartUp) {
     EXPECT_EQ(DMMain, nullptr);
     EXPECT_EQ(VisMain, nullptr);
     EXPECT_EQ(TempConfigHome::Read(home_.File("config.ini")), config);
+  }
+}
+
+// The theme chosen in the View menu is the palette of the next start: the
+// dark one for dark, the style's light one for light, and the platform's
+// for system (light here: the offscreen platform tells none).
+TEST_F(StartupTest, TheStoredThemeIsThePaletteOfTheNextStart) {
+  struct Case {
+    int stored;
+    bool dark;
+    const char* shot;
+  };
+  for (const Case& c : {Case{1, true, "theme_dark_main_window"}, Case{0, false, "theme_light_main_window"},
+                        Case{2, false, "theme_system_main_window"}}) {
+    SCOPED_TRACE(c.shot);
+    TempConfigHome::Write(home_.File("config.ini"), "[global]\nTheme=" + std::to_string(c.stored) + "\n");
+    const TConsole console = StartConsole(TCommandLine(std::vector<std::string>{}));
+    TVisMain& window = *console.MainWindow;
+    window.show();
+    EXPECT_EQ(window.ui().MenuItem_ViewThemeDark->isChecked(), c.dark);
+    const QPalette& grid = window.ui().KivGrid_ObjectsView->palette();
+    EXPECT_EQ(window.palette().color(QPalette::Window).lightness() < 128, c.dark);
+    EXPECT_EQ(window.palette().color(QPalette::WindowText).lightness() > 128, c.dark);
+    EXPECT_EQ(grid.color(QPalette::Base).lightness() < 128, c.dark);
+    EXPECT_EQ(grid.color(QPalette::Text).lightness() > 128, c.dark);
+    EXPECT_EQ(window.ui().Tree_User->palette().color(QPalette::Base).lightness() < 128, c.dark);
+    quarn::test::SaveWindowShot(window, c.shot);
   }
 }
 
