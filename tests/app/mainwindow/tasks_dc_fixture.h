@@ -255,6 +255,28 @@ class TasksDcTest : public MainWindowFixture {
     return nullptr;
   }
 
+  // The property window of a listed row, opened as a user does (a click on
+  // the row, then Properties); null, after a test failure, when none opened.
+  TVisProperties* OpenProperties(const std::string& dn) {
+    ClickRow(dn);
+    Trigger("Action_Properties");
+    TVisPropertiesList& windows = Window().PropertiesList();
+    for (int i = 0; i < windows.Count(); ++i)
+      if (windows.Windows(i)->DistinguishedName() == dn) return windows.Windows(i);
+    ADD_FAILURE() << "no property window opened for " << dn;
+    return nullptr;
+  }
+
+  // Halts the test controller until it goes: resumed whatever the test met
+  // meanwhile, for the next tests need it.
+  class HaltedController {
+   public:
+    HaltedController() { EXPECT_EQ(Controller("halt"), 0); }
+    ~HaltedController() { Controller("resume"); }
+    HaltedController(const HaltedController&) = delete;
+    HaltedController& operator=(const HaltedController&) = delete;
+  };
+
   // Stops or starts the test controller's samba, keeping its domain.
   // ctest names the repository (QUARN_SOURCE_DIR).
   static int Controller(const char* command) {

@@ -636,14 +636,12 @@ TEST_F(TasksDcTest, ShowInViewReachesObjectsInOusWhoseNamesNeedEscaping) {
 TEST_F(TasksDcTest, ThePropertyWindowsChangesShowInTheGridRow) {
   const std::string contact = Add("contact", "Described", ouDN);
   ASSERT_TRUE(SelectNode(ouDN));
-  ClickRow(contact);
-  Trigger("Action_Properties");
-  ASSERT_EQ(Window().PropertiesList().Count(), 1);
-  TVisProperties& window = *Window().PropertiesList().Windows(0);
-  QLineEdit* description = DescriptionEdit(window);
+  TVisProperties* window = OpenProperties(contact);
+  ASSERT_NE(window, nullptr);
+  QLineEdit* description = DescriptionEdit(*window);
   ASSERT_NE(description, nullptr);
   QTest::keyClicks(description, "Now described");
-  window.findChild<QAction*>("Action_Apply")->trigger();
+  window->findChild<QAction*>("Action_Apply")->trigger();
   QApplication::processEvents();
   EXPECT_EQ(Value(contact, "description"), "Now described");
   EXPECT_EQ(Grid().CellText(NodeOf(contact), 2).toStdString(), "Now described");
@@ -652,10 +650,8 @@ TEST_F(TasksDcTest, ThePropertyWindowsChangesShowInTheGridRow) {
 TEST_F(TasksDcTest, ALostControllerLeavesTheConsoleUpAndItConnectsAgain) {
   const std::string contact = Add("contact", "Pending", ouDN);
   ASSERT_TRUE(SelectNode(ouDN));
-  ClickRow(contact);
-  Trigger("Action_Properties");
-  ASSERT_EQ(Window().PropertiesList().Count(), 1);
-  TVisProperties* window = Window().PropertiesList().Windows(0);
+  TVisProperties* window = OpenProperties(contact);
+  ASSERT_NE(window, nullptr);
   QLineEdit* description = DescriptionEdit(*window);
   ASSERT_NE(description, nullptr);
   QTest::keyClicks(description, "typed before the loss");
@@ -666,11 +662,7 @@ TEST_F(TasksDcTest, ALostControllerLeavesTheConsoleUpAndItConnectsAgain) {
   QTest::mouseClick(search->ui().BitBtn_Search, Qt::LeftButton);
   ASSERT_EQ(SearchResults(*search).count(contact), 1u);
 
-  ASSERT_EQ(Controller("halt"), 0);
-  // The controller comes back whatever happens here: the next tests need it.
-  struct Resume {
-    ~Resume() { Controller("resume"); }
-  } resume;
+  const HaltedController halted;
   Modals().ThenClick("OK");
   Trigger("Action_Refresh");
   ASSERT_EQ(Modals().Seen().size(), 1u);
@@ -726,18 +718,13 @@ void AnswerPicker(ModalAnswerer& modals, const std::string& password) {
 TEST_F(TasksDcTest, AKeptPropertyWindowOutlivesAFailedConnectAndAppliesToTheNextConnection) {
   const std::string contact = Add("contact", "Kept", ouDN);
   ASSERT_TRUE(SelectNode(ouDN));
-  ClickRow(contact);
-  Trigger("Action_Properties");
-  ASSERT_EQ(Window().PropertiesList().Count(), 1);
-  QPointer<TVisProperties> window = Window().PropertiesList().Windows(0);
+  QPointer<TVisProperties> window = OpenProperties(contact);
+  ASSERT_FALSE(window.isNull());
   QLineEdit* description = DescriptionEdit(*window);
   ASSERT_NE(description, nullptr);
   QTest::keyClicks(description, "typed before the loss");
 
-  ASSERT_EQ(Controller("halt"), 0);
-  struct Resume {
-    ~Resume() { Controller("resume"); }
-  } resume;
+  const HaltedController halted;
   Modals().ThenClick("OK");
   Trigger("Action_Refresh");
   ASSERT_TRUE(Window().ConnectionLost()) << SeenText();
@@ -774,13 +761,9 @@ TEST_F(TasksDcTest, ClosingTheConnectionAsksBeforeAWindowWithEditsGoes) {
   const std::string edited = Add("contact", "Edited", ouDN);
   const std::string unchanged = Add("contact", "Unchanged", ouDN);
   ASSERT_TRUE(SelectNode(ouDN));
-  ClickRow(unchanged);
-  Trigger("Action_Properties");
-  ClickRow(edited);
-  Trigger("Action_Properties");
-  ASSERT_EQ(Window().PropertiesList().Count(), 2);
-  QPointer<TVisProperties> plain = Window().PropertiesList().Windows(0);
-  QPointer<TVisProperties> window = Window().PropertiesList().Windows(1);
+  QPointer<TVisProperties> plain = OpenProperties(unchanged);
+  QPointer<TVisProperties> window = OpenProperties(edited);
+  ASSERT_FALSE(plain.isNull() || window.isNull());
   QLineEdit* description = DescriptionEdit(*window);
   ASSERT_NE(description, nullptr);
   QTest::keyClicks(description, "kept through the options");
@@ -846,10 +829,7 @@ TEST_F(TasksDcTest, AControllerLostInTheMiddleOfAListingEndsItAndTheConsoleConne
   ASSERT_TRUE(Window().Listing().Active());
   ASSERT_EQ(GridDNs().size(), 10u);
 
-  ASSERT_EQ(Controller("halt"), 0);
-  struct Resume {
-    ~Resume() { Controller("resume"); }
-  } resume;
+  const HaltedController halted;
   Modals().ThenClick("OK");
   WaitForListing();
   EXPECT_FALSE(Window().Listing().Active());
