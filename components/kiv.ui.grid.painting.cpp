@@ -8,8 +8,12 @@
 
 namespace {
 
+// Silver and the grid lines' grey are for a light base; on a dark one they
+// stand as far from the base the other way.
 const QColor kSilver(0xC0, 0xC0, 0xC0);
+const QColor kDarkSilver(0x5A, 0x5A, 0x5A);
 const QColor kGridLine(0xD8, 0xD8, 0xD8);
+const QColor kDarkGridLine(0x3C, 0x3C, 0x3C);
 constexpr int kTextMargin = 4;
 constexpr int kIconSize = 16;
 
@@ -32,12 +36,17 @@ QColor TextColorOn(const QColor& aBackground) {
   return KivLightness(aBackground) > 128 ? QColor(Qt::black) : QColor(Qt::white);
 }
 
-QColor SelectionFill(const TKivCellState& aState, const QColor& aBlendColor) {
+bool KivIsDark(const QColor& aColor) {
+  return KivLightness(aColor) < 128;
+}
+
+QColor SelectionFill(const TKivCellState& aState, const QColor& aBlendColor, const QColor& aBase) {
   const bool marked = aState.MultiSelect ? aState.NodeSelected : aState.FocusedNode;
   if (!marked) return {};
   const bool focusedCell = aState.FocusedNode && aState.FocusedColumn;
   const bool blend = aState.MultiSelect ? focusedCell && aState.GridHasFocus : aState.FocusedColumn;
-  return blend ? aBlendColor : kSilver;
+  if (blend) return aBlendColor;
+  return KivIsDark(aBase) ? kDarkSilver : kSilver;
 }
 
 TKivGridDelegate::TKivGridDelegate(TKivGrid& aGrid) : QStyledItemDelegate(&aGrid), FGrid(aGrid) {}
@@ -57,11 +66,12 @@ void TKivGridDelegate::paint(QPainter* aPainter, const QStyleOptionViewItem& aOp
                              const QModelIndex& aIndex) const {
   TKivNode* node = FGrid.NodeOf(aIndex);
   const QRect rect = aOption.rect;
-  QColor background = aOption.palette.color(QPalette::Base);
+  const QColor base = aOption.palette.color(QPalette::Base);
+  QColor background = base;
   if (FGrid.ZebraPaint && node != nullptr && node->ShownIndex % 2 == 1)
     background = ZebraShade(background, FGrid.ZebraLightness());
   const TKivCellState state = CellState(node, aIndex.column());
-  const QColor fill = SelectionFill(state, FGrid.Colors().SelectionRectangleBlendColor);
+  const QColor fill = SelectionFill(state, FGrid.Colors().SelectionRectangleBlendColor, base);
   if (fill.isValid()) background = fill;
   aPainter->fillRect(rect, background);
 
@@ -96,7 +106,7 @@ void TKivGridDelegate::paint(QPainter* aPainter, const QStyleOptionViewItem& aOp
   }
 
   const TKivPaintOptions paint = FGrid.TreeOptions().PaintOptions;
-  aPainter->setPen(kGridLine);
+  aPainter->setPen(KivIsDark(base) ? kDarkGridLine : kGridLine);
   if (paint.testFlag(TKivPaintOption::toShowHorzGridLines))
     aPainter->drawLine(rect.bottomLeft(), rect.bottomRight());
   if (paint.testFlag(TKivPaintOption::toShowVertGridLines))

@@ -24,11 +24,13 @@ struct TKivCellState {
   bool FocusedColumn = false;
   bool GridHasFocus = false;
 };
+// Whether a colour is dark (the base of a dark theme).
+bool KivIsDark(const QColor& aColor);
 // The fill of a cell: the blend colour for the focused cell, silver for the
-// other marked cells, invalid for a cell that keeps its background. A
-// multi-select grid marks its selected nodes, a single-select grid its
-// focused node.
-QColor SelectionFill(const TKivCellState& aState, const QColor& aBlendColor);
+// other marked cells (a dark grey on a dark base), invalid for a cell that
+// keeps its background. A multi-select grid marks its selected nodes, a
+// single-select grid its focused node.
+QColor SelectionFill(const TKivCellState& aState, const QColor& aBlendColor, const QColor& aBase);
 
 // Paints the grid's cells: alternate row shades, the focused and selected
 // cells, text in a colour readable on its background, grid lines and HTML

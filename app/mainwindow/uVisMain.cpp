@@ -98,7 +98,7 @@ TVisMain::~TVisMain() {
   propertiesList_->CloseAll();
   storage_->SetLdap(nullptr);
   ldap_.reset();
-  lostClients_.clear();
+  keptClients_.clear();
   quarn::SetConsoleUi(previousUi_);
   if (VisMain == this) VisMain = nullptr;
 }
@@ -207,7 +207,7 @@ void TVisMain::LoseConnection() {
   listing_->Stop();
   connectionLost_ = true;
   storage_->SetLdap(nullptr);
-  lostClients_.push_back(std::move(ldap_));
+  keptClients_.push_back(std::move(ldap_));
   QMetaObject::invokeMethod(
       this,
       [this] {
@@ -294,9 +294,14 @@ void TVisMain::showEvent(QShowEvent* event) {
   UpdateViewThemeButtons();
 }
 
-// A listing still running ends with the window: no page is read for a
-// window that is gone.
+// Edits typed in a property window are not dropped unasked: a window that
+// keeps them keeps the console open. A listing still running ends with the
+// window: no page is read for a window that is gone.
 void TVisMain::closeEvent(QCloseEvent* event) {
+  if (!propertiesList_->CloseAllAsking()) {
+    event->ignore();
+    return;
+  }
   listing_->Stop();
   QMainWindow::closeEvent(event);
 }
@@ -344,6 +349,7 @@ bool TVisMain::Connect() {
     statusPanel_->setText(
         QString::fromStdString("DC: " + ldap_->Settings().TargetHost + "  |  User: " + ldap_->BoundUser()));
     storage_->SetLdap(ldap_.get());
+    propertiesList_->Reattach(*ldap_);
   }
   Action_RefreshExecute();
   return true;
@@ -371,8 +377,7 @@ void TVisMain::Action_LdapDisconnectExecute() {
 
 void TVisMain::Disconnect() {
   listing_->Stop();
-  propertiesList_->CloseAll();
-  lostClients_.clear();
+  if (ldap_) propertiesList_->CloseAllAsking();
   connectionLost_ = false;
   ui_->Tree_User->Clear();
   ui_->KivGrid_ObjectsView->Clear();
@@ -381,8 +386,15 @@ void TVisMain::Disconnect() {
   if (ldap_) ldap_->Close();
   statusPanel_->clear();
   storage_->SetLdap(nullptr);
-  ldap_.reset();
+  if (ldap_) keptClients_.push_back(std::move(ldap_));
+  ReleaseUnusedClients();
   UpdateActions();
+}
+
+void TVisMain::ReleaseUnusedClients() {
+  std::erase_if(keptClients_, [this](const std::unique_ptr<quarn::TQuarnLdapClient>& client) {
+    return !propertiesList_->Uses(*client);
+  });
 }
 
 void TVisMain::Action_LdapOptionsExecute() {

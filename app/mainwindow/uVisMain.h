@@ -150,7 +150,13 @@ class TVisMain : public QMainWindow {
   void SetTheme(ThemeMode theme);
   void SetUpGrid();
   void SetUpActions();
+  // Closes the connection and the tree, grid and status bar that show it.
+  // Its property windows close, each asking first when it holds edits; one
+  // kept stays on the closed client until a new connection reaches its
+  // object. Windows kept after a lost connection wait for the next one.
   void Disconnect();
+  // Frees the kept clients no property window works on any more.
+  void ReleaseUnusedClients();
   void ConnectionOptions();
   bool Connect();
   // The live configuration has the entries a connection needs (the password
@@ -183,7 +189,8 @@ class TVisMain : public QMainWindow {
   // An action's handler, run through Guard.
   void OnTriggered(QAction* action, void (TVisMain::*handler)());
   // The connection died under the window: the disconnected state, the
-  // client kept for the property windows still open.
+  // client kept for the property windows still open, which a new
+  // connection takes over.
   void LoseConnection();
   // Menus and tool bar.
   void SetUpMenus();
@@ -225,8 +232,9 @@ class TVisMain : public QMainWindow {
   std::unique_ptr<quarn::TQuarnLdapClient> ldap_;
   // The grid's listing; ended before the client goes.
   std::unique_ptr<TObjectListing> listing_;
-  // Clients whose connection was lost, kept while property windows use them.
-  std::vector<std::unique_ptr<quarn::TQuarnLdapClient>> lostClients_;
+  // Clients that are no longer the connection (lost, or closed while a
+  // property window kept its edits), kept while property windows work on them.
+  std::vector<std::unique_ptr<quarn::TQuarnLdapClient>> keptClients_;
   bool connectionLost_ = false;
 
   QMenu* popupListUser_ = nullptr;

@@ -188,6 +188,18 @@ TVisProperties::~TVisProperties() {
   if (list_) list_->Close(this);
 }
 
+// Another object may stand at the same DN on the other end of a new
+// connection (another domain of the same name): pending edits never go to it.
+bool TVisProperties::Reattach(TQuarnLdapClient& client) {
+  if (ldap_ == &client) return true;
+  const std::string loaded = GetAttributeIndex("objectGUID", 0, "");
+  if (loaded.empty()) return false;
+  const TLdapAttribute* found = client.SearchObject(distinguishedName_, "", "objectGUID");
+  if (!found || found->Count() == 0 || found->Values()[0] != loaded) return false;
+  ldap_ = &client;
+  return true;
+}
+
 // A tab that cannot be filled (the connection lost half-way, data no tab
 // expects) leaves no half-built window: the reason is shown and the
 // window goes.

@@ -41,6 +41,10 @@ class TVisProperties : public QWidget {
 
   Ui::TVisProperties& ui() { return *ui_; }
   quarn::TQuarnLdapClient& Ldap() const { return *ldap_; }
+  // Works on `client` from now on when it reaches the window's object: the
+  // object at the window's DN has the objectGUID the window loaded. True
+  // when the window works on `client`.
+  bool Reattach(quarn::TQuarnLdapClient& client);
   const std::string& DistinguishedName() const { return distinguishedName_; }
   const std::string& DefaultDN() const { return defaultDN_; }
   // The list that opened the window (null for a window opened apart).

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QMenu>
 #include <algorithm>
+#include <exception>
 
 #include "app/properties/uvisproperties.h"
 #include "app/widgets/window_title.h"
@@ -65,6 +66,31 @@ bool TVisPropertiesList::CloseAll() {
   const std::vector<TVisProperties*> windows = windows_;
   for (TVisProperties* window : windows) delete window;  // each unlists itself
   return windows_.empty();
+}
+
+bool TVisPropertiesList::CloseAllAsking() {
+  const std::vector<TVisProperties*> windows = windows_;
+  // A closed window goes at once, not at the next turn of the event loop:
+  // the client it used may go next.
+  for (TVisProperties* window : windows)
+    if (window->close()) delete window;
+  return windows_.empty();
+}
+
+// A window that cannot tell (the new connection failed under it) stays on
+// its client; its next Apply says why that one cannot write.
+void TVisPropertiesList::Reattach(TQuarnLdapClient& client) {
+  for (TVisProperties* window : windows_) try {
+      window->Reattach(client);
+    } catch (const std::exception& error) {
+      LogLine(ConsoleLog(), TLogLevel::sllWarning,
+              "Properties of " + window->DistinguishedName() + " kept on their connection: " + error.what());
+    }
+}
+
+bool TVisPropertiesList::Uses(const TQuarnLdapClient& client) const {
+  return std::any_of(windows_.begin(), windows_.end(),
+                     [&client](const TVisProperties* window) { return &window->Ldap() == &client; });
 }
 
 bool TVisPropertiesList::Focus(std::string_view dn) {

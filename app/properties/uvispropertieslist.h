@@ -51,6 +51,16 @@ class TVisPropertiesList {
   bool Close(TVisProperties* window);
   // Frees every listed window, asking nothing: their pending changes go.
   bool CloseAll();
+  // Closes every window as its own close button does: a window holding
+  // pending changes asks first and stays, with them, on No. True when no
+  // window is left.
+  bool CloseAllAsking();
+  // The windows working on another client whose object `client` reaches
+  // (the same objectGUID at their DN) work on `client` from now on: their
+  // Apply goes to it. The others stay on theirs.
+  void Reattach(quarn::TQuarnLdapClient& client);
+  // Whether a listed window works on that client.
+  bool Uses(const quarn::TQuarnLdapClient& client) const;
   bool Focus(std::string_view dn);
   bool Focus(int index);
 

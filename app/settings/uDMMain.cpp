@@ -1,7 +1,9 @@
 #include "app/settings/uDMMain.h"
 
 #include <filesystem>
+#include <utility>
 
+#include "app/settings/configcheck.h"
 #include "app/settings/inicodec.h"
 #include "app/shell/configfolder.h"
 #include "components/kivfileread.h"
@@ -108,6 +110,11 @@ void TDMMain::LoadConfig(std::string_view Name) {
   const TSettingsText file = ReadSettingsFile(GetConfigFilePath());
   std::vector<std::string> refused;
   IniToObject(file.Text, global_.get(), "global", GetConfigFilePath(), &refused);
+  // A last configuration whose name config.ini cannot hold (written by hand)
+  // would make every later save fail: the console starts without one.
+  if (!global_->LastConfig.empty() && !IsValidConfigName(global_->LastConfig)) {
+    refused.push_back("LastConfig=" + std::exchange(global_->LastConfig, std::string()));
+  }
   if (configName_.empty()) configName_ = global_->LastConfig;
   // Another configuration's password must never reach this one's server.
   if (configName_ != liveConfig_) LdapConfiguration().Password.clear();

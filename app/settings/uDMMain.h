@@ -46,6 +46,8 @@ class TDMMain {
   void AssignLiveSettings(std::string_view Name, const TMLdapClientSettings& Settings);
 
   const std::string& ConfigName() const { return configName_; }
+  // The configuration whose values the live settings hold.
+  const std::string& LiveConfigName() const { return liveConfig_; }
   // Also becomes the last configuration used.
   void SetConfigName(std::string_view Name);
 

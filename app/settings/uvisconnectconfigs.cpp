@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QStyle>
 #include <algorithm>
 
@@ -48,7 +49,7 @@ TFormConnectConfigs::TFormConnectConfigs(QWidget* owner, quarn::ILog* log)
   FillConfigs();
   TKivSearchEdit& combo = *ui_->KivSearchEdit_Configs;
   connect(&combo, &QComboBox::textActivated, this, &TFormConnectConfigs::KivSearchEdit_ConfigsSelect);
-  connect(&combo, &QComboBox::editTextChanged, this, &TFormConnectConfigs::UpdateOk);
+  connect(&combo, &QComboBox::editTextChanged, this, &TFormConnectConfigs::KivSearchEdit_ConfigsChange);
   connect(ui_->CheckBox_AutoConnect, &QCheckBox::toggled, this, [](bool on) { DMMain->SetAutoConnect(on); });
   connect(ui_->BitBtn_EditConfig, &QPushButton::clicked, this,
           &TFormConnectConfigs::Action_EditConfigExecute);
@@ -86,6 +87,8 @@ void TFormConnectConfigs::FillConfigs() {
 void TFormConnectConfigs::AddConfigName(const QString& name) {
   TKivSearchEdit& combo = *ui_->KivSearchEdit_Configs;
   if (ConfigIndex(combo, name) >= 0) return;
+  // Refilling the list passes the combo's text through other names.
+  const QScopedValueRollback ownText(settingText_, true);
   combo.Data().push_back({{kNameField, name.toStdString()}});
   combo.LoadData();
   combo.setCurrentIndex(combo.findText(name));
@@ -104,13 +107,33 @@ void TFormConnectConfigs::showEvent(QShowEvent* event) {
   setUp_ = true;
   QComboBox& combo = *ui_->KivSearchEdit_Configs;
   const int index = std::max(combo.findText(combo.currentText()), 0);
-  combo.setCurrentIndex(index);
+  {
+    const QScopedValueRollback ownText(settingText_, true);
+    combo.setCurrentIndex(index);
+  }
   KivSearchEdit_ConfigsSelect(combo.itemText(index));
   ui_->CheckBox_AutoConnect->setChecked(DMMain->AutoConnect());
   UnifyButtonsWidth({ui_->BitBtn_OK, ui_->BitBtn_Cancel});
 }
 
 void TFormConnectConfigs::KivSearchEdit_ConfigsSelect(const QString& name) {
+  LoadChosen(name);
+  FocusNextEntry();
+}
+
+// A listed name typed whole is that configuration: the picker shows its
+// values, and OK saves them under its name, never those of the
+// configuration shown before. The focus stays where the user types.
+void TFormConnectConfigs::KivSearchEdit_ConfigsChange() {
+  UpdateOk();
+  if (settingText_) return;
+  const QComboBox& combo = *ui_->KivSearchEdit_Configs;
+  const int index = ConfigIndex(combo, combo.currentText());
+  if (index >= 0 && combo.itemText(index).toStdString() != DMMain->LiveConfigName())
+    LoadChosen(combo.itemText(index));
+}
+
+void TFormConnectConfigs::LoadChosen(const QString& name) {
   DMMain->SetPassword("");
   DMMain->LoadConfig(name.toStdString());
   quarn::LogLine(log_, quarn::TLogLevel::sllDebug, "Config selected: " + DMMain->GetConfigFilePath());
@@ -119,8 +142,6 @@ void TFormConnectConfigs::KivSearchEdit_ConfigsSelect(const QString& name) {
               credentials ? DMMain->Password() : quarn::SpiUtf8(), credentials);
 }
 
-// Fills the server and account edits and puts the focus where the user has
-// to type next.
 void TFormConnectConfigs::ShowAccount(const QString& server, const QString& user,
                                       const quarn::SpiUtf8& password, bool credentials) {
   ui_->Edit_Server->setText(server);
@@ -131,10 +152,15 @@ void TFormConnectConfigs::ShowAccount(const QString& server, const QString& user
   ui_->Edit_Username->setCursorPosition(0);
   ui_->Edit_Username->setEnabled(credentials);
   ui_->Edit_Password->setEnabled(credentials);
-  if (credentials && password.empty()) ui_->Edit_Password->setFocus();
-  if (credentials && user.isEmpty()) ui_->Edit_Username->setFocus();
-  if (server.isEmpty()) ui_->BitBtn_EditConfig->setFocus();
   UpdateOk();
+}
+
+// Puts the focus where the user has to type next.
+void TFormConnectConfigs::FocusNextEntry() {
+  const bool credentials = ui_->Edit_Username->isEnabled();
+  if (credentials && ui_->Edit_Password->text().isEmpty()) ui_->Edit_Password->setFocus();
+  if (credentials && ui_->Edit_Username->text().isEmpty()) ui_->Edit_Username->setFocus();
+  if (ui_->Edit_Server->text().isEmpty()) ui_->BitBtn_EditConfig->setFocus();
 }
 
 void TFormConnectConfigs::UpdateOk() {
@@ -151,10 +177,11 @@ void TFormConnectConfigs::Action_EditConfigExecute() {
   TVisConnectOptions options(this);
   options.SetConfigName(name.toStdString());
   if (options.exec() != QDialog::Accepted) return;
-  AddConfigName(name);
   const TMLdapClientSettings& edited = *options.Settings();
   DMMain->AssignLiveSettings(name.toStdString(), edited);
+  AddConfigName(name);
   ShowAccount(Q(edited.TargetHost), Q(edited.UserName), edited.Password, edited.UseCredentials);
+  FocusNextEntry();
 }
 
 // A configuration that cannot be saved keeps the picker open.

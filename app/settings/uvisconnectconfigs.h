@@ -28,6 +28,8 @@ class TFormConnectConfigs : public QDialog {
 
   // Makes the named configuration the current one and shows its values.
   void KivSearchEdit_ConfigsSelect(const QString& name);
+  // The combo's text changed (typed, or chosen from the list).
+  void KivSearchEdit_ConfigsChange();
   // Opens the connection options of the configuration named in the combo.
   void Action_EditConfigExecute();
 
@@ -40,8 +42,11 @@ class TFormConnectConfigs : public QDialog {
   // The name in the combo as listed (a listed name typed in another letter
   // case is that configuration), else as typed.
   QString TypedConfigName() const;
+  // Loads the named configuration into the live settings and shows it.
+  void LoadChosen(const QString& name);
   void ShowAccount(const QString& server, const QString& user, const quarn::SpiUtf8& password,
                    bool credentials);
+  void FocusNextEntry();
   void UpdateOk();
   void Accept();
 
@@ -49,6 +54,9 @@ class TFormConnectConfigs : public QDialog {
   quarn::ILog* log_ = nullptr;
   // The first show chooses the configuration and fills the edits.
   bool setUp_ = false;
+  // True while the picker itself sets the combo's text: the texts it passes
+  // through are not the user's.
+  bool settingText_ = false;
 };
 
 // Opens the picker modally over the owner; true when it closed with OK.

@@ -15,6 +15,8 @@
 #include "app/widgets/action_button.h"
 #include "app/widgets/unifybuttons.h"
 #include "app/widgets/waitcursor.h"
+#include "components/kivinifiles.h"
+#include "components/kivstrings.h"
 #include "directory/base/percent_format.h"
 #include "directory/console/console_ui.h"
 #include "directory/console/ldap_error_message.h"
@@ -46,6 +48,32 @@ std::optional<int> Number(const QString& text) {
 std::vector<std::string> ProfileFiles() {
   if (!DMMain) return {};
   return {DMMain->GetQueriesPath(), DMMain->GetConfigFilePath()};
+}
+
+// What a profile file holds, as the question before deleting names it.
+std::string ProfileFileContents(const std::string& path) {
+  using namespace quarn;
+  if (path != DMMain->GetConfigFilePath()) return FormatUtf8(Msg(rsProfileFileQueries), path);
+  std::vector<std::string> names;
+  for (const std::string& section : TKivInifiles(path).GetSections())
+    if (!SameTextAscii(section, "global")) names.push_back(section);
+  return FormatUtf8(Msg(rsProfileFileConfigs), path,
+                    names.empty() ? Msg(rsNoConfiguration) : StrJoin(", ", names));
+}
+
+// config.ini holds the stored connection configurations: the user is told
+// which files go, and what they hold, before any goes.
+bool ProfileFilesDeletionConfirmed() {
+  using namespace quarn;
+  std::vector<std::string> files;
+  for (const std::string& path : ProfileFiles()) {
+    std::error_code error;
+    if (!path.empty() && std::filesystem::exists(path, error)) files.push_back(ProfileFileContents(path));
+  }
+  if (files.empty()) return true;  // nothing to delete; the log says so
+  return ConsoleUi().MessageBox(Msg(rsTitleConfirmation),
+                                FormatUtf8(Msg(rsDeleteProfileFiles), StrJoin("\n", files)),
+                                TMsgDlgType::mtConfirmation, mbYes | mbNo) == TModalResult::mrYes;
 }
 
 // Restores the client's search scope after the schema is read.
@@ -201,6 +229,7 @@ void TVisOptions::ShowFilesSize() {
 // The files go from the disk only: the configuration in memory stays until
 // the console writes it again.
 void TVisOptions::Action_DeleteExecute() {
+  if (!ProfileFilesDeletionConfirmed()) return;
   Log(TLogLevel::sllInfo, "Delete files");
   for (const std::string& path : ProfileFiles()) {
     Log(TLogLevel::sllTrace, "Delete file: " + path);

@@ -2,9 +2,11 @@
 
 #include <limits>
 
+#include "app/settings/configcheck.h"
 #include "app/settings/uDMMain.h"
 #include "components/kivstrings.h"
 #include "directory/base/spiutf8.h"
+#include "directory/console/messages.h"
 
 namespace {
 
@@ -82,7 +84,9 @@ void InitConfigFromCommandLine(const TCommandLine& CommandLine, TDMMain& DataMod
     DataModule.LoadConfig("");
     return;
   }
-  // Converted first, so that a malformed value changes nothing.
+  // Checked first, so that a malformed value changes nothing.
+  if (!IsValidConfigName(name))
+    throw EConvertError("Option configName: \"" + name + "\": " + quarn::Msg(quarn::rsInvalidConfigName));
   const auto convert = [&option](std::string_view name, std::string_view dflt, auto toValue) {
     try {
       return toValue(option(name, dflt));

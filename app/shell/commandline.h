@@ -7,7 +7,8 @@
 
 class TDMMain;
 
-// A command-line value that does not convert to the option's type.
+// A command-line value that does not convert to the option's type, or a
+// configuration name config.ini cannot hold.
 class EConvertError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
@@ -45,5 +46,7 @@ bool StrToBoolOrRaise(std::string_view Text);
 // With --configName the connection options replace the values of the
 // configuration "default" and are saved under that name (never the
 // password); without it, the last configuration used is loaded.
-// Raises EConvertError for a malformed timeout, useTls or allowUnsafePasswordBind.
+// Raises EConvertError, before anything changes, for a configuration name
+// config.ini cannot hold and for a malformed timeout, useTls or
+// allowUnsafePasswordBind.
 void InitConfigFromCommandLine(const TCommandLine& CommandLine, TDMMain& DataModule);

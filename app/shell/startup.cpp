@@ -4,12 +4,14 @@
 #include <QMessageBox>
 #include <algorithm>
 #include <exception>
+#include <iostream>
 #include <string>
 #include <vector>
 
 #include "app/properties/security/uvisaddaces.h"
 #include "app/shell/commandline.h"
 #include "app/shell/logging.h"
+#include "app/shell/theme.h"
 #include "app/shell/translation.h"
 #include "app/widgets/consolestyle.h"
 #include "components/kivinifiles.h"
@@ -52,6 +54,7 @@ TConsole StartConsole(const TCommandLine& CommandLine) {
   TConsole console;
   console.DataModule = std::make_unique<TDMMain>();
   const std::string configNotSaved = InitConfig(CommandLine, *console.DataModule);
+  ApplyTheme(console.DataModule->Theme());
   console.DataModule->LoadRegisteredQuery();
   console.MainWindow = std::make_unique<TVisMain>();
   console.MainWindow->LoadOptions();
@@ -78,9 +81,14 @@ int RunConsole(int argc, char** argv) {
     console.MainWindow->show();
     return QApplication::exec();
   } catch (const std::exception& error) {
-    quarn::LogLine(quarn::ConsoleLog(), quarn::TLogLevel::sllError, error.what());
-    FlushLog();
-    QMessageBox::critical(nullptr, QApplication::applicationName(), QString::fromUtf8(error.what()));
+    ReportStartFailure(error);
     return 1;
   }
+}
+
+void ReportStartFailure(const std::exception& error) {
+  std::cerr << QApplication::applicationName().toStdString() << ": " << error.what() << std::endl;
+  quarn::LogLine(quarn::ConsoleLog(), quarn::TLogLevel::sllError, error.what());
+  FlushLog();
+  QMessageBox::critical(nullptr, QApplication::applicationName(), QString::fromUtf8(error.what()));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <exception>
 #include <memory>
 
 #include "app/mainwindow/uVisMain.h"
@@ -15,11 +16,17 @@ struct TConsole {
 };
 
 // The console's style, then from the data module to the main window with its
-// options loaded, in start-up order; settings files that exist but could not
-// be read, and a command line configuration that could not be stored (it
-// is used all the same), are then named in one warning box. Needs the
-// application object. Raises EConvertError for a malformed connection option.
+// options loaded, in start-up order, the stored theme applied before the
+// first window; settings files that exist but could not be read, and a
+// command line configuration that could not be stored (it is used all the
+// same), are then named in one warning box. Needs the application object.
+// Raises EConvertError for a malformed connection option or a configuration
+// name config.ini cannot hold.
 TConsole StartConsole(const TCommandLine& CommandLine);
+
+// A start-up that failed: its reason on the standard error output, in the
+// log and in a box. Needs the application object.
+void ReportStartFailure(const std::exception& error);
 
 // The whole run: the translation, logging, the application, StartConsole,
 // the event loop.

@@ -11,6 +11,7 @@
 #include <array>
 #include <functional>
 #include <map>
+#include <tuple>
 #include <utility>
 
 namespace {
@@ -19,6 +20,7 @@ namespace {
 using TDraw = std::function<void(QPainter&)>;
 
 const QColor kInk(0x33, 0x3d, 0x4a);
+const QColor kInkOnDark(0xc8, 0xd0, 0xda);
 const QColor kBlue(0x2f, 0x6f, 0xc0);
 const QColor kLightBlue(0x8c, 0xb8, 0xea);
 const QColor kTeal(0x1f, 0x8a, 0x84);
@@ -27,6 +29,12 @@ const QColor kFolderDark(0xc9, 0x93, 0x22);
 const QColor kGreen(0x2e, 0x9b, 0x45);
 const QColor kRed(0xc8, 0x38, 0x38);
 const QColor kPaper(0xfb, 0xfb, 0xf8);
+
+// The outlines' ink: dark on a light palette, light on a dark one, so that
+// the outlines show on either theme.
+QColor Ink() {
+  return QApplication::palette().color(QPalette::Window).lightness() < 128 ? kInkOnDark : kInk;
+}
 
 QPen Pen(const QColor& color, qreal width = 1.2) {
   return QPen(color, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
@@ -53,7 +61,7 @@ void Folder(QPainter& p, const QColor& face) {
 }
 
 void Sheet(QPainter& p, QRectF r) {
-  p.setPen(Pen(kInk, 0.8));
+  p.setPen(Pen(Ink(), 0.8));
   p.setBrush(kPaper);
   p.drawRect(r);
   p.setPen(Pen(kLightBlue.darker(120), 0.8));
@@ -91,16 +99,16 @@ void Group(QPainter& p) {
 }
 
 void Computer(QPainter& p) {
-  p.setPen(Pen(kInk, 0.9));
+  p.setPen(Pen(Ink(), 0.9));
   p.setBrush(kLightBlue);
   p.drawRoundedRect(QRectF(1.5, 2, 13, 9), 1, 1);
-  p.setBrush(kInk);
+  p.setBrush(Ink());
   p.drawRect(QRectF(6.5, 11, 3, 2));
   p.drawRoundedRect(QRectF(4, 13, 8, 1.5), 0.6, 0.6);
 }
 
 void Object(QPainter& p) {
-  p.setPen(Pen(kInk, 0.9));
+  p.setPen(Pen(Ink(), 0.9));
   p.setBrush(QColor(0xb9, 0xc4, 0xd0));
   const QPointF cube[] = {{8, 1.5}, {14, 4.5}, {14, 11.5}, {8, 14.5}, {2, 11.5}, {2, 4.5}};
   p.drawPolygon(cube, 6);
@@ -141,15 +149,15 @@ void Properties(QPainter& p) {
 }
 
 void Search(QPainter& p) {
-  p.setPen(Pen(kInk, 1.6));
+  p.setPen(Pen(Ink(), 1.6));
   p.setBrush(kLightBlue.lighter(120));
   p.drawEllipse(QPointF(6.5, 6.5), 4.3, 4.3);
-  p.setPen(Pen(kInk, 2.4));
+  p.setPen(Pen(Ink(), 2.4));
   p.drawLine(QPointF(9.8, 9.8), QPointF(14, 14));
 }
 
 void Filter(QPainter& p) {
-  p.setPen(Pen(kInk, 0.9));
+  p.setPen(Pen(Ink(), 0.9));
   p.setBrush(kLightBlue);
   const QPointF funnel[] = {{1.5, 2.5}, {14.5, 2.5}, {9.5, 8.5}, {9.5, 14}, {6.5, 12.5}, {6.5, 8.5}};
   p.drawPolygon(funnel, 6);
@@ -161,7 +169,7 @@ void Copy(QPainter& p) {
 }
 
 void Cut(QPainter& p) {
-  p.setPen(Pen(kInk, 1.2));
+  p.setPen(Pen(Ink(), 1.2));
   p.drawLine(QPointF(4, 1.5), QPointF(10.5, 11));
   p.drawLine(QPointF(12, 1.5), QPointF(5.5, 11));
   p.setBrush(Qt::NoBrush);
@@ -174,7 +182,7 @@ void Paste(QPainter& p) {
   p.setPen(Pen(kFolderDark.darker(120), 0.9));
   p.setBrush(QColor(0xc8, 0x9a, 0x5b));
   p.drawRoundedRect(QRectF(2, 2.5, 10, 12), 1, 1);
-  p.setBrush(kInk);
+  p.setBrush(Ink());
   p.drawRoundedRect(QRectF(4.5, 1.2, 5, 2.6), 0.8, 0.8);
   Sheet(p, QRectF(7, 6, 7.5, 9));
 }
@@ -223,7 +231,8 @@ void Chevrons(QPainter& p, qreal angle) {
 }
 
 // Draws its image when a size is first asked for, and keeps each size
-// drawn: the start-up pays only for the images and sizes it shows.
+// drawn (for each ink): the start-up pays only for the images and sizes it
+// shows.
 class TDrawnIconEngine : public QIconEngine {
  public:
   explicit TDrawnIconEngine(TDraw draw) : draw_(std::move(draw)) {}
@@ -231,7 +240,7 @@ class TDrawnIconEngine : public QIconEngine {
   QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
     const int side = std::min(size.width(), size.height());
     if (side <= 0) return {};
-    const std::pair<int, QIcon::Mode> key{side, mode};
+    const std::tuple<int, QIcon::Mode, QRgb> key{side, mode, Ink().rgb()};
     if (const auto found = drawn_.find(key); found != drawn_.end()) return found->second;
     QPixmap drawn = mode == QIcon::Normal ? Draw(side) : Styled(pixmap(size, QIcon::Normal, state), mode);
     drawn_.emplace(key, drawn);
@@ -273,7 +282,7 @@ class TDrawnIconEngine : public QIconEngine {
   }
 
   TDraw draw_;
-  std::map<std::pair<int, QIcon::Mode>, QPixmap> drawn_;
+  std::map<std::tuple<int, QIcon::Mode, QRgb>, QPixmap> drawn_;
 };
 
 QIcon Render(TDraw draw) {

@@ -90,6 +90,10 @@ namespace quarn {
   X(rsTlsFirstFailed, "TLS on port 636 was tried first and failed: %") \
   X(rsInvalidConfigName, "A configuration name must not be empty, nor hold \"[\", \"]\", \"=\" or a line break.") \
   X(rsTitleConfigNotSaved, "Configuration not saved") \
+  X(rsDeleteProfileFiles, "These files will be deleted for good:\n%\n\nDelete them?") \
+  X(rsProfileFileConfigs, "\"%\": the stored connection configurations (%), with the automatic connection and the theme") \
+  X(rsProfileFileQueries, "\"%\": the saved queries") \
+  X(rsNoConfiguration, "none") \
   X(rsInvalidSearchPage, "The search page size must be a whole number of at least 2, and the search page number a whole number (0 loads every page).") \
   X(rsInvalidTreeFilter, "The tree filter \"%\" is not a valid LDAP filter: each condition is written in parentheses, as (name=Test*) or (!(name=Test*)).") \
   /* New-object wizard */ \

@@ -98,7 +98,13 @@ TEST(KivGridColoursTest, SelectionFillOfCells) {
       {{false, true, true, false, true}, silver},
       {{false, true, false, true, true}, QColor()},
   };
-  for (const Case& test : cases) EXPECT_EQ(SelectionFill(test.State, blend), test.Expected);
+  for (const Case& test : cases) EXPECT_EQ(SelectionFill(test.State, blend, Qt::white), test.Expected);
+  // On a dark base (the dark theme) the silver is a dark grey, under white text.
+  const QColor dark = SelectionFill({true, true, true, true, false}, blend, QColor(0x1F, 0x1F, 0x1F));
+  EXPECT_TRUE(KivIsDark(dark));
+  EXPECT_NE(dark, QColor(0x1F, 0x1F, 0x1F));
+  EXPECT_EQ(TextColorOn(dark), QColor(Qt::white));
+  EXPECT_EQ(SelectionFill({true, true, true, true, true}, blend, QColor(0x1F, 0x1F, 0x1F)), blend);
 }
 
 TEST_F(KivGridViewTest, RowHeightsAndMultiLineCap) {

@@ -58,12 +58,12 @@ std::vector<std::string> TrusteeNames(const TSecAcl& dacl) {
 
 }  // namespace
 
-TSecurityTab::TSecurityTab(QWidget* parent, TLdapClient& client, TSecurityDescriptor descriptor,
+TSecurityTab::TSecurityTab(QWidget* parent, TClientSource client, TSecurityDescriptor descriptor,
                            std::string distinguishedName, std::string defaultDN, std::string objectName,
                            TDescriptorChanged changed)
     : QWidget(parent),
       ui_(std::make_unique<Ui::TSecurityTab>()),
-      client_(client),
+      client_(std::move(client)),
       descriptor_(std::move(descriptor)),
       distinguishedName_(std::move(distinguishedName)),
       defaultDN_(std::move(defaultDN)),
@@ -86,7 +86,8 @@ TSecurityTab* TSecurityTab::InitPanelSecurity(TVisProperties& window) {
   const std::string binary = window.GetAttributeIndex(kSecurityDescriptor, 0, "");
   if (binary.empty() || !descriptor.FromBinary(binary)) return nullptr;
   auto changed = [&window](const std::string& value) { TakeWrittenDescriptor(window, value); };
-  auto* tab = new TSecurityTab(&window, window.Ldap(), std::move(descriptor), window.DistinguishedName(),
+  const auto client = [&window]() -> TLdapClient& { return window.Ldap(); };
+  auto* tab = new TSecurityTab(&window, client, std::move(descriptor), window.DistinguishedName(),
                                window.DefaultDN(), window.GetAttributeIndex("name", 0, ""), changed);
   window.ShowTab(*window.ui().Tab_Security, tab);
   return tab;
@@ -179,7 +180,7 @@ void TSecurityTab::KivGrid_SecurityListRightGetImageIndex(TKivNode* node, int co
 void TSecurityTab::Action_SecurityAdvancedExecute() {
   const TSecurityDescriptor shown = descriptor_;
   {
-    TVisAdvancedSecurity dialog(window(), client_, descriptor_, distinguishedName_, defaultDN_);
+    TVisAdvancedSecurity dialog(window(), client_(), descriptor_, distinguishedName_, defaultDN_);
     SetLiteralWindowTitle(dialog,
                           QString::fromStdString(FormatUtf8(Msg(rsTitleAdvancedSecurity), objectName_)));
     dialog.exec();

@@ -29,8 +29,11 @@ class TSecurityTab : public QWidget {
  public:
   // Tells the owner the descriptor the advanced dialog wrote, encoded.
   using TDescriptorChanged = std::function<void(const std::string& binary)>;
+  // The client the tab works on at that moment (a property window's may
+  // change when it follows a new connection).
+  using TClientSource = std::function<quarn::TLdapClient&()>;
 
-  TSecurityTab(QWidget* parent, quarn::TLdapClient& client, quarn::TSecurityDescriptor descriptor,
+  TSecurityTab(QWidget* parent, TClientSource client, quarn::TSecurityDescriptor descriptor,
                std::string distinguishedName, std::string defaultDN, std::string objectName,
                TDescriptorChanged changed);
   ~TSecurityTab() override;
@@ -55,7 +58,7 @@ class TSecurityTab : public QWidget {
   void KivGrid_SecurityListRightGetImageIndex(TKivNode* node, int column, int& imageIndex);
 
   std::unique_ptr<Ui::TSecurityTab> ui_;
-  quarn::TLdapClient& client_;
+  TClientSource client_;
   quarn::TSecurityDescriptor descriptor_;
   std::string distinguishedName_;
   std::string defaultDN_;

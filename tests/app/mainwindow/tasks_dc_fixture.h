@@ -34,6 +34,7 @@
 #include "app/newobject/uvisnewobject.h"
 #include "app/properties/uvisproperties.h"
 #include "app/properties/uvispropertieslist.h"
+#include "app/settings/uvisconnectconfigs.h"
 #include "app/tasks/uVisTaskResetPassword.h"
 #include "components/kiv.ui.grid.h"
 #include "components/kiv.ui.grid.node.h"
@@ -53,6 +54,7 @@
 #include "ui_uVisTaskResetPassword.h"
 #include "ui_ufrmnewcontact.h"
 #include "ui_ufrmnewgroup.h"
+#include "ui_uvisconnectconfigs.h"
 #include "ui_uvisnewobject.h"
 
 namespace quarn::test {
@@ -252,6 +254,28 @@ class TasksDcTest : public MainWindowFixture {
       if (edit->objectName().endsWith("_description") && edit->isVisibleTo(&window)) return edit;
     return nullptr;
   }
+
+  // The property window of a listed row, opened as a user does (a click on
+  // the row, then Properties); null, after a test failure, when none opened.
+  TVisProperties* OpenProperties(const std::string& dn) {
+    ClickRow(dn);
+    Trigger("Action_Properties");
+    TVisPropertiesList& windows = Window().PropertiesList();
+    for (int i = 0; i < windows.Count(); ++i)
+      if (windows.Windows(i)->DistinguishedName() == dn) return windows.Windows(i);
+    ADD_FAILURE() << "no property window opened for " << dn;
+    return nullptr;
+  }
+
+  // Halts the test controller until it goes: resumed whatever the test met
+  // meanwhile, for the next tests need it.
+  class HaltedController {
+   public:
+    HaltedController() { EXPECT_EQ(Controller("halt"), 0); }
+    ~HaltedController() { Controller("resume"); }
+    HaltedController(const HaltedController&) = delete;
+    HaltedController& operator=(const HaltedController&) = delete;
+  };
 
   // Stops or starts the test controller's samba, keeping its domain.
   // ctest names the repository (QUARN_SOURCE_DIR).

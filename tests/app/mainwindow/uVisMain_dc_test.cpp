@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPalette>
 #include <QPushButton>
 #include <QTest>
 #include <cstdlib>
@@ -14,8 +15,10 @@
 
 #include "app/dialogs/uVisChangePartition.h"
 #include "app/mainwindow/quarntreeview.h"
+#include "app/properties/uvisproperties.h"
 #include "app/properties/uvispropertieslist.h"
 #include "app/settings/uvisconnectconfigs.h"
+#include "app/shell/theme.h"
 #include "components/kiv.ui.grid.h"
 #include "components/kiv.ui.grid.node.h"
 #include "directory/ldap/ldap_discovery_hook.h"
@@ -124,6 +127,31 @@ TEST_F(MainWindowDcTest, TheGridListsAtMostPageSizeTimesPageCountObjects) {
     ASSERT_TRUE(WaitForListing());
     EXPECT_EQ(GridDNs().size(), c.shown) << c.pageSize << " x " << c.pages;
   }
+}
+
+// The dark theme as a user sees it: the main window with its tree and a
+// listed grid, one row selected, and a property window, at the size they open.
+TEST_F(MainWindowDcTest, TheDarkThemeShowsOnTheMainWindowItsGridAndAPropertyWindow) {
+  ApplyTheme(ThemeDark);
+  struct Restore {
+    ~Restore() { ApplyTheme(ThemeLight); }
+  } restore;
+  OpenConnected();
+  const std::string contact = AddContact("Dark Contact", ouDN, "shown on the dark theme");
+  AddOu("Dark OU", ouDN);
+  ASSERT_TRUE(SelectNode(ouDN));
+  ASSERT_TRUE(WaitForListing());
+  Grid().setCurrentIndex(IndexOf(contact));
+  EXPECT_LT(Grid().palette().color(QPalette::Base).lightness(), 128);
+  EXPECT_GT(Grid().palette().color(QPalette::Text).lightness(), 128);
+  Shot(Window(), "theme_dark_connected");
+
+  ASSERT_TRUE(Window().PropertiesList().Open("Dark Contact", contact));
+  ASSERT_EQ(Window().PropertiesList().Count(), 1);
+  QWidget& properties = *Window().PropertiesList().Windows(0);
+  EXPECT_LT(properties.palette().color(QPalette::Window).lightness(), 128);
+  EXPECT_LT(properties.findChild<QLineEdit*>()->palette().color(QPalette::Base).lightness(), 128);
+  Shot(properties, "theme_dark_properties");
 }
 
 TEST_F(MainWindowDcTest, AWrongPasswordShowsTheConnectErrorAndThenThePicker) {

@@ -636,14 +636,12 @@ TEST_F(TasksDcTest, ShowInViewReachesObjectsInOusWhoseNamesNeedEscaping) {
 TEST_F(TasksDcTest, ThePropertyWindowsChangesShowInTheGridRow) {
   const std::string contact = Add("contact", "Described", ouDN);
   ASSERT_TRUE(SelectNode(ouDN));
-  ClickRow(contact);
-  Trigger("Action_Properties");
-  ASSERT_EQ(Window().PropertiesList().Count(), 1);
-  TVisProperties& window = *Window().PropertiesList().Windows(0);
-  QLineEdit* description = DescriptionEdit(window);
+  TVisProperties* window = OpenProperties(contact);
+  ASSERT_NE(window, nullptr);
+  QLineEdit* description = DescriptionEdit(*window);
   ASSERT_NE(description, nullptr);
   QTest::keyClicks(description, "Now described");
-  window.findChild<QAction*>("Action_Apply")->trigger();
+  window->findChild<QAction*>("Action_Apply")->trigger();
   QApplication::processEvents();
   EXPECT_EQ(Value(contact, "description"), "Now described");
   EXPECT_EQ(Grid().CellText(NodeOf(contact), 2).toStdString(), "Now described");
@@ -652,10 +650,8 @@ TEST_F(TasksDcTest, ThePropertyWindowsChangesShowInTheGridRow) {
 TEST_F(TasksDcTest, ALostControllerLeavesTheConsoleUpAndItConnectsAgain) {
   const std::string contact = Add("contact", "Pending", ouDN);
   ASSERT_TRUE(SelectNode(ouDN));
-  ClickRow(contact);
-  Trigger("Action_Properties");
-  ASSERT_EQ(Window().PropertiesList().Count(), 1);
-  TVisProperties* window = Window().PropertiesList().Windows(0);
+  TVisProperties* window = OpenProperties(contact);
+  ASSERT_NE(window, nullptr);
   QLineEdit* description = DescriptionEdit(*window);
   ASSERT_NE(description, nullptr);
   QTest::keyClicks(description, "typed before the loss");
@@ -666,11 +662,7 @@ TEST_F(TasksDcTest, ALostControllerLeavesTheConsoleUpAndItConnectsAgain) {
   QTest::mouseClick(search->ui().BitBtn_Search, Qt::LeftButton);
   ASSERT_EQ(SearchResults(*search).count(contact), 1u);
 
-  ASSERT_EQ(Controller("halt"), 0);
-  // The controller comes back whatever happens here: the next tests need it.
-  struct Resume {
-    ~Resume() { Controller("resume"); }
-  } resume;
+  const HaltedController halted;
   Modals().ThenClick("OK");
   Trigger("Action_Refresh");
   ASSERT_EQ(Modals().Seen().size(), 1u);
@@ -707,6 +699,125 @@ TEST_F(TasksDcTest, ALostControllerLeavesTheConsoleUpAndItConnectsAgain) {
   EXPECT_EQ(Value(contact, "description"), "typed before the loss");
 }
 
+// Kept property windows ----------------------------------------------------
+
+// The configuration picker confirmed with the administrator's password.
+void AnswerPicker(ModalAnswerer& modals, const std::string& password) {
+  modals.Then([password](QWidget& modal) {
+    auto* picker = qobject_cast<TFormConnectConfigs*>(&modal);
+    ASSERT_NE(picker, nullptr);
+    QTest::keyClicks(picker->ui().Edit_Password, QString::fromStdString(password));
+    picker->ui().BitBtn_OK->click();
+  });
+}
+
+// A window kept with its edit after the controller was lost outlives a
+// connect that fails while the controller is still down and the picker that
+// failure opens, confirmed; the connection made once the controller is back
+// is the one its Apply goes to.
+TEST_F(TasksDcTest, AKeptPropertyWindowOutlivesAFailedConnectAndAppliesToTheNextConnection) {
+  const std::string contact = Add("contact", "Kept", ouDN);
+  ASSERT_TRUE(SelectNode(ouDN));
+  QPointer<TVisProperties> window = OpenProperties(contact);
+  ASSERT_FALSE(window.isNull());
+  QLineEdit* description = DescriptionEdit(*window);
+  ASSERT_NE(description, nullptr);
+  QTest::keyClicks(description, "typed before the loss");
+
+  const HaltedController halted;
+  Modals().ThenClick("OK");
+  Trigger("Action_Refresh");
+  ASSERT_TRUE(Window().ConnectionLost()) << SeenText();
+
+  Modals().ThenClick("OK");
+  AnswerPicker(Modals(), dc.password);
+  Trigger("Action_LdapConnect");
+  ASSERT_EQ(Modals().Seen().size(), 3u) << SeenText();
+  EXPECT_EQ(Modals().Seen()[1].title, "Connect or bind error");
+  EXPECT_EQ(Modals().Seen()[2].className, "TFormConnectConfigs");
+  EXPECT_FALSE(Window().Connected());
+  ASSERT_FALSE(window.isNull());
+  EXPECT_EQ(Window().PropertiesList().Count(), 1);
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_EQ(description->text(), "typed before the loss");
+  EXPECT_FALSE(window->Diff().IsEmpty());
+
+  ASSERT_EQ(Controller("resume"), 0);
+  Trigger("Action_LdapConnect");
+  ASSERT_TRUE(Window().Connected()) << SeenText();
+  EXPECT_EQ(&window->Ldap(), Window().Ldap());
+  window->findChild<QAction*>("Action_Apply")->trigger();
+  EXPECT_EQ(Value(contact, "description"), "typed before the loss");
+  EXPECT_TRUE(window->Diff().IsEmpty());
+  EXPECT_EQ(Modals().Seen().size(), 3u) << SeenText();
+}
+
+// Connection Options confirmed while connected closes that connection's
+// property windows: one without changes closes unasked; one holding an edit
+// asks as its own close does, and No keeps it with the edit, which is not
+// written before a new connection stands and then goes to it. Yes drops the
+// edit; quitting asks the same, and No keeps the console open.
+TEST_F(TasksDcTest, ClosingTheConnectionAsksBeforeAWindowWithEditsGoes) {
+  const std::string edited = Add("contact", "Edited", ouDN);
+  const std::string unchanged = Add("contact", "Unchanged", ouDN);
+  ASSERT_TRUE(SelectNode(ouDN));
+  QPointer<TVisProperties> plain = OpenProperties(unchanged);
+  QPointer<TVisProperties> window = OpenProperties(edited);
+  ASSERT_FALSE(plain.isNull() || window.isNull());
+  QLineEdit* description = DescriptionEdit(*window);
+  ASSERT_NE(description, nullptr);
+  QTest::keyClicks(description, "kept through the options");
+
+  const std::string question = "There are unsaved changes.\r\nAre you sure you want to quit?";
+  AnswerPicker(Modals(), dc.password);
+  Modals().ThenClick("No");
+  Trigger("Action_LdapOptions");
+  ASSERT_EQ(Modals().Seen().size(), 2u) << SeenText();
+  EXPECT_EQ(Modals().Seen()[1].title, "Warning");
+  EXPECT_EQ(Modals().Seen()[1].text.toStdString(), question);
+  EXPECT_FALSE(Window().Connected());
+  EXPECT_TRUE(plain.isNull());
+  ASSERT_FALSE(window.isNull());
+  EXPECT_EQ(Window().PropertiesList().Count(), 1);
+  EXPECT_EQ(description->text(), "kept through the options");
+
+  // Without a connection the edit is refused, and stays pending.
+  Modals().ThenClick("OK");
+  window->findChild<QAction*>("Action_Apply")->trigger();
+  ASSERT_EQ(Modals().Seen().size(), 3u) << SeenText();
+  EXPECT_EQ(Modals().Seen()[2].title, "LDAP Error");
+  EXPECT_FALSE(window->Diff().IsEmpty());
+  EXPECT_EQ(Value(edited, "description"), "");
+
+  Trigger("Action_LdapConnect");
+  ASSERT_TRUE(Window().Connected()) << SeenText();
+  EXPECT_EQ(&window->Ldap(), Window().Ldap());
+  window->findChild<QAction*>("Action_Apply")->trigger();
+  EXPECT_EQ(Value(edited, "description"), "kept through the options");
+  EXPECT_TRUE(window->Diff().IsEmpty());
+
+  // Quitting with an edit asks too: No keeps the console and the window.
+  description->clear();
+  QTest::keyClicks(description, "dropped");
+  Modals().ThenClick("No");
+  Trigger("Action_Quit");
+  ASSERT_EQ(Modals().Seen().size(), 4u) << SeenText();
+  EXPECT_EQ(Modals().Seen()[3].text.toStdString(), question);
+  EXPECT_TRUE(Window().isVisible());
+  ASSERT_FALSE(window.isNull());
+
+  // Yes lets the window and its edit go; nothing is written.
+  AnswerPicker(Modals(), dc.password);
+  Modals().ThenClick("Yes");
+  Trigger("Action_LdapOptions");
+  ASSERT_EQ(Modals().Seen().size(), 6u) << SeenText();
+  EXPECT_EQ(Modals().Seen()[5].text.toStdString(), question);
+  EXPECT_TRUE(window.isNull());
+  EXPECT_EQ(Window().PropertiesList().Count(), 0);
+  EXPECT_EQ(Value(edited, "description"), "kept through the options");
+  EXPECT_TRUE(Modals().AllAnswered());
+}
+
 TEST_F(TasksDcTest, AControllerLostInTheMiddleOfAListingEndsItAndTheConsoleConnectsAgain) {
   const std::string paged = Add("organizationalUnit", "Paged", ouDN);
   std::vector<std::string> contacts;
@@ -718,10 +829,7 @@ TEST_F(TasksDcTest, AControllerLostInTheMiddleOfAListingEndsItAndTheConsoleConne
   ASSERT_TRUE(Window().Listing().Active());
   ASSERT_EQ(GridDNs().size(), 10u);
 
-  ASSERT_EQ(Controller("halt"), 0);
-  struct Resume {
-    ~Resume() { Controller("resume"); }
-  } resume;
+  const HaltedController halted;
   Modals().ThenClick("OK");
   WaitForListing();
   EXPECT_FALSE(Window().Listing().Active());

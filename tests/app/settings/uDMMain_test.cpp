@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "app/settings/configcheck.h"
 #include "components/kivinifiles.h"
 #include "tests/support/named_pipe.h"
 #include "tests/support/scripted_console.h"
@@ -187,6 +188,9 @@ TEST_F(DMMainTest, ConfigFileThatCannotBeUsedIsNamedAndKept) {
        "holds values that are not valid: AutoConnect=maybe, Timeout=soon", "h.test"},
       {std::string("[global]\nLastConfig=lab\n[lab]\nTargetHost=h.test\n") + '\0', "is not a text file", ""},
       {"[global]\nLastConfig=lab\n[lab]\nTargetHost=h.test\n", "", "h.test"},
+      // A last configuration named by hand as no section can be: none is current.
+      {"[global]\nLastConfig=lab]\n[lab]\nTargetHost=h.test\n",
+       "holds values that are not valid: LastConfig=lab]", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
@@ -204,6 +208,7 @@ TEST_F(DMMainTest, ConfigFileThatCannotBeUsedIsNamedAndKept) {
       EXPECT_EQ(problems[0].KeptAs, "");
     }
     EXPECT_EQ(TempConfigHome::Read(ConfigFile()), c.content);
+    EXPECT_TRUE(IsValidConfigName(dm.ConfigName()) || dm.ConfigName().empty()) << dm.ConfigName();
   }
 
   const std::string content = "[global]\nLastConfig=lab\n[lab]\nTargetHost=h.test\n";

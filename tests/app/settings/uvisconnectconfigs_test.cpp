@@ -12,6 +12,7 @@
 #include <QRadioButton>
 #include <QTest>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -185,6 +186,82 @@ TEST_F(ConnectConfigsTest, ANameInAnotherLetterCaseIsTheListedConfiguration) {
   EXPECT_EQ(IniValue("global", "LastConfig"), "Prod");
   EXPECT_EQ(IniValue("Prod", "TargetHost"), "dc2.prod.test");
   EXPECT_EQ(TKivInifiles(dm_->GetConfigFilePath()).GetSections(), (TStringArray{"global", "lab", "Prod"}));
+}
+
+// Whatever way a configuration is named in the picker, OK saves its own
+// values under its name: a listed name typed whole is that configuration,
+// loaded before anything is saved; a new name is refused until the options
+// dialog made it; a name chosen from the list by the keys is loaded at once.
+// Every other section stays as it was.
+TEST_F(ConnectConfigsTest, OkSavesTheNamedConfigurationsOwnValuesHoweverItWasNamed) {
+  const std::string lab =
+      "[lab]\nTargetHost=dc.lab.test\nTargetPort=389\nTls=0\nUserName=lab-admin\nUseCredentials=1\n";
+  const std::string prod =
+      "[prod]\nTargetHost=dc.prod.test\nTargetPort=636\nTls=1\nUserName=prod-admin\nUseCredentials=1\n";
+  const auto section = [this](const std::string& name) {
+    std::string values;
+    for (const char* key : {"TargetHost", "TargetPort", "Tls", "UserName", "UseCredentials"})
+      values += std::string(key) + "=" + IniValue(name, key) + "\n";
+    return values;
+  };
+  const std::string labValues =
+      "TargetHost=dc.lab.test\nTargetPort=389\nTls=0\nUserName=lab-admin\nUseCredentials=1\n";
+  const std::string prodValues =
+      "TargetHost=dc.prod.test\nTargetPort=636\nTls=1\nUserName=prod-admin\nUseCredentials=1\n";
+  struct Case {
+    const char* how;
+    std::function<void(TFormConnectConfigs&)> name;
+    const char* saved;
+  };
+  const Case cases[] = {
+      {"typed listed name", [](TFormConnectConfigs& picker) { TypeName(picker, "prod"); }, "prod"},
+      {"typed in another case", [](TFormConnectConfigs& picker) { TypeName(picker, "PROD"); }, "prod"},
+      {"chosen by the keys",
+       [](TFormConnectConfigs& picker) { QTest::keyClick(picker.ui().KivSearchEdit_Configs, Qt::Key_Down); },
+       "prod"},
+      {"typed new name",
+       [this](TFormConnectConfigs& picker) {
+         TypeName(picker, "branch");
+         picker.ui().BitBtn_OK->click();  // refused: not a configuration yet
+         EXPECT_TRUE(picker.isVisible());
+         EXPECT_EQ(IniValue("branch", "TargetHost"), "<none>");
+         modals_.Then([](QWidget& modal) { FillOptions(modal, "dc.branch.test", true, false); });
+         picker.ui().BitBtn_EditConfig->click();
+       },
+       "branch"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    WriteIni("[global]\nLastConfig=lab\n\n" + lab + "\n" + prod);
+    dm_ = std::make_unique<TDMMain>();
+    dm_->LoadConfig("");
+    TFormConnectConfigs picker;
+    picker.show();
+    ASSERT_EQ(picker.ui().Edit_Server->text(), "dc.lab.test");
+    c.name(picker);
+    const std::string saved = c.saved;
+    if (saved == "prod") {
+      // The picker shows what OK will save.
+      EXPECT_EQ(picker.ui().Edit_Server->text(), "dc.prod.test");
+      EXPECT_EQ(picker.ui().Edit_Username->text(), "prod-admin");
+    }
+    picker.ui().Edit_Password->clear();
+    QTest::keyClicks(picker.ui().Edit_Password, kSecret);
+    picker.ui().BitBtn_OK->click();
+    ASSERT_EQ(picker.result(), QDialog::Accepted);
+    EXPECT_TRUE(modals_.AllAnswered());
+    EXPECT_EQ(IniValue("global", "LastConfig"), saved);
+    EXPECT_EQ(dm_->ConfigName(), saved);
+    EXPECT_EQ(std::string(dm_->Password().reveal()), kSecret);
+    EXPECT_EQ(section("lab"), labValues);
+    EXPECT_EQ(section("prod"), prodValues);
+    if (saved == "branch") {
+      EXPECT_EQ(section("branch"),
+                "TargetHost=dc.branch.test\nTargetPort=389\nTls=0\nUserName=CN=Admin,DC=lab,DC=test\n"
+                "UseCredentials=1\n");
+    }
+    EXPECT_TRUE(home_.FilesContaining(kSecret).empty());
+  }
 }
 
 class ConnectOptionsTest : public ConnectConfigsTest {

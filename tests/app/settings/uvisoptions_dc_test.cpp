@@ -9,9 +9,12 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -71,6 +74,45 @@ class OptionsDialogDcTest : public MainWindowFixture {
     return children;
   }
 };
+
+// Disc cleaning from the main window's Options: the box names config.ini
+// with the stored configuration it holds; No keeps every file, Yes deletes.
+TEST_F(OptionsDialogDcTest, DiscCleaningAsksBeforeDeletingTheStoredConfigurations) {
+  OpenConnected();
+  const std::string config = DataModule().GetConfigFilePath();
+  const std::string stored = TempConfigHome::Read(config);
+  ASSERT_NE(stored.find("[testdc]"), std::string::npos);
+  for (const QMessageBox::StandardButton answer : {QMessageBox::No, QMessageBox::Yes}) {
+    SCOPED_TRACE(answer == QMessageBox::No ? "No" : "Yes");
+    // The box that Delete opens is answered once this answer has returned.
+    Modals().Then([](QWidget& modal) {
+      auto* options = qobject_cast<TVisOptions*>(&modal);
+      ASSERT_NE(options, nullptr);
+      options->SelectPage(TVisOptions::pgDiscCleaning);
+      QTimer::singleShot(0, options, [options] {
+        options->ui().Btn_DeleteFiles->click();
+        options->ui().Btn_Cancel->click();
+      });
+    });
+    Modals().Then([this, answer](QWidget& modal) {
+      auto* box = qobject_cast<QMessageBox*>(&modal);
+      ASSERT_NE(box, nullptr);
+      Shot(*box, "disc_cleaning_question");
+      box->button(answer)->click();
+    });
+    Trigger("Action_Options");
+    ASSERT_TRUE(Modals().AllAnswered());
+    const SeenModal& question = Modals().Seen().back();
+    EXPECT_EQ(question.title, "Confimation");
+    EXPECT_TRUE(question.text.contains(
+        QString::fromStdString("\"" + config + "\": the stored connection configurations (testdc)")))
+        << question.text.toStdString();
+    if (answer == QMessageBox::No) {
+      EXPECT_EQ(TempConfigHome::Read(config), stored);
+    }
+  }
+  EXPECT_FALSE(std::filesystem::exists(config));
+}
 
 TEST_F(OptionsDialogDcTest, SchemaClassesAreOfferedAndTheTreeShowsTheChosenOnes) {
   const std::vector<std::string> both = OpenOnBoxAndChild();

@@ -342,11 +342,36 @@ TEST_F(OptionsDialogTest, ProfileFilesShowTheirSizeAndAreDeleted) {
 
   const std::string config = dm_.GetConfigFilePath();
   const std::string queries = dm_.GetQueriesPath();
-  TempConfigHome::Write(config, std::string(1000, 'c'));
+  const std::string sections = "[global]\nLastConfig=lab\n\n[lab]\nTargetHost=dc.lab.test\n\n[prod]\n";
+  const std::string configText =
+      sections + "TargetHost=" + std::string(1000 - sections.size() - 12, 'c') + "\n";
+  ASSERT_EQ(configText.size(), 1000u);
+  TempConfigHome::Write(config, configText);
   TempConfigHome::Write(queries, std::string(536, 'q'));
   Open();
   EXPECT_EQ(ui().Edit_FilesSize->text(), "1.536 K");  // shown as the dialog opens on its page
+
+  // The stored connection configurations go with config.ini: the user is
+  // asked first, told which files go and what they hold; No deletes nothing.
+  const std::string question = "These files will be deleted for good:\n\"" + queries +
+                               "\": the saved queries\n\"" + config +
+                               "\": the stored connection configurations (lab, prod), with the automatic "
+                               "connection and the theme\n\nDelete them?";
+  boxes_.answers = {quarn::TModalResult::mrNo};
   ui().Btn_DeleteFiles->click();
+  ASSERT_EQ(boxes_.shown.size(), 1u);
+  EXPECT_EQ(boxes_.shown[0].title, "Confimation");
+  EXPECT_EQ(boxes_.shown[0].text, question);
+  EXPECT_EQ(boxes_.shown[0].buttons, quarn::mbYes | quarn::mbNo);
+  EXPECT_EQ(TempConfigHome::Read(config), configText);
+  EXPECT_EQ(TempConfigHome::Read(queries), std::string(536, 'q'));
+  EXPECT_EQ(ui().Edit_FilesSize->text(), "1.536 K");
+  EXPECT_FALSE(log_.Has(TLogLevel::sllInfo, "Delete files"));
+
+  boxes_.answers = {quarn::TModalResult::mrYes};
+  ui().Btn_DeleteFiles->click();
+  ASSERT_EQ(boxes_.shown.size(), 2u);
+  EXPECT_EQ(boxes_.shown[1].text, question);
   EXPECT_FALSE(std::filesystem::exists(config));
   EXPECT_FALSE(std::filesystem::exists(queries));
   EXPECT_TRUE(std::filesystem::exists(home_.File("options.ini")));
@@ -356,8 +381,10 @@ TEST_F(OptionsDialogTest, ProfileFilesShowTheirSizeAndAreDeleted) {
   EXPECT_TRUE(log_.Has(TLogLevel::sllTrace, "Delete file: " + config));
   EXPECT_FALSE(log_.Has(TLogLevel::sllWarning, "File does not exists."));
 
+  // Nothing left to delete: nothing to ask.
   log_.lines.clear();
   ui().Btn_DeleteFiles->click();
+  EXPECT_EQ(boxes_.shown.size(), 2u);
   int missing = 0;
   for (const quarn::test::LoggedLine& line : log_.lines)
     missing += line.level == TLogLevel::sllWarning && line.text == "File does not exists.";

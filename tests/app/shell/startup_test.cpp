@@ -11,6 +11,8 @@
 #include "tests/support/modal_answerer.h"
 #include "tests/support/tempconfig.h"
 #include "tests/support/unreadable_path.h"
+#include "tests/support/window_shot.h"
+#include "ui_uVisMain.h"
 
 namespace {
 
@@ -82,6 +84,67 @@ TEST_F(StartupTest, MalformedOptionStopsBeforeTheMainWindow) {
   EXPECT_EQ(VisMain, nullptr);
   EXPECT_EQ(DMMain, nullptr);
   EXPECT_FALSE(std::filesystem::exists(home_.File("config.ini")));
+}
+
+// A name config.ini cannot hold as a section is refused before anything
+// changes: start-up stops, the current configuration and config.ini stay as
+// they were, and the reason is written where the console was started.
+TEST_F(StartupTest, AConfigurationNameConfigIniCannotHoldStopsStartUp) {
+  const std::string config = "[global]\nLastConfig=lab\nAutoConnect=0\nTheme=0\n\n[lab]\nTargetHost=h.test\n";
+  TempConfigHome::Write(home_.File("config.ini"), config);
+  for (const char* bad : {"lab[", "lab]", "a=b", "lab\r", "lab\nx"}) {
+    SCOPED_TRACE(bad);
+    try {
+      StartConsole(TCommandLine({std::string("--configName=") + bad, "--targetHost=cmd.test"}));
+      ADD_FAILURE() << "started";
+    } catch (const EConvertError& error) {
+      EXPECT_EQ(error.what(),
+                "Option configName: \"" + std::string(bad) +
+                    "\": A configuration name must not be empty, nor hold \"[\", \"]\", \"=\" or a "
+                    "line break.");
+      quarn::test::ModalAnswerer modals;
+      modals.ThenClick("OK");
+      ::testing::internal::CaptureStderr();
+      ReportStartFailure(error);
+      // The platform may add warnings of its own after the line.
+      const std::string printed = ::testing::internal::GetCapturedStderr();
+      EXPECT_EQ(printed.rfind(QApplication::applicationName().toStdString() + ": " + error.what() + "\n", 0),
+                0u)
+          << printed;
+      ASSERT_EQ(modals.Seen().size(), 1u);
+      EXPECT_EQ(modals.Seen()[0].text.toStdString(), error.what());
+    }
+    EXPECT_EQ(DMMain, nullptr);
+    EXPECT_EQ(VisMain, nullptr);
+    EXPECT_EQ(TempConfigHome::Read(home_.File("config.ini")), config);
+  }
+}
+
+// The theme chosen in the View menu is the palette of the next start: the
+// dark one for dark, the style's light one for light, and the platform's
+// for system (light here: the offscreen platform tells none).
+TEST_F(StartupTest, TheStoredThemeIsThePaletteOfTheNextStart) {
+  struct Case {
+    int stored;
+    bool dark;
+    const char* shot;
+  };
+  for (const Case& c : {Case{1, true, "theme_dark_main_window"}, Case{0, false, "theme_light_main_window"},
+                        Case{2, false, "theme_system_main_window"}}) {
+    SCOPED_TRACE(c.shot);
+    TempConfigHome::Write(home_.File("config.ini"), "[global]\nTheme=" + std::to_string(c.stored) + "\n");
+    const TConsole console = StartConsole(TCommandLine(std::vector<std::string>{}));
+    TVisMain& window = *console.MainWindow;
+    window.show();
+    EXPECT_EQ(window.ui().MenuItem_ViewThemeDark->isChecked(), c.dark);
+    const QPalette& grid = window.ui().KivGrid_ObjectsView->palette();
+    EXPECT_EQ(window.palette().color(QPalette::Window).lightness() < 128, c.dark);
+    EXPECT_EQ(window.palette().color(QPalette::WindowText).lightness() > 128, c.dark);
+    EXPECT_EQ(grid.color(QPalette::Base).lightness() < 128, c.dark);
+    EXPECT_EQ(grid.color(QPalette::Text).lightness() > 128, c.dark);
+    EXPECT_EQ(window.ui().Tree_User->palette().color(QPalette::Base).lightness() < 128, c.dark);
+    quarn::test::SaveWindowShot(window, c.shot);
+  }
 }
 
 // Settings files that exist but cannot be used are named, with the reason,

@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QColor>
 #include <QImage>
 #include <QPixmap>
+
+#include "app/shell/theme.h"
 
 namespace {
 
@@ -39,6 +42,20 @@ TEST(ConsoleImagesTest, DrawnAtTheSizeAskedForOnceAndGreyedWhenDisabled) {
   EXPECT_TRUE(ImageList1Icon(-1).isNull());
   EXPECT_FALSE(ImageListQuarnIcon(imgQuarnConnected).pixmap(24, 24).isNull());
   EXPECT_TRUE(ImageListQuarnIcon(0).isNull());
+}
+
+// Outlines drawn in a dark ink would vanish on the dark theme: the ink
+// follows the palette, and each ink keeps its own drawings.
+TEST(ConsoleImagesTest, TheOutlinesShowOnTheDarkThemeToo) {
+  const QIcon search = ImageList1Icon(imgSearch);
+  const QPoint handle(13, 13);  // on the magnifier's handle, drawn in ink
+  const auto inkLightness = [&] { return QColor(search.pixmap(16, 16).toImage().pixel(handle)).lightness(); };
+  ApplyTheme(ThemeLight);
+  EXPECT_LT(inkLightness(), 100);
+  ApplyTheme(ThemeDark);
+  EXPECT_GT(inkLightness(), 160);
+  ApplyTheme(ThemeLight);
+  EXPECT_LT(inkLightness(), 100);
 }
 
 }  // namespace

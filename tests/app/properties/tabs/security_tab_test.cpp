@@ -28,7 +28,8 @@ class SecurityTabTest : public ::testing::Test {
   void SetUp() override {
     TSecurityDescriptor sd;
     ASSERT_EQ(sd.FromText(kDacl), TAceTextParse::tpSuccess);
-    tab_ = std::make_unique<TSecurityTab>(nullptr, client_, sd, "OU=x,DC=quarn,DC=test", "", "x", nullptr);
+    tab_ = std::make_unique<TSecurityTab>(
+        nullptr, [this]() -> TLdapClient& { return client_; }, sd, "OU=x,DC=quarn,DC=test", "", "x", nullptr);
   }
 
   // The trustee rows' sid texts.
