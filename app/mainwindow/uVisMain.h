@@ -89,9 +89,10 @@ class TVisMain : public QMainWindow {
   void UpdateObjectsView(TLdapTreeNode* node = nullptr);
   // The listing that fills the grid, page by page.
   const TObjectListing& Listing() const { return *listing_; }
-  // The DN new objects go under: the grid's focused row while the grid has
-  // the focus and the row is a container the tree shows, else the tree's
-  // selected node; empty without either.
+  // The DN new objects go under: the grid's focused row while the user
+  // points at the grid (its menu is open, or it has the focus) and the row
+  // is a container the tree shows, else the tree's selected node; empty
+  // without either.
   std::string GetSelectedDN() const;
   // Shows an object: selects its container in the tree and its row.
   void Focus(const std::string& dn);
@@ -178,6 +179,11 @@ class TVisMain : public QMainWindow {
   void GridDoubleClick();
   void GridMousePress(const QMouseEvent& event);
   bool ChooseProperties(std::string& name, std::string& dn) const;
+  // The view the user points at: the one whose context menu is open, else
+  // the one with the keyboard focus. An item chosen from a menu acts on
+  // what the menu was opened over, wherever the focus went meanwhile.
+  bool GridPointed() const;
+  bool TreePointed() const;
   // Shows the search dialog modally with that path.
   void OpenSearch(const std::string& path);
   // An action's handler, run through Guard.
@@ -233,6 +239,9 @@ class TVisMain : public QMainWindow {
   QMenu* popupTreeUser_ = nullptr;
   QMenu* popupBtnConnect_ = nullptr;
   QMenu* menuNew_ = nullptr;
+  // The view whose context menu is open.
+  enum class TMenuView { mvNone, mvGrid, mvTree };
+  TMenuView menuView_ = TMenuView::mvNone;
   std::array<QAction*, 11> taskItems_{};
   // What the account task does, as its caption offers (ShowAccountTaskCaption).
   bool accountTaskDisables_ = true;

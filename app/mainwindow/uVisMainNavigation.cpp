@@ -360,7 +360,7 @@ bool TVisMain::ChooseProperties(std::string& name, std::string& dn) const {
     dn = TextMember(row, "distinguishedName");
     return !name.empty() && !dn.empty();
   };
-  if (node && ui_->Tree_User->hasFocus()) return fromNode();
+  if (node && TreePointed()) return fromNode();
   if (const TDocVariantData* focused = grid.GetFocusedRow()) return fromRow(focused);
   if (const std::vector<TDocVariantData*> rows = grid.SelectedObjects(); !rows.empty())
     return fromRow(rows.front());
@@ -374,12 +374,21 @@ void TVisMain::Action_PropertiesExecute() {
   if (ChooseProperties(name, dn)) propertiesList_->Open(name, dn);
 }
 
+bool TVisMain::GridPointed() const {
+  return menuView_ == TMenuView::mvGrid ||
+         (menuView_ == TMenuView::mvNone && ui_->KivGrid_ObjectsView->hasFocus());
+}
+
+bool TVisMain::TreePointed() const {
+  return menuView_ == TMenuView::mvTree || (menuView_ == TMenuView::mvNone && ui_->Tree_User->hasFocus());
+}
+
 // The focused row takes new objects only when the tree shows it as a
 // container: a user or a contact holds none.
 std::string TVisMain::GetSelectedDN() const {
   TKivGrid& grid = *ui_->KivGrid_ObjectsView;
   const TLdapTreeNode* node = ui_->Tree_User->Selected();
-  if (grid.hasFocus()) {
+  if (GridPointed()) {
     const std::string dn = TextMember(grid.GetFocusedRow(), "distinguishedName");
     if (ChildWithDN(node, dn)) return dn;
   }

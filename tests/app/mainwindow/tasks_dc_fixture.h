@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QContextMenuEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QLineEdit>
@@ -17,6 +18,7 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
+#include <QStringList>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -191,6 +193,34 @@ class TasksDcTest : public MainWindowFixture {
       menu->close();
     });
     open();
+  }
+
+  // A right click at a point of a view, then its context menu, in which the
+  // item at the end of `path` (the items' texts, through their submenus) is
+  // clicked, as a user chooses it. The item's task runs before this returns.
+  void ChooseInContextMenu(QAbstractItemView& view, const QPoint& point, const QStringList& path) {
+    QTest::mouseClick(view.viewport(), Qt::RightButton, Qt::NoModifier, point);
+    ClickInMenu(path);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, point, view.viewport()->mapToGlobal(point));
+    QApplication::sendEvent(view.viewport(), &event);
+    QApplication::processEvents();
+  }
+
+  // Clicks the item of `path` in the popup menu that is open, once it is.
+  void ClickInMenu(const QStringList& path) {
+    QTimer::singleShot(100, &Window(), [this, path] {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      QAction* item = nullptr;
+      for (QAction* action : menu ? menu->actions() : QList<QAction*>())
+        if (action->isVisible() && action->text().remove('&') == path.front()) item = action;
+      if (!item) {
+        ADD_FAILURE() << "no menu item " << path.front().toStdString();
+        while (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+        return;
+      }
+      if (path.size() > 1) ClickInMenu(path.mid(1));
+      QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(item).center());
+    });
   }
 
   // Sends a drag of the grid's selected rows (or of other data) over a

@@ -586,6 +586,93 @@ TEST_F(TasksDcTest, NewObjectsGoIntoTheFocusedRowOnlyWhenItIsAContainer) {
   EXPECT_TRUE(Modals().AllAnswered());
 }
 
+// An item chosen from a row's context menu acts on that row, and one chosen
+// from the tree's menu on its node, wherever the keyboard focus was (the
+// tree's node selected, the focus in the tree or in the grid).
+TEST_F(TasksDcTest, ItemsOfAContextMenuActOnWhatTheMenuWasOpenedOver) {
+  struct Case {
+    const char* name;
+    std::string row;
+    QStringList path;
+    std::function<void()> answer;
+    std::function<void()> check;
+  };
+  for (const bool gridFocused : {false, true}) {
+    const std::string tag = gridFocused ? " G" : " T";
+    SCOPED_TRACE(gridFocused ? "the grid focused" : "the tree focused");
+    const std::string temp = Add("organizationalUnit", "Temp OU" + tag, ouDN);
+    const std::string target = Add("organizationalUnit", "Target" + tag, ouDN);
+    const std::string mover = Add("contact", "Mover" + tag, ouDN);
+    const std::string doomed = Add("contact", "Doomed" + tag, ouDN);
+    const std::string contact = "CN=Pointed" + tag + ",";
+    Trigger("Action_Refresh");  // lists the rows added
+    const Case cases[] = {
+        {"New contact",
+         temp,
+         {"New", "Contact"},
+         [&] { AnswerWizard("Edit_FullName", QString::fromStdString("Pointed" + tag)); },
+         [&] {
+           EXPECT_TRUE(Exists(contact + temp));
+           EXPECT_FALSE(Exists(contact + ouDN));
+         }},
+        {"Move",
+         mover,
+         {"Move"},
+         [&] {
+           Modals().Then([&](QWidget& modal) {
+             if (TVisChangeDN* picker = ChooseInPicker(modal, target)) picker->accept();
+           });
+         },
+         [&] {
+           EXPECT_TRUE(Exists("CN=Mover" + tag + "," + target));
+           EXPECT_FALSE(Exists(mover));
+           EXPECT_TRUE(Exists(temp));
+         }},
+        {"Delete",
+         doomed,
+         {"Delete"},
+         [&] { Modals().ThenClick("Yes"); },
+         [&] {
+           EXPECT_FALSE(Exists(doomed));
+           EXPECT_EQ(Modals().Seen().back().text.toStdString(),
+                     "Are you sure you want to delete the following object: Doomed" + tag);
+           EXPECT_TRUE(Exists(temp));
+         }},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      ASSERT_TRUE(SelectNode(ouDN));
+      Window().activateWindow();
+      (gridFocused ? static_cast<QWidget&>(Grid()) : static_cast<QWidget&>(Tree())).setFocus();
+      c.answer();
+      ChooseInContextMenu(Grid(), GridPoint(c.row), c.path);
+      EXPECT_TRUE(Modals().AllAnswered());
+      c.check();
+    }
+  }
+
+  // The tree's menu over a node, with a row of the grid selected and
+  // focused: the node's properties, the node deleted.
+  const std::string sub = Add("organizationalUnit", "Sub", ouDN);
+  const std::string inner = Add("contact", "Inner", sub);
+  ASSERT_TRUE(SelectNode(sub));
+  ClickRow(inner);
+  ChooseInContextMenu(Tree(), TreePoint(sub), {"Properties"});
+  ASSERT_EQ(Window().PropertiesList().Count(), 1);
+  EXPECT_EQ(Window().PropertiesList().Windows(0)->DistinguishedName(), sub);
+  Window().PropertiesList().CloseAll();
+  ASSERT_TRUE(SelectNode(sub));
+  ClickRow(inner);
+  Modals().ThenClick("Yes");
+  ChooseInContextMenu(Tree(), TreePoint(sub), {"Delete"});
+  EXPECT_EQ(Modals().Seen().back().text.toStdString(),
+            "Are you sure you want to delete the following object: Sub");
+  EXPECT_FALSE(Exists(sub));
+  EXPECT_FALSE(Exists(inner));
+  EXPECT_TRUE(Exists(ouDN));
+  EXPECT_TRUE(Modals().AllAnswered());
+}
+
 // Names whose DN the directory spells with other escapes than the console
 // writes ("=" and ";" as hexadecimal pairs, "?" and an inner "#" escaped):
 // the new object is focused, and once renamed its row and node still name
