@@ -1,5 +1,6 @@
 // TVisMain: the tree, the object grid of the selected container, type-ahead
 // and the navigation history.
+#include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -12,6 +13,7 @@
 #include "app/widgets/waitcursor.h"
 #include "components/kiv.ui.grid.columns.h"
 #include "components/kiv.ui.grid.h"
+#include "components/kiv.ui.grid.messages.h"
 #include "components/kiv.ui.grid.node.h"
 #include "directory/console/console_helpers.h"
 #include "directory/console/console_log.h"
@@ -50,13 +52,17 @@ void TVisMain::SetUpGrid() {
   grid.AddColumn("description", "Description", 349)->ReadOnly = true;
   grid.ZebraPaint = true;
   grid.FilterOptions().CaseInsensitive = true;
-  // Its own context entries are the search ones, beside the window's.
+  // Its own context entries are the search ones, beside the window's. Ctrl+F
+  // is the window's Search of the directory: the grid's text find is reached
+  // through its menu, Find Next keeps its key.
   grid.PopupMenuOptions = TKivPopupMenuOption::pmoShowFind | TKivPopupMenuOption::pmoShowFindNext;
+  grid.PopupMenuEntry(rsGridSearch)->setShortcut(QKeySequence());
   // The name is edited in place (a click on a selected row, or F2) and
   // renames the object.
   TKivStringTreeOptions options = grid.TreeOptions();
   options.MiscOptions |= TKivMiscOption::toEditable;
-  options.SelectionOptions |= TKivSelectionOption::toMultiSelect;
+  // Whole rows are selected: the grid's find looks through every column.
+  options.SelectionOptions |= TKivSelectionOption::toMultiSelect | TKivSelectionOption::toFullRowSelect;
   grid.SetTreeOptions(options);
   grid.setSelectionMode(QAbstractItemView::ExtendedSelection);
   grid.setSelectionBehavior(QAbstractItemView::SelectRows);
