@@ -102,6 +102,7 @@ namespace quarn {
   X(rsNewUserNoChangePassword, "The user cannot change his password.") \
   X(rsNewUserPasswordNoExpire, "The Password never expires.") \
   X(rsNewUserDisabled, "The account is disabled.") \
+  X(rsNewOuNotProtected, "The organizational unit \"%\" was created, but it is not protected from accidental deletion. Its Object tab, in its properties, can protect it.") \
   /* Property windows and their editors */ \
   X(rsMemberOfReadOnly, "The directory computes this list from the groups' members: change it on the Member Of tab.") \
   X(rsPropertiesNotLoaded, "The properties cannot be shown: %") \

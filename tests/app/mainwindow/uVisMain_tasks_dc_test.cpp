@@ -559,6 +559,45 @@ TEST_F(TasksDcTest, NewItemsCreateTheObjectAndFocusIt) {
   EXPECT_TRUE(Modals().AllAnswered());
 }
 
+// A new unit whose protection the user declines at the parent question is
+// made all the same: the wizard closes as for a success (the unit listed and
+// focused) and says that the unit is not protected; neither the unit nor
+// its parent denies anything.
+TEST_F(TasksDcTest, ANewUnitWhoseProtectionIsDeclinedIsListedFocusedAndSaysSo) {
+  ASSERT_TRUE(SelectNode(ouDN));
+  Tree().setFocus();
+  ScriptedConsoleUi boxes;
+  boxes.answers = {TModalResult::mrNo, TModalResult::mrOk};
+  bool closed = false;
+  Modals().Then([&closed](QWidget& modal) {
+    auto* wizard = qobject_cast<TVisNewObject*>(&modal);
+    ASSERT_NE(wizard, nullptr);
+    wizard->findChild<QLineEdit*>("Edit_Name")->setText("Unprotected");
+    ASSERT_TRUE(wizard->findChild<QCheckBox*>("CheckBox_Protected")->isChecked());
+    wizard->ui().Btn_Next->click();
+    closed = !wizard->isVisible();
+    if (!closed) wizard->reject();
+  });
+  Trigger("Action_NewOU");
+  EXPECT_TRUE(closed) << "the wizard stayed open";
+  ASSERT_EQ(boxes.shown.size(), 2u);
+  EXPECT_EQ(boxes.shown[0].title, "Confimation");
+  EXPECT_EQ(boxes.shown[1].title, "Warning");
+  EXPECT_EQ(boxes.shown[1].text,
+            "The organizational unit \"Unprotected\" was created, but it is not protected from accidental "
+            "deletion. Its Object tab, in its properties, can protect it.");
+  const std::string unit = "OU=Unprotected," + ouDN;
+  ASSERT_TRUE(Exists(unit));
+  EXPECT_NE(NodeOf(unit), nullptr);
+  EXPECT_EQ(FocusedDN(), unit);
+  for (const std::string& dn : {unit, ouDN}) {
+    TSecurityDescriptor sd;
+    ASSERT_EQ(ReadSecurityDescriptor(Admin(), dn, sd), TSdRead::sdrOk);
+    EXPECT_LT(FindEveryoneDeny(sd, kProtectObjectMask), 0) << dn;
+    EXPECT_LT(FindEveryoneDeny(sd, kProtectParentMask), 0) << dn;
+  }
+}
+
 // From the focused grid, a new object goes into the focused row when the
 // tree shows that row as a container, else into the container listed.
 TEST_F(TasksDcTest, NewObjectsGoIntoTheFocusedRowOnlyWhenItIsAContainer) {
