@@ -20,6 +20,7 @@
 #include "app/widgets/waitcursor.h"
 #include "components/kiv.ui.grid.h"
 #include "components/kivstrings.h"
+#include "directory/base/percent_format.h"
 #include "directory/console/console_helpers.h"
 #include "directory/console/console_log.h"
 #include "directory/console/console_ui.h"
@@ -28,6 +29,7 @@
 #include "directory/ldap/ldap_client.h"
 #include "directory/ldap/ldap_filter.h"
 #include "directory/ldap/ldap_paged_search.h"
+#include "directory/ldap/ldap_paging_scope.h"
 #include "ui_uVisSearch.h"
 
 using namespace quarn;
@@ -128,6 +130,7 @@ void TVisSearch::SetUpGrids() {
   result.setSelectionBehavior(QAbstractItemView::SelectRows);
   result.setRootIsDecorated(false);
   result.SetSelectedAndTotalLabel(ui_->Label_ResultCount);
+  ui_->Label_ResultCut->hide();
   for (int index = 0; index < ImageList1Count; ++index) result.Images.push_back(ImageList1Icon(index));
   result.OnGetImageIndex = [this](TKivGrid&, TKivNode* node, int column, int& imageIndex) {
     KivGrid_ResultGetImageIndex(node, column, imageIndex);
@@ -326,6 +329,7 @@ void TVisSearch::RunSearch(const std::string& filter, int pageSize, int pageCoun
   TKivGrid& grid = *ui_->KivGrid_Result;
   const TWaitCursor wait;
   grid.Clear();
+  bool cut = false;
   const TLdapSearchScope scope = client_.SearchScope;
   try {
     client_.SearchScope = static_cast<TLdapSearchScope>(
@@ -333,7 +337,8 @@ void TVisSearch::RunSearch(const std::string& filter, int pageSize, int pageCoun
     const std::string base = ui_->Edit_Path->text().trimmed().toStdString();
     // The list ends at exactly the entries the pages typed stand for; a
     // description sent in slices is read whole, as the main grid reads it.
-    const TPagedSearch search{base, filter, kAttributes, pageSize, pageCount, TPagedCut::ExactCount, true};
+    const TPagedSearch search{base, filter, kAttributes, pageSize, pageCount, TPagedCut::ExactCount,
+                              true, &cut};
     const bool ok = ReadPagedSearch(client_, search, [&grid](const TLdapResult& entry) {
       if (entry.Attributes.Count() > 0) grid.Data().push_back(RowOf(entry));
     });
@@ -345,6 +350,11 @@ void TVisSearch::RunSearch(const std::string& filter, int pageSize, int pageCoun
   }
   client_.SearchScope = scope;
   grid.LoadData();
+  // A list the page count ended short says so.
+  ui_->Label_ResultCut->setVisible(cut);
+  if (cut)
+    ui_->Label_ResultCut->setText(QString::fromStdString(
+        FormatUtf8(Msg(rsSearchCut), PagedEntriesWanted(pageSize, pageCount), pageSize, pageCount)));
 }
 
 void TVisSearch::Action_ChangeDNExecute() {

@@ -214,7 +214,7 @@ void TVisMain::LoseConnection() {
         if (ldap_) return;  // connected again meanwhile
         ui_->Tree_User->Clear();
         ui_->KivGrid_ObjectsView->Clear();
-        ui_->KivGrid_ObjectsView->UpdateSelectedAndTotalLabel();
+        ShowGridTotals();
         history_.Clear();
         statusPanel_->clear();
         UpdateActions();
@@ -376,7 +376,7 @@ void TVisMain::Disconnect() {
   connectionLost_ = false;
   ui_->Tree_User->Clear();
   ui_->KivGrid_ObjectsView->Clear();
-  ui_->KivGrid_ObjectsView->UpdateSelectedAndTotalLabel();
+  ShowGridTotals();
   history_.Clear();
   if (ldap_) ldap_->Close();
   statusPanel_->clear();

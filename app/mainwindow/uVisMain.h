@@ -166,6 +166,8 @@ class TVisMain : public QMainWindow {
   bool FillGrid(const std::string& baseDN);
   // The next page of the grid's listing, when it is due.
   void ContinueListing();
+  // The counts under the grid, and whether its listing ended short.
+  void ShowGridTotals();
   void UpdateGridRow(const std::string& dn, const quarn::TLdapAttributeList& known);
   // The account task's caption, and what the task does when clicked:
   // "Enable Account" for a disabled account, else "Disable Account".

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
 
 #include "app/mainwindow/objectlisting.h"
@@ -15,9 +16,11 @@
 #include "components/kiv.ui.grid.h"
 #include "components/kiv.ui.grid.messages.h"
 #include "components/kiv.ui.grid.node.h"
+#include "directory/base/percent_format.h"
 #include "directory/console/console_helpers.h"
 #include "directory/console/console_log.h"
 #include "directory/console/ldap_error_message.h"
+#include "directory/console/messages.h"
 #include "directory/ldap/ldap_paging_scope.h"
 #include "ui_uVisMain.h"
 
@@ -75,6 +78,7 @@ void TVisMain::SetUpGrid() {
   });
   grid.viewport()->setAcceptDrops(true);
   grid.SetSelectedAndTotalLabel(ui_->Label1);
+  ui_->Label_ListingCut->hide();
   grid.OnGetText = [this](TKivGrid&, TKivNode*, const TDocVariantData& row, int column, TVSTTextType,
                           QString& text) { GridText(row, column, text); };
   auto* images = new TGridImageDelegate(
@@ -187,8 +191,20 @@ void TVisMain::UpdateObjectsView(TLdapTreeNode* node) {
     listed = FillGrid(node->DistinguishedName());
   }
   if (listed) listing_->ShowRows(std::move(selected), std::move(focused));
-  grid.UpdateSelectedAndTotalLabel();
+  ShowGridTotals();
   grid.viewport()->update();
+}
+
+// A listing its page count ended short says so, and how to list it whole.
+void TVisMain::ShowGridTotals() {
+  ui_->KivGrid_ObjectsView->UpdateSelectedAndTotalLabel();
+  QLabel& cut = *ui_->Label_ListingCut;
+  cut.setVisible(listing_->Cut());
+  if (!listing_->Cut()) return;
+  const int size = Options().SearchPageSize();
+  const int number = Options().SearchPageNumber();
+  cut.setText(QString::fromStdString(quarn::FormatUtf8(
+      quarn::Msg(quarn::rsListingCut), quarn::PagedEntriesWanted(size, number), size, number)));
 }
 
 // The first page is listed now, the others as the event loop comes round.
@@ -206,10 +222,12 @@ void TVisMain::ContinueListing() {
     listing_->Stop();
     return;
   }
-  if (listing_->NextPage()) return;
-  TKivGrid& grid = *ui_->KivGrid_ObjectsView;
-  grid.Clear();
-  grid.UpdateSelectedAndTotalLabel();
+  if (listing_->NextPage()) {
+    if (!listing_->Active()) ShowGridTotals();
+    return;
+  }
+  ui_->KivGrid_ObjectsView->Clear();
+  ShowGridTotals();
   quarn::LdapErrorMessage(*ldap_, quarn::ConsoleLog());
 }
 

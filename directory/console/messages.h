@@ -85,6 +85,9 @@ namespace quarn {
   X(rsInvalidConfigName, "A configuration name must not be empty, nor hold \"[\", \"]\", \"=\" or a line break.") \
   X(rsTitleConfigNotSaved, "Configuration not saved") \
   X(rsInvalidSearchPage, "The search page size must be a whole number of at least 2, and the search page number a whole number (0 loads every page).") \
+  X(rsListingCut, "The list is partial: this container holds more than the % objects that the options list (Search Page Size % times Search Page Number %). To list them all, set Search Page Number to 0 in Options, Grid view.") \
+  X(rsSearchCut, "The list is partial: more objects match than the % asked (Page size % times Page count %). To list them all, set the Page count to 0 on the Options page.") \
+  X(rsPickerCut, "The list is partial: more objects match than the % that the options list (Search Page Size % times Search Page Number %). Type a part of the name to find the others.") \
   X(rsInvalidTreeFilter, "The tree filter \"%\" is not a valid LDAP filter: each condition is written in parentheses, as (name=Test*) or (!(name=Test*)).") \
   /* New-object wizard */ \
   X(rsNewObjectBtnNext, "Next >") \

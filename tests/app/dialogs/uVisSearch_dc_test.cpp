@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -246,10 +247,22 @@ TEST_F(VisSearchDcTest, PageCountLimitsThePagesRead) {
     size_t listed;
   };
   for (const Case& c : {Case{"10", "2", 20}, Case{"10", "0", 25}, Case{"10", "1", 10}, Case{"7", "3", 21},
-                        Case{"2000", "1", 25}}) {
+                        Case{"2000", "1", 25}, Case{"25", "1", 25}}) {
+    SCOPED_TRACE(std::string(c.size) + " x " + c.count);
     Ui().Edit_PageSize->setText(c.size);
     Ui().Edit_PageCount->setText(c.count);
-    EXPECT_EQ(SearchFilter("(objectClass=contact)").size(), c.listed) << c.size << " x " << c.count;
+    EXPECT_EQ(SearchFilter("(objectClass=contact)").size(), c.listed);
+    // A list the page count cut says so, and how to list it whole.
+    const QLabel& cut = *Ui().Label_ResultCut;
+    EXPECT_EQ(cut.isVisibleTo(dialog_), c.listed < 25);
+    if (c.listed < 25) {
+      const std::string asked = std::to_string(std::stoi(c.size) * std::stoi(c.count));
+      EXPECT_EQ(cut.text().toStdString(),
+                "The list is partial: more objects match than the " + asked + " asked (Page size " + c.size +
+                    " times Page count " + c.count +
+                    "). To list them all, set the Page count to 0 on the Options page.");
+      Shot(*dialog_, "uvissearch_partial_list");
+    }
   }
   // The paging state of the window's client is reset for its next search.
   EXPECT_EQ(Window().Ldap()->SearchCookie, "");
