@@ -11,8 +11,10 @@
 
 #include "app/dialogs/uVisChangeDN.h"
 #include "app/mainwindow/uVisMain.h"
+#include "app/properties/uvisproperties.h"
 #include "app/properties/uvispropertieslist.h"
 #include "app/widgets/action_button.h"
+#include "app/widgets/besidemodal.h"
 #include "app/widgets/consoleimages.h"
 #include "app/widgets/guarded_slot.h"
 #include "app/widgets/listgrid.h"
@@ -391,12 +393,17 @@ void TVisSearch::Action_ShowInViewExecute() {
 
 // The property window is the focused result's own, opened by its DN: a
 // result deleted or moved since the search is not in the main window's
-// grid, whose Properties would then open the container shown instead.
+// grid, whose Properties would then open the container shown instead. It
+// takes input at once, though the search stays open (and modal).
 void TVisSearch::Action_PropertiesExecute() {
   Action_ShowInViewExecute();
   const TDocVariantData* row = ui_->KivGrid_Result->GetFocusedRow();
   const std::string dn = FocusedDN();
-  if (VisMain && row && !dn.empty()) VisMain->PropertiesList().Open(Member(*row, "name"), dn);
+  if (!VisMain || !row || dn.empty()) return;
+  TVisPropertiesList& windows = VisMain->PropertiesList();
+  windows.Open(Member(*row, "name"), dn);
+  for (int i = 0; i < windows.Count(); ++i)
+    if (windows.Windows(i)->DistinguishedName() == dn) KeepUsableBesideModal(*windows.Windows(i), *this);
 }
 
 void TVisSearch::KivGrid_ResultGetImageIndex(TKivNode* node, int column, int& imageIndex) {

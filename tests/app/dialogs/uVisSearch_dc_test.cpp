@@ -5,12 +5,14 @@
 // in the main window, and the main window's Search actions.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QWindow>
 #include <set>
 #include <string>
 #include <vector>
@@ -387,6 +389,61 @@ TEST_F(VisSearchDcTest, MainWindowSearchesUnderTheSelectedNodeOrTheBase) {
     EXPECT_EQ(path.toStdString(), c.path) << c.action;
     EXPECT_EQ(names, Names{"Doravale"}) << c.action;
   }
+}
+
+// The search is modal, but a property window opened from its results takes
+// input at once (keys and clicks as the platform sends them, which a modal
+// window blocks from the windows it does not own): an edit applied there is
+// written while the search stays open and usable; the window stays once
+// the search is closed.
+TEST_F(VisSearchDcTest, APropertyWindowOpenedFromTheResultsWorksWhileTheSearchIsOpen) {
+  const std::string bob = AddContact("Bob", ouDN);
+  ASSERT_TRUE(SelectNode(ouDN));
+  TVisProperties* window = nullptr;
+  // Works beside the search that the main window opened; the search is
+  // closed afterwards, whatever failed.
+  const auto beside = [&](TVisSearch& search) {
+    SearchName("Bob");
+    QApplication::setActiveWindow(&search);  // as the platform makes a modal window
+    FocusRow(bob);
+    QTest::keyClick(&Result(), Qt::Key_Return);
+    ASSERT_EQ(Window().PropertiesList().Count(), 1);
+    window = Window().PropertiesList().Windows(0);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    QLineEdit* description = DescriptionEdit(*window);
+    ASSERT_NE(description, nullptr);
+    description->setFocus();
+    for (const char letter : std::string("typed")) QTest::keyClick(window->windowHandle(), letter);
+    EXPECT_EQ(description->text(), "typed");
+    QPushButton& apply = *window->findChild<QPushButton*>("Btn_BottomApply");
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                      apply.mapTo(window, apply.rect().center()));
+    const TLdapAttribute* written = Admin().SearchObject(bob, "", "description");
+    ASSERT_NE(written, nullptr);
+    EXPECT_EQ(written->GetReadable(0), "typed");
+    Shot(*window, "properties_beside_search");
+
+    // The search itself still answers, and searches again.
+    EXPECT_TRUE(search.isVisible());
+    Ui().Edit_BasicValue->clear();
+    Ui().Edit_BasicValue->setFocus();
+    for (const char letter : std::string("Nobody")) QTest::keyClick(search.windowHandle(), letter);
+    QTest::keyClick(search.windowHandle(), Qt::Key_Return);
+    EXPECT_TRUE(Listed().empty());
+  };
+  Modals().Then([&](QWidget& modal) {
+    auto* search = qobject_cast<TVisSearch*>(&modal);
+    ASSERT_NE(search, nullptr) << modal.metaObject()->className();
+    dialog_ = search;
+    beside(*search);
+    search->close();
+    dialog_ = nullptr;
+  });
+  Trigger("Action_Search");
+  EXPECT_TRUE(Modals().AllAnswered());
+  ASSERT_EQ(Window().PropertiesList().Count(), 1);
+  EXPECT_EQ(Window().PropertiesList().Windows(0), window);
+  EXPECT_TRUE(window->isVisible());
 }
 
 TEST_F(VisSearchDcTest, AConnectionLostWhenTheBaseIsChosenIsShownAndTheDialogStays) {

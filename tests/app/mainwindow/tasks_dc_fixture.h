@@ -276,13 +276,6 @@ class TasksDcTest : public MainWindowFixture {
     return dns;
   }
 
-  // The description field of a property window's general tab.
-  static QLineEdit* DescriptionEdit(TVisProperties& window) {
-    for (QLineEdit* edit : window.findChildren<QLineEdit*>())
-      if (edit->objectName().endsWith("_description") && edit->isVisibleTo(&window)) return edit;
-    return nullptr;
-  }
-
   // Stops or starts the test controller's samba, keeping its domain.
   // ctest names the repository (QUARN_SOURCE_DIR).
   static int Controller(const char* command) {
