@@ -29,6 +29,7 @@ class TObjectListing;
 class TVisPropertiesList;
 struct TKivNode;
 enum class TNewObjectKind;
+enum class TTreeReload;
 
 namespace Ui {
 class TVisMain;
@@ -75,7 +76,8 @@ class TVisMain : public QMainWindow {
   bool AreConnectionEntriesValid();
   // The options dialog; the tree then takes its filter and is refreshed.
   void Action_OptionsExecute();
-  // The options dialog on its grid page; nothing follows.
+  // The options dialog on its grid page; the tree and the grid follow what
+  // it changed of the options they show.
   void Action_FilterExecute();
 
   // Tree, grid and navigation.
@@ -164,6 +166,11 @@ class TVisMain : public QMainWindow {
   void GridText(const quarn::TDocVariantData& row, int column, QString& text) const;
   QIcon GridImage(const quarn::TDocVariantData& row) const;
   bool FillGrid(const std::string& baseDN);
+  // Refresh, listing again the tree nodes `reload` names.
+  void Refresh(TTreeReload reload);
+  // After the options dialog: the tree takes the options' filter and the
+  // window is refreshed.
+  void FollowOptions();
   // The next page of the grid's listing, when it is due.
   void ContinueListing();
   // The counts under the grid, and whether its listing ended short.

@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 
 #include "app/mainwindow/objectlisting.h"
+#include "app/mainwindow/quarntreeview.h"
 #include "app/mainwindow/uVisMain.h"
 #include "app/properties/uvispropertieslist.h"
 #include "app/widgets/consoleimages.h"
@@ -129,12 +130,16 @@ QIcon TVisMain::GridImage(const TDocVariantData& row) const {
 
 void TVisMain::Action_RefreshExecute() {
   const quarn::TLogScope trace = ActionTrace(ui_->Action_Refresh);
+  Refresh(TTreeReload::trSelectedNode);
+}
+
+void TVisMain::Refresh(TTreeReload reload) {
   if (!ldap_) return;
   {
     const TWaitCursor wait;
     TraceLine(quarn::TLogLevel::sllInfo, "Reload tree");
     history_.Clear();
-    ui_->Tree_User->RefreshLdap(*ldap_, defaultDN_);
+    ui_->Tree_User->RefreshLdap(*ldap_, defaultDN_, reload);
   }
   // A base the session may not read leaves the tree empty: the user is told
   // why (an anonymous session, say) rather than shown an empty window.
