@@ -371,19 +371,7 @@ TEST_F(LimitedRightsDcTest, AProtectedUnitUnderAParentWhosePermissionsCannotBeRe
   Grant(ouDN, "(D;;RC;;;%S)(A;CI;GA;;;%S)");
   OpenContainer(ouDN);
   ScriptedConsoleUi boxes;
-  Tree().setFocus();
-  bool closed = false;
-  Modals().Then([&](QWidget& modal) {
-    auto* wizard = qobject_cast<TVisNewObject*>(&modal);
-    ASSERT_NE(wizard, nullptr);
-    wizard->findChild<QLineEdit*>("Edit_Name")->setText("Guarded unit");
-    wizard->findChild<QCheckBox*>("CheckBox_Protected")->setChecked(true);
-    wizard->ui().Btn_Next->click();
-    closed = !wizard->isVisible();
-    if (!closed) wizard->reject();
-  });
-  Trigger("Action_NewOU");
-  EXPECT_TRUE(closed) << "the wizard stayed open";
+  EXPECT_TRUE(NewProtectedUnit("Guarded unit")) << "the wizard stayed open";
   ASSERT_EQ(boxes.shown.size(), 2u);
   EXPECT_EQ(boxes.shown[0].title, "LDAP Error");
   EXPECT_EQ(boxes.shown[0].text, "Insufficient rights access.");

@@ -305,6 +305,25 @@ class TasksDcTest : public MainWindowFixture {
     });
   }
 
+  // Creates a unit of that name from the tree's selected node, "Protect
+  // container from accidental deletion" ticked, as a user does; whether the
+  // wizard closed (it is cancelled when it stays open).
+  bool NewProtectedUnit(const QString& name) {
+    bool closed = false;
+    Modals().Then([&closed, name](QWidget& modal) {
+      auto* wizard = qobject_cast<TVisNewObject*>(&modal);
+      ASSERT_NE(wizard, nullptr);
+      wizard->findChild<QLineEdit*>("Edit_Name")->setText(name);
+      wizard->findChild<QCheckBox*>("CheckBox_Protected")->setChecked(true);
+      wizard->ui().Btn_Next->click();
+      closed = !wizard->isVisible();
+      if (!closed) wizard->reject();
+    });
+    Tree().setFocus();
+    Trigger("Action_NewOU");
+    return closed;
+  }
+
   // Answers the next password-reset form with a new password, the "must
   // change" box as given.
   void AnswerPasswordReset(const char* password, bool mustChange) {

@@ -565,21 +565,9 @@ TEST_F(TasksDcTest, NewItemsCreateTheObjectAndFocusIt) {
 // its parent denies anything.
 TEST_F(TasksDcTest, ANewUnitWhoseProtectionIsDeclinedIsListedFocusedAndSaysSo) {
   ASSERT_TRUE(SelectNode(ouDN));
-  Tree().setFocus();
   ScriptedConsoleUi boxes;
   boxes.answers = {TModalResult::mrNo, TModalResult::mrOk};
-  bool closed = false;
-  Modals().Then([&closed](QWidget& modal) {
-    auto* wizard = qobject_cast<TVisNewObject*>(&modal);
-    ASSERT_NE(wizard, nullptr);
-    wizard->findChild<QLineEdit*>("Edit_Name")->setText("Unprotected");
-    ASSERT_TRUE(wizard->findChild<QCheckBox*>("CheckBox_Protected")->isChecked());
-    wizard->ui().Btn_Next->click();
-    closed = !wizard->isVisible();
-    if (!closed) wizard->reject();
-  });
-  Trigger("Action_NewOU");
-  EXPECT_TRUE(closed) << "the wizard stayed open";
+  EXPECT_TRUE(NewProtectedUnit("Unprotected")) << "the wizard stayed open";
   ASSERT_EQ(boxes.shown.size(), 2u);
   EXPECT_EQ(boxes.shown[0].title, "Confimation");
   EXPECT_EQ(boxes.shown[1].title, "Warning");
