@@ -105,7 +105,7 @@ namespace quarn {
   X(rsNewUserNoChangePassword, "The user cannot change his password.") \
   X(rsNewUserPasswordNoExpire, "The Password never expires.") \
   X(rsNewUserDisabled, "The account is disabled.") \
-  X(rsNewOuNotProtected, "The organizational unit \"%\" was created, but it is not protected from accidental deletion. Its Object tab, in its properties, can protect it.") \
+  X(rsNewOuNotProtected, "The organizational unit \"%\" was created, but it is not protected from accidental deletion. It can be protected on the Object tab of its properties.") \
   /* Property windows and their editors */ \
   X(rsMemberOfReadOnly, "The directory computes this list from the groups' members: change it on the Member Of tab.") \
   X(rsPropertiesNotLoaded, "The properties cannot be shown: %") \

@@ -573,7 +573,7 @@ TEST_F(TasksDcTest, ANewUnitWhoseProtectionIsDeclinedIsListedFocusedAndSaysSo) {
   EXPECT_EQ(boxes.shown[1].title, "Warning");
   EXPECT_EQ(boxes.shown[1].text,
             "The organizational unit \"Unprotected\" was created, but it is not protected from accidental "
-            "deletion. Its Object tab, in its properties, can protect it.");
+            "deletion. It can be protected on the Object tab of its properties.");
   const std::string unit = "OU=Unprotected," + ouDN;
   ASSERT_TRUE(Exists(unit));
   EXPECT_NE(NodeOf(unit), nullptr);

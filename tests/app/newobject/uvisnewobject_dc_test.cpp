@@ -380,8 +380,8 @@ TEST_F(NewObjectDcTest, ProtectedOuAsksForTheParentAndDeniesDeletion) {
   EXPECT_EQ(boxes_->shown[1].title, "Warning");
   EXPECT_EQ(boxes_->shown[1].text,
             "The organizational unit \"Declined " + tag_.toStdString() +
-                "\" was created, but it is not protected from accidental deletion. Its "
-                "Object tab, in its properties, can protect it.");
+                "\" was created, but it is not protected from accidental deletion. It can be "
+                "protected on the Object tab of its properties.");
   TSecurityDescriptor declinedSd;
   ASSERT_EQ(ReadSecurityDescriptor(Admin(), declined, declinedSd), TSdRead::sdrOk);
   EXPECT_LT(FindEveryoneDeny(declinedSd, kProtectObjectMask), 0);
