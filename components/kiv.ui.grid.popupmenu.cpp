@@ -43,8 +43,8 @@ void TKivGridPopupMenu::Add(TKivGridMessage aCaption, QKeySequence aShortcut, st
   const std::size_t index = FEntries.size();
   QObject::connect(action, &QAction::triggered, &FGrid,
                    [this, index] { FGrid.RunGuarded(FEntries[index].Run); });
-  FEntries.push_back({aCaption, std::move(aShortcut), std::move(aShown), std::move(aEnabled), std::move(aRun),
-                      aSeparatorBefore, action});
+  FEntries.push_back(
+      {aCaption, std::move(aShown), std::move(aEnabled), std::move(aRun), aSeparatorBefore, action});
 }
 
 // The entries in menu order, with the conditions under which each is shown
@@ -186,7 +186,7 @@ void TKivGridPopupMenu::Clean() {
 const TKivGridPopupMenu::TEntry* TKivGridPopupMenu::EntryOfKey(const QKeyEvent& aEvent) const {
   const QKeySequence pressed(aEvent.keyCombination());
   for (const TEntry& entry : FEntries)
-    if (!entry.Shortcut.isEmpty() && entry.Shortcut == pressed) return &entry;
+    if (!entry.Action->shortcut().isEmpty() && entry.Action->shortcut() == pressed) return &entry;
   return nullptr;
 }
 

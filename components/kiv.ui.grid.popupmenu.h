@@ -20,8 +20,9 @@ class TKivGrid;
 // touched. Without a form menu the grid shows a menu of its own.
 //
 // Each entry is shown when the grid's PopupMenuOptions and state ask for it
-// and enabled when it can act; its shortcut works while the grid has the
-// input focus (the grid handles the key before any window shortcut).
+// and enabled when it can act; its shortcut (its action's, which a form may
+// change or clear to leave the key to the window) works while the grid has
+// the input focus (the grid handles the key before any window shortcut).
 class TKivGridPopupMenu {
  public:
   explicit TKivGridPopupMenu(TKivGrid& aGrid);
@@ -44,7 +45,6 @@ class TKivGridPopupMenu {
  private:
   struct TEntry {
     TKivGridMessage Caption;
-    QKeySequence Shortcut;
     std::function<bool()> Shown;
     std::function<bool()> Enabled;
     std::function<void()> Run;

@@ -17,6 +17,7 @@
 #include "components/kiv.ui.grid.h"
 #include "components/kiv.ui.grid.node.h"
 #include "components/kivstrings.h"
+#include "directory/base/percent_format.h"
 #include "directory/console/console_helpers.h"
 #include "directory/console/console_log.h"
 #include "directory/console/console_ui.h"
@@ -26,6 +27,7 @@
 #include "directory/ldap/ldap_client.h"
 #include "directory/ldap/ldap_filter.h"
 #include "directory/ldap/ldap_paged_search.h"
+#include "directory/ldap/ldap_paging_scope.h"
 #include "ui_uOmniselect.h"
 
 using namespace quarn;
@@ -108,6 +110,7 @@ TVisOmniselect::TVisOmniselect(QWidget* owner, TLdapClient& client, std::vector<
       baseDN_(std::move(baseDN)),
       filter_(std::move(filter)) {
   ui_->setupUi(this);
+  ui_->Label_ItemsCut->hide();
   SetUpGrid();
   ui_->KivGrid_Items->setSelectionMode(multiSelect ? QAbstractItemView::ExtendedSelection
                                                    : QAbstractItemView::SingleSelection);
@@ -247,13 +250,15 @@ void TVisOmniselect::KeepRows(const std::vector<TDocVariantData>& chosen) {
 void TVisOmniselect::LoadRows(const std::string& filter) {
   TKivGrid& grid = *ui_->KivGrid_Items;
   const TWaitCursor wait;
+  const TPaging paging = PagingOptions();
+  bool cut = false;
   try {
     const std::string base = client_.DefaultDN(baseDN_);
-    const TPaging paging = PagingOptions();
     const TScopeRestore scope(client_);
     grid.Clear();
     client_.SearchScope = lssWholeSubtree;
-    const TPagedSearch search{base, filter, kAttributes, paging.size, paging.pages, TPagedCut::WholePages};
+    const TPagedSearch search{base,  filter, kAttributes, paging.size, paging.pages, TPagedCut::WholePages,
+                              false, &cut};
     const bool ok = ReadPagedSearch(client_, search, [this, &grid](const TLdapResult& entry) {
       TDocVariantData row = RowOf(entry);
       if (!excluded_.contains(StrLowerAscii(RowDN(&row)))) grid.Data().push_back(std::move(row));
@@ -265,6 +270,11 @@ void TVisOmniselect::LoadRows(const std::string& filter) {
     ShowErrorBox(Msg(rsTitleLdap), RaisedFailureText(client_, error.what()));
   }
   grid.LoadData();
+  // A list the page count ended short says so.
+  ui_->Label_ItemsCut->setVisible(cut);
+  if (cut)
+    ui_->Label_ItemsCut->setText(QString::fromStdString(FormatUtf8(
+        Msg(rsPickerCut), PagedEntriesWanted(paging.size, paging.pages), paging.size, paging.pages)));
 }
 
 void TVisOmniselect::Reselect(const std::vector<std::string>& dns) {

@@ -11,8 +11,10 @@
 
 #include "app/dialogs/uVisChangeDN.h"
 #include "app/mainwindow/uVisMain.h"
+#include "app/properties/uvisproperties.h"
 #include "app/properties/uvispropertieslist.h"
 #include "app/widgets/action_button.h"
+#include "app/widgets/besidemodal.h"
 #include "app/widgets/consoleimages.h"
 #include "app/widgets/gridselection.h"
 #include "app/widgets/guarded_slot.h"
@@ -21,6 +23,7 @@
 #include "app/widgets/waitcursor.h"
 #include "components/kiv.ui.grid.h"
 #include "components/kivstrings.h"
+#include "directory/base/percent_format.h"
 #include "directory/console/console_helpers.h"
 #include "directory/console/console_log.h"
 #include "directory/console/console_ui.h"
@@ -29,6 +32,7 @@
 #include "directory/ldap/ldap_client.h"
 #include "directory/ldap/ldap_filter.h"
 #include "directory/ldap/ldap_paged_search.h"
+#include "directory/ldap/ldap_paging_scope.h"
 #include "ui_uVisSearch.h"
 
 using namespace quarn;
@@ -129,6 +133,7 @@ void TVisSearch::SetUpGrids() {
   result.setSelectionBehavior(QAbstractItemView::SelectRows);
   result.setRootIsDecorated(false);
   result.SetSelectedAndTotalLabel(ui_->Label_ResultCount);
+  ui_->Label_ResultCut->hide();
   for (int index = 0; index < ImageList1Count; ++index) result.Images.push_back(ImageList1Icon(index));
   result.OnGetImageIndex = [this](TKivGrid&, TKivNode* node, int column, int& imageIndex) {
     KivGrid_ResultGetImageIndex(node, column, imageIndex);
@@ -327,6 +332,7 @@ void TVisSearch::RunSearch(const std::string& filter, int pageSize, int pageCoun
   TKivGrid& grid = *ui_->KivGrid_Result;
   const TWaitCursor wait;
   grid.Clear();
+  bool cut = false;
   const TLdapSearchScope scope = client_.SearchScope;
   try {
     client_.SearchScope = static_cast<TLdapSearchScope>(
@@ -334,7 +340,8 @@ void TVisSearch::RunSearch(const std::string& filter, int pageSize, int pageCoun
     const std::string base = ui_->Edit_Path->text().trimmed().toStdString();
     // The list ends at exactly the entries the pages typed stand for; a
     // description sent in slices is read whole, as the main grid reads it.
-    const TPagedSearch search{base, filter, kAttributes, pageSize, pageCount, TPagedCut::ExactCount, true};
+    const TPagedSearch search{base, filter, kAttributes, pageSize, pageCount, TPagedCut::ExactCount,
+                              true, &cut};
     const bool ok = ReadPagedSearch(client_, search, [&grid](const TLdapResult& entry) {
       if (entry.Attributes.Count() > 0) grid.Data().push_back(RowOf(entry));
     });
@@ -346,6 +353,11 @@ void TVisSearch::RunSearch(const std::string& filter, int pageSize, int pageCoun
   }
   client_.SearchScope = scope;
   grid.LoadData();
+  // A list the page count ended short says so.
+  ui_->Label_ResultCut->setVisible(cut);
+  if (cut)
+    ui_->Label_ResultCut->setText(QString::fromStdString(
+        FormatUtf8(Msg(rsSearchCut), PagedEntriesWanted(pageSize, pageCount), pageSize, pageCount)));
 }
 
 void TVisSearch::Action_ChangeDNExecute() {
@@ -382,12 +394,17 @@ void TVisSearch::Action_ShowInViewExecute() {
 
 // The property window is the focused result's own, opened by its DN: a
 // result deleted or moved since the search is not in the main window's
-// grid, whose Properties would then open the container shown instead.
+// grid, whose Properties would then open the container shown instead. It
+// takes input at once, though the search stays open (and modal).
 void TVisSearch::Action_PropertiesExecute() {
   Action_ShowInViewExecute();
   const TDocVariantData* row = ui_->KivGrid_Result->GetFocusedRow();
   const std::string dn = FocusedDN();
-  if (VisMain && row && !dn.empty()) VisMain->PropertiesList().Open(Member(*row, "name"), dn);
+  if (!VisMain || !row || dn.empty()) return;
+  TVisPropertiesList& windows = VisMain->PropertiesList();
+  windows.Open(Member(*row, "name"), dn);
+  for (int i = 0; i < windows.Count(); ++i)
+    if (windows.Windows(i)->DistinguishedName() == dn) KeepUsableBesideModal(*windows.Windows(i), *this);
 }
 
 void TVisSearch::KivGrid_ResultGetImageIndex(TKivNode* node, int column, int& imageIndex) {

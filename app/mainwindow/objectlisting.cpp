@@ -9,6 +9,7 @@
 #include "components/kiv.ui.grid.node.h"
 #include "directory/ldap/dn.h"
 #include "directory/ldap/ldap_entry.h"
+#include "directory/ldap/ldap_paged_search.h"
 #include "directory/ldap/ldap_paging_scope.h"
 #include "directory/ldap/ldap_range_scope.h"
 
@@ -96,6 +97,7 @@ bool TObjectListing::NextPage() {
 void TObjectListing::Stop() {
   pageTimer_.stop();
   client_ = nullptr;
+  cut_ = false;
   cookie_.clear();
   pages_ = 0;
   entries_ = 0;
@@ -132,12 +134,27 @@ bool TObjectListing::ReadPage() {
 // the server sends them in.
 void TObjectListing::AfterPage() {
   const std::int64_t wanted = quarn::PagedEntriesWanted(request_.pageSize, request_.pageLimit);
-  const bool last = cookie_.empty() || (wanted >= 0 && entries_ >= wanted) ||
-                    pages_ >= client_->SearchMaxPages || bytes_ >= client_->SearchMaxBytes;
+  const bool atLimit = wanted >= 0 && entries_ >= wanted;
+  const bool last =
+      cookie_.empty() || atLimit || pages_ >= client_->SearchMaxPages || bytes_ >= client_->SearchMaxBytes;
+  const bool cut = atLimit && !cookie_.empty() && MoreLeft();
   if (last)
     Stop();
   else
     pageTimer_.start();
+  cut_ = cut;
+}
+
+// The directory is asked whether anything follows the limit, within the
+// listing's own paging state.
+bool TObjectListing::MoreLeft() {
+  try {
+    const TPageScope page(*client_, 1, cookie_);
+    return quarn::PagedSearchHasMore(*client_, request_.baseDN, request_.filter, request_.attributes);
+  } catch (...) {
+    Stop();
+    throw;
+  }
 }
 
 void TObjectListing::AppendRows(quarn::TLdapResultList& entries) {

@@ -46,6 +46,10 @@ class TObjectListing : public QObject {
   // Ends the listing in progress, if any; the rows listed stay.
   void Stop();
   bool Active() const { return client_ != nullptr; }
+  // The last listing ended at its page limit while the directory held more
+  // objects: the rows shown are not all. Cleared when a listing starts or
+  // is stopped.
+  bool Cut() const { return cut_; }
   const quarn::TQuarnLdapClient* Client() const { return client_; }
 
   // The rows to select and the row to focus, by distinguished name: applied
@@ -68,6 +72,8 @@ class TObjectListing : public QObject {
   bool ReadPage();
   // After a page: ends the listing, or schedules the next page.
   void AfterPage();
+  // Whether the directory holds an entry past the last page read.
+  bool MoreLeft();
   void AppendRows(quarn::TLdapResultList& entries);
   // Selects and focuses the wanted rows among the nodes from aFirst on.
   void ApplyWanted(std::size_t aFirst);
@@ -86,4 +92,5 @@ class TObjectListing : public QObject {
   std::unordered_set<std::string> selectedDNs_;
   std::string focusedDN_;
   bool applying_ = false;
+  bool cut_ = false;
 };

@@ -157,7 +157,7 @@ void TQuarnTreeView::RestoreNodes(const TDocVariantData& document) {
   if (root_) RestoreChildren(root_, document);
 }
 
-void TQuarnTreeView::RefreshLdap(quarn::TLdapClient& client, std::string_view dn) {
+void TQuarnTreeView::RefreshLdap(quarn::TLdapClient& client, std::string_view dn, TTreeReload reload) {
   const bool held = std::exchange(holdSignals_, true);
   setUpdatesEnabled(false);
   struct TRestore {
@@ -171,6 +171,10 @@ void TQuarnTreeView::RefreshLdap(quarn::TLdapClient& client, std::string_view dn
   TDocVariantData saved = TDocVariantData::object();
   BackupNodes(saved);
   if (SetRootLdapNode(client, dn)) RestoreNodes(saved);
+  if (reload == TTreeReload::trShownNodes) {
+    if (root_) ReloadShown(client, root_);
+    return;
+  }
   // A selected container deleted meanwhile is no longer listed: its parent's
   // listing drops it and takes the selection, up to the nearest container
   // the directory still holds.
@@ -203,6 +207,14 @@ bool TQuarnTreeView::ReadChildrenPage(quarn::TLdapClient& client, TLdapTreeNode*
   for (int i = 0; i < client.SearchResult.Count(); ++i)
     UpdateChild(node, client.SearchResult.Items(i), remaining);
   return true;
+}
+
+void TQuarnTreeView::ReloadShown(quarn::TLdapClient& client, TLdapTreeNode* node) {
+  if (!RefreshNodeLdap(client, node)) return;
+  for (int i = 0; i < node->childCount(); ++i) {
+    TLdapTreeNode* child = node->ChildNode(i);
+    if (child->childCount() > 0 || child->isExpanded() || child == currentItem()) ReloadShown(client, child);
+  }
 }
 
 bool TQuarnTreeView::RefreshNodeLdap(quarn::TLdapClient& client, TLdapTreeNode* node, int pageSize) {

@@ -15,6 +15,11 @@ class TLdapClient;
 class TLdapResult;
 }  // namespace quarn
 
+// Which nodes a refresh of the tree lists again: the selected one, or (once
+// the filter changed) every node whose children the tree shows or may show:
+// the root, and each node that holds children, is expanded or is selected.
+enum class TTreeReload { trSelectedNode, trShownNodes };
+
 // The tree of containers: the base object of the connection as its one root
 // and, below it, the children of each node read one level at a time with
 // the tree filter. A refresh rebuilds the root and puts back the nodes shown
@@ -40,9 +45,11 @@ class TQuarnTreeView : public QTreeWidget {
   void BackupNodes(quarn::TDocVariantData& document) const;
   void RestoreNodes(const quarn::TDocVariantData& document);
   // Rebuilds the tree under `dn`, restores the nodes shown before and
-  // reloads the selected node's children. Selection signals are held back
-  // until the end; NodeChanged is not emitted for the restored selection.
-  void RefreshLdap(quarn::TLdapClient& client, std::string_view dn);
+  // reloads the children of the nodes `reload` names. Selection signals are
+  // held back until the end; NodeChanged is not emitted for the restored
+  // selection (which goes up to the parent of a node no longer listed).
+  void RefreshLdap(quarn::TLdapClient& client, std::string_view dn,
+                   TTreeReload reload = TTreeReload::trSelectedNode);
   // Reloads one node's children, every page of pageSize entries; a failed
   // search deletes none and returns false (as does a null node).
   bool RefreshNodeLdap(quarn::TLdapClient& client, TLdapTreeNode* node, int pageSize = 1000);
@@ -79,6 +86,9 @@ class TQuarnTreeView : public QTreeWidget {
   // Children by DN in lower case.
   using TChildMap = std::unordered_map<std::string, TLdapTreeNode*>;
   bool ReadChildrenPage(quarn::TLdapClient& client, TLdapTreeNode* node, TChildMap& remaining);
+  // Reloads the node's children, then those of each child that holds
+  // children, is expanded or is selected, depth first.
+  void ReloadShown(quarn::TLdapClient& client, TLdapTreeNode* node);
   void UpdateChild(TLdapTreeNode* node, const quarn::TLdapResult& entry, TChildMap& remaining);
   TLdapTreeNode* FindIn(TLdapTreeNode* node, std::string_view dn) const;
   // A selection on the node or below it goes quietly to the node's parent.

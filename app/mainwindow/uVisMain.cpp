@@ -1,5 +1,6 @@
 #include "app/mainwindow/uVisMain.h"
 #include "app/mainwindow/objectlisting.h"
+#include "app/mainwindow/quarntreeview.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -9,6 +10,7 @@
 #include <QScreen>
 #include <QShowEvent>
 #include <QStatusBar>
+#include <tuple>
 
 #include "app/newobject/uvisnewobject.h"
 #include "app/properties/uvispropertieslist.h"
@@ -214,7 +216,7 @@ void TVisMain::LoseConnection() {
         if (ldap_) return;  // connected again meanwhile
         ui_->Tree_User->Clear();
         ui_->KivGrid_ObjectsView->Clear();
-        ui_->KivGrid_ObjectsView->UpdateSelectedAndTotalLabel();
+        ShowGridTotals();
         history_.Clear();
         statusPanel_->clear();
         UpdateActions();
@@ -381,7 +383,7 @@ void TVisMain::Disconnect() {
   connectionLost_ = false;
   ui_->Tree_User->Clear();
   ui_->KivGrid_ObjectsView->Clear();
-  ui_->KivGrid_ObjectsView->UpdateSelectedAndTotalLabel();
+  ShowGridTotals();
   history_.Clear();
   if (ldap_) ldap_->Close();
   statusPanel_->clear();
@@ -413,18 +415,30 @@ void TVisMain::ConnectionOptions() {
 void TVisMain::Action_OptionsExecute() {
   const quarn::TLogScope trace = ActionTrace(ui_->Action_Options);
   TVisOptions(this, quarn::ConsoleLog(), Options(), ldap_.get()).exec();
-  ui_->Tree_User->SetFilter(Options().TreeFilter());
-  Action_RefreshExecute();
+  FollowOptions();
 }
 
+// Every page of the dialog is reachable from here too: what is applied
+// there shows at once, as it will after a restart.
 void TVisMain::Action_FilterExecute() {
   const quarn::TLogScope trace = ActionTrace(ui_->Action_Filter);
-  TVisOptions options(this, nullptr, Options(), ldap_.get());
-  options.SelectPage(TVisOptions::pgGridView);
-  options.exec();
-  // The dialog's tree page is reachable from here too: a tree filter applied
-  // there shows at once, as it will after a restart.
-  if (Options().TreeFilter() == ui_->Tree_User->Filter()) return;
-  ui_->Tree_User->SetFilter(Options().TreeFilter());
-  Action_RefreshExecute();
+  const auto shown = [this] {
+    return std::tuple(Options().TreeFilter(), Options().SearchPageSize(), Options().SearchPageNumber());
+  };
+  const auto before = shown();
+  {
+    TVisOptions options(this, nullptr, Options(), ldap_.get());
+    options.SelectPage(TVisOptions::pgGridView);
+    options.exec();
+  }
+  if (shown() != before) FollowOptions();
+}
+
+// A tree filter of other classes or conditions changes what every shown
+// node lists, not only the selected one's: each lists its children again.
+void TVisMain::FollowOptions() {
+  const std::string filter = Options().TreeFilter();
+  const bool changed = filter != ui_->Tree_User->Filter();
+  ui_->Tree_User->SetFilter(filter);
+  Refresh(changed ? TTreeReload::trShownNodes : TTreeReload::trSelectedNode);
 }

@@ -29,6 +29,7 @@ class TObjectListing;
 class TVisPropertiesList;
 struct TKivNode;
 enum class TNewObjectKind;
+enum class TTreeReload;
 
 namespace Ui {
 class TVisMain;
@@ -75,7 +76,8 @@ class TVisMain : public QMainWindow {
   bool AreConnectionEntriesValid();
   // The options dialog; the tree then takes its filter and is refreshed.
   void Action_OptionsExecute();
-  // The options dialog on its grid page; nothing follows.
+  // The options dialog on its grid page; the tree and the grid follow what
+  // it changed of the options they show.
   void Action_FilterExecute();
 
   // Tree, grid and navigation.
@@ -89,9 +91,10 @@ class TVisMain : public QMainWindow {
   void UpdateObjectsView(TLdapTreeNode* node = nullptr);
   // The listing that fills the grid, page by page.
   const TObjectListing& Listing() const { return *listing_; }
-  // The DN new objects go under: the grid's focused row while the grid has
-  // the focus and the row is a container the tree shows, else the tree's
-  // selected node; empty without either.
+  // The DN new objects go under: the grid's focused row while the user
+  // points at the grid (its menu is open, or it has the focus) and the row
+  // is a container the tree shows, else the tree's selected node; empty
+  // without either.
   std::string GetSelectedDN() const;
   // Shows an object: selects its container in the tree and its row.
   void Focus(const std::string& dn);
@@ -169,8 +172,15 @@ class TVisMain : public QMainWindow {
   void GridText(const quarn::TDocVariantData& row, int column, QString& text) const;
   QIcon GridImage(const quarn::TDocVariantData& row) const;
   bool FillGrid(const std::string& baseDN);
+  // Refresh, listing again the tree nodes `reload` names.
+  void Refresh(TTreeReload reload);
+  // After the options dialog: the tree takes the options' filter and the
+  // window is refreshed.
+  void FollowOptions();
   // The next page of the grid's listing, when it is due.
   void ContinueListing();
+  // The counts under the grid, and whether its listing ended short.
+  void ShowGridTotals();
   void UpdateGridRow(const std::string& dn, const quarn::TLdapAttributeList& known);
   // The account task's caption, and what the task does when clicked:
   // "Enable Account" for a disabled account, else "Disable Account".
@@ -184,6 +194,11 @@ class TVisMain : public QMainWindow {
   void GridDoubleClick();
   void GridMousePress(const QMouseEvent& event);
   bool ChooseProperties(std::string& name, std::string& dn) const;
+  // The view the user points at: the one whose context menu is open, else
+  // the one with the keyboard focus. An item chosen from a menu acts on
+  // what the menu was opened over, wherever the focus went meanwhile.
+  bool GridPointed() const;
+  bool TreePointed() const;
   // Shows the search dialog modally with that path.
   void OpenSearch(const std::string& path);
   // An action's handler, run through Guard.
@@ -241,6 +256,9 @@ class TVisMain : public QMainWindow {
   QMenu* popupTreeUser_ = nullptr;
   QMenu* popupBtnConnect_ = nullptr;
   QMenu* menuNew_ = nullptr;
+  // The view whose context menu is open.
+  enum class TMenuView { mvNone, mvGrid, mvTree };
+  TMenuView menuView_ = TMenuView::mvNone;
   std::array<QAction*, 11> taskItems_{};
   // What the account task does, as its caption offers (ShowAccountTaskCaption).
   bool accountTaskDisables_ = true;

@@ -2,6 +2,7 @@
 // context menu shows, the tool bar's size and the views of the tree's base.
 #include <QAction>
 #include <QMenu>
+#include <QScopedValueRollback>
 #include <QToolBar>
 #include <QToolButton>
 #include <optional>
@@ -205,6 +206,7 @@ void TVisMain::KivGrid_ObjectsViewContextPopup(const QPoint& position) {
   TKivGridColumn* name = ui_->KivGrid_ObjectsView->FindColumnByPropertyName("name");
   if (name) name->ReadOnly = true;
   ui_->KivGrid_ObjectsView->FillPopupMenu();
+  const QScopedValueRollback pointed(menuView_, TMenuView::mvGrid);
   menu.exec(ui_->KivGrid_ObjectsView->viewport()->mapToGlobal(position));
   if (name) name->ReadOnly = false;
 }
@@ -213,6 +215,7 @@ void TVisMain::Tree_UserContextPopup(const QPoint& position) {
   TQuarnTreeView& tree = *ui_->Tree_User;
   TLdapTreeNode* node = tree.Selected();
   if (!node || !tree.visualItemRect(node).contains(position)) return;
+  const QScopedValueRollback pointed(menuView_, TMenuView::mvTree);
   PopupMenu_TreeUser()->exec(tree.viewport()->mapToGlobal(position));
 }
 

@@ -1,10 +1,13 @@
 // TVisMain: the tree, the object grid of the selected container, type-ahead
 // and the navigation history.
+#include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
 
 #include "app/mainwindow/objectlisting.h"
+#include "app/mainwindow/quarntreeview.h"
 #include "app/mainwindow/uVisMain.h"
 #include "app/properties/uvispropertieslist.h"
 #include "app/widgets/consoleimages.h"
@@ -13,10 +16,13 @@
 #include "app/widgets/waitcursor.h"
 #include "components/kiv.ui.grid.columns.h"
 #include "components/kiv.ui.grid.h"
+#include "components/kiv.ui.grid.messages.h"
 #include "components/kiv.ui.grid.node.h"
+#include "directory/base/percent_format.h"
 #include "directory/console/console_helpers.h"
 #include "directory/console/console_log.h"
 #include "directory/console/ldap_error_message.h"
+#include "directory/console/messages.h"
 #include "directory/ldap/ldap_paging_scope.h"
 #include "ui_uVisMain.h"
 
@@ -51,13 +57,17 @@ void TVisMain::SetUpGrid() {
   grid.AddColumn("description", "Description", 349)->ReadOnly = true;
   grid.ZebraPaint = true;
   grid.FilterOptions().CaseInsensitive = true;
-  // Its own context entries are the search ones, beside the window's.
+  // Its own context entries are the search ones, beside the window's. Ctrl+F
+  // is the window's Search of the directory: the grid's text find is reached
+  // through its menu, Find Next keeps its key.
   grid.PopupMenuOptions = TKivPopupMenuOption::pmoShowFind | TKivPopupMenuOption::pmoShowFindNext;
+  grid.PopupMenuEntry(rsGridSearch)->setShortcut(QKeySequence());
   // The name is edited in place (a click on a selected row, or F2) and
   // renames the object.
   TKivStringTreeOptions options = grid.TreeOptions();
   options.MiscOptions |= TKivMiscOption::toEditable;
-  options.SelectionOptions |= TKivSelectionOption::toMultiSelect;
+  // Whole rows are selected: the grid's find looks through every column.
+  options.SelectionOptions |= TKivSelectionOption::toMultiSelect | TKivSelectionOption::toFullRowSelect;
   grid.SetTreeOptions(options);
   grid.setSelectionMode(QAbstractItemView::ExtendedSelection);
   grid.setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -70,6 +80,7 @@ void TVisMain::SetUpGrid() {
   });
   grid.viewport()->setAcceptDrops(true);
   grid.SetSelectedAndTotalLabel(ui_->Label1);
+  ui_->Label_ListingCut->hide();
   grid.OnGetText = [this](TKivGrid&, TKivNode*, const TDocVariantData& row, int column, TVSTTextType,
                           QString& text) { GridText(row, column, text); };
   auto* images = new TGridImageDelegate(
@@ -120,12 +131,16 @@ QIcon TVisMain::GridImage(const TDocVariantData& row) const {
 
 void TVisMain::Action_RefreshExecute() {
   const quarn::TLogScope trace = ActionTrace(ui_->Action_Refresh);
+  Refresh(TTreeReload::trSelectedNode);
+}
+
+void TVisMain::Refresh(TTreeReload reload) {
   if (!ldap_) return;
   {
     const TWaitCursor wait;
     TraceLine(quarn::TLogLevel::sllInfo, "Reload tree");
     history_.Clear();
-    ui_->Tree_User->RefreshLdap(*ldap_, defaultDN_);
+    ui_->Tree_User->RefreshLdap(*ldap_, defaultDN_, reload);
   }
   // A base the session may not read leaves the tree empty: the user is told
   // why (an anonymous session, say) rather than shown an empty window.
@@ -182,8 +197,20 @@ void TVisMain::UpdateObjectsView(TLdapTreeNode* node) {
     listed = FillGrid(node->DistinguishedName());
   }
   if (listed) listing_->ShowRows(std::move(selected), std::move(focused));
-  grid.UpdateSelectedAndTotalLabel();
+  ShowGridTotals();
   grid.viewport()->update();
+}
+
+// A listing its page count ended short says so, and how to list it whole.
+void TVisMain::ShowGridTotals() {
+  ui_->KivGrid_ObjectsView->UpdateSelectedAndTotalLabel();
+  QLabel& cut = *ui_->Label_ListingCut;
+  cut.setVisible(listing_->Cut());
+  if (!listing_->Cut()) return;
+  const int size = Options().SearchPageSize();
+  const int number = Options().SearchPageNumber();
+  cut.setText(QString::fromStdString(quarn::FormatUtf8(
+      quarn::Msg(quarn::rsListingCut), quarn::PagedEntriesWanted(size, number), size, number)));
 }
 
 // The first page is listed now, the others as the event loop comes round.
@@ -201,10 +228,12 @@ void TVisMain::ContinueListing() {
     listing_->Stop();
     return;
   }
-  if (listing_->NextPage()) return;
-  TKivGrid& grid = *ui_->KivGrid_ObjectsView;
-  grid.Clear();
-  grid.UpdateSelectedAndTotalLabel();
+  if (listing_->NextPage()) {
+    if (!listing_->Active()) ShowGridTotals();
+    return;
+  }
+  ui_->KivGrid_ObjectsView->Clear();
+  ShowGridTotals();
   quarn::LdapErrorMessage(*ldap_, quarn::ConsoleLog());
 }
 
@@ -360,7 +389,7 @@ bool TVisMain::ChooseProperties(std::string& name, std::string& dn) const {
     dn = TextMember(row, "distinguishedName");
     return !name.empty() && !dn.empty();
   };
-  if (node && ui_->Tree_User->hasFocus()) return fromNode();
+  if (node && TreePointed()) return fromNode();
   if (const TDocVariantData* focused = grid.GetFocusedRow()) return fromRow(focused);
   if (const std::vector<TDocVariantData*> rows = grid.SelectedObjects(); !rows.empty())
     return fromRow(rows.front());
@@ -374,12 +403,21 @@ void TVisMain::Action_PropertiesExecute() {
   if (ChooseProperties(name, dn)) propertiesList_->Open(name, dn);
 }
 
+bool TVisMain::GridPointed() const {
+  return menuView_ == TMenuView::mvGrid ||
+         (menuView_ == TMenuView::mvNone && ui_->KivGrid_ObjectsView->hasFocus());
+}
+
+bool TVisMain::TreePointed() const {
+  return menuView_ == TMenuView::mvTree || (menuView_ == TMenuView::mvNone && ui_->Tree_User->hasFocus());
+}
+
 // The focused row takes new objects only when the tree shows it as a
 // container: a user or a contact holds none.
 std::string TVisMain::GetSelectedDN() const {
   TKivGrid& grid = *ui_->KivGrid_ObjectsView;
   const TLdapTreeNode* node = ui_->Tree_User->Selected();
-  if (grid.hasFocus()) {
+  if (GridPointed()) {
     const std::string dn = TextMember(grid.GetFocusedRow(), "distinguishedName");
     if (ChildWithDN(node, dn)) return dn;
   }

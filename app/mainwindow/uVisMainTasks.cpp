@@ -82,7 +82,9 @@ void TVisMain::FocusRow(const std::string& dn) {
 void TVisMain::Action_DeleteExecute() {
   const quarn::TLogScope trace = ActionTrace(ui_->Action_Delete);
   if (!ldap_) return;
-  std::vector<std::string> dns = SelectedRowMembers("distinguishedName");
+  // From the tree's menu, its node goes, whatever rows the grid selects.
+  std::vector<std::string> dns;
+  if (menuView_ != TMenuView::mvTree) dns = SelectedRowMembers("distinguishedName");
   std::string question;
   TLdapTreeNode* node = ui_->Tree_User->Selected();
   const bool fromTree = dns.empty();

@@ -1,8 +1,11 @@
 #include "app/newobject/ufrmnewou.h"
 
 #include "app/widgets/guarded_slot.h"
+#include "directory/base/percent_format.h"
+#include "directory/console/console_ui.h"
 #include "directory/console/messages.h"
 #include "directory/ldap/ldap_attribute.h"
+#include "directory/ldap/ldap_client.h"
 #include "directory/permissions/accidental_deletion.h"
 #include "ui_ufrmnewou.h"
 
@@ -35,7 +38,16 @@ void TFrmNewOU::Action_NextExecute() {
   for (const char* name : {"top", "organizationalUnit"}) classes.Add(name);
   std::string dn = NewDN("OU", ui_->Edit_Name->text());
   if (!AddEntry(dn, attributes)) return;
-  if (ui_->CheckBox_Protected->isChecked() && !Protect(dn)) return;
+  if (ui_->CheckBox_Protected->isChecked() && !Protect(dn)) {
+    // A change whose answer was lost may have been made: OK tries the
+    // protection again from what the directory holds.
+    if (Ldap().ChangeUncertain()) return;
+    // Declined or refused, the protection is not made: the unit is there all
+    // the same, and the user is told what it lacks.
+    ConsoleUi().MessageBox(Msg(rsTitleWarning),
+                           FormatUtf8(Msg(rsNewOuNotProtected), Utf8(ui_->Edit_Name->text())),
+                           TMsgDlgType::mtWarning, mbOK);
+  }
   Finish();
 }
 

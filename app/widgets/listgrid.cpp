@@ -5,6 +5,8 @@
 void FinishListGrid(TKivGrid& grid) {
   TKivStringTreeOptions options = grid.TreeOptions();
   options.MiscOptions |= TKivMiscOption::toReadOnly;
+  if (grid.selectionBehavior() == QAbstractItemView::SelectRows)
+    options.SelectionOptions |= TKivSelectionOption::toFullRowSelect;
   grid.SetTreeOptions(options);
   grid.Loaded();
 }

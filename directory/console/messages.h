@@ -95,6 +95,9 @@ namespace quarn {
   X(rsProfileFileQueries, "\"%\": the saved queries") \
   X(rsNoConfiguration, "none") \
   X(rsInvalidSearchPage, "The search page size must be a whole number of at least 2, and the search page number a whole number (0 loads every page).") \
+  X(rsListingCut, "The list is partial: this container holds more than the % objects that the options list (Search Page Size % times Search Page Number %). To list them all, set Search Page Number to 0 in Options, Grid view.") \
+  X(rsSearchCut, "The list is partial: more objects match than the % asked (Page size % times Page count %). To list them all, set the Page count to 0 on the Options page.") \
+  X(rsPickerCut, "The list is partial: more objects match than the % that the options list (Search Page Size % times Search Page Number %). Type a part of the name to find the others.") \
   X(rsInvalidTreeFilter, "The tree filter \"%\" is not a valid LDAP filter: each condition is written in parentheses, as (name=Test*) or (!(name=Test*)).") \
   /* New-object wizard */ \
   X(rsNewObjectBtnNext, "Next >") \
@@ -112,6 +115,7 @@ namespace quarn {
   X(rsNewUserNoChangePassword, "The user cannot change his password.") \
   X(rsNewUserPasswordNoExpire, "The Password never expires.") \
   X(rsNewUserDisabled, "The account is disabled.") \
+  X(rsNewOuNotProtected, "The organizational unit \"%\" was created, but it is not protected from accidental deletion. It can be protected on the Object tab of its properties.") \
   /* Property windows and their editors */ \
   X(rsMemberOfReadOnly, "The directory computes this list from the groups' members: change it on the Member Of tab.") \
   X(rsPropertiesNotLoaded, "The properties cannot be shown: %") \

@@ -33,6 +33,7 @@ bool ReadPagedSearch(TLdapClient& client, const TPagedSearch& search,
   const TSearchPagingScope paging(client, search.pageSize);
   const std::int64_t wanted = PagedEntriesWanted(search.pageSize, search.pageCount);
   std::int64_t received = 0;
+  bool pageCut = false;
   do {
     const bool ok = SearchPage(client, search);
     if (ok || IsSearchLimitResult(client.ResultCode())) {
@@ -40,10 +41,27 @@ bool ReadPagedSearch(TLdapClient& client, const TPagedSearch& search,
       const int kept = EntriesKept(search, page.Count(), received, wanted);
       for (int i = 0; i < kept; ++i) entry(page.Items(i));
       received += kept;
+      pageCut = kept < page.Count();
     }
     if (!ok) return false;
   } while (!client.SearchCookie.empty() && (wanted < 0 || received < wanted));
+  if (search.cutShort)
+    *search.cutShort =
+        pageCut || (!client.SearchCookie.empty() &&
+                    PagedSearchHasMore(client, search.baseDN, search.filter, search.attributes));
   return true;
+}
+
+bool PagedSearchHasMore(TLdapClient& client, std::string_view baseDN, std::string_view filter,
+                        const std::vector<std::string>& attributes) {
+  const std::string cookie = client.SearchCookie;
+  const TSearchPagingScope paging(client, 1);
+  client.SearchCookie = cookie;
+  while (!client.SearchCookie.empty()) {
+    if (!client.Search(baseDN, false, filter, attributes)) return false;
+    if (client.SearchResult.Count() > 0) return true;
+  }
+  return false;
 }
 
 }  // namespace quarn

@@ -31,6 +31,9 @@ struct TPagedSearch {
   // attribute sent in slices arrives whole (with the values received, marked
   // Incomplete, when a slice cannot be read or a limit ended the page).
   bool wholeValues = false;
+  // When given, set to whether the read stopped at the entries wanted while
+  // the directory held more (the entries handed over are not all).
+  bool* cutShort = nullptr;
 };
 
 // Reads the search page by page with the client's current scope, inside a
@@ -44,5 +47,13 @@ struct TPagedSearch {
 // Search does. Paging is ended in every case.
 bool ReadPagedSearch(TLdapClient& client, const TPagedSearch& search,
                      const std::function<void(const TLdapResult& entry)>& entry);
+
+// Whether the paged search whose next page the client's cookie names holds
+// one more entry: a server may end a full page with a cookie though nothing
+// follows. Asks for pages of one entry, with the client's scope and the
+// search's own arguments, until one comes or the pages end; false also when
+// one is refused. The client's page size is put back, its cookie cleared.
+bool PagedSearchHasMore(TLdapClient& client, std::string_view baseDN, std::string_view filter,
+                        const std::vector<std::string>& attributes);
 
 }  // namespace quarn

@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLineEdit>
 #include <QRandomGenerator>
 #include <QTest>
 #include <algorithm>
@@ -152,6 +153,12 @@ std::string MainWindowFixture::FocusedDN() {
 
 QString MainWindowFixture::Shot(QWidget& widget, const QString& name) {
   return SaveWindowShot(widget, name);
+}
+
+QLineEdit* MainWindowFixture::DescriptionEdit(QWidget& window) {
+  for (QLineEdit* edit : window.findChildren<QLineEdit*>())
+    if (edit->objectName().endsWith("_description") && edit->isVisibleTo(&window)) return edit;
+  return nullptr;
 }
 
 // The directory ----------------------------------------------------------------

@@ -22,6 +22,7 @@
 #include "tests/support/modal_answerer.h"
 #include "tests/support/testdc_env.h"
 
+class QLineEdit;
 class QWidget;
 
 namespace quarn::test {
@@ -74,6 +75,9 @@ class MainWindowFixture : public ::testing::Test {
   std::string FocusedDN();
   // Saves a PNG of the window under the shots folder; returns its path.
   QString Shot(QWidget& widget, const QString& name);
+  // The description field of a property window's general tab; null when
+  // it shows none.
+  static QLineEdit* DescriptionEdit(QWidget& window);
 
   // A second client, bound as the administrator, to prepare and check the
   // directory behind the window's back.

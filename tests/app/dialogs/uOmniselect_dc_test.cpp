@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -320,17 +321,29 @@ TEST_F(OmniselectDcTest, ModalUseReturnsTheChosenDnAfterOk) {
   EXPECT_EQ(Modals().Seen().size(), 1u);
 }
 
+// A list the limits cut says it is partial, and how to find the others.
 TEST_F(OmniselectDcTest, PageSizeAndPageCountOfTheOptionsLimitTheList) {
   for (int i = 0; i < 7; ++i) Add("contact", "Paged " + std::to_string(i));
   const struct {
     int size, pages;
     std::size_t listed;
-  } cases[] = {{2, 2, 4}, {3, 1, 3}, {2, 0, 7}, {1000, 2, 7}};
+  } cases[] = {{2, 2, 4}, {3, 1, 3}, {2, 0, 7}, {1000, 2, 7}, {7, 1, 7}};
   for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.size) + " x " + std::to_string(c.pages));
     Window().Options().SetSearchPageSize(c.size);
     Window().Options().SetSearchPageNumber(c.pages);
     Open({"contact"}, true);
-    EXPECT_EQ(Listed().size(), c.listed) << c.size << " x " << c.pages;
+    EXPECT_EQ(Listed().size(), c.listed);
+    const QLabel& cut = *picker_->ui().Label_ItemsCut;
+    EXPECT_EQ(cut.isVisibleTo(picker_.get()), c.listed < 7);
+    if (c.listed < 7) {
+      EXPECT_EQ(cut.text().toStdString(),
+                "The list is partial: more objects match than the " + std::to_string(c.size * c.pages) +
+                    " that the options list (Search Page Size " + std::to_string(c.size) +
+                    " times Search Page Number " + std::to_string(c.pages) +
+                    "). Type a part of the name to find the others.");
+      Shot(*picker_, "omniselect_partial_list");
+    }
   }
 }
 

@@ -5,11 +5,14 @@
 // in the main window, and the main window's Search actions.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QWindow>
 #include <set>
 #include <string>
 #include <vector>
@@ -246,10 +249,22 @@ TEST_F(VisSearchDcTest, PageCountLimitsThePagesRead) {
     size_t listed;
   };
   for (const Case& c : {Case{"10", "2", 20}, Case{"10", "0", 25}, Case{"10", "1", 10}, Case{"7", "3", 21},
-                        Case{"2000", "1", 25}}) {
+                        Case{"2000", "1", 25}, Case{"25", "1", 25}}) {
+    SCOPED_TRACE(std::string(c.size) + " x " + c.count);
     Ui().Edit_PageSize->setText(c.size);
     Ui().Edit_PageCount->setText(c.count);
-    EXPECT_EQ(SearchFilter("(objectClass=contact)").size(), c.listed) << c.size << " x " << c.count;
+    EXPECT_EQ(SearchFilter("(objectClass=contact)").size(), c.listed);
+    // A list the page count cut says so, and how to list it whole.
+    const QLabel& cut = *Ui().Label_ResultCut;
+    EXPECT_EQ(cut.isVisibleTo(dialog_), c.listed < 25);
+    if (c.listed < 25) {
+      const std::string asked = std::to_string(std::stoi(c.size) * std::stoi(c.count));
+      EXPECT_EQ(cut.text().toStdString(),
+                "The list is partial: more objects match than the " + asked + " asked (Page size " + c.size +
+                    " times Page count " + c.count +
+                    "). To list them all, set the Page count to 0 on the Options page.");
+      Shot(*dialog_, "uvissearch_partial_list");
+    }
   }
   // The paging state of the window's client is reset for its next search.
   EXPECT_EQ(Window().Ldap()->SearchCookie, "");
@@ -374,6 +389,61 @@ TEST_F(VisSearchDcTest, MainWindowSearchesUnderTheSelectedNodeOrTheBase) {
     EXPECT_EQ(path.toStdString(), c.path) << c.action;
     EXPECT_EQ(names, Names{"Doravale"}) << c.action;
   }
+}
+
+// The search is modal, but a property window opened from its results takes
+// input at once (keys and clicks as the platform sends them, which a modal
+// window blocks from the windows it does not own): an edit applied there is
+// written while the search stays open and usable; the window stays once
+// the search is closed.
+TEST_F(VisSearchDcTest, APropertyWindowOpenedFromTheResultsWorksWhileTheSearchIsOpen) {
+  const std::string bob = AddContact("Bob", ouDN);
+  ASSERT_TRUE(SelectNode(ouDN));
+  TVisProperties* window = nullptr;
+  // Works beside the search that the main window opened; the search is
+  // closed afterwards, whatever failed.
+  const auto beside = [&](TVisSearch& search) {
+    SearchName("Bob");
+    QApplication::setActiveWindow(&search);  // as the platform makes a modal window
+    FocusRow(bob);
+    QTest::keyClick(&Result(), Qt::Key_Return);
+    ASSERT_EQ(Window().PropertiesList().Count(), 1);
+    window = Window().PropertiesList().Windows(0);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    QLineEdit* description = DescriptionEdit(*window);
+    ASSERT_NE(description, nullptr);
+    description->setFocus();
+    for (const char letter : std::string("typed")) QTest::keyClick(window->windowHandle(), letter);
+    EXPECT_EQ(description->text(), "typed");
+    QPushButton& apply = *window->findChild<QPushButton*>("Btn_BottomApply");
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                      apply.mapTo(window, apply.rect().center()));
+    const TLdapAttribute* written = Admin().SearchObject(bob, "", "description");
+    ASSERT_NE(written, nullptr);
+    EXPECT_EQ(written->GetReadable(0), "typed");
+    Shot(*window, "properties_beside_search");
+
+    // The search itself still answers, and searches again.
+    EXPECT_TRUE(search.isVisible());
+    Ui().Edit_BasicValue->clear();
+    Ui().Edit_BasicValue->setFocus();
+    for (const char letter : std::string("Nobody")) QTest::keyClick(search.windowHandle(), letter);
+    QTest::keyClick(search.windowHandle(), Qt::Key_Return);
+    EXPECT_TRUE(Listed().empty());
+  };
+  Modals().Then([&](QWidget& modal) {
+    auto* search = qobject_cast<TVisSearch*>(&modal);
+    ASSERT_NE(search, nullptr) << modal.metaObject()->className();
+    dialog_ = search;
+    beside(*search);
+    search->close();
+    dialog_ = nullptr;
+  });
+  Trigger("Action_Search");
+  EXPECT_TRUE(Modals().AllAnswered());
+  ASSERT_EQ(Window().PropertiesList().Count(), 1);
+  EXPECT_EQ(Window().PropertiesList().Windows(0), window);
+  EXPECT_TRUE(window->isVisible());
 }
 
 TEST_F(VisSearchDcTest, AConnectionLostWhenTheBaseIsChosenIsShownAndTheDialogStays) {

@@ -364,37 +364,26 @@ TEST_F(LimitedRightsDcTest, AUnitsDelegateWorksInsideItAndIsRefusedOutside) {
 
 // A new unit protected from accidental deletion needs its parent's
 // permissions read: a user who may create units there but not read its
-// permissions is told why the protection failed, each time OK is pressed
-// again (the unit is not added twice); the unit made stays, unprotected,
-// and is listed once the wizard is closed.
+// permissions is told why the protection failed and that the unit made is
+// not protected; the wizard closes as for a success, the unit listed and
+// focused, unprotected.
 TEST_F(LimitedRightsDcTest, AProtectedUnitUnderAParentWhosePermissionsCannotBeReadSaysWhy) {
   Grant(ouDN, "(D;;RC;;;%S)(A;CI;GA;;;%S)");
   OpenContainer(ouDN);
   ScriptedConsoleUi boxes;
-  Tree().setFocus();
-  Modals().Then([&](QWidget& modal) {
-    auto* wizard = qobject_cast<TVisNewObject*>(&modal);
-    ASSERT_NE(wizard, nullptr);
-    wizard->findChild<QLineEdit*>("Edit_Name")->setText("Guarded unit");
-    wizard->findChild<QCheckBox*>("CheckBox_Protected")->setChecked(true);
-    for (int attempt = 1; attempt <= 2; ++attempt) {
-      SCOPED_TRACE(attempt);
-      boxes.shown.clear();
-      wizard->ui().Btn_Next->click();
-      EXPECT_TRUE(wizard->isVisible());
-      ASSERT_EQ(boxes.shown.size(), 1u);
-      EXPECT_EQ(boxes.shown[0].title, "LDAP Error");
-      EXPECT_EQ(boxes.shown[0].text, "Insufficient rights access.");
-    }
-    wizard->reject();
-  });
-  Trigger("Action_NewOU");
+  EXPECT_TRUE(NewProtectedUnit("Guarded unit")) << "the wizard stayed open";
+  ASSERT_EQ(boxes.shown.size(), 2u);
+  EXPECT_EQ(boxes.shown[0].title, "LDAP Error");
+  EXPECT_EQ(boxes.shown[0].text, "Insufficient rights access.");
+  EXPECT_EQ(boxes.shown[1].title, "Warning");
+  EXPECT_NE(boxes.shown[1].text.find("not protected from accidental deletion"), std::string::npos);
   const std::string unit = "OU=Guarded unit," + ouDN;
   ASSERT_TRUE(Exists(unit));
   TSecurityDescriptor sd;
   ASSERT_EQ(ReadSecurityDescriptor(Admin(), unit, sd), TSdRead::sdrOk);
   EXPECT_LT(FindEveryoneDeny(sd, kProtectObjectMask), 0);
   EXPECT_NE(NodeOf(unit), nullptr);
+  EXPECT_EQ(FocusedDN(), unit);
 }
 
 // The usual help-desk delegation: the right to reset passwords, not to

@@ -15,14 +15,17 @@ namespace quarn::test {
 namespace {
 
 // The page limit counts pages of the size asked, however many shorter pages
-// the server sends them in; 0 lists every page.
+// the server sends them in; 0 lists every page. A listing the limit ended
+// with objects left is a cut one.
 TEST(ObjectListingTest, ThePageLimitCountsPagesOfTheSizeAskedWhateverTheServerSends) {
   struct Case {
     int size;
     int limit;
     std::size_t listed;
+    bool cut;
   };
-  for (const Case& c : {Case{5, 1, 6}, Case{6, 2, 12}, Case{3, 2, 6}, Case{5, 0, 12}, Case{20, 1, 12}}) {
+  for (const Case& c : {Case{5, 1, 6, true}, Case{6, 2, 12, false}, Case{3, 2, 6, true},
+                        Case{5, 0, 12, false}, Case{20, 1, 12, false}}) {
     int sent = 0;
     TScriptedLdapPeer peer(ShortPages(sent));
     TQuarnLdapClient client;
@@ -33,6 +36,7 @@ TEST(ObjectListingTest, ThePageLimitCountsPagesOfTheSizeAskedWhateverTheServerSe
     ASSERT_TRUE(listing.Start(client, {"DC=x", "", {"name"}, c.size, c.limit}));
     EXPECT_TRUE(QTest::qWaitFor([&listing] { return !listing.Active(); }, 10000));
     EXPECT_EQ(grid.Data().size(), c.listed) << c.size << " x " << c.limit;
+    EXPECT_EQ(listing.Cut(), c.cut) << c.size << " x " << c.limit;
     client.Close();
   }
 }

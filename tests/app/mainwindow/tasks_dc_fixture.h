@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QContextMenuEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QLineEdit>
@@ -17,6 +18,7 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
+#include <QStringList>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -195,6 +197,34 @@ class TasksDcTest : public MainWindowFixture {
     open();
   }
 
+  // A right click at a point of a view, then its context menu, in which the
+  // item at the end of `path` (the items' texts, through their submenus) is
+  // clicked, as a user chooses it. The item's task runs before this returns.
+  void ChooseInContextMenu(QAbstractItemView& view, const QPoint& point, const QStringList& path) {
+    QTest::mouseClick(view.viewport(), Qt::RightButton, Qt::NoModifier, point);
+    ClickInMenu(path);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, point, view.viewport()->mapToGlobal(point));
+    QApplication::sendEvent(view.viewport(), &event);
+    QApplication::processEvents();
+  }
+
+  // Clicks the item of `path` in the popup menu that is open, once it is.
+  void ClickInMenu(const QStringList& path) {
+    QTimer::singleShot(100, &Window(), [this, path] {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      QAction* item = nullptr;
+      for (QAction* action : menu ? menu->actions() : QList<QAction*>())
+        if (action->isVisible() && action->text().remove('&') == path.front()) item = action;
+      if (!item) {
+        ADD_FAILURE() << "no menu item " << path.front().toStdString();
+        while (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+        return;
+      }
+      if (path.size() > 1) ClickInMenu(path.mid(1));
+      QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(item).center());
+    });
+  }
+
   // Sends a drag of the grid's selected rows (or of other data) over a
   // viewport point, then drops it there when `drop`; whether the target
   // accepted it.
@@ -248,13 +278,6 @@ class TasksDcTest : public MainWindowFixture {
     return dns;
   }
 
-  // The description field of a property window's general tab.
-  static QLineEdit* DescriptionEdit(TVisProperties& window) {
-    for (QLineEdit* edit : window.findChildren<QLineEdit*>())
-      if (edit->objectName().endsWith("_description") && edit->isVisibleTo(&window)) return edit;
-    return nullptr;
-  }
-
   // The property window of a listed row, opened as a user does (a click on
   // the row, then Properties); null, after a test failure, when none opened.
   TVisProperties* OpenProperties(const std::string& dn) {
@@ -304,6 +327,25 @@ class TasksDcTest : public MainWindowFixture {
         wizard->reject();
       }
     });
+  }
+
+  // Creates a unit of that name from the tree's selected node, "Protect
+  // container from accidental deletion" ticked, as a user does; whether the
+  // wizard closed (it is cancelled when it stays open).
+  bool NewProtectedUnit(const QString& name) {
+    bool closed = false;
+    Modals().Then([&closed, name](QWidget& modal) {
+      auto* wizard = qobject_cast<TVisNewObject*>(&modal);
+      ASSERT_NE(wizard, nullptr);
+      wizard->findChild<QLineEdit*>("Edit_Name")->setText(name);
+      wizard->findChild<QCheckBox*>("CheckBox_Protected")->setChecked(true);
+      wizard->ui().Btn_Next->click();
+      closed = !wizard->isVisible();
+      if (!closed) wizard->reject();
+    });
+    Tree().setFocus();
+    Trigger("Action_NewOU");
+    return closed;
   }
 
   // Answers the next password-reset form with a new password, the "must

@@ -5,6 +5,7 @@
 #include <unistd.h>
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPalette>
@@ -18,6 +19,7 @@
 #include "app/properties/uvisproperties.h"
 #include "app/properties/uvispropertieslist.h"
 #include "app/settings/uvisconnectconfigs.h"
+#include "app/settings/uvisoptions.h"
 #include "app/shell/theme.h"
 #include "components/kiv.ui.grid.h"
 #include "components/kiv.ui.grid.node.h"
@@ -29,6 +31,7 @@
 #include "ui_uVisChangePartition.h"
 #include "ui_uVisMain.h"
 #include "ui_uvisconnectconfigs.h"
+#include "ui_uvisoptions.h"
 
 namespace quarn::test {
 namespace {
@@ -112,20 +115,27 @@ TEST_F(MainWindowDcTest, KerberosBindWithTheUsersTicket) {
   EXPECT_TRUE(Modals().Seen().empty());
 }
 
+// The list a page count ends short says it is partial; one that holds every
+// object, also exactly the pages' worth, says nothing more than its total.
 TEST_F(MainWindowDcTest, TheGridListsAtMostPageSizeTimesPageCountObjects) {
   OpenConnected();
   for (int i = 0; i < 7; ++i) AddContact("Contact " + std::to_string(i), ouDN);
   const struct {
     int pageSize, pages;
     std::size_t shown;
-  } cases[] = {{2, 3, 6}, {3, 2, 6}, {5, 2, 7}, {2, 0, 7}};
+    bool partial;
+  } cases[] = {{2, 3, 6, true}, {3, 2, 6, true}, {5, 2, 7, false}, {7, 1, 7, false}, {2, 0, 7, false}};
+  const QLabel& cut = *Window().ui().Label_ListingCut;
   for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.pageSize) + " x " + std::to_string(c.pages));
     Window().Options().SetSearchPageSize(c.pageSize);
     Window().Options().SetSearchPageNumber(c.pages);
     ASSERT_TRUE(SelectNode(ouDN));
     Window().UpdateObjectsView();
     ASSERT_TRUE(WaitForListing());
-    EXPECT_EQ(GridDNs().size(), c.shown) << c.pageSize << " x " << c.pages;
+    EXPECT_EQ(GridDNs().size(), c.shown);
+    EXPECT_EQ(Window().ui().Label1->text().toStdString(), "Total : " + std::to_string(c.shown) + " elements");
+    EXPECT_EQ(cut.isVisibleTo(&Window()), c.partial) << cut.text().toStdString();
   }
 }
 
@@ -152,6 +162,44 @@ TEST_F(MainWindowDcTest, TheDarkThemeShowsOnTheMainWindowItsGridAndAPropertyWind
   EXPECT_LT(properties.palette().color(QPalette::Window).lightness(), 128);
   EXPECT_LT(properties.findChild<QLineEdit*>()->palette().color(QPalette::Base).lightness(), 128);
   Shot(properties, "theme_dark_properties");
+}
+
+// The user's way: a small page size set in the options lists a part of the
+// container and says so, with the option that lists it whole; that option
+// set, every object is listed and the note goes.
+TEST_F(MainWindowDcTest, APartialListSaysSoAndHowToListEverything) {
+  OpenConnected();
+  for (int i = 0; i < 5; ++i) AddContact("Contact " + std::to_string(i), ouDN);
+  ASSERT_TRUE(SelectNode(ouDN));
+  const auto setPaging = [this](const char* size, const char* number) {
+    Modals().Then([size, number](QWidget& modal) {
+      auto* options = qobject_cast<TVisOptions*>(&modal);
+      ASSERT_NE(options, nullptr) << modal.metaObject()->className();
+      options->SelectPage(TVisOptions::pgGridView);
+      options->ui().Edit_SearchPageSize->setText(size);
+      options->ui().Edit_SearchPageNumber->setText(number);
+      options->ui().Btn_OK->click();
+    });
+    Trigger("Action_Options");
+    ASSERT_TRUE(Modals().AllAnswered());
+    ASSERT_TRUE(WaitForListing());
+  };
+  const QLabel& cut = *Window().ui().Label_ListingCut;
+
+  setPaging("2", "2");
+  EXPECT_EQ(GridDNs().size(), 4u);
+  EXPECT_EQ(Window().ui().Label1->text(), "Total : 4 elements");
+  ASSERT_TRUE(cut.isVisibleTo(&Window()));
+  EXPECT_EQ(
+      cut.text(),
+      "The list is partial: this container holds more than the 4 objects that the options list (Search "
+      "Page Size 2 times Search Page Number 2). To list them all, set Search Page Number to 0 in Options, "
+      "Grid view.");
+  Shot(Window(), "main_window_partial_list");
+
+  setPaging("2", "0");
+  EXPECT_EQ(GridDNs().size(), 5u);
+  EXPECT_FALSE(cut.isVisibleTo(&Window()));
 }
 
 TEST_F(MainWindowDcTest, AWrongPasswordShowsTheConnectErrorAndThenThePicker) {

@@ -6,10 +6,12 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
 #include <set>
 
+#include "components/kiv.ui.grid.finddialog.h"
 #include "tests/app/mainwindow/tasks_dc_fixture.h"
 #include "tests/support/unnamed_controls.h"
 #include "ui_uvisproperties.h"
@@ -162,6 +164,58 @@ TEST_F(MainWindowKeysDcTest, F2RenamesTheFocusedRowFromAnyOfItsCells) {
     EXPECT_EQ(SelectedDNs(), std::vector<std::string>{renamed});
     ++n;
   }
+}
+
+// Ctrl+F opens the search under the selected container and Ctrl+Shift+F
+// under the tree's base, the grid or the tree focused. The grid's own text
+// find stays in its menu, and F3 finds its next match.
+TEST_F(MainWindowKeysDcTest, CtrlFSearchesTheContainerAndCtrlShiftFTheBase) {
+  const std::string first = AddContact("findable one", ouDN);
+  const std::string second = AddContact("findable two", ouDN);
+  ShowNewRows();
+  Grid().SetSortColumn(0);
+  const struct {
+    const char* label;
+    QWidget* focus;
+    Qt::KeyboardModifiers modifiers;
+    std::string path;
+  } cases[] = {{"Ctrl+F in the grid", &Grid(), Qt::ControlModifier, ouDN},
+               {"Ctrl+Shift+F in the grid", &Grid(), Qt::ControlModifier | Qt::ShiftModifier, dc.baseDn},
+               {"Ctrl+F in the tree", &Tree(), Qt::ControlModifier, ouDN},
+               {"Ctrl+Shift+F in the tree", &Tree(), Qt::ControlModifier | Qt::ShiftModifier, dc.baseDn}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    ClickRow(first);
+    Window().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Window()));
+    c.focus->setFocus();
+    QString opened;
+    QString path;
+    Modals().Then([&](QWidget& modal) {
+      opened = modal.metaObject()->className();
+      if (auto* search = qobject_cast<TVisSearch*>(&modal)) path = search->ui().Edit_Path->text();
+      modal.close();
+    });
+    QTest::keyClick(Window().windowHandle(), Qt::Key_F, c.modifiers);
+    EXPECT_TRUE(Modals().AllAnswered()) << "nothing opened";
+    EXPECT_EQ(opened, "TVisSearch");
+    EXPECT_EQ(path.toStdString(), c.path);
+    EXPECT_FALSE(Grid().FindDialog().isVisible());
+  }
+
+  // The grid's find, chosen from its menu, finds the first row; F3 the next.
+  ClickRow(first);
+  ChooseInContextMenu(Grid(), GridPoint(first), {"Search..."});
+  TKivFindDialog& find = Grid().FindDialog();
+  ASSERT_TRUE(find.isVisible());
+  find.SetFindText("findable");
+  find.findChild<QPushButton*>("Button_Find")->click();
+  EXPECT_EQ(FocusedDN(), first);
+  Window().activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&Window()));
+  Grid().setFocus();
+  QTest::keyClick(Window().windowHandle(), Qt::Key_F3);
+  EXPECT_EQ(FocusedDN(), second);
 }
 
 // Enter on a warning answers its cautious button: the pending edits of a

@@ -559,6 +559,33 @@ TEST_F(TasksDcTest, NewItemsCreateTheObjectAndFocusIt) {
   EXPECT_TRUE(Modals().AllAnswered());
 }
 
+// A new unit whose protection the user declines at the parent question is
+// made all the same: the wizard closes as for a success (the unit listed and
+// focused) and says that the unit is not protected; neither the unit nor
+// its parent denies anything.
+TEST_F(TasksDcTest, ANewUnitWhoseProtectionIsDeclinedIsListedFocusedAndSaysSo) {
+  ASSERT_TRUE(SelectNode(ouDN));
+  ScriptedConsoleUi boxes;
+  boxes.answers = {TModalResult::mrNo, TModalResult::mrOk};
+  EXPECT_TRUE(NewProtectedUnit("Unprotected")) << "the wizard stayed open";
+  ASSERT_EQ(boxes.shown.size(), 2u);
+  EXPECT_EQ(boxes.shown[0].title, "Confimation");
+  EXPECT_EQ(boxes.shown[1].title, "Warning");
+  EXPECT_EQ(boxes.shown[1].text,
+            "The organizational unit \"Unprotected\" was created, but it is not protected from accidental "
+            "deletion. It can be protected on the Object tab of its properties.");
+  const std::string unit = "OU=Unprotected," + ouDN;
+  ASSERT_TRUE(Exists(unit));
+  EXPECT_NE(NodeOf(unit), nullptr);
+  EXPECT_EQ(FocusedDN(), unit);
+  for (const std::string& dn : {unit, ouDN}) {
+    TSecurityDescriptor sd;
+    ASSERT_EQ(ReadSecurityDescriptor(Admin(), dn, sd), TSdRead::sdrOk);
+    EXPECT_LT(FindEveryoneDeny(sd, kProtectObjectMask), 0) << dn;
+    EXPECT_LT(FindEveryoneDeny(sd, kProtectParentMask), 0) << dn;
+  }
+}
+
 // From the focused grid, a new object goes into the focused row when the
 // tree shows that row as a container, else into the container listed.
 TEST_F(TasksDcTest, NewObjectsGoIntoTheFocusedRowOnlyWhenItIsAContainer) {
@@ -583,6 +610,93 @@ TEST_F(TasksDcTest, NewObjectsGoIntoTheFocusedRowOnlyWhenItIsAContainer) {
     Trigger("Action_NewContact");
     EXPECT_TRUE(Exists(std::string("CN=") + c.name + "," + c.container));
   }
+  EXPECT_TRUE(Modals().AllAnswered());
+}
+
+// An item chosen from a row's context menu acts on that row, and one chosen
+// from the tree's menu on its node, wherever the keyboard focus was (the
+// tree's node selected, the focus in the tree or in the grid).
+TEST_F(TasksDcTest, ItemsOfAContextMenuActOnWhatTheMenuWasOpenedOver) {
+  struct Case {
+    const char* name;
+    std::string row;
+    QStringList path;
+    std::function<void()> answer;
+    std::function<void()> check;
+  };
+  for (const bool gridFocused : {false, true}) {
+    const std::string tag = gridFocused ? " G" : " T";
+    SCOPED_TRACE(gridFocused ? "the grid focused" : "the tree focused");
+    const std::string temp = Add("organizationalUnit", "Temp OU" + tag, ouDN);
+    const std::string target = Add("organizationalUnit", "Target" + tag, ouDN);
+    const std::string mover = Add("contact", "Mover" + tag, ouDN);
+    const std::string doomed = Add("contact", "Doomed" + tag, ouDN);
+    const std::string contact = "CN=Pointed" + tag + ",";
+    Trigger("Action_Refresh");  // lists the rows added
+    const Case cases[] = {
+        {"New contact",
+         temp,
+         {"New", "Contact"},
+         [&] { AnswerWizard("Edit_FullName", QString::fromStdString("Pointed" + tag)); },
+         [&] {
+           EXPECT_TRUE(Exists(contact + temp));
+           EXPECT_FALSE(Exists(contact + ouDN));
+         }},
+        {"Move",
+         mover,
+         {"Move"},
+         [&] {
+           Modals().Then([&](QWidget& modal) {
+             if (TVisChangeDN* picker = ChooseInPicker(modal, target)) picker->accept();
+           });
+         },
+         [&] {
+           EXPECT_TRUE(Exists("CN=Mover" + tag + "," + target));
+           EXPECT_FALSE(Exists(mover));
+           EXPECT_TRUE(Exists(temp));
+         }},
+        {"Delete",
+         doomed,
+         {"Delete"},
+         [&] { Modals().ThenClick("Yes"); },
+         [&] {
+           EXPECT_FALSE(Exists(doomed));
+           EXPECT_EQ(Modals().Seen().back().text.toStdString(),
+                     "Are you sure you want to delete the following object: Doomed" + tag);
+           EXPECT_TRUE(Exists(temp));
+         }},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      ASSERT_TRUE(SelectNode(ouDN));
+      Window().activateWindow();
+      (gridFocused ? static_cast<QWidget&>(Grid()) : static_cast<QWidget&>(Tree())).setFocus();
+      c.answer();
+      ChooseInContextMenu(Grid(), GridPoint(c.row), c.path);
+      EXPECT_TRUE(Modals().AllAnswered());
+      c.check();
+    }
+  }
+
+  // The tree's menu over a node, with a row of the grid selected and
+  // focused: the node's properties, the node deleted.
+  const std::string sub = Add("organizationalUnit", "Sub", ouDN);
+  const std::string inner = Add("contact", "Inner", sub);
+  ASSERT_TRUE(SelectNode(sub));
+  ClickRow(inner);
+  ChooseInContextMenu(Tree(), TreePoint(sub), {"Properties"});
+  ASSERT_EQ(Window().PropertiesList().Count(), 1);
+  EXPECT_EQ(Window().PropertiesList().Windows(0)->DistinguishedName(), sub);
+  Window().PropertiesList().CloseAll();
+  ASSERT_TRUE(SelectNode(sub));
+  ClickRow(inner);
+  Modals().ThenClick("Yes");
+  ChooseInContextMenu(Tree(), TreePoint(sub), {"Delete"});
+  EXPECT_EQ(Modals().Seen().back().text.toStdString(),
+            "Are you sure you want to delete the following object: Sub");
+  EXPECT_FALSE(Exists(sub));
+  EXPECT_FALSE(Exists(inner));
+  EXPECT_TRUE(Exists(ouDN));
   EXPECT_TRUE(Modals().AllAnswered());
 }
 

@@ -364,36 +364,36 @@ TEST_F(NewObjectDcTest, GroupTypesFollowScopeAndKind) {
   }
 }
 
+// Declined at the parent question, the protection is not made, but the unit
+// is: the wizard closes with the unit as created and says what it lacks.
 TEST_F(NewObjectDcTest, ProtectedOuAsksForTheParentAndDeniesDeletion) {
   auto& ui = Open<TFrmNewOU>(TNewObjectKind::nokOU).ui();
   Type(*ui.Edit_Name, "Declined " + tag_);
   Shot("newou");
-  boxes_->answers = {TModalResult::mrNo};
+  boxes_->answers = {TModalResult::mrNo, TModalResult::mrOk};
   Next().click();
-  EXPECT_FALSE(Accepted()) << "declined: the wizard stays open";
+  ASSERT_TRUE(Accepted()) << "the unit is made: the wizard closes";
   const std::string declined = "OU=Declined " + tag_.toStdString() + "," + ouDN;
-  EXPECT_TRUE(Exists(declined));
-  ASSERT_FALSE(boxes_->shown.empty());
-  EXPECT_EQ(boxes_->shown.back().title, "Confimation");
-  // OK again retries only the protection: the add is not sent a second time
-  // (it would be refused, the object exists), and the wizard closes.
-  boxes_->shown.clear();
-  boxes_->answers = {TModalResult::mrYes};
-  Next().click();
-  ASSERT_TRUE(Accepted());
-  ASSERT_EQ(boxes_->shown.size(), 1u);
-  EXPECT_EQ(boxes_->shown[0].title, "Confimation");
   EXPECT_EQ(wizard_->CreatedDN, declined);
-  TSecurityDescriptor protectedSd;
-  ASSERT_EQ(ReadSecurityDescriptor(Admin(), declined, protectedSd), TSdRead::sdrOk);
-  ASSERT_TRUE(ProtectAgainstAccidentalDeletion(Admin(), declined, Window().DefaultDN(), protectedSd, false));
-  ASSERT_TRUE(WriteSecurityDescriptor(Admin(), declined, protectedSd));
+  ASSERT_EQ(boxes_->shown.size(), 2u);
+  EXPECT_EQ(boxes_->shown[0].title, "Confimation");
+  EXPECT_EQ(boxes_->shown[1].title, "Warning");
+  EXPECT_EQ(boxes_->shown[1].text,
+            "The organizational unit \"Declined " + tag_.toStdString() +
+                "\" was created, but it is not protected from accidental deletion. It can be "
+                "protected on the Object tab of its properties.");
+  TSecurityDescriptor declinedSd;
+  ASSERT_EQ(ReadSecurityDescriptor(Admin(), declined, declinedSd), TSdRead::sdrOk);
+  EXPECT_LT(FindEveryoneDeny(declinedSd, kProtectObjectMask), 0);
 
+  boxes_->shown.clear();
   auto& kept = Open<TFrmNewOU>(TNewObjectKind::nokOU).ui();
   Type(*kept.Edit_Name, "#Kept, " + tag_);
   boxes_->answers = {TModalResult::mrYes};
   Next().click();
   ASSERT_TRUE(Accepted());
+  ASSERT_EQ(boxes_->shown.size(), 1u) << "no warning for a protected unit";
+  EXPECT_EQ(boxes_->shown[0].title, "Confimation");
   const std::string dn = "OU=" + LdapEscapeDnValue("#Kept, " + tag_.toStdString()) + "," + ouDN;
   TSecurityDescriptor sd;
   ASSERT_EQ(ReadSecurityDescriptor(Admin(), dn, sd), TSdRead::sdrOk);
@@ -829,14 +829,14 @@ TEST_F(NewObjectDcTest, FieldsOfAnObjectAlreadyAddedNoLongerChange) {
   };
   const std::string tag = tag_.toStdString();
   const Case cases[] = {
-      {"unit, the parent's protection declined",
+      {"unit, the parent's protection's answer lost",
        [&] {
          auto& ui = Open<TFrmNewOU>(TNewObjectKind::nokOU).ui();
          Type(*ui.Edit_Name, "Made " + tag_);
-         boxes_->answers = {TModalResult::mrNo};
+         boxes_->answers = {TModalResult::mrYes, TModalResult::mrOk};
          return std::tuple{"OU=Made " + tag + "," + ouDN, ui.Edit_Name, ui.CheckBox_Protected};
        },
-       0},
+       LDAP_ASN1_MODIFY_REQUEST},
       {"group, the add's answer lost",
        [&] {
          auto& ui = Open<TFrmNewGroup>(TNewObjectKind::nokGroup).ui();

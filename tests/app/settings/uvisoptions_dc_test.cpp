@@ -65,6 +65,10 @@ class OptionsDialogDcTest : public MainWindowFixture {
     EXPECT_TRUE(SelectNode(ouDN));
     return {box, child};
   }
+  static std::vector<std::string> Sorted(std::vector<std::string> dns) {
+    std::sort(dns.begin(), dns.end());
+    return dns;
+  }
   std::vector<std::string> TreeChildren(const std::string& dn) {
     std::vector<std::string> children;
     const TLdapTreeNode* node = Window().ui().Tree_User->Find(dn);
@@ -194,6 +198,54 @@ TEST_F(OptionsDialogDcTest, TreeOptionsAppliedFromFilterShowInTheTreeAtOnce) {
     EXPECT_EQ(TreeChildren(ouDN), c.children);
   }
   EXPECT_EQ(Window().Options().CustomTreeFilter(), "(!(name=Box))");
+}
+
+// A tree filter and a class changed in the options show at once in the
+// whole tree: nodes beside the selected one lose or gain children without
+// being selected again; a selected node the filter leaves out hands the
+// selection to its parent, whose objects the grid lists.
+TEST_F(OptionsDialogDcTest, TreeFilterAndClassesChangedShowInTheWholeTreeAtOnce) {
+  OpenConnected();
+  const std::string sales = AddOu("Sales", ouDN);
+  const std::string engineering = AddOu("Engineering", ouDN);
+  const std::string team = "CN=Team," + ouDN;
+  ASSERT_TRUE(
+      Admin().Add(team, Entry({{"objectClass", "group"}, {"sAMAccountName", UniqueName("g").substr(0, 15)}})))
+      << Admin().ResultString();
+  ASSERT_TRUE(SelectNode(ouDN));
+  ASSERT_TRUE(SelectNode(engineering));
+  ASSERT_EQ(TreeChildren(ouDN), Sorted({engineering, sales}));
+  const auto apply = [this](const QString& filter, const QString& addedClass) {
+    Modals().Then([filter, addedClass](QWidget& modal) {
+      auto& options = static_cast<TVisOptions&>(modal);
+      options.SelectPage(TVisOptions::pgTreeView);
+      options.ui().Edit_TreeViewFilter->setText(filter);
+      if (!addedClass.isEmpty()) {
+        options.ui().KivSearchEdit_TreeViewObjectList->setEditText(addedClass);
+        options.ui().BitBtn_TreeViewAdd->click();
+      }
+      options.ui().Btn_OK->click();
+    });
+    Trigger("Action_Options");
+    EXPECT_TRUE(Modals().AllAnswered());
+  };
+  const auto selected = [this] {
+    const TLdapTreeNode* node = Window().ui().Tree_User->Selected();
+    return node ? node->DistinguishedName() : std::string();
+  };
+
+  apply("(!(name=Sales))", "group");
+  EXPECT_EQ(TreeChildren(ouDN), Sorted({engineering, team}));
+  EXPECT_EQ(selected(), engineering);
+  Shot(Window(), "main_window_tree_after_options");
+
+  apply("(!(name=Engineering))", "");
+  EXPECT_EQ(TreeChildren(ouDN), Sorted({sales, team}));
+  EXPECT_EQ(selected(), ouDN);
+  ASSERT_TRUE(WaitForListing());
+  std::vector<std::string> listed = GridDNs();
+  std::sort(listed.begin(), listed.end());
+  EXPECT_EQ(listed, Sorted({engineering, sales, team}));
 }
 
 TEST_F(OptionsDialogDcTest, FileOptionsAndFilterOpenTheDialogOnTheirPages) {

@@ -44,6 +44,7 @@ struct TRead {
   bool ok = false;
   int code = 0;
   Names names;
+  bool cutShort = false;
 };
 
 // Reads the search against the peer's steps; the paging block is over
@@ -52,7 +53,8 @@ TRead Read(TScriptedLdapPeer& peer, int pageSize, int pageCount, TPagedCut cut) 
   TLdapClient client;
   TRead read;
   EXPECT_TRUE(ConnectToPeer(client, peer)) << client.ResultString();
-  const TPagedSearch search{"DC=x", "", kNames, pageSize, pageCount, cut};
+  TPagedSearch search{"DC=x", "", kNames, pageSize, pageCount, cut};
+  search.cutShort = &read.cutShort;
   read.ok = ReadPagedSearch(client, search,
                             [&read](const TLdapResult& entry) { read.names.push_back(entry.ObjectName); });
   read.code = client.ResultCode();
@@ -64,6 +66,8 @@ TRead Read(TScriptedLdapPeer& peer, int pageSize, int pageCount, TPagedCut cut) 
 
 // Pages of three, twelve entries in all, whatever size is asked: whole
 // pages keep the page that reaches the number, the exact count cuts it.
+// Entries left past the number make the read a cut one; after a page kept
+// whole, one more page is asked to know it.
 TEST(PagedSearchTest, ReadsThePagesWantedWhateverSizeTheServerSends) {
   struct Case {
     TPagedCut cut;
@@ -71,16 +75,17 @@ TEST(PagedSearchTest, ReadsThePagesWantedWhateverSizeTheServerSends) {
     int count;
     int listed;
     std::size_t searches;
+    bool cutShort;
   };
   const Case cases[] = {
-      {TPagedCut::WholePages, 5, 1, 6, 2},    // the number falls inside the second page
-      {TPagedCut::ExactCount, 5, 1, 5, 2},    // ... which is cut there
-      {TPagedCut::ExactCount, 3, 2, 6, 2},    // the number falls at the end of a page
-      {TPagedCut::WholePages, 5, 0, 12, 4},   // every page, to the last
-      {TPagedCut::ExactCount, 5, 0, 12, 4},   //
-      {TPagedCut::ExactCount, 20, 1, 12, 4},  // the last page comes before the number
-      {TPagedCut::ExactCount, 6, 2, 12, 4},   // the number is the last page's end
-      {TPagedCut::ExactCount, 0, 1, 12, 4},   // no size: no limit either
+      {TPagedCut::WholePages, 5, 1, 6, 3, true},     // the number falls inside the second page
+      {TPagedCut::ExactCount, 5, 1, 5, 2, true},     // ... which is cut there
+      {TPagedCut::ExactCount, 3, 2, 6, 3, true},     // the number falls at the end of a page
+      {TPagedCut::WholePages, 5, 0, 12, 4, false},   // every page, to the last
+      {TPagedCut::ExactCount, 5, 0, 12, 4, false},   //
+      {TPagedCut::ExactCount, 20, 1, 12, 4, false},  // the last page comes before the number
+      {TPagedCut::ExactCount, 6, 2, 12, 4, false},   // the number is the last page's end
+      {TPagedCut::ExactCount, 0, 1, 12, 4, false},   // no size: no limit either
   };
   for (const Case& c : cases) {
     const std::string label = std::to_string(c.size) + " x " + std::to_string(c.count) +
@@ -91,6 +96,7 @@ TEST(PagedSearchTest, ReadsThePagesWantedWhateverSizeTheServerSends) {
     EXPECT_TRUE(read.ok) << label;
     EXPECT_EQ(read.names, DNs(0, c.listed)) << label;
     EXPECT_EQ(Searches(peer).size(), c.searches) << label;
+    EXPECT_EQ(read.cutShort, c.cutShort) << label;
   }
 }
 
@@ -122,14 +128,41 @@ TEST(PagedSearchTest, APageEndedByALimitKeepsItsEntriesAndAnyOtherFailureDropsTh
 
 // A server may send a page without entries that is not the last one (Active
 // Directory does while it scans a large container for a rare match): it
-// counts for nothing, and the next page is asked for.
+// counts for nothing, and the next page is asked for (also to know whether
+// the entries read are all).
 TEST(PagedSearchTest, AnEmptyPageWithACookieIsReadPast) {
   for (const TPagedCut cut : {TPagedCut::WholePages, TPagedCut::ExactCount}) {
     TScriptedLdapPeer peer({Page(0, 0, "more"), Page(0, 0, "more"), Page(0, 2, "more"), Page(2, 2, "")});
     const TRead read = Read(peer, 1, 1, cut);
     EXPECT_TRUE(read.ok);
     EXPECT_EQ(read.names, DNs(0, cut == TPagedCut::ExactCount ? 1 : 2));
-    EXPECT_EQ(Searches(peer).size(), 3u);
+    EXPECT_EQ(Searches(peer).size(), cut == TPagedCut::ExactCount ? 3u : 4u);
+    EXPECT_TRUE(read.cutShort);
+  }
+}
+
+// A server may end the page that reaches the number with a cookie though
+// nothing follows (Samba does when that page is full): the read is not a
+// cut one unless a further page holds an entry, empty pages passed over.
+TEST(PagedSearchTest, ACookieAfterTheEntriesWantedIsAskedWhetherMoreFollow) {
+  struct Case {
+    const char* label;
+    std::vector<TScriptedLdapPeer::TStep> steps;
+    std::size_t searches;
+    bool cutShort;
+  };
+  const Case cases[] = {
+      {"nothing follows", {Page(0, 2, "more"), Page(2, 0, "")}, 2, false},
+      {"an entry after an empty page", {Page(0, 2, "more"), Page(2, 0, "more"), Page(2, 1, "more")}, 3, true},
+      {"the next page refused", {Page(0, 2, "more"), Page(2, 0, "", 51)}, 2, false},
+  };
+  for (const Case& c : cases) {
+    TScriptedLdapPeer peer(c.steps);
+    const TRead read = Read(peer, 2, 1, TPagedCut::ExactCount);
+    EXPECT_TRUE(read.ok) << c.label;
+    EXPECT_EQ(read.names, DNs(0, 2)) << c.label;
+    EXPECT_EQ(Searches(peer).size(), c.searches) << c.label;
+    EXPECT_EQ(read.cutShort, c.cutShort) << c.label;
   }
 }
 
